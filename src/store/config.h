@@ -1,0 +1,69 @@
+#pragma once
+// Deployment values of quenbypc.conf in the working folder: the hosts of every remote
+// party, the redirection of (server role, port) pairs to real addresses, the keys and
+// addends agreed with the servers, the TLS trust store and the system-clock switch.
+//
+// File format (INI):
+//   [hosts]      maker, order, history, geocode, roadsearch, safenumber, safenumber_fallback,
+//                map, update, support, van_jtnet, van_kicc   -- host names by role
+//   [endpoints]  <role>.<port> = host:port                  -- e.g. order.80 = 127.0.0.1:8080
+//   [tls]        ca_file = PEM file trusted for TLS servers (empty: the system store)
+//   [keys]       request_key_addend, trace_no_addend, geocode_key, map_key
+//   [system]     set_system_clock = false
+
+#include <QString>
+#include <QMap>
+
+struct Endpoint {
+    QString host;
+    int port = 80;
+    bool tls = false;
+    QString scheme() const { return tls ? QStringLiteral("https") : QStringLiteral("http"); }
+};
+
+class Config {
+public:
+    Config() = default;
+
+    // Reads the file; a missing file leaves every value at its default.
+    static Config load(const QString &file);
+    // Reads quenbypc.conf of the working folder.
+    static Config loadDefault();
+    bool save(const QString &file) const;
+
+    QString host(const QString &role) const;
+    void setHost(const QString &role, const QString &host);
+
+    // Where a request for (role, host, port) really goes. Port 0 means 80. Ports 443
+    // and 45626 are TLS. An [endpoints] entry for role.port replaces host and port
+    // (TLS stays as the port asked for says). `host` empty means the role's host.
+    Endpoint resolve(const QString &role, int port, const QString &host = QString()) const;
+    void setEndpoint(const QString &role, int port, const QString &hostPort);
+
+    QString caFile() const { return caFile_; }
+    void setCaFile(const QString &f) { caFile_ = f; }
+
+    qint64 requestKeyAddend() const { return requestKeyAddend_; }
+    void setRequestKeyAddend(qint64 v) { requestKeyAddend_ = v; }
+    qint64 traceNoAddend() const { return traceNoAddend_; }
+    void setTraceNoAddend(qint64 v) { traceNoAddend_ = v; }
+    QString geocodeKey() const { return geocodeKey_; }
+    void setGeocodeKey(const QString &k) { geocodeKey_ = k; }
+    QString mapKey() const { return mapKey_; }
+    void setMapKey(const QString &k) { mapKey_ = k; }
+
+    bool setSystemClock() const { return setSystemClock_; }
+    void setSetSystemClock(bool v) { setSystemClock_ = v; }
+
+    static bool isTlsPort(int port) { return port == 443 || port == 45626; }
+
+private:
+    QMap<QString, QString> hosts_;
+    QMap<QString, QString> endpoints_;
+    QString caFile_;
+    qint64 requestKeyAddend_ = 0;
+    qint64 traceNoAddend_ = 0;
+    QString geocodeKey_;
+    QString mapKey_;
+    bool setSystemClock_ = false;
+};

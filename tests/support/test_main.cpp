@@ -1,0 +1,12 @@
+// Shared main of every test program: a QApplication on the offscreen platform, so that
+// widgets, timers and sockets work without a display, then GoogleTest.
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

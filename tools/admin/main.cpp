@@ -1,0 +1,48 @@
+// quenbypc-admin: maintenance and diagnostics on a store PC. It works on the same
+// working folder as the program ($QUENBYPC_HOME or ~/.local/share/Tarvex).
+
+#include "admin_commands.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+QString adminUsage() {
+    return QStringLiteral(
+        "usage: quenbypc-admin <command> ...\n"
+        "  tables check                 one line per table: <TABLE> rows=<n> columns=<c> ok\n"
+        "  tables dump <TABLE>          the table as CSV with a header row\n"
+        "  tables backup                copy the table files into BackupData now\n"
+        "  initials <text>              the initial consonants of the text\n"
+        "  geo to-tm128 <lat> <lon>     KATEC x y in metres\n"
+        "  geo to-wgs84 <x> <y>         latitude longitude in degrees\n"
+        "  phone-check <text>           plausible (exit 0) or implausible (exit 1)\n"
+        "  request-key <YYYY-MM-DD>     the web request key of that date\n");
+}
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        err << adminUsage();
+        return 2;
+    }
+    const QString cmd = args.takeFirst();
+    int rc = 2;
+    if (cmd == QLatin1String("tables"))
+        rc = runTables(args, out, err);
+    else if (cmd == QLatin1String("initials"))
+        rc = runInitials(args, out, err);
+    else if (cmd == QLatin1String("geo"))
+        rc = runGeo(args, out, err);
+    else if (cmd == QLatin1String("phone-check"))
+        rc = runPhoneCheck(args, out, err);
+    else if (cmd == QLatin1String("request-key"))
+        rc = runRequestKey(args, out, err);
+    else
+        err << adminUsage();
+    out.flush();
+    err.flush();
+    return rc;
+}
