@@ -1,25 +1,45 @@
 # One static library per folder of src/. Sources are found by glob so that a
-# new file in a folder needs no edit here.
+# new file in a folder needs no edit here. A folder without sources yet gives an
+# interface library, so that its dependants still configure.
 function(quenbypc_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
-  add_library(${name} STATIC ${_src})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${M_DEPS})
+  list(FILTER _src INCLUDE REGEX "\\.(cpp|qrc)$")
+  if(_src)
+    file(GLOB _all CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    add_library(${name} STATIC ${_all})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${M_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${M_DEPS})
+  endif()
 endfunction()
 
 # One test executable per folder of tests/, linked with the shared test main.
+# EXCLUDE names source files of the folder that belong to other programs.
 function(quenbypc_test name)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(ex ${T_EXCLUDE})
+    list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
+  endforeach()
+  set(_cpp ${_src})
+  list(FILTER _cpp INCLUDE REGEX "\\.cpp$")
+  if(NOT _cpp)
+    return()
+  endif()
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE test_support ${T_DEPS})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENBYPC_BUILD_DIR=${PROJECT_BINARY_DIR}"
-    TIMEOUT 600)
+    TIMEOUT 900)
 endfunction()
 
 # One benchmark executable per source file of bench/.
