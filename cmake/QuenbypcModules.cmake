@@ -6,11 +6,11 @@ function(quenbypc_module name)
   file(GLOB _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  # main.cpp is a program's entry, never part of the folder's library.
+  list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  set(_all ${_src})
   list(FILTER _src INCLUDE REGEX "\\.(cpp|qrc)$")
   if(_src)
-    file(GLOB _all CONFIGURE_DEPENDS
-         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-         ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
     add_library(${name} STATIC ${_all})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${M_DEPS})
