@@ -1,0 +1,40 @@
+#include "customers/phone_check.h"
+
+#include "store/GlobalModule.h"
+
+namespace {
+
+// The number formed by `count` digits of `digits` from `from`.
+int leadingNumber(const QString &digits, qsizetype from, qsizetype count) {
+    return digits.mid(from, count).toInt();
+}
+
+bool firstThreeInMobileOrAreaRange(const QString &digits) {
+    const int n = leadingNumber(digits, 0, 3);
+    return n >= 10 && n <= 70;
+}
+
+} // namespace
+
+bool CheckCustomerPhone(const QString &phone) {
+    QString digits = DigitsOrDefault(phone, QStringLiteral("0"));
+    // A leading minus is not a digit of a telephone number.
+    if (digits.startsWith(QLatin1Char('-')))
+        digits.remove(0, 1);
+    switch (digits.size()) {
+    case 8:
+        return leadingNumber(digits, 0, 2) >= 15;
+    case 9:
+        return digits.startsWith(QLatin1String("02"));
+    case 10:
+        if (digits.startsWith(QLatin1String("02")))
+            return leadingNumber(digits, 2, 4) >= 200;
+        return firstThreeInMobileOrAreaRange(digits);
+    case 11:
+        return firstThreeInMobileOrAreaRange(digits);
+    case 12:
+        return true;
+    default:
+        return false;
+    }
+}
