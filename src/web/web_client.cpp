@@ -1,5 +1,6 @@
 #include "web/web_client.h"
 
+#include "web/request_key.h"
 #include "web/web_notices.h"
 
 #include <QFile>
@@ -37,10 +38,9 @@ bool isHttpAnswer(QNetworkReply::NetworkError error) {
 
 } // namespace
 
-WebClient::WebClient(Config config, RequestKeyFn requestKey, QObject *parent)
-    : QObject(parent), config_(std::move(config)), requestKey_(std::move(requestKey)),
+WebClient::WebClient(Config config, const Clock &clock, QObject *parent)
+    : QObject(parent), config_(std::move(config)), clock_(clock),
       manager_(new QNetworkAccessManager(this)) {
-    // Each request sets its own redirect policy; nothing is cached between requests.
     manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
@@ -51,7 +51,7 @@ FormItems WebClient::buildItems(const WebRequest &request) const {
     items.reserve(request.items.size() + 2);
     if (!request.action.key1.isEmpty())
         items.append({QStringLiteral("key1"), request.action.key1});
-    items.append({QStringLiteral("key2"), requestKey_ ? requestKey_() : QString()});
+    items.append({QStringLiteral("key2"), RequestKey(clock_, config_)});
     items.append(request.items);
     return items;
 }

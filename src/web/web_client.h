@@ -19,7 +19,8 @@
 // send any of them to another host and port. Request bodies may hold passwords and are
 // never logged.
 //
-// The client must outlive the requests it runs.
+// Item "key2" is the request key of the day the clock gives, with the configured addend.
+// The clock must outlive the client, and the client the requests it runs.
 
 #include "store/config.h"
 #include "web/form_encoding.h"
@@ -37,6 +38,7 @@
 #include <functional>
 #include <optional>
 
+class Clock;
 class QNetworkAccessManager;
 
 namespace web {
@@ -72,10 +74,7 @@ struct WebResult {
 class WebClient : public QObject {
     Q_OBJECT
 public:
-    // Gives item "key2", the request key of the current day.
-    using RequestKeyFn = std::function<QString()>;
-
-    WebClient(Config config, RequestKeyFn requestKey, QObject *parent = nullptr);
+    WebClient(Config config, const Clock &clock, QObject *parent = nullptr);
     ~WebClient() override;
 
     const Config &config() const { return config_; }
@@ -99,7 +98,7 @@ private:
     void reportFailure(const WebRequest &request, const WebResult &result) const;
 
     Config config_;
-    RequestKeyFn requestKey_;
+    const Clock &clock_;
     QNetworkAccessManager *manager_;
 };
 
