@@ -1,0 +1,205 @@
+#include "dispatch/dispatch_controller.h"
+
+#include "dispatch/dispatch_log.h"
+#include "dispatch/dispatch_messages.h"
+#include "store/clock.h"
+#include "store/config.h"
+#include "store/logs.h"
+
+DispatchController::DispatchController(const Clock &clock, OpenRequestSource *requests, QObject *parent)
+    : QObject(parent), clock_(clock), requests_(requests), link_(this), inbox_(this) {
+    socketConn_.setObjectName(QStringLiteral("SocketConn"));
+    socketConn_.setInterval(kReconnectDelayMs);
+    confirmTimer_.setObjectName(QStringLiteral("ConfirmTimer"));
+    confirmTimer_.setInterval(kFirstKeepAliveMs);
+    checkTimer_.setObjectName(QStringLiteral("CheckTimer1"));
+    checkTimer_.setInterval(kWatchdogTickMs);
+
+    connect(&socketConn_, &QTimer::timeout, this, &DispatchController::onSocketConnTick);
+    connect(&confirmTimer_, &QTimer::timeout, this, &DispatchController::onConfirmTick);
+    connect(&checkTimer_, &QTimer::timeout, this, &DispatchController::onCheckTick);
+    connect(&link_, &DispatchLink::connected, this, &DispatchController::onConnected);
+    connect(&link_, &DispatchLink::connectFailed, this, &DispatchController::onConnectFailed);
+    connect(&link_, &DispatchLink::disconnected, this, &DispatchController::onDisconnected);
+    connect(&link_, &DispatchLink::errorOccurred, this, &DispatchController::busyFinished);
+    connect(&link_, &DispatchLink::lineReceived, this, &DispatchController::onLine);
+}
+
+void DispatchController::setSession(const DispatchSession &session, const Config &config) {
+    session_ = session;
+    const Endpoint e = config.resolve(QStringLiteral("dispatch"), DispatchLink::kDefaultPort, session.centerip);
+    link_.setEndpoint(e.host, e.port);
+}
+
+void DispatchController::setState(State s) {
+    if (state_ == s)
+        return;
+    state_ = s;
+    emit stateChanged(s);
+}
+
+void DispatchController::start() {
+    connectDispatch();
+    confirmTimer_.setInterval(kFirstKeepAliveMs);
+    confirmTimer_.start();
+}
+
+void DispatchController::shutdown() {
+    setState(State::Closed);
+    socketConn_.stop();
+    confirmTimer_.stop();
+    checkTimer_.stop();
+    link_.close();
+}
+
+void DispatchController::connectDispatch() {
+    if (state_ == State::Closed)
+        return;
+    retryOnFailure_ = true;
+    setState(State::Connecting);
+    link_.ConnectDispatch();
+}
+
+void DispatchController::connectOnce() {
+    if (state_ == State::Closed || link_.isOpen() || link_.isConnecting())
+        return;
+    retryOnFailure_ = false;
+    setState(State::Connecting);
+    link_.ConnectDispatch();
+}
+
+bool DispatchController::send(const QString &line) {
+    const bool wasOpen = link_.isOpen();
+    if (link_.SendDispatchLine(line))
+        return true;
+    const QString code = line.section(QLatin1Char('|'), 0, 0).trimmed();
+    if (wasOpen)
+        WriteInfoLog(QStringLiteral("SendDispatchLine: %1 not handed over").arg(code));
+    else
+        qCInfo(lcDispatch) << "SendDispatchLine: link down, not sent:" << code;
+    return false;
+}
+
+bool DispatchController::requestBalance() { return send(DispatchMessages::balanceRequest(session_.storeid)); }
+
+bool DispatchController::sendAddressRequest(const QString &addr1, const QString &addr2, const QString &addr3) {
+    startReplyWatchdog();
+    return send(DispatchMessages::addressRequest(session_.storeid, session_.terminalid, addr1, addr2, addr3));
+}
+
+void DispatchController::startReplyWatchdog() { checkTimer_.start(); }
+
+void DispatchController::minuteTick() {
+    if (!link_.isOpen() || !requests_)
+        return;
+    const QDateTime now = clock_.now();
+    for (const QString &saleno : DispatchRules::urgeSalenos(requests_->openRequests(), now))
+        send(DispatchMessages::urgeRequest(session_.storeid, saleno));
+}
+
+void DispatchController::serverRequestedReconnect() {
+    if (state_ == State::Closed)
+        return;
+    socketConn_.start();
+    orderWait_ = false;
+    emit submissionStopped();
+}
+
+void DispatchController::onConnected() {
+    // A link that is up needs no pending reconnection: a tick now would only drop it again.
+    socketConn_.stop();
+    setState(State::Open);
+    send(DispatchMessages::conn(session_.storeid, session_.terminalid));
+    send(DispatchMessages::balanceRequest(session_.storeid));
+    const bool cameBack = hasBeenOpen_;
+    hasBeenOpen_ = true;
+    emit linkStatusChanged();
+    if (cameBack)
+        emit reloadListRequested();
+}
+
+void DispatchController::onConnectFailed() {
+    emit busyFinished();
+    if (state_ == State::Closed)
+        return;
+    if (retryOnFailure_) {
+        socketConn_.start();
+        setState(State::Waiting);
+    } else {
+        setState(State::Held);
+    }
+}
+
+void DispatchController::onDisconnected() {
+    checkTimer_.stop();
+    watchdog_.reset();
+    if (state_ != State::Closed) {
+        if (DispatchRules::reconnectAfterDisconnect(session_.schedule, clock_.now())) {
+            socketConn_.start();
+            setState(State::Waiting);
+        } else {
+            setState(State::Held);
+        }
+    }
+    orderWait_ = false;
+    emit submissionStopped();
+    emit busyFinished();
+    emit linkStatusChanged();
+}
+
+void DispatchController::onLine(const DispatchLine &line) {
+    watchdog_.reset();
+    checkTimer_.stop();
+    lastLineAt_ = clock_.now();
+    emit lineArrived(line);
+    emit linkStatusChanged();
+    if (!line.fields.isEmpty())
+        inbox_.post(line);
+}
+
+void DispatchController::onSocketConnTick() {
+    socketConn_.stop();
+    if (state_ == State::Closed)
+        return;
+    if (!DispatchRules::isServiceDay(session_.schedule, clock_.now())) {
+        if (!link_.isOpen())
+            setState(State::Held);
+        return;
+    }
+    connectDispatch();
+}
+
+void DispatchController::onConfirmTick() {
+    confirmTimer_.stop();
+    if (requests_) {
+        const QDateTime now = clock_.now();
+        for (const QString &saleno : DispatchRules::overdueSalenos(requests_->openRequests(), now))
+            send(DispatchMessages::overdueReport(session_.storeid, saleno));
+    }
+    send(DispatchMessages::balanceRequest(session_.storeid));
+    confirmTimer_.setInterval(kKeepAliveMs);
+    if (state_ != State::Closed)
+        confirmTimer_.start();
+}
+
+void DispatchController::onCheckTick() {
+    if (!watchdog_.tick())
+        return;
+    checkTimer_.stop();
+    qCInfo(lcDispatch) << "CheckTimer1: no reply, closing the dispatch link";
+    link_.close();
+}
+
+QString DispatchController::statusText(bool up, const QDateTime &lastLine, const QDateTime &now) {
+    QString text = up ? QStringLiteral("배차서버 연결됨") : QStringLiteral("배차서버 연결 끊김");
+    if (!lastLine.isValid())
+        return text;
+    const qint64 secs = qMax<qint64>(0, lastLine.secsTo(now));
+    if (secs < 60)
+        text += QStringLiteral(" · 마지막 수신 %1초 전").arg(secs);
+    else if (secs < 3600)
+        text += QStringLiteral(" · 마지막 수신 %1분 전").arg(secs / 60);
+    else
+        text += QStringLiteral(" · 마지막 수신 %1시간 전").arg(secs / 3600);
+    return text;
+}

@@ -1,0 +1,6 @@
+#pragma once
+// Log category of the dispatch link: lost lines, swallowed handler errors, link changes.
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDispatch)

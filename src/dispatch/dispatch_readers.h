@@ -1,0 +1,132 @@
+#pragma once
+// Readers for the lines the dispatch server sends, by field number (field 0 is the code;
+// numbers count only non-empty fields). A field the line does not have reads as empty.
+// Each reader takes what its handler needs and nothing more; later fields are ignored.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace DispatchRead {
+
+// Field n of the line, or empty when the line is shorter.
+QString field(const QStringList &fields, int n);
+
+struct PrecheckAnswer {        // TD1000
+    bool refused = false;      // field 1 "N"
+    bool closedForDay = false; // refused with field 2 "D" (else: store not registered)
+    QString balance;           // accepted: field 2
+    QString handling;          // accepted: field 3 ("C" store handles it, "P" staff busy)
+    bool prepaidStore = false; // accepted: field 7 "1"
+};
+PrecheckAnswer precheckAnswer(const QStringList &f);
+
+struct FeatureSwitches {       // TD1002
+    QString riderMessage;      // DigitsOrDefault(field 1, "0")
+    QString showWaiting;       // field 2
+    QString showAssigned;      // field 3 (only when hasAssigned)
+    bool hasAssigned = false;
+    bool showCounters() const {
+        return showWaiting == QLatin1String("1") || (hasAssigned && showAssigned == QLatin1String("1"));
+    }
+};
+FeatureSwitches featureSwitches(const QStringList &f);
+
+bool riderMessageDelivered(const QStringList &f); // TPHONE1003_1: field 1 "Y"
+
+struct Coordinates {           // TD1006
+    QString x, y;              // digits, "0" when missing
+};
+Coordinates coordinates(const QStringList &f);
+
+struct DispatchAnswer {        // TD1020
+    QString saleno;
+    bool failed = false;       // field 2 "no"
+    bool cancellation = false; // field 3 "4"
+};
+DispatchAnswer dispatchAnswer(const QStringList &f);
+
+struct DuplicateAnswer {       // TD1021
+    QString saleno;
+    bool duplicate = false;    // field 2 "no"
+};
+DuplicateAnswer duplicateAnswer(const QStringList &f);
+
+QString deniedSaleno(const QStringList &f); // TD1050: field 1
+
+// TD1090: the balance in won; throws ConversionError for a number out of range.
+int balance(const QStringList &f);
+
+struct TimeChange {            // TD1200
+    QString text, saleno, newTime;
+    bool silent = false;       // exactly five fields and field 4 "1"
+};
+TimeChange timeChange(const QStringList &f);
+
+QString agencyText(const QStringList &f); // TD2001: field 1
+
+struct Delay {                 // TD2100
+    QString minutes;           // field 1 ("0" none); trimmed when silent
+    bool silent = false;       // exactly three fields and field 2 "1"
+};
+Delay delay(const QStringList &f);
+
+int extraMinutes(const QStringList &f); // TD2101: ToIntSafe(field 1)
+
+struct RiderAssigned {         // TD2200
+    QString saleno, riderPhone, riderField;
+};
+RiderAssigned riderAssigned(const QStringList &f);
+
+struct FeeAnswer {             // TD7005
+    QString fee;               // DigitsOrDefault(field 2, "0")
+    QString limit;             // DigitsOrDefault(field 3, "0")
+};
+FeeAnswer feeAnswer(const QStringList &f);
+
+struct RiderMessage {          // TPHONE002_1
+    QString riderPhone, text;
+};
+RiderMessage riderMessage(const QStringList &f);
+
+struct DeliveryStarted {       // T030
+    QString saleno, state;     // state field 3: "1" the rider has set off
+};
+DeliveryStarted deliveryStarted(const QStringList &f);
+
+// TD3000: field 1 trimmed, 19 characters "YYYY-MM-DD:HH:NN:SS", read as Korean time
+// (the returned value carries the Korean zone); nothing when it cannot be read.
+std::optional<QDateTime> serverTime(const QStringList &f);
+
+struct Counters {              // TD3011
+    QString inProgress;        // field 3
+    QString waiting;           // field 4
+};
+Counters counters(const QStringList &f);
+
+struct Delivered {             // TD3071, TD3072
+    QString code, saleno;
+    QString paymentType;       // field 23: "C" card, "A" prepaid, "K" cash
+};
+Delivered delivered(const QStringList &f);
+
+struct CardRecord {            // TD3073: fields 2 to 7
+    QString f2, f3, f4, f5, f6, f7;
+    // Field 5 has at least 7 characters.
+    bool readable() const { return f5.size() >= 7; }
+    // An approval before 22 November 2014 (first six characters of field 5 below 141122):
+    // acknowledged at once without being logged.
+    bool beforeLogging() const;
+};
+CardRecord cardRecord(const QStringList &f);
+
+struct AddressCorrection {     // TD5001
+    QString saleno;            // field 2 trimmed
+    QString addr1, addr2, addr3; // fields 3, 4, 5 trimmed
+    QString fourth;            // DigitsOrDefault(field 6, "0")
+};
+AddressCorrection addressCorrection(const QStringList &f);
+
+} // namespace DispatchRead
