@@ -1,0 +1,77 @@
+#pragma once
+// The agency's dispatch server: a TCP server speaking LF-terminated CP949 lines with
+// "|"-separated fields. It answers the store's requests, moves each dispatched order
+// through its life on its own clock (rider, set off, delivered, card record), sends
+// the agency's now-and-then messages, and sends a report again until the store
+// acknowledges it. Every line in and out goes to the journal.
+
+#include "behaviour.h"
+
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTimer>
+
+class AgencyState;
+class Journal;
+class QTcpSocket;
+
+class DispatchServer : public QObject {
+    Q_OBJECT
+public:
+    DispatchServer(AgencyState &state, Behaviour &behaviour, Journal &journal, QObject *parent = nullptr);
+    ~DispatchServer() override;
+
+    bool listen(const QHostAddress &address, quint16 port);
+    quint16 port() const { return server_.serverPort(); }
+
+    // Sends a raw line (without LF) to every connected store; returns how many got it.
+    int sendRaw(const QString &line);
+    // Drops every store connection.
+    int closeConnections();
+    int connectionCount() const { return sessions_.size(); }
+
+    // Seeds the random choices (rider, door payment, extras) for reproducible runs.
+    void seedRandom(quint32 seed) { random_.seed(seed); }
+
+private:
+    struct Session {
+        QPointer<QTcpSocket> socket;
+        QByteArray pending;
+        QString storeId;
+        QString terminalId;
+    };
+
+    void onNewConnection();
+    void onReadyRead(Session *s);
+    void handleLine(Session *s, const QByteArray &bytes);
+    void answer(Session *s, const QString &forCode, const QStringList &fields);
+    void send(Session *s, const QStringList &fields);
+    Session *sessionFor(const QString &storeId);
+
+    void onConn(Session *s, const QStringList &f);
+    void onPrecheck(Session *s, const QStringList &f);
+    void onFeeRequest(Session *s, const QStringList &f);
+    void onAddressRequest(Session *s, const QStringList &f);
+    void onDispatch(Session *s, const QStringList &f, bool wellFormed);
+    void onAcknowledgement(Session *s, const QString &code, const QStringList &f);
+    void sendCounters(Session *s);
+
+    void tick();
+    void advance(Session *s, QJsonObject &d, qint64 nowMs);
+    void report(Session *s, QJsonObject &d, const QStringList &fields, const QString &ackCode, qint64 nowMs);
+    void agencyExtras(Session *s, qint64 nowMs);
+
+    AgencyState &state_;
+    Behaviour &behaviour_;
+    Journal &journal_;
+    QTcpServer server_;
+    QList<Session *> sessions_;
+    QTimer ticker_;
+    QRandomGenerator random_;
+    qint64 nextAgencyEventMs_ = 0;
+};

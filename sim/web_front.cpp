@@ -1,0 +1,313 @@
+#include "web_front.h"
+
+#include "agency_state.h"
+#include "behaviour.h"
+#include "dispatch_server.h"
+#include "journal.h"
+#include "public_services.h"
+#include "web_actions.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// How long a request told to stay silent is held before its connection is dropped:
+// longer than any time-out of the program's requests.
+constexpr int kSilentHoldMs = 120000;
+
+QByteArray header(const QHttpServerRequest &r, const QByteArray &name) {
+    for (const auto &h : r.headers())
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+WebFault faultByName(const QString &name, bool *ok) {
+    static const QHash<QString, WebFault> names{
+        {QStringLiteral("none"), WebFault::None},       {QStringLiteral("http500"), WebFault::Http500},
+        {QStringLiteral("html"), WebFault::Html},       {QStringLiteral("badjson"), WebFault::BadJson},
+        {QStringLiteral("results0"), WebFault::Results0}, {QStringLiteral("silent"), WebFault::Silent},
+        {QStringLiteral("late"), WebFault::Late}};
+    *ok = names.contains(name);
+    return names.value(name);
+}
+
+WebReply controlReply(bool ok, const QString &text, QJsonObject extra = {}) {
+    extra.insert(QStringLiteral("ok"), ok);
+    if (!text.isEmpty())
+        extra.insert(QStringLiteral("text"), text);
+    WebReply r = WebReply::fromJson(extra);
+    r.status = ok ? 200 : 400;
+    r.json = false;
+    return r;
+}
+
+void writeReply(QHttpServerResponder &responder, const WebReply &reply) {
+    responder.write(reply.body, {{QByteArrayLiteral("Content-Type"), reply.contentType}},
+                    static_cast<QHttpServerResponder::StatusCode>(reply.status));
+}
+
+} // namespace
+
+WebRouter::WebRouter(AgencyState &state, Behaviour &behaviour, Journal &journal, DispatchServer &dispatch,
+                     WebActions &actions, PublicServices &services)
+    : state_(state), behaviour_(behaviour), journal_(journal), dispatch_(dispatch), actions_(actions),
+      services_(services) {}
+
+WebRouter::Outcome WebRouter::route(const QHttpServerRequest &request, bool tls) {
+    const QString path = request.url().path();
+    const bool post = request.method() == QHttpServerRequest::Method::Post;
+    QStringList violations;
+    FormItems items = decodeFormBody(request.url().query(QUrl::FullyEncoded).toUtf8(), &violations);
+    if (post) {
+        if (!request.body().isEmpty()
+            && !header(request, "Content-Type").startsWith("application/x-www-form-urlencoded"))
+            violations << QStringLiteral("body is not application/x-www-form-urlencoded");
+        items += decodeFormBody(request.body(), &violations);
+    }
+
+    Outcome out;
+    QString name;
+    if (path.startsWith(QLatin1String("/_sim/"))) {
+        out.reply = control(path, items);
+        name = QStringLiteral("control");
+    } else if (actions_.handlesPath(path)) {
+        if (!post)
+            violations << QStringLiteral("agency action not sent as POST");
+        out.reply = actions_.handle(path, items, &name);
+    } else if (services_.handlesPath(path)) {
+        out.reply = services_.handle(path, items, &name);
+    } else {
+        out.reply = WebReply::text("<html><body><h1>404 Not Found</h1></body></html>", "text/html", 404);
+        violations << QStringLiteral("no such path");
+    }
+    violations += out.reply.violations;
+
+    QJsonArray pairs;
+    for (const FormItem &i : items)
+        pairs.append(QJsonArray{i.name, i.value});
+    QJsonObject rec{{QStringLiteral("port"), tls ? QStringLiteral("tls") : QStringLiteral("plain")},
+                    {QStringLiteral("method"), post ? QStringLiteral("POST") : QStringLiteral("GET")},
+                    {QStringLiteral("path"), path},
+                    {QStringLiteral("action"), name},
+                    {QStringLiteral("items"), pairs}};
+
+    const WebRule rule = name == QLatin1String("control") ? WebRule{} : behaviour_.takeWebRule(name);
+    switch (rule.fault) {
+    case WebFault::None:
+        break;
+    case WebFault::Http500:
+        out.reply = WebReply::text("<html><body><h1>500 Internal Server Error</h1></body></html>", "text/html", 500);
+        break;
+    case WebFault::Html:
+        out.reply = WebReply::text(QStringLiteral("<html><head><title>점검 안내</title></head><body>"
+                                                  "<h1>서버 점검 중입니다.</h1></body></html>").toUtf8(),
+                                   "text/html; charset=utf-8");
+        break;
+    case WebFault::BadJson:
+        out.reply = WebReply::text("{\"results\":\"1\",\"records\":1,\"rows\":[{\"saleno\":", 
+                                   "application/json; charset=utf-8");
+        break;
+    case WebFault::Results0: {
+        QJsonObject o = QJsonDocument::fromJson(out.reply.body).object();
+        if (o.contains(QStringLiteral("RESULT")))
+            o.insert(QStringLiteral("RESULT"), QStringLiteral("0"));
+        else
+            o.insert(QStringLiteral("results"), QStringLiteral("0"));
+        out.reply.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
+        out.reply.contentType = "application/json; charset=utf-8";
+        break;
+    }
+    case WebFault::Silent:
+        out.silent = true;
+        break;
+    case WebFault::Late:
+        out.delayMs = rule.delayMs;
+        break;
+    }
+    if (rule.fault != WebFault::None)
+        rec.insert(QStringLiteral("fault"), static_cast<int>(rule.fault));
+    rec.insert(QStringLiteral("status"), out.silent ? 0 : out.reply.status);
+    journal_.write(QStringLiteral("http"), rec, violations);
+    return out;
+}
+
+QString WebRouter::controlHelp() {
+    return QStringLiteral(
+        "Control interface (plain HTTP port; items as query or form body):\n"
+        "  /_sim/state                       JSON summary: balance, orders, connections, violations\n"
+        "  /_sim/precheck mode=M             TD1000 answer: accept | closed (N,D) | unregistered (N,X)\n"
+        "                                    | self (C) | busy (P)\n"
+        "  /_sim/store prepaid=0|1 balance=N prepaid store and deposit balance\n"
+        "  /_sim/dispatch/code code=C silent=1 | delay_ms=N | clear=1\n"
+        "                                    leave the answer to a store code out, or send it late\n"
+        "  /_sim/dispatch/close              drop every store connection\n"
+        "  /_sim/dispatch/send line=L        send a raw line (e.g. TD9999) to every store\n"
+        "  /_sim/web/fault action=A fault=F [count=N] [delay_ms=N]\n"
+        "                                    A: a key1 action, clock, geocode, roadsearch, safenumber,\n"
+        "                                    safenumber_fallback, map, update, support\n"
+        "                                    F: none | http500 | html | badjson | results0 | silent | late\n"
+        "  /_sim/riders [assign_ms=N] [start_ms=N] [deliver_ms=N] [ack_ms=N] [max_resends=N]\n"
+        "               [extras=0|1] [door_payment=K|C|A|same] [speed=F]\n"
+        "                                    order life timings (scaled by speed), random extras,\n"
+        "                                    payment type reported at the door\n");
+}
+
+WebReply WebRouter::control(const QString &path, const FormItems &items) {
+    auto has = [&](const char *n) { return hasItem(items, QLatin1String(n)); };
+    auto val = [&](const char *n) { return itemValue(items, QLatin1String(n)); };
+
+    if (path == QLatin1String("/_sim/help"))
+        return WebReply::text(controlHelp().toUtf8(), "text/plain; charset=utf-8");
+    if (path == QLatin1String("/_sim/state")) {
+        QJsonArray orders, dispatches;
+        for (const QJsonObject &o : state_.orders())
+            orders.append(o);
+        for (const QJsonObject &d : state_.dispatches())
+            dispatches.append(d);
+        return controlReply(true, {}, {{QStringLiteral("balance"), QString::number(state_.balance())},
+                                       {QStringLiteral("prepaid"), state_.prepaid()},
+                                       {QStringLiteral("orders"), orders},
+                                       {QStringLiteral("dispatches"), dispatches},
+                                       {QStringLiteral("messages"), state_.messages()},
+                                       {QStringLiteral("connections"), dispatch_.connectionCount()},
+                                       {QStringLiteral("violations"), journal_.violationCount()}});
+    }
+    if (path == QLatin1String("/_sim/precheck")) {
+        static const QHash<QString, PrecheckMode> modes{
+            {QStringLiteral("accept"), PrecheckMode::Accept}, {QStringLiteral("closed"), PrecheckMode::Closed},
+            {QStringLiteral("unregistered"), PrecheckMode::Unregistered},
+            {QStringLiteral("self"), PrecheckMode::SelfHandle}, {QStringLiteral("busy"), PrecheckMode::Busy}};
+        if (!modes.contains(val("mode")))
+            return controlReply(false, QStringLiteral("mode must be accept, closed, unregistered, self or busy"));
+        behaviour_.precheck = modes.value(val("mode"));
+        return controlReply(true, {});
+    }
+    if (path == QLatin1String("/_sim/store")) {
+        if (has("prepaid"))
+            state_.setPrepaid(val("prepaid") == QLatin1String("1"));
+        if (has("balance")) {
+            bool ok = false;
+            const qint64 b = val("balance").toLongLong(&ok);
+            if (!ok)
+                return controlReply(false, QStringLiteral("balance must be a number"));
+            state_.setBalance(b);
+        }
+        return controlReply(true, {});
+    }
+    if (path == QLatin1String("/_sim/dispatch/code")) {
+        const QString code = val("code");
+        if (!code.isEmpty() && code != QLatin1String("CONN") && !code.startsWith(QLatin1String("TD"))
+            && !code.startsWith(QLatin1String("TPHONE")))
+            return controlReply(false, QStringLiteral("unknown code"));
+        if (code.isEmpty())
+            return controlReply(false, QStringLiteral("code is required"));
+        if (has("clear")) {
+            behaviour_.codes.remove(code);
+            return controlReply(true, {});
+        }
+        CodeRule rule;
+        rule.silent = val("silent") == QLatin1String("1");
+        rule.delayMs = val("delay_ms").toInt();
+        behaviour_.codes.insert(code, rule);
+        return controlReply(true, {});
+    }
+    if (path == QLatin1String("/_sim/dispatch/close"))
+        return controlReply(true, {}, {{QStringLiteral("closed"), dispatch_.closeConnections()}});
+    if (path == QLatin1String("/_sim/dispatch/send")) {
+        if (val("line").isEmpty())
+            return controlReply(false, QStringLiteral("line is required"));
+        return controlReply(true, {}, {{QStringLiteral("sent"), dispatch_.sendRaw(val("line"))}});
+    }
+    if (path == QLatin1String("/_sim/web/fault")) {
+        bool ok = false;
+        WebRule rule;
+        rule.fault = faultByName(val("fault"), &ok);
+        if (!ok || val("action").isEmpty())
+            return controlReply(false, QStringLiteral("action and fault (none, http500, html, badjson, results0, "
+                                                      "silent, late) are required"));
+        rule.remaining = has("count") ? val("count").toInt() : -1;
+        rule.delayMs = val("delay_ms").toInt();
+        if (rule.fault == WebFault::None)
+            behaviour_.web.remove(val("action"));
+        else
+            behaviour_.web.insert(val("action"), rule);
+        return controlReply(true, {});
+    }
+    if (path == QLatin1String("/_sim/riders")) {
+        RiderTimings &t = behaviour_.timings;
+        const QList<QPair<const char *, int *>> numbers{{"assign_ms", &t.assignMs}, {"start_ms", &t.startMs},
+                                                        {"deliver_ms", &t.deliverMs}, {"ack_ms", &t.ackMs},
+                                                        {"max_resends", &t.maxResends}};
+        for (const auto &n : numbers)
+            if (has(n.first))
+                *n.second = qMax(0, val(n.first).toInt());
+        if (has("extras"))
+            behaviour_.extras = val("extras") == QLatin1String("1");
+        if (has("door_payment")) {
+            const QString p = val("door_payment");
+            if (p != QLatin1String("K") && p != QLatin1String("C") && p != QLatin1String("A")
+                && p != QLatin1String("same"))
+                return controlReply(false, QStringLiteral("door_payment must be K, C, A or same"));
+            behaviour_.doorPayment = p == QLatin1String("same") ? QString() : p;
+        }
+        if (has("speed")) {
+            const double s = val("speed").toDouble();
+            if (s <= 0)
+                return controlReply(false, QStringLiteral("speed must be above 0"));
+            behaviour_.speed = s;
+        }
+        return controlReply(true, {});
+    }
+    return controlReply(false, QStringLiteral("unknown control path; see /_sim/help"));
+}
+
+HttpFront::HttpFront(WebRouter &router, bool tls, QObject *parent)
+    : QAbstractHttpServer(parent), router_(router), tls_(tls) {}
+
+HttpFront::~HttpFront() = default;
+
+bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) {
+    const WebRouter::Outcome out = router_.route(request, tls_);
+    if (out.silent) {
+        hold(nextId_++, request, socket, kSilentHoldMs, nullptr);
+    } else if (out.delayMs > 0) {
+        hold(nextId_++, request, socket, out.delayMs, &out.reply);
+    } else {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        writeReply(responder, out.reply);
+    }
+    return true;
+}
+
+void HttpFront::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) {
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.write(QHttpServerResponder::StatusCode::NotFound);
+}
+
+void HttpFront::hold(int id, const QHttpServerRequest &request, QTcpSocket *socket, int releaseAfterMs,
+                     const WebReply *replyLater) {
+    auto held = std::make_shared<Held>();
+    held->socket = socket;
+    held->responder = std::make_unique<QHttpServerResponder>(makeResponder(request, socket));
+    held_.insert(id, held);
+    // A client that gives up first: forget the answer while its socket still exists.
+    connect(socket, &QTcpSocket::disconnected, this, [this, id] { held_.remove(id); });
+    const bool answer = replyLater != nullptr;
+    const WebReply reply = answer ? *replyLater : WebReply();
+    QTimer::singleShot(releaseAfterMs, this, [this, id, answer, reply] {
+        const std::shared_ptr<Held> h = held_.take(id);
+        if (!h || !h->socket)
+            return;
+        if (answer && h->socket->state() == QAbstractSocket::ConnectedState)
+            writeReply(*h->responder, reply);
+        else
+            h->socket->abort();
+    });
+}
