@@ -1,0 +1,32 @@
+#pragma once
+// The program's two local logs, both UTF-8 text files that are appended to and closed
+// at once; a failure to write is swallowed so logging never disturbs the caller.
+//
+//   security log  <fdb>/YYMM_so_security.log, one file per month, lines
+//                 "YYYY-MM-DD HH:NN:SS,<event>,<storeid>,<localip>"
+//   info log      <fdb>/Info.log, each entry a stamp line then the text line
+//
+// The time comes from the log clock: the program sets its own Clock (with the
+// server offset) at start; until then, and after setLogClock(nullptr), it is the
+// machine's Korean time.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+class Clock;
+
+// The clock the logs read; the caller keeps it alive while it is set.
+void setLogClock(const Clock *clock);
+// The current time of the log clock.
+QDateTime logNow();
+
+void WriteSecurityLog(const QString &event, const QString &storeid, const QString &localip);
+void WriteInfoLog(const QString &text);
+
+// The security log file of the month of `day`.
+QString securityLogFile(const QDate &day);
+
+// Deletes the security logs whose name starts with a YYMM earlier than the month
+// 36 months before `today`. Files whose name does not start with four digits stay.
+void PruneSecurityLogs(const QDate &today);
