@@ -1,0 +1,26 @@
+#pragma once
+// The services every window of the program shares, owned by the program (or by a test)
+// and outliving every window. Tests fill it with fakes or with real parts aimed at
+// agency-sim on loopback.
+
+#include "store/config.h"
+
+class Clock;
+class CredentialStore;
+class SingleInstance;
+class SystemClockSetter;
+class Tdmf;
+namespace web {
+class WebClient;
+}
+
+struct AppContext {
+    Clock &clock;
+    const Config &config;
+    Tdmf &dm;
+    web::WebClient &web;
+    CredentialStore &credentials;
+    SystemClockSetter &clockSetter;
+    SingleInstance &singleInstance;
+    QString loginSettingsFile; // empty: quenbypc.ini of the working folder
+};

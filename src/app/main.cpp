@@ -1,0 +1,16 @@
+// quenbypc: the store-side program of a delivery agency.
+
+#include "app/program.h"
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quenbypc"));
+    QApplication::setApplicationVersion(QStringLiteral(QUENBYPC_VERSION));
+    QFont font(QStringLiteral("NanumGothic"));
+    font.setPointSize(10);
+    QApplication::setFont(font);
+    return RunProgram(app);
+}

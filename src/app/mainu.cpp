@@ -1,0 +1,362 @@
+#include "app/mainu.h"
+
+#include "addresses/GeoConv.h"
+#include "app/loginu.h"
+#include "app/minute_clock.h"
+#include "store/backups.h"
+#include "store/clock.h"
+#include "store/dmu.h"
+#include "store/GlobalModule.h"
+#include "store/logs.h"
+#include "web/web_client.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSysInfo>
+#include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+const int kDispatchPort = 4040;
+
+QTimer *makeTimer(QObject *parent, const char *name, int intervalMs, bool singleShot = false) {
+    auto *t = new QTimer(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setInterval(intervalMs);
+    t->setSingleShot(singleShot);
+    return t;
+}
+
+// A titled region that a subsystem's panel fills.
+QGroupBox *makeRegion(QWidget *parent, const char *name, const QString &title) {
+    auto *box = new QGroupBox(title, parent);
+    box->setObjectName(QLatin1String(name));
+    new QVBoxLayout(box);
+    return box;
+}
+
+} // namespace
+
+Tmainf::Tmainf(AppContext &ctx, QWidget *parent) : QMainWindow(parent), ctx_(ctx) {
+    setObjectName(QStringLiteral("mainf"));
+    baseCaption_ = QStringLiteral("퀸비 배달대행");
+    setWindowTitle(baseCaption_);
+    resize(1280, 760);
+
+    Timer1 = makeTimer(this, "Timer1", 1000);
+    SocketConn = makeTimer(this, "SocketConn", 3000);
+    ConfirmTimer = makeTimer(this, "ConfirmTimer", 1000);
+    SendTimer1 = makeTimer(this, "SendTimer1", 1000);
+    CheckTimer1 = makeTimer(this, "CheckTimer1", 1000);
+    MapTimer1 = makeTimer(this, "MapTimer1", 500);
+    VrClock1 = new MinuteClock(ctx_.clock, this);
+    VrClock1->setObjectName(QStringLiteral("VrClock1"));
+    connect(Timer1, &QTimer::timeout, this, &Tmainf::Timer1Timer);
+    connect(ConfirmTimer, &QTimer::timeout, this, &Tmainf::ConfirmTimerTimer);
+    // SocketConn, SendTimer1, CheckTimer1, MapTimer1 and the minute clock drive the
+    // dispatch link, the order submission and the deposit warning; those subsystems
+    // connect their work to them.
+
+    buildRegions();
+
+    // Created: the dispatch port is fixed.
+    dispatchPort_ = kDispatchPort;
+    step(QStringLiteral("created"));
+}
+
+Tmainf::~Tmainf() = default;
+
+void Tmainf::buildRegions() {
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnl_main"));
+    auto *outer = new QVBoxLayout(central);
+
+    auto *split = new QSplitter(Qt::Vertical, central);
+    split->setObjectName(QStringLiteral("Splitter1"));
+    split->addWidget(makeRegion(split, "pnl_delivery_list", QStringLiteral("배달요청 목록")));
+
+    auto *orderArea = new QWidget(split);
+    orderArea->setObjectName(QStringLiteral("pnl_order_area"));
+    auto *orderRow = new QHBoxLayout(orderArea);
+    auto *orderColumn = new QWidget(orderArea);
+    orderAreaLayout_ = new QVBoxLayout(orderColumn);
+    orderAreaLayout_->setContentsMargins(0, 0, 0, 0);
+    pnl_main_info1 = makeRegion(orderColumn, "pnl_main_info1", QStringLiteral("전화 / 금액"));
+    orderAreaLayout_->addWidget(pnl_main_info1);
+    orderAreaLayout_->addWidget(makeRegion(orderColumn, "pnl_order", QStringLiteral("배달요청 입력")), 1);
+    orderRow->addWidget(orderColumn, 2);
+    orderRow->addWidget(makeRegion(orderArea, "pnl_address", QStringLiteral("주소록")), 3);
+    auto *side = new QWidget(orderArea);
+    auto *sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->addWidget(makeRegion(side, "pnl_calllist", QStringLiteral("전화 수신")), 1);
+    sideLayout->addWidget(makeRegion(side, "pnl_map", QStringLiteral("지도")), 1);
+    orderRow->addWidget(side, 2);
+    split->addWidget(orderArea);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    outer->addWidget(split);
+
+    lbl_delivery_status = new QLabel(central);
+    lbl_delivery_status->setObjectName(QStringLiteral("lbl_delivery_status"));
+    outer->addWidget(lbl_delivery_status);
+    setCentralWidget(central);
+
+    // Floating panels over the window, hidden until used.
+    pnl_message = makeRegion(central, "pnl_message", QStringLiteral("메세지"));
+    pnl_message->setAutoFillBackground(true);
+    pnl_message->hide();
+    pnl_juso = makeRegion(central, "pnl_juso", QStringLiteral("도로명 주소 찾기"));
+    pnl_juso->setAutoFillBackground(true);
+    pnl_juso->hide();
+
+    statusPanel1_ = new QLabel(this);
+    statusPanel1_->setObjectName(QStringLiteral("StatusBar1_panel1"));
+    statusPanel2_ = new QLabel(this);
+    statusPanel2_->setObjectName(QStringLiteral("StatusBar1_panel2"));
+    statusPanel3_ = new QLabel(this);
+    statusPanel3_->setObjectName(QStringLiteral("StatusBar1_panel3"));
+    for (QLabel *l : {statusPanel1_, statusPanel2_, statusPanel3_})
+        l->setTextFormat(Qt::RichText);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->addWidget(statusPanel1_, 1);
+    statusBar()->addWidget(statusPanel2_, 1);
+    statusBar()->addWidget(statusPanel3_, 2);
+}
+
+void Tmainf::placeFloatingPanels() {
+    const int top = height() >= 768 || !shownOnce_ ? 80 : 0;
+    pnl_message->setGeometry(45, top, qMax(0, width() - 110), 580);
+    pnl_juso->setGeometry(12, 249, 800, 200);
+}
+
+void Tmainf::placeInfoPanel(bool atBottom) {
+    orderAreaLayout_->removeWidget(pnl_main_info1);
+    if (atBottom)
+        orderAreaLayout_->addWidget(pnl_main_info1);
+    else
+        orderAreaLayout_->insertWidget(0, pnl_main_info1);
+}
+
+void Tmainf::updateCaption() {
+    QString caption = baseCaption_;
+    if (!session_.company.isEmpty())
+        caption = session_.captionPrefix() + caption;
+    const QString version = QCoreApplication::applicationVersion();
+    setWindowTitle(caption + QStringLiteral(" VER:") + version);
+}
+
+void Tmainf::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        onShown();
+    }
+}
+
+void Tmainf::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        onActivated();
+}
+
+void Tmainf::onShown() {
+    // The history server's host before a login sets it, and the list display switches.
+    session_.logserver = ctx_.config.host(QStringLiteral("history"));
+    session_.detailview1 = QStringLiteral("0");
+    session_.detailview2 = QStringLiteral("1");
+    const QStringList addresses = LocalAddresses();
+    localip_ = addresses.isEmpty() ? QString() : addresses.first();
+
+    const QDate today = ctx_.clock.today();
+    PruneSecurityLogs(today);
+    PruneBackups(today);
+    lbl_delivery_status->clear();
+    // A stable text that identifies the PC, sent with the login; empty when none.
+    session_.pcserial = QString::fromLatin1(QSysInfo::machineUniqueId());
+    lastWindowState_ = windowState() & ~Qt::WindowMinimized;
+    watchdogCount_ = 0;
+    placeFloatingPanels();
+    updateCaption();
+    step(QStringLiteral("shown"));
+    // Activation normally follows the first show; where no window manager activates the
+    // window (a kiosk session, a virtual display), the start must not hang on it.
+    QTimer::singleShot(0, this, [this] {
+        activateWindow();
+        onActivated();
+    });
+}
+
+void Tmainf::onActivated() {
+    // Updates are not checked yet: every activation takes the "no new version" path.
+    // The login and the initialisation after it run once per run of the program, so
+    // Timer1 is armed only before the first login.
+    if (loginStarted_)
+        return;
+    Timer1->stop();
+    if (!geoToTm128_) {
+        geoToTm128_ = std::make_unique<TGeoConv>(TGeoConv::GeoToTm128());
+        tm128ToGeo_ = std::make_unique<TGeoConv>(TGeoConv::Tm128ToGeo());
+    }
+    Timer1->start();
+    step(QStringLiteral("activated"));
+}
+
+void Tmainf::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    placeFloatingPanels();
+    if (!(windowState() & Qt::WindowMinimized))
+        lastWindowState_ = windowState();
+}
+
+void Tmainf::Timer1Timer() {
+    Timer1->stop();
+    if (loginStarted_)
+        return;
+    loginStarted_ = true;
+    runLoginAndStart();
+}
+
+QCoro::Task<QString> Tmainf::openLoginWindow() {
+    QPointer<Tmainf> self(this);
+    LoginServices services{ctx_.clock,        ctx_.web,          ctx_.dm.database(),
+                           ctx_.credentials,  ctx_.clockSetter,  ctx_.singleInstance,
+                           ctx_.loginSettingsFile};
+    session_.loginstate.clear();
+    QPointer<Tloginf> login = new Tloginf(services, session_, this);
+    login->setAttribute(Qt::WA_DeleteOnClose, false);
+    login->open();
+    co_await qCoro(login.data(), &QDialog::finished);
+    if (login)
+        login->deleteLater();
+    if (!self)
+        co_return QString();
+    co_return session_.loginstate;
+}
+
+QCoro::Task<> Tmainf::runLoginAndStart() {
+    QPointer<Tmainf> self(this);
+    step(QStringLiteral("login"));
+    const QString state = loginRunner_ ? co_await loginRunner_(*this) : co_await openLoginWindow();
+    if (!self)
+        co_return;
+    if (state != QLatin1String("T")) {
+        step(QStringLiteral("login refused"));
+        emit startupFinished(false);
+        close();
+        co_return;
+    }
+
+    WriteSecurityLog(QStringLiteral("프로그램 실행"), session_.storeid, localip_);
+    step(QStringLiteral("security log"));
+    extraArrivalMinutes_ = 0;
+    VrClock1->start();
+    geocodeKey_ = ctx_.config.geocodeKey();
+    updateCaption();
+    if (!session_.centertel.isEmpty())
+        statusPanel1_->setText(StatusPanelMarkup(session_.centertel));
+    if (!session_.deliverybankinfo.isEmpty())
+        statusPanel3_->setText(StatusPanelMarkup(session_.deliverybankinfo));
+    // The order form's prepayment option and the notice box of the message panel
+    // belong to the order entry and messaging panels, which are not part of this build.
+
+    ctx_.dm.UpgradeTables();
+    step(QStringLiteral("upgrade tables"));
+    const QSqlDatabase db = ctx_.dm.database();
+    mainSettings_ = LoadMainSettings(db);
+    if (mainSettings_.storePositionFromRow) {
+        session_.comktmx = mainSettings_.storePosition.x;
+        session_.comktmy = mainSettings_.storePosition.y;
+    }
+    step(QStringLiteral("main settings"));
+    placeInfoPanel(mainSettings_.mainForm.infoPanelAtBottom == QLatin1String("1"));
+
+    // Road-name search provinces, the map panel, the building grid, the lot-number
+    // change list and the address book: their panels are not part of this build.
+    // The list column "col_24" of detailview2: the open-request list is not part of
+    // this build.
+    // The dispatch connection: the dispatch link is not part of this build.
+
+    // Store coordinates: a position from the login is kept in the settings row; the
+    // geocoding of the store's own address is not part of this build.
+    if (session_.comktmx.size() >= 4 && session_.comktmy.size() >= 4)
+        WriteStorePosition(db, session_.comktmx, session_.comktmy);
+    step(QStringLiteral("store position"));
+
+    co_await LoadCenterInfo(ctx_.web, session_, QPointer<QObject>(this));
+    if (!self)
+        co_return;
+    step(QStringLiteral("center info"));
+    // The open-request list and the message history are loaded by their panels, which
+    // are not part of this build. The ready-made message texts are read here.
+    agencyTexts_ = ReadMessageTemplates(db, MessageList::Agency);
+    riderTexts_ = ReadMessageTemplates(db, MessageList::Rider);
+
+    ConfirmTimer->setInterval(1000);
+    ConfirmTimer->start();
+    step(QStringLiteral("keep-alive started"));
+    emit startupFinished(true);
+}
+
+void Tmainf::ConfirmTimerTimer() {
+    // After the first tick the keep-alive pass runs every minute; the pass itself is the
+    // dispatch link's.
+    ConfirmTimer->setInterval(60000);
+}
+
+QCoro::Task<> Tmainf::waitForEndNotice() {
+    if (endNotice_)
+        co_await std::move(*endNotice_);
+    endNotice_.reset();
+}
+
+void Tmainf::closeQuery() {
+    MapTimer1->stop();
+    const web::WebAction *action = web::findAction(QStringLiteral("endcompanyedit"));
+    if (action) {
+        web::WebRequest request;
+        request.action = *action;
+        request.items = {{QStringLiteral("param1"), session_.storeid.toLower()}};
+        request.onError = [](const QString &, int) {}; // the notice's outcome is not read
+        endNotice_.emplace([](web::WebClient &client, web::WebRequest r) -> QCoro::Task<> {
+            co_await client.post(std::move(r));
+        }(ctx_.web, std::move(request)));
+    }
+    geoToTm128_.reset();
+    tm128ToGeo_.reset();
+    step(QStringLiteral("close query"));
+}
+
+void Tmainf::closeWindow() {
+    WriteSecurityLog(QStringLiteral("프로그램 종료"), session_.storeid, localip_);
+    // The dispatch connection is closed by the dispatch link, not part of this build.
+    Timer1->stop();
+    SocketConn->stop();
+    ConfirmTimer->stop();
+    SendTimer1->stop();
+    CheckTimer1->stop();
+    VrClock1->stop();
+    BackupTables(ctx_.clock.today());
+    step(QStringLiteral("closed"));
+}
+
+void Tmainf::closeEvent(QCloseEvent *event) {
+    if (!closeQueryDone_) {
+        closeQueryDone_ = true;
+        closeQuery();
+    }
+    if (!closeDone_) {
+        closeDone_ = true;
+        closeWindow();
+        event->accept();
+        emit closed();
+        return;
+    }
+    event->accept();
+}

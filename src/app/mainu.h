@@ -1,0 +1,127 @@
+#pragma once
+// Tmainf: the main window and the program's cycle. It owns the store session and every
+// timer of the main cycle; once shown and activated it runs the login, then the
+// initialisation that follows an accepted login, and on closing it posts the end-of-use
+// notice, writes the end line of the security log and backs the table files up.
+//
+// The window is composed of named regions that the subsystems' panels fill: the
+// summary panel (pnl_main_info1), the open-request list (pnl_delivery_list), the order
+// entry (pnl_order), the address book (pnl_address), the call list (pnl_calllist), the
+// map (pnl_map), the floating message panel (pnl_message) and road-name search panel
+// (pnl_juso), and a status bar of three panels.
+
+#include "app/app_context.h"
+#include "app/store_session.h"
+#include "store/settings_rows.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class MinuteClock;
+class QLabel;
+class QWidget;
+class QVBoxLayout;
+class TGeoConv;
+
+class Tmainf : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Tmainf(AppContext &ctx, QWidget *parent = nullptr);
+    ~Tmainf() override;
+
+    StoreSession &session() { return session_; }
+    const StoreSession &session() const { return session_; }
+    const MainSettings &mainSettings() const { return mainSettings_; }
+    const QString &localip() const { return localip_; }
+    int dispatchPort() const { return dispatchPort_; }
+
+    // Opens the login window and returns the session's loginstate once it has closed.
+    // The default opens Tloginf modally; tests put their own here.
+    using LoginRunner = std::function<QCoro::Task<QString>(Tmainf &)>;
+    void setLoginRunner(LoginRunner runner) { loginRunner_ = std::move(runner); }
+
+    // The steps of the start and close sequences as they ran, in order (for
+    // diagnostics and tests).
+    const QStringList &cycleTrace() const { return trace_; }
+
+    // The end-of-use notice posted by the close query; the program waits for it
+    // (bounded by the request's time-out) before it ends.
+    QCoro::Task<> waitForEndNotice();
+
+    // Timers of the main cycle, all stopped when the window is created.
+    QTimer *Timer1 = nullptr;       // 1000: login and post-login initialisation
+    QTimer *SocketConn = nullptr;   // 3000: one reconnection attempt of the dispatch link
+    QTimer *ConfirmTimer = nullptr; // 1000 first, then 60000: the dispatch keep-alive pass
+    QTimer *SendTimer1 = nullptr;   // 1000: the order submission's steps
+    QTimer *CheckTimer1 = nullptr;  // 1000: the reply watchdog
+    QTimer *MapTimer1 = nullptr;    // 500: the deposit warning, once
+    MinuteClock *VrClock1 = nullptr; // every change of minute: the minute tasks
+
+signals:
+    // The login and the initialisation after it are over (accepted or not).
+    void startupFinished(bool loggedIn);
+    // The close sequence has run; the window is gone from the screen.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void Timer1Timer();
+    void ConfirmTimerTimer();
+
+private:
+    void buildRegions();
+    void onShown();
+    void onActivated();
+    QCoro::Task<> runLoginAndStart();
+    QCoro::Task<QString> openLoginWindow();
+    void placeFloatingPanels();
+    void placeInfoPanel(bool atBottom);
+    void updateCaption();
+    void closeQuery();
+    void closeWindow();
+    void step(const QString &name) { trace_.append(name); }
+
+    AppContext &ctx_;
+    StoreSession session_;
+    MainSettings mainSettings_;
+    LoginRunner loginRunner_;
+    QStringList trace_;
+
+    QString localip_;
+    int dispatchPort_ = 0;
+    QString geocodeKey_;
+    int extraArrivalMinutes_ = 0;
+    int watchdogCount_ = 0;
+    Qt::WindowStates lastWindowState_ = Qt::WindowNoState;
+    QString baseCaption_;
+    QList<MessageTemplate> agencyTexts_;
+    QList<MessageTemplate> riderTexts_;
+    std::unique_ptr<TGeoConv> geoToTm128_;
+    std::unique_ptr<TGeoConv> tm128ToGeo_;
+
+    bool shownOnce_ = false;
+    bool loginStarted_ = false;
+    bool closeQueryDone_ = false;
+    bool closeDone_ = false;
+    std::optional<QCoro::Task<>> endNotice_;
+
+    QVBoxLayout *orderAreaLayout_ = nullptr;
+    QWidget *pnl_main_info1 = nullptr;
+    QWidget *pnl_message = nullptr;
+    QWidget *pnl_juso = nullptr;
+    QLabel *lbl_delivery_status = nullptr;
+    QLabel *statusPanel1_ = nullptr;
+    QLabel *statusPanel2_ = nullptr;
+    QLabel *statusPanel3_ = nullptr;
+};
