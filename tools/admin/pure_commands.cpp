@@ -1,7 +1,79 @@
+// The admin subcommands over the pure pieces: initials, coordinate conversion, the
+// phone check and the request key. Their output forms are read by scripts.
+
 #include "admin_commands.h"
 
-// Placeholders until the address, geo, phone and request-key pieces land.
-int runInitials(const QStringList &, QTextStream &, QTextStream &err) { err << adminUsage(); return 2; }
-int runGeo(const QStringList &, QTextStream &, QTextStream &err) { err << adminUsage(); return 2; }
-int runPhoneCheck(const QStringList &, QTextStream &, QTextStream &err) { err << adminUsage(); return 2; }
-int runRequestKey(const QStringList &, QTextStream &, QTextStream &err) { err << adminUsage(); return 2; }
+#include "addresses/GeoConv.h"
+#include "addresses/Hanguel.h"
+#include "customers/phone_check.h"
+#include "store/config.h"
+#include "web/request_key.h"
+
+#include <QDate>
+
+namespace {
+
+int usage(QTextStream &err) {
+    err << adminUsage();
+    return 2;
+}
+
+bool readNumber(const QString &text, double &value) {
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+int runInitials(const QStringList &args, QTextStream &out, QTextStream &err) {
+    if (args.size() != 1)
+        return usage(err);
+    out << TSyllable::Initials(args.at(0)) << '\n';
+    return 0;
+}
+
+// geo to-tm128 <lat> <lon>  ->  "<x> <y>" (KATEC metres, 3 decimals)
+// geo to-wgs84 <x> <y>      ->  "<lat> <lon>" (degrees, 7 decimals)
+int runGeo(const QStringList &args, QTextStream &out, QTextStream &err) {
+    if (args.size() != 3)
+        return usage(err);
+    double first = 0, second = 0;
+    if (!readNumber(args.at(1), first) || !readNumber(args.at(2), second))
+        return usage(err);
+    const QString &mode = args.at(0);
+    try {
+        if (mode == QLatin1String("to-tm128")) {
+            const auto p = TGeoConv::GeoToTm128().Convert(first, second);
+            out << QString::number(p.x, 'f', 3) << ' ' << QString::number(p.y, 'f', 3) << '\n';
+            return 0;
+        }
+        if (mode == QLatin1String("to-wgs84")) {
+            const auto p = TGeoConv::Tm128ToGeo().Convert(second, first);
+            out << QString::number(p.y, 'f', 7) << ' ' << QString::number(p.x, 'f', 7) << '\n';
+            return 0;
+        }
+    } catch (const GeoConvError &e) {
+        err << e.what() << '\n';
+        return 1;
+    }
+    return usage(err);
+}
+
+int runPhoneCheck(const QStringList &args, QTextStream &out, QTextStream &err) {
+    if (args.size() != 1)
+        return usage(err);
+    const bool plausible = CheckCustomerPhone(args.at(0));
+    out << (plausible ? "plausible" : "implausible") << '\n';
+    return plausible ? 0 : 1;
+}
+
+int runRequestKey(const QStringList &args, QTextStream &out, QTextStream &err) {
+    if (args.size() != 1)
+        return usage(err);
+    const QDate date = QDate::fromString(args.at(0), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return usage(err);
+    out << RequestKey(date, Config::loadDefault()) << '\n';
+    return 0;
+}
