@@ -1,0 +1,117 @@
+#include "app/store_session.h"
+#include "store/settings_rows.h"
+#include "web/web_reply.h"
+
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject fullRow() {
+    QJsonObject row;
+    const char *text[] = {"centerid", "centerip", "note2", "company", "tel1", "addr1", "addr2", "addr3",
+                          "sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday",
+                          "ptime1", "ptime2", "vanzcode", "vancompany", "sendtype1", "sendtype2",
+                          "comktmx", "comktmy", "arriveminute", "multishow", "arrivetimeminus",
+                          "centertel", "centertel2", "detailview1", "detailview2", "logurl",
+                          "pickupToSettle", "deliverybankinfo"};
+    for (const char *name : text)
+        row.insert(QString::fromLatin1(name), QStringLiteral("1"));
+    row[QStringLiteral("centerid")] = QStringLiteral(" C001 ");
+    row[QStringLiteral("centerip")] = QStringLiteral("10.0.0.5");
+    row[QStringLiteral("addr1")] = QStringLiteral("서울특별시 중구 태평로1가");
+    row[QStringLiteral("ptime1")] = QStringLiteral("09:00");
+    row[QStringLiteral("ptime2")] = QStringLiteral("22:30");
+    row[QStringLiteral("arriveminute")] = 30;
+    row[QStringLiteral("detailview1")] = QStringLiteral(" 1 ");
+    row[QStringLiteral("logurl")] = QStringLiteral(" log.example ");
+    return row;
+}
+
+} // namespace
+
+TEST(StoreSessionRules, ServiceTime) {
+    const struct { const char *in; const char *out; } cases[] = {
+        {"9:00", "23:59"}, {"", "23:59"}, {"09:00", "09:00"}, {"22:30", "22:30"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(NormalizeServiceTime(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(StoreSessionRules, ArriveMinute) {
+    const struct { const char *in; int out; } cases[] = {
+        {"", 15}, {"분", 15}, {"0", 15}, {"20분", 20}, {"25", 25}, {"12.9", 12}};
+    for (const auto &c : cases)
+        EXPECT_EQ(NormalizeArriveMinute(QString::fromUtf8(c.in)), c.out) << c.in;
+    EXPECT_ANY_THROW(NormalizeArriveMinute(QStringLiteral("99999999999")));
+}
+
+TEST(StoreSessionRules, CenterTelAndNotice) {
+    EXPECT_EQ(CenterTelText(QStringLiteral("02-111"), QStringLiteral("12")), QStringLiteral("02-111"));
+    EXPECT_EQ(CenterTelText(QStringLiteral("02-111"), QStringLiteral("1234")), QStringLiteral("02-111,1234"));
+    EXPECT_EQ(CenterTelText(QStringLiteral("02-111"), QString()), QStringLiteral("02-111"));
+    EXPECT_EQ(NoticeText(QStringLiteral("공지<br>둘째 줄<br>")), QStringLiteral("공지\r\n둘째 줄\r\n"));
+}
+
+TEST(StoreSessionRules, TypedCredentialsAreTrimmedAndLowered) {
+    StoreSession s;
+    SetTypedCredentials(s, QStringLiteral(" Store01 "), QStringLiteral(" PassWord "));
+    EXPECT_EQ(s.storeid, QStringLiteral("store01"));
+    EXPECT_EQ(s.storepass, QStringLiteral("password"));
+    EXPECT_EQ(s.terminalid, QStringLiteral("store01-pc"));
+    EXPECT_EQ(StoredUserFromSession(s, QStringLiteral(" Store01 ")).loginId, QStringLiteral("Store01"));
+}
+
+TEST(StoreSessionFill, FromLoginRow) {
+    StoreSession s;
+    ASSERT_TRUE(FillSessionFromLoginRow(s, web::WebReply(fullRow()), QStringLiteral("Store01"), QStringLiteral("pw")));
+    EXPECT_EQ(s.centerid, QStringLiteral("C001"));
+    EXPECT_EQ(s.sido, QStringLiteral("서울특별시"));
+    EXPECT_EQ(s.gugun, QStringLiteral("중구"));
+    EXPECT_EQ(s.ptime1, QStringLiteral("09:00"));
+    EXPECT_EQ(s.arriveminute, 30);
+    EXPECT_EQ(s.detailview1, QStringLiteral(" 1 ")) << "not trimmed";
+    EXPECT_EQ(s.logserver, QStringLiteral(" log.example ")) << "not trimmed";
+    EXPECT_EQ(s.centertel, QStringLiteral("1"));
+    EXPECT_TRUE(s.agencyInfoValid());
+}
+
+TEST(StoreSessionFill, MissingFieldStopsWhereItIs) {
+    QJsonObject row = fullRow();
+    row.remove(QStringLiteral("vanzcode"));
+    StoreSession s;
+    EXPECT_FALSE(FillSessionFromLoginRow(s, web::WebReply(row), QStringLiteral("id"), QStringLiteral("pw")));
+    EXPECT_EQ(s.ptime2, QStringLiteral("22:30")) << "fields before the gap are read";
+    EXPECT_TRUE(s.comktmx.isEmpty()) << "fields after it are not";
+}
+
+TEST(StoreSessionFill, AgencyInfoLimits) {
+    const struct { const char *id; const char *ip; bool valid; } cases[] = {
+        {"AB", "10.0.0.5", false}, {"ABC", "10.0.0.5", true}, {"ABC", "1.2.3", false}, {"ABC", "1.2.3.4", true}};
+    for (const auto &c : cases) {
+        StoreSession s;
+        s.centerid = QString::fromLatin1(c.id);
+        s.centerip = QString::fromLatin1(c.ip);
+        EXPECT_EQ(s.agencyInfoValid(), c.valid) << c.id << " " << c.ip;
+    }
+}
+
+TEST(StoreSessionFill, StoredAgencyRoundTrip) {
+    StoreSession s;
+    s.centerid = QStringLiteral("C001");
+    s.sendtype1 = QStringLiteral("1");
+    s.sendtype2 = QStringLiteral("Y");
+    s.arriveminute = 20;
+    const AgencyRow row = StoredAgencyFromSession(s);
+    EXPECT_EQ(row.sendType1, 1);
+    EXPECT_EQ(row.sendType2, 0);
+
+    StoreSession back;
+    FillSessionFromStoredAgency(back, row);
+    EXPECT_EQ(back.centerid, QStringLiteral("C001"));
+    EXPECT_EQ(back.arriveminute, 20);
+    EXPECT_EQ(back.sendtype1, QStringLiteral("1"));
+
+    AgencyRow keysOnly;
+    FillSessionFromStoredAgency(back, keysOnly);
+    EXPECT_EQ(back.arriveminute, 15);
+}
