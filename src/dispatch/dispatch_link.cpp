@@ -13,6 +13,12 @@ DispatchLink::DispatchLink(QObject *parent) : QObject(parent) {
     connect(&socket_, &QTcpSocket::errorOccurred, this, &DispatchLink::onError);
 }
 
+DispatchLink::~DispatchLink() {
+    socket_.disconnect(this);
+    connectTimer_.stop();
+    socket_.abort();
+}
+
 void DispatchLink::setEndpoint(const QString &host, int port) {
     host_ = host.trimmed();
     port_ = port;

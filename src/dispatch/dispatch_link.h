@@ -17,6 +17,8 @@ public:
     static constexpr int kConnectTimeoutMs = 3000;
 
     explicit DispatchLink(QObject *parent = nullptr);
+    // Closes the connection silently: nobody hears of a loss while the link goes away.
+    ~DispatchLink() override;
 
     void setEndpoint(const QString &host, int port);
     QString host() const { return host_; }

@@ -1,0 +1,63 @@
+// Splitting and reading received dispatch lines: 10,000 lines per iteration, a mix of the
+// codes the store receives most (balance, counters, delay, rider events, time, coordinates).
+
+#include "dispatch/dispatch_framing.h"
+#include "dispatch/dispatch_readers.h"
+#include "store/cp949.h"
+
+#include <QString>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QByteArray wire(int lines) {
+    const QStringList samples{
+        QStringLiteral("TD1090|  1520000\n"),
+        QStringLiteral("TD3011|S100|x|12|3\n"),
+        QStringLiteral("TD2100|15|1\n"),
+        QStringLiteral("TD2200|240305140709|01099998888|R7\n"),
+        QStringLiteral("T030|240305140709|x|1\n"),
+        QStringLiteral("TD3000|2024-03-05:14:07:09\n"),
+        QStringLiteral("TD1006|312345|545678\n"),
+        QStringLiteral("TD2001|\"배차|지연\" 안내입니다||\n"),
+    };
+    QByteArray bytes;
+    for (int i = 0; i < lines; ++i)
+        bytes += cp949::encode(samples[i % samples.size()]);
+    return bytes;
+}
+
+void SplitAndRead10k(benchmark::State &state) {
+    const QByteArray bytes = wire(10000);
+    for (auto _ : state) {
+        DispatchLineBuffer buffer;
+        qint64 sum = 0;
+        for (const QByteArray &raw : buffer.append(bytes)) {
+            const DispatchLine line = DispatchFraming::decodeLine(raw);
+            const QString code = line.code();
+            if (code == QLatin1String("TD1090"))
+                sum += DispatchRead::balance(line.fields);
+            else if (code == QLatin1String("TD3011"))
+                sum += DispatchRead::counters(line.fields).waiting.size();
+            else if (code == QLatin1String("TD2100"))
+                sum += DispatchRead::delay(line.fields).silent;
+            else if (code == QLatin1String("TD2200"))
+                sum += DispatchRead::riderAssigned(line.fields).riderPhone.size();
+            else if (code == QLatin1String("T030"))
+                sum += DispatchRead::deliveryStarted(line.fields).state.size();
+            else if (code == QLatin1String("TD3000"))
+                sum += DispatchRead::serverTime(line.fields).has_value();
+            else if (code == QLatin1String("TD1006"))
+                sum += DispatchRead::coordinates(line.fields).x.size();
+            else
+                sum += DispatchRead::agencyText(line.fields).size();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(SplitAndRead10k)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,282 @@
+#include "dispatch/dispatch_controller.h"
+#include "store/clock.h"
+#include "store/config.h"
+#include "support/temp_home.h"
+#include "wait_until.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A dispatch server on loopback: keeps every connection and the lines each one sent.
+class FakeDispatchServer {
+public:
+    FakeDispatchServer() {
+        EXPECT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *s = server_.nextPendingConnection()) {
+                peers_.append(s);
+                lines_.append(QStringList());
+                const int index = peers_.size() - 1;
+                QObject::connect(s, &QTcpSocket::readyRead, [this, s, index] {
+                    while (s->canReadLine())
+                        lines_[index] << QString::fromLatin1(s->readLine());
+                });
+            }
+        });
+    }
+    quint16 port() const { return server_.serverPort(); }
+    int connections() const { return peers_.size(); }
+    QStringList lines(int connection) const { return lines_.value(connection); }
+    QTcpSocket *peer(int connection) const { return peers_.value(connection); }
+    void send(int connection, const QByteArray &bytes) {
+        peers_[connection]->write(bytes);
+        peers_[connection]->flush();
+    }
+    void drop(int connection) { peers_[connection]->disconnectFromHost(); }
+
+private:
+    QTcpServer server_;
+    QList<QPointer<QTcpSocket>> peers_;
+    QList<QStringList> lines_;
+};
+
+class Rows : public OpenRequestSource {
+public:
+    QList<OpenRequestRow> rows;
+    QList<OpenRequestRow> openRequests() const override { return rows; }
+};
+
+class RecordingHandler : public DispatchHandler {
+public:
+    QList<QStringList> lines;
+    QCoro::Task<> handle(const DispatchLine &line) override {
+        lines << line.fields;
+        co_return;
+    }
+};
+
+class DispatchLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Tuesday 12:00 Korean time, inside the service hours below.
+        clock.setKoreanTime(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
+        controller = std::make_unique<DispatchController>(clock, &rows);
+        controller->setHandler(&handler);
+        controller->socketConnTimer().setInterval(50);
+        controller->checkTimer().setInterval(10);
+        useSchedule("09:00", "02:00");
+    }
+    void useSchedule(const char *p1, const char *p2, const char *tuesday = "1") {
+        DispatchSession s;
+        s.storeid = "S100";
+        s.terminalid = "S100-pc";
+        s.centerip = "dispatch.invalid";
+        s.schedule = ServiceSchedule{"1", "1", tuesday, "1", "1", "1", "1", p1, p2};
+        Config config;
+        config.setEndpoint("dispatch", 4040, QStringLiteral("127.0.0.1:%1").arg(port));
+        controller->setSession(s, config);
+    }
+    bool open(int connection) {
+        return waitUntil([&] { return server.lines(connection).size() >= 2 && controller->isUp(); });
+    }
+
+    TempHome home;
+    FakeDispatchServer server;
+    quint16 port = server.port();
+    ManualClock clock{QDateTime::currentDateTimeUtc()};
+    Rows rows;
+    RecordingHandler handler;
+    std::unique_ptr<DispatchController> controller;
+};
+
+TEST_F(DispatchLinkTest, IdentifiesItselfAndAsksForTheBalance) {
+    EXPECT_EQ(controller->link().objectName(), "IPPort1");
+    EXPECT_FALSE(controller->send("TD1090|S100\n")); // nothing is handed over while down
+    controller->start();
+    ASSERT_TRUE(open(0));
+    EXPECT_EQ(server.lines(0), QStringList({"CONN|S100|S100-pc\n", "TD1090|S100\n"}));
+    EXPECT_EQ(controller->state(), DispatchController::State::Open);
+    EXPECT_TRUE(controller->requestBalance());
+    ASSERT_TRUE(waitUntil([&] { return server.lines(0).size() == 3; }));
+    EXPECT_EQ(server.lines(0).last(), "TD1090|S100\n");
+}
+
+TEST_F(DispatchLinkTest, ReceivedLinesAreSplitAndHandledInOrder) {
+    controller->start();
+    ASSERT_TRUE(open(0));
+    QSignalSpy status(controller.get(), &DispatchController::linkStatusChanged);
+    server.send(0, "TD1090|  500\nTD30");
+    server.send(0, "11|a||5|2\r\n");
+    ASSERT_TRUE(waitUntil([&] { return handler.lines.size() == 2; }));
+    EXPECT_EQ(handler.lines[0], QStringList({"TD1090", "500"}));
+    EXPECT_EQ(handler.lines[1], QStringList({"TD3011", "a", "5", "2"}));
+    EXPECT_EQ(controller->lastLineAt(), clock.now());
+    EXPECT_GE(status.count(), 2);
+
+    // An unfinished line is dropped with the connection.
+    server.send(0, "TD9999|half");
+    server.drop(0);
+    ASSERT_TRUE(waitUntil([&] { return !controller->isUp(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handler.lines.size(), 2);
+}
+
+TEST_F(DispatchLinkTest, ALostLinkComesBackAndTheListIsReloaded) {
+    QSignalSpy reload(controller.get(), &DispatchController::reloadListRequested);
+    QSignalSpy stopped(controller.get(), &DispatchController::submissionStopped);
+    QSignalSpy busy(controller.get(), &DispatchController::busyFinished);
+    controller->start();
+    ASSERT_TRUE(open(0));
+    EXPECT_EQ(reload.count(), 0); // the first connection after login loads the list itself
+    controller->setOrderWait(true);
+
+    server.drop(0);
+    ASSERT_TRUE(waitUntil([&] { return controller->state() == DispatchController::State::Waiting; }));
+    EXPECT_FALSE(controller->orderWait());
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_GE(busy.count(), 1);
+    ASSERT_TRUE(open(1));
+    EXPECT_EQ(server.lines(1), QStringList({"CONN|S100|S100-pc\n", "TD1090|S100\n"}));
+    EXPECT_EQ(reload.count(), 1);
+}
+
+TEST_F(DispatchLinkTest, InsideTheHoldBackHoursTheLinkStaysDown) {
+    clock.setKoreanTime(QDateTime(QDate(2024, 3, 5), QTime(5, 0)));
+    controller->start();
+    ASSERT_TRUE(open(0));
+    server.drop(0);
+    ASSERT_TRUE(waitUntil([&] { return controller->state() == DispatchController::State::Held; }));
+    EXPECT_FALSE(controller->socketConnTimer().isActive());
+    QThread::msleep(150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.connections(), 1);
+
+    // The detail window's resend opens it once.
+    controller->connectOnce();
+    ASSERT_TRUE(open(1));
+}
+
+TEST_F(DispatchLinkTest, OnADayWithoutServiceTheLinkStaysDown) {
+    useSchedule("23:59", "23:59", "0");
+    controller->start();
+    ASSERT_TRUE(open(0));
+    server.drop(0);
+    ASSERT_TRUE(waitUntil([&] { return controller->state() == DispatchController::State::Held; }));
+    EXPECT_FALSE(controller->socketConnTimer().isActive());
+}
+
+TEST_F(DispatchLinkTest, SilenceAfterAnAddressRequestClosesTheLinkOnTheSeventhTick) {
+    controller->start();
+    ASSERT_TRUE(open(0));
+
+    // A reply in time stops the watchdog.
+    ASSERT_TRUE(controller->sendAddressRequest("a", "b", "c"));
+    EXPECT_TRUE(controller->checkTimer().isActive());
+    server.send(0, "TD1006|312345|545678\n");
+    ASSERT_TRUE(waitUntil([&] { return handler.lines.size() == 1; }));
+    EXPECT_FALSE(controller->checkTimer().isActive());
+    EXPECT_TRUE(controller->isUp());
+
+    // Silence: cut off, then restored.
+    QSignalSpy state(controller.get(), &DispatchController::stateChanged);
+    ASSERT_TRUE(controller->sendAddressRequest("a", "b", "c"));
+    ASSERT_TRUE(waitUntil([&] { return server.lines(0).size() == 4; }));
+    EXPECT_EQ(server.lines(0)[3], "TD1006|S100|S100-pc|a|b|c|quenby\n");
+    ASSERT_TRUE(waitUntil([&] { return !controller->isUp(); }));
+    ASSERT_TRUE(open(1));
+    ASSERT_GE(state.count(), 3);
+    EXPECT_EQ(state[0][0].value<DispatchController::State>(), DispatchController::State::Waiting);
+}
+
+TEST_F(DispatchLinkTest, FailedAttemptsRepeatUntilOneSucceeds) {
+    // A port nobody listens on.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 deadPort = probe.serverPort();
+    probe.close();
+    port = deadPort;
+    useSchedule("09:00", "02:00");
+    QSignalSpy failed(&controller->link(), &DispatchLink::connectFailed);
+    controller->start();
+    ASSERT_TRUE(waitUntil([&] { return failed.count() >= 2; }));
+    EXPECT_TRUE(controller->state() == DispatchController::State::Waiting
+                || controller->state() == DispatchController::State::Connecting);
+
+    // One attempt without the timer does not retry.
+    controller->shutdown();
+    EXPECT_EQ(controller->state(), DispatchController::State::Closed);
+    EXPECT_FALSE(controller->socketConnTimer().isActive());
+    EXPECT_FALSE(controller->confirmTimer().isActive());
+}
+
+TEST_F(DispatchLinkTest, SingleAttemptThatFailsIsHeld) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    port = probe.serverPort();
+    probe.close();
+    useSchedule("09:00", "02:00");
+    controller->connectOnce();
+    ASSERT_TRUE(waitUntil([&] { return controller->state() == DispatchController::State::Held; }));
+    EXPECT_FALSE(controller->socketConnTimer().isActive());
+}
+
+TEST_F(DispatchLinkTest, ServerRequestedReconnectionHappensOnce) {
+    QSignalSpy stopped(controller.get(), &DispatchController::submissionStopped);
+    controller->start();
+    ASSERT_TRUE(open(0));
+    controller->setOrderWait(true);
+    controller->serverRequestedReconnect();
+    EXPECT_FALSE(controller->orderWait());
+    EXPECT_EQ(stopped.count(), 1);
+    ASSERT_TRUE(open(1));
+    // No further reconnection follows the one asked for.
+    QThread::msleep(200);
+    QCoreApplication::processEvents();
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.connections(), 2);
+    EXPECT_TRUE(controller->isUp());
+}
+
+TEST_F(DispatchLinkTest, KeepAlivePassReportsOverdueRequestsAndRearms) {
+    rows.rows = {OpenRequestRow{"240305095800", "1", "2024-03-05 09:58", "2024-03-05 09:20:00", "", "", ""},
+                 OpenRequestRow{"240305100100", "1", "2024-03-05 10:01", "2024-03-05 09:40:00", "", "", ""}};
+    controller->start();
+    ASSERT_TRUE(open(0));
+    controller->confirmTimer().start(10);
+    ASSERT_TRUE(waitUntil([&] { return server.lines(0).size() >= 4; }));
+    EXPECT_EQ(server.lines(0)[2], "TD4001|S100|240305095800\n");
+    EXPECT_EQ(server.lines(0)[3], "TD1090|S100\n");
+    EXPECT_TRUE(controller->confirmTimer().isActive());
+    EXPECT_EQ(controller->confirmTimer().interval(), DispatchController::kKeepAliveMs);
+}
+
+TEST_F(DispatchLinkTest, MinuteTickUrgesOnlyWhileOpen) {
+    rows.rows = {OpenRequestRow{"240305113000", "0", "2024-03-05 12:05", "2024-03-05 11:30:00", "", "", ""}};
+    controller->minuteTick(); // link down: nothing
+    controller->start();
+    ASSERT_TRUE(open(0));
+    controller->minuteTick();
+    ASSERT_TRUE(waitUntil([&] { return server.lines(0).size() == 3; }));
+    EXPECT_EQ(server.lines(0)[2], "TD4002|S100|240305113000\n");
+}
+
+TEST(DispatchStatusText, SaysWhetherUpAndHowLongAgo) {
+    const QDateTime now(QDate(2024, 3, 5), QTime(12, 0), Clock::korea());
+    EXPECT_EQ(DispatchController::statusText(true, {}, now), QStringLiteral("배차서버 연결됨"));
+    EXPECT_EQ(DispatchController::statusText(true, now.addSecs(-5), now),
+              QStringLiteral("배차서버 연결됨 · 마지막 수신 5초 전"));
+    EXPECT_EQ(DispatchController::statusText(false, now.addSecs(-185), now),
+              QStringLiteral("배차서버 연결 끊김 · 마지막 수신 3분 전"));
+    EXPECT_EQ(DispatchController::statusText(false, now.addSecs(-7300), now),
+              QStringLiteral("배차서버 연결 끊김 · 마지막 수신 2시간 전"));
+}
+
+} // namespace
