@@ -1,4 +1,5 @@
 #include "store/cp949.h"
+#include "store/dmu.h"
 #include "store/paths.h"
 #include "store/settings_rows.h"
 #include "store/table_schema.h"
@@ -252,4 +253,24 @@ TEST_F(SettingsRows, RowWritersRefuseMoreThanEightColumns) {
     EXPECT_FALSE(UpdateSetupValues(db_, s("k"), s("k"), nine));
     EXPECT_FALSE(UpdateSetupInts(db_, s("k"), s("k"), QList<int>(9, 1)));
     EXPECT_EQ(rowCount(), 0);
+}
+
+// Through the data module: what the first login writes is there on the next start.
+TEST(SettingsRowsOnDataModule, RowsSurviveARestart) {
+    TempHome home;
+    {
+        Tdmf dmf;
+        ASSERT_TRUE(dmf.isOpen());
+        EnsureLoginRows(dmf.database());
+        EXPECT_FALSE(LoadMainSettings(dmf.database()).storePositionFromRow);
+        ASSERT_TRUE(WriteStorePosition(dmf.database(), s("312000"), s("545000")));
+        ASSERT_TRUE(RewriteMessageTemplates(dmf.database(), MessageList::Agency, {s("문앞에 놓아주세요")}));
+    }
+    Tdmf dmf;
+    const MainSettings again = LoadMainSettings(dmf.database());
+    EXPECT_TRUE(again.storePositionFromRow);
+    EXPECT_EQ(again.storePosition.x, s("312000"));
+    const QList<MessageTemplate> texts = ReadMessageTemplates(dmf.database(), MessageList::Agency);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0].text, s("문앞에 놓아주세요"));
 }
