@@ -128,12 +128,14 @@ bool TSyllable::Decompose(QChar ch, QChar &initial, QChar &vowel, QChar &finalLe
 }
 
 QString TSyllable::Initials(const QString &text) {
-    QString out = text;
-    const QString &initials = InitialLetters();
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const char16_t c = out.at(i).unicode();
-        if (isSyllable(c))
-            out[i] = initials.at((c - kFirstSyllable) / kPerInitial);
+    // The initials in composition order, as plain code units for a quick lookup.
+    static constexpr char16_t kInitials[] = u"ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ";
+    QString out(text.size(), Qt::Uninitialized);
+    const QChar *src = text.constData();
+    QChar *dst = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = src[i].unicode();
+        dst[i] = isSyllable(c) ? QChar(kInitials[(c - kFirstSyllable) / kPerInitial]) : src[i];
     }
     return out;
 }
