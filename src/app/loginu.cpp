@@ -277,8 +277,8 @@ QCoro::Task<> Tloginf::LoginWithServer() {
             co_return;
         }
         co_await storeSession(typedId, typedPass);
-        if (!self)
-            co_return;
+        if (!self || !session_.loginstate.isEmpty())
+            co_return; // gone, or cancelled while the session was being stored
         if (!session_.allowsSeveralCopies() && !services_.singleInstance.acquire()) {
             session_.loginstate = QStringLiteral("F");
             ShowMessageBox(kLoginCaption, 1, kAlreadyRunning);
