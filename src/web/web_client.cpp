@@ -160,7 +160,7 @@ QCoro::Task<WebResult> WebClient::post(WebRequest request) {
     co_return result;
 }
 
-void WebClient::reportFailure(const WebRequest &request, const WebResult &result) const {
+void WebClient::reportFailure(const WebRequest &request, const WebResult &result) {
     logWebFailure(QStringLiteral("WebClient: ") + describe(request) + QStringLiteral(" failed (") +
                   QString::number(result.errorCode) + QStringLiteral("): ") + result.errorText);
     const bool networkFailure = result.failure == WebFailure::Network || result.failure == WebFailure::Timeout;

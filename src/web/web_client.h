@@ -95,7 +95,8 @@ public:
 
 private:
     QNetworkRequest buildNetworkRequest(const WebRequest &request, const Endpoint &endpoint) const;
-    void reportFailure(const WebRequest &request, const WebResult &result) const;
+    // Static: it runs after the reply came, when only the coroutine's own state is safe to use.
+    static void reportFailure(const WebRequest &request, const WebResult &result);
 
     Config config_;
     const Clock &clock_;
