@@ -1,9 +1,14 @@
 // Splitting and reading received dispatch lines: 10,000 lines per iteration, a mix of the
 // codes the store receives most (balance, counters, delay, rider events, time, coordinates).
 
+#include "dispatch/dispatch_controller.h"
 #include "dispatch/dispatch_framing.h"
+#include "dispatch/dispatch_handler.h"
 #include "dispatch/dispatch_readers.h"
+#include "store/clock.h"
 #include "store/cp949.h"
+
+#include <QCoreApplication>
 
 #include <QString>
 #include <benchmark/benchmark.h>
@@ -58,6 +63,55 @@ void SplitAndRead10k(benchmark::State &state) {
 }
 BENCHMARK(SplitAndRead10k)->Unit(benchmark::kMillisecond);
 
+// Windows that only count what reaches them.
+class CountingWindows : public DispatchWindows {
+public:
+    qint64 n = 0;
+    bool detailMode() const override { return false; }
+    void OnPrecheckAnswer(bool, const QStringList &) override { ++n; }
+    void applyAddressAnswer(bool, const QString &, const QString &) override { ++n; }
+    void ApplyFeeAnswer(bool, const QString &, const QString &) override { ++n; }
+    void showBalance(int) override { ++n; }
+    void showStatusLabel(bool) override { ++n; }
+    void setStatusText(const QString &) override { ++n; }
+    void UpdateArrivalDisplay(int) override { ++n; }
+    void showAlert(const QString &, const QString &, int) override { ++n; }
+    void ShowIncomingMessage(const QString &, const QString &, const QString &, const QString &) override { ++n; }
+    void setSystemClockUtc(const QDateTime &) override { ++n; }
+};
+
+// Receiving and handling 10,000 lines of codes that need no web request, through the inbox.
+void ReceiveAndHandle10k(benchmark::State &state) {
+    const QStringList samples{
+        QStringLiteral("TD1090|  1520000"),          QStringLiteral("TD3011|S100|x|12|3"),
+        QStringLiteral("TD2100|15|1"),               QStringLiteral("TD2101|5"),
+        QStringLiteral("TD1002|1|1|1"),              QStringLiteral("TD7005|x|3500|2500"),
+        QStringLiteral("TD1006|312345|545678"),      QStringLiteral("TD2001|\"배차|지연\" 안내입니다||"),
+    };
+    QByteArray bytes;
+    for (int i = 0; i < 10000; ++i)
+        bytes += cp949::encode(samples[i % samples.size()] + QLatin1Char('\n'));
+    ManualClock clock(QDateTime::currentDateTimeUtc());
+    DispatchController controller(clock, nullptr);
+    CountingWindows windows;
+    DispatchLineHandler handler(controller, clock, windows, nullptr, false);
+    controller.setHandler(&handler);
+    for (auto _ : state) {
+        DispatchLineBuffer buffer;
+        for (const QByteArray &raw : buffer.append(bytes))
+            controller.inbox().post(DispatchFraming::decodeLine(raw));
+    }
+    benchmark::DoNotOptimize(windows.n);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(ReceiveAndHandle10k)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
