@@ -197,9 +197,8 @@ void Tmainf::onActivated() {
     // Updates are not checked yet: every activation takes the "no new version" path.
     // The login and the initialisation after it run once per run of the program, so
     // Timer1 is armed only before the first login.
-    if (loginStarted_)
+    if (loginStarted_ || Timer1->isActive())
         return;
-    Timer1->stop();
     if (!geoToTm128_) {
         geoToTm128_ = std::make_unique<TGeoConv>(TGeoConv::GeoToTm128());
         tm128ToGeo_ = std::make_unique<TGeoConv>(TGeoConv::Tm128ToGeo());

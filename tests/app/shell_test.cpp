@@ -1,0 +1,156 @@
+// The main window's cycle: the start sequence after an accepted login, a refused login
+// ending the program through the normal close, and the close sequence.
+
+#include "app/mainu.h"
+#include "app/minute_clock.h"
+#include "login_test_server.h"
+#include "platform/fake_credential_store.h"
+#include "platform/single_instance.h"
+#include "platform/system_clock_setter.h"
+#include "store/backups.h"
+#include "store/clock.h"
+#include "store/dmu.h"
+#include "store/logs.h"
+#include "store/paths.h"
+#include "support/temp_home.h"
+#include "web/web_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString readFile(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest()
+        : clock(QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC)) {
+        // Both web servers are the local test server.
+        config.setHost(QStringLiteral("order"), QStringLiteral("127.0.0.1"));
+        config.setHost(QStringLiteral("maker"), QStringLiteral("127.0.0.1"));
+        config.setEndpoint(QStringLiteral("order"), 45626, tlsServer.hostPort());
+        config.setCaFile(tls.caFile());
+        config.setEndpoint(QStringLiteral("maker"), 80, server.hostPort());
+        setLogClock(&clock);
+        dm = std::make_unique<Tdmf>();
+        webClient = std::make_unique<web::WebClient>(config, clock);
+        ctx = std::make_unique<AppContext>(AppContext{clock, config, *dm, *webClient, credentials,
+                                                      clockSetter, instance, QString()});
+        server.setReply(QStringLiteral("/appdata/quenbypc/quenbypcedit.asp"),
+                        PathReply{200, "{\"results\":\"1\",\"records\":1}", "application/json", false});
+    }
+    ~ShellTest() override { setLogClock(nullptr); }
+
+    // A login that accepts the demo store at once.
+    static QCoro::Task<QString> acceptLogin(Tmainf &w) {
+        StoreSession &s = w.session();
+        s.storeid = QStringLiteral("demo");
+        s.terminalid = QStringLiteral("demo-pc");
+        s.company = QStringLiteral("행복치킨 역삼점");
+        s.centerid = QStringLiteral("center01");
+        s.centerip = QStringLiteral("127.0.0.1");
+        s.comktmx = QStringLiteral("314123.5");
+        s.comktmy = QStringLiteral("544321.25");
+        s.loginstate = QStringLiteral("T");
+        co_return s.loginstate;
+    }
+
+    TempHome home;
+    LoginTestServer server;
+    TlsFiles tls;
+    LoginTestServer tlsServer{tls};
+    ManualClock clock;
+    Config config;
+    std::unique_ptr<Tdmf> dm;
+    std::unique_ptr<web::WebClient> webClient;
+    FakeCredentialStore credentials;
+    FakeSystemClockSetter clockSetter;
+    bool held = false;
+    FakeSingleInstance instance{&held};
+    std::unique_ptr<AppContext> ctx;
+};
+
+TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
+    Tmainf w(*ctx);
+    w.setLoginRunner(&ShellTest::acceptLogin);
+    for (QTimer *t : {w.Timer1, w.SocketConn, w.ConfirmTimer, w.SendTimer1, w.CheckTimer1, w.MapTimer1})
+        EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
+    QSignalSpy started(&w, &Tmainf::startupFinished);
+    w.show();
+    ASSERT_TRUE(started.wait(10000));
+    EXPECT_TRUE(started.first().first().toBool());
+
+    const QStringList expected{QStringLiteral("created"),       QStringLiteral("shown"),
+                               QStringLiteral("activated"),     QStringLiteral("login"),
+                               QStringLiteral("security log"),  QStringLiteral("upgrade tables"),
+                               QStringLiteral("main settings"), QStringLiteral("store position"),
+                               QStringLiteral("center info"),   QStringLiteral("keep-alive started")};
+    EXPECT_EQ(w.cycleTrace(), expected);
+    EXPECT_EQ(w.dispatchPort(), 4040);
+    EXPECT_TRUE(w.ConfirmTimer->isActive());
+    EXPECT_EQ(w.ConfirmTimer->interval(), 1000);
+    EXPECT_TRUE(w.VrClock1->isActive());
+    EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("행복치킨 역삼점   ")));
+    EXPECT_TRUE(w.windowTitle().contains(QStringLiteral(" VER:")));
+
+    // The start line of the security log, and the store's position kept in its row.
+    const QString log = readFile(securityLogFile(clock.today()));
+    EXPECT_TRUE(log.contains(QStringLiteral(",프로그램 실행,demo,"))) << log.toStdString();
+    const auto pos = ReadStorePosition(dm->database());
+    ASSERT_TRUE(pos.has_value());
+    EXPECT_EQ(pos->x, QStringLiteral("314123.5"));
+    // The settings rows read after login exist with their defaults.
+    EXPECT_EQ(w.mainSettings().sound.volume, QStringLiteral("3"));
+    // The centre-info load went to the order server with the store's items.
+    const auto center = tlsServer.requestsTo(QStringLiteral("/app.quenbypc/app.quenbypc.load.php"));
+    ASSERT_EQ(center.size(), 1);
+    EXPECT_EQ(center.first().item(QStringLiteral("key1")), QStringLiteral("centerinfo"));
+    EXPECT_EQ(center.first().item(QStringLiteral("param1")), QStringLiteral("demo"));
+
+    // The keep-alive timer re-arms itself for every minute after its first tick.
+    QTest::qWait(1300);
+    EXPECT_EQ(w.ConfirmTimer->interval(), 60000);
+}
+
+TEST_F(ShellTest, RefusedLoginEndsThroughTheNormalCloseWithEndLineAndBackup) {
+    Tmainf w(*ctx);
+    w.setLoginRunner([](Tmainf &) -> QCoro::Task<QString> { co_return QStringLiteral("C"); });
+    QSignalSpy closed(&w, &Tmainf::closed);
+    w.show();
+    ASSERT_TRUE(closed.wait(10000));
+    EXPECT_TRUE(w.cycleTrace().contains(QStringLiteral("login refused")));
+    EXPECT_EQ(w.cycleTrace().last(), QStringLiteral("closed"));
+    EXPECT_TRUE(readFile(securityLogFile(clock.today())).contains(QStringLiteral(",프로그램 종료,")));
+    const QString stamp = clock.today().toString(QStringLiteral("yyyyMMdd"));
+    EXPECT_TRUE(QFile::exists(Paths::backupDir() + QLatin1Char('/') + stamp + QStringLiteral(" SQLMTMember.bin")));
+    EXPECT_FALSE(QFile::exists(Paths::backupDir() + QLatin1Char('/') + stamp + QStringLiteral(" SQLMTSetup.bin")));
+}
+
+TEST_F(ShellTest, ClosingPostsTheEndNoticeAndWritesTheEndLineWithoutADispatchLink) {
+    Tmainf w(*ctx);
+    w.setLoginRunner(&ShellTest::acceptLogin);
+    QSignalSpy started(&w, &Tmainf::startupFinished);
+    w.show();
+    ASSERT_TRUE(started.wait(10000));
+    QSignalSpy closed(&w, &Tmainf::closed);
+    w.close();
+    ASSERT_EQ(closed.size(), 1);
+    EXPECT_FALSE(w.ConfirmTimer->isActive());
+    EXPECT_FALSE(w.VrClock1->isActive());
+    QCoro::waitFor(w.waitForEndNotice());
+    const auto notices = server.requestsTo(QStringLiteral("/appdata/quenbypc/quenbypcedit.asp"));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first().item(QStringLiteral("key1")), QStringLiteral("endcompanyedit"));
+    EXPECT_EQ(notices.first().item(QStringLiteral("param1")), QStringLiteral("demo"));
+    const QString log = readFile(securityLogFile(clock.today()));
+    EXPECT_LT(log.indexOf(QStringLiteral(",프로그램 실행,")), log.indexOf(QStringLiteral(",프로그램 종료,")));
+}
+
+} // namespace
