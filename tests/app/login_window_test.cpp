@@ -185,6 +185,9 @@ TEST_F(LoginWindowTest, OnlineLoginIsAcceptedAndStored) {
     EXPECT_EQ(session_.netstate, QStringLiteral("1"));
     EXPECT_TRUE(child<QCheckBox>("chk_secret")->isChecked());
     EXPECT_FALSE(child<QCheckBox>("chk_secret")->isEnabled());
+    EXPECT_FALSE(child<QCheckBox>("chk_secret")->toolTip().isEmpty());
+    EXPECT_EQ(window_->windowTitle(), QStringLiteral("사용자인증"));
+    EXPECT_EQ(window_->focusWidget(), child<QLineEdit>("txt_id")) << "no ID remembered yet";
     child<QCheckBox>("cbx_save_pass")->setChecked(true);
     typeAndLogin(QStringLiteral("Store01 "), QStringLiteral(" Pw!1234 "));
 
