@@ -2,6 +2,9 @@
 
 #include "addresses/GeoConv.h"
 #include "app/loginu.h"
+#include "app/main_dispatch_windows.h"
+#include "dispatch/dispatch_controller.h"
+#include "dispatch/dispatch_handler.h"
 #include "app/minute_clock.h"
 #include "store/backups.h"
 #include "store/clock.h"
@@ -50,20 +53,16 @@ Tmainf::Tmainf(AppContext &ctx, QWidget *parent) : QMainWindow(parent), ctx_(ctx
     resize(1280, 760);
 
     Timer1 = makeTimer(this, "Timer1", 1000);
-    SocketConn = makeTimer(this, "SocketConn", 3000);
-    ConfirmTimer = makeTimer(this, "ConfirmTimer", 1000);
     SendTimer1 = makeTimer(this, "SendTimer1", 1000);
-    CheckTimer1 = makeTimer(this, "CheckTimer1", 1000);
     MapTimer1 = makeTimer(this, "MapTimer1", 500);
     VrClock1 = new MinuteClock(ctx_.clock, this);
     VrClock1->setObjectName(QStringLiteral("VrClock1"));
     connect(Timer1, &QTimer::timeout, this, &Tmainf::Timer1Timer);
-    connect(ConfirmTimer, &QTimer::timeout, this, &Tmainf::ConfirmTimerTimer);
-    // SocketConn, SendTimer1, CheckTimer1, MapTimer1 and the minute clock drive the
-    // dispatch link, the order submission and the deposit warning; those subsystems
-    // connect their work to them.
+    // SendTimer1 and MapTimer1 drive the order submission and the deposit warning; those
+    // subsystems connect their work to them.
 
     buildRegions();
+    buildDispatch();
 
     // Created: the dispatch port is fixed.
     dispatchPort_ = kDispatchPort;
@@ -103,9 +102,18 @@ void Tmainf::buildRegions() {
     split->setStretchFactor(1, 3);
     outer->addWidget(split);
 
+    auto *infoRow = new QHBoxLayout();
     lbl_delivery_status = new QLabel(central);
     lbl_delivery_status->setObjectName(QStringLiteral("lbl_delivery_status"));
-    outer->addWidget(lbl_delivery_status);
+    infoRow->addWidget(lbl_delivery_status, 1);
+    infoRow->addWidget(new QLabel(QStringLiteral("예치금잔액:"), central));
+    lbl_delivery_money = new QLabel(QStringLiteral("0"), central);
+    lbl_delivery_money->setObjectName(QStringLiteral("lbl_delivery_money"));
+    lbl_delivery_money->setToolTip(QStringLiteral("남은 배달대행 예치금이 다른 경우 클릭하세요."));
+    lbl_delivery_money->setCursor(Qt::PointingHandCursor);
+    lbl_delivery_money->installEventFilter(this);
+    infoRow->addWidget(lbl_delivery_money);
+    outer->addLayout(infoRow);
     setCentralWidget(central);
 
     // Floating panels over the window, hidden until used.
@@ -128,6 +136,40 @@ void Tmainf::buildRegions() {
     statusBar()->addWidget(statusPanel1_, 1);
     statusBar()->addWidget(statusPanel2_, 1);
     statusBar()->addWidget(statusPanel3_, 2);
+}
+
+void Tmainf::buildDispatch() {
+    // The open-request list is not part of this build: the keep-alive pass and the minute
+    // tick see no open requests until it is.
+    dispatch_ = std::make_unique<DispatchController>(ctx_.clock, nullptr, this);
+    SocketConn = &dispatch_->socketConnTimer();
+    SocketConn->setObjectName(QStringLiteral("SocketConn"));
+    ConfirmTimer = &dispatch_->confirmTimer();
+    ConfirmTimer->setObjectName(QStringLiteral("ConfirmTimer"));
+    CheckTimer1 = &dispatch_->checkTimer();
+    CheckTimer1->setObjectName(QStringLiteral("CheckTimer1"));
+    dispatchWindows_ = std::make_unique<MainDispatchWindows>(
+        MainDispatchLabels{lbl_delivery_money, lbl_delivery_status}, ctx_.clockSetter);
+    // The web write-backs of status changes are not part of this build.
+    dispatchHandler_ = std::make_unique<DispatchLineHandler>(*dispatch_, ctx_.clock, *dispatchWindows_,
+                                                             nullptr, ctx_.config.setSystemClock());
+    dispatch_->setHandler(dispatchHandler_.get());
+    connect(dispatch_.get(), &DispatchController::linkStatusChanged, this, &Tmainf::updateLinkStatus);
+    connect(VrClock1, &MinuteClock::minuteChanged, this, [this] {
+        dispatch_->minuteTick();
+        updateLinkStatus();
+    });
+}
+
+void Tmainf::updateLinkStatus() {
+    statusPanel2_->setText(DispatchController::statusText(dispatch_->isUp(), dispatch_->lastLineAt(),
+                                                          ctx_.clock.now()));
+}
+
+bool Tmainf::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == lbl_delivery_money && event->type() == QEvent::MouseButtonRelease)
+        dispatch_->requestBalance();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Tmainf::placeFloatingPanels() {
@@ -181,7 +223,6 @@ void Tmainf::onShown() {
     // A stable text that identifies the PC, sent with the login; empty when none.
     session_.pcserial = QString::fromLatin1(QSysInfo::machineUniqueId());
     lastWindowState_ = windowState() & ~Qt::WindowMinimized;
-    watchdogCount_ = 0;
     placeFloatingPanels();
     updateCaption();
     step(QStringLiteral("shown"));
@@ -254,7 +295,7 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
 
     WriteSecurityLog(QStringLiteral("프로그램 실행"), session_.storeid, localip_);
     step(QStringLiteral("security log"));
-    extraArrivalMinutes_ = 0;
+    dispatchHandler_->resetForLogin();
     VrClock1->start();
     geocodeKey_ = ctx_.config.geocodeKey();
     updateCaption();
@@ -280,7 +321,23 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     // change list and the address book: their panels are not part of this build.
     // The list column "col_24" of detailview2: the open-request list is not part of
     // this build.
-    // The dispatch connection: the dispatch link is not part of this build.
+
+    // The dispatch connection to the store's centre; a failure is left to SocketConn.
+    ServiceSchedule schedule;
+    schedule.sunday = session_.sunday;
+    schedule.monday = session_.monday;
+    schedule.tuesday = session_.tuesday;
+    schedule.wednesday = session_.wednesday;
+    schedule.thursday = session_.thursday;
+    schedule.friday = session_.friday;
+    schedule.saturday = session_.saturday;
+    schedule.ptime1 = session_.ptime1;
+    schedule.ptime2 = session_.ptime2;
+    dispatch_->setSession(DispatchSession{session_.storeid, session_.terminalid, session_.centerip,
+                                          schedule},
+                          ctx_.config);
+    dispatch_->connectDispatch();
+    step(QStringLiteral("dispatch connect"));
 
     // Store coordinates: a position from the login is kept in the settings row; the
     // geocoding of the store's own address is not part of this build.
@@ -297,16 +354,10 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     agencyTexts_ = ReadMessageTemplates(db, MessageList::Agency);
     riderTexts_ = ReadMessageTemplates(db, MessageList::Rider);
 
-    ConfirmTimer->setInterval(1000);
+    ConfirmTimer->setInterval(DispatchController::kFirstKeepAliveMs);
     ConfirmTimer->start();
     step(QStringLiteral("keep-alive started"));
     emit startupFinished(true);
-}
-
-void Tmainf::ConfirmTimerTimer() {
-    // After the first tick the keep-alive pass runs every minute; the pass itself is the
-    // dispatch link's.
-    ConfirmTimer->setInterval(60000);
 }
 
 QCoro::Task<> Tmainf::waitForEndNotice() {
@@ -334,12 +385,9 @@ void Tmainf::closeQuery() {
 
 void Tmainf::closeWindow() {
     WriteSecurityLog(QStringLiteral("프로그램 종료"), session_.storeid, localip_);
-    // The dispatch connection is closed by the dispatch link, not part of this build.
+    dispatch_->shutdown();
     Timer1->stop();
-    SocketConn->stop();
-    ConfirmTimer->stop();
     SendTimer1->stop();
-    CheckTimer1->stop();
     VrClock1->stop();
     BackupTables(ctx_.clock.today());
     step(QStringLiteral("closed"));

@@ -23,6 +23,9 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class DispatchController;
+class DispatchLineHandler;
+class MainDispatchWindows;
 class MinuteClock;
 class QLabel;
 class QWidget;
@@ -40,6 +43,7 @@ public:
     const MainSettings &mainSettings() const { return mainSettings_; }
     const QString &localip() const { return localip_; }
     int dispatchPort() const { return dispatchPort_; }
+    DispatchController &dispatch() { return *dispatch_; }
 
     // Opens the login window and returns the session's loginstate once it has closed.
     // The default opens Tloginf modally; tests put their own here.
@@ -54,7 +58,8 @@ public:
     // (bounded by the request's time-out) before it ends.
     QCoro::Task<> waitForEndNotice();
 
-    // Timers of the main cycle, all stopped when the window is created.
+    // Timers of the main cycle, all stopped when the window is created. SocketConn,
+    // ConfirmTimer and CheckTimer1 are the dispatch link's own.
     QTimer *Timer1 = nullptr;       // 1000: login and post-login initialisation
     QTimer *SocketConn = nullptr;   // 3000: one reconnection attempt of the dispatch link
     QTimer *ConfirmTimer = nullptr; // 1000 first, then 60000: the dispatch keep-alive pass
@@ -74,13 +79,15 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void Timer1Timer();
-    void ConfirmTimerTimer();
 
 private:
     void buildRegions();
+    void buildDispatch();
+    void updateLinkStatus();
     void onShown();
     void onActivated();
     QCoro::Task<> runLoginAndStart();
@@ -101,14 +108,15 @@ private:
     QString localip_;
     int dispatchPort_ = 0;
     QString geocodeKey_;
-    int extraArrivalMinutes_ = 0;
-    int watchdogCount_ = 0;
     Qt::WindowStates lastWindowState_ = Qt::WindowNoState;
     QString baseCaption_;
     QList<MessageTemplate> agencyTexts_;
     QList<MessageTemplate> riderTexts_;
     std::unique_ptr<TGeoConv> geoToTm128_;
     std::unique_ptr<TGeoConv> tm128ToGeo_;
+    std::unique_ptr<DispatchController> dispatch_;
+    std::unique_ptr<MainDispatchWindows> dispatchWindows_;
+    std::unique_ptr<DispatchLineHandler> dispatchHandler_;
 
     bool shownOnce_ = false;
     bool loginStarted_ = false;
@@ -121,6 +129,7 @@ private:
     QWidget *pnl_message = nullptr;
     QWidget *pnl_juso = nullptr;
     QLabel *lbl_delivery_status = nullptr;
+    QLabel *lbl_delivery_money = nullptr;
     QLabel *statusPanel1_ = nullptr;
     QLabel *statusPanel2_ = nullptr;
     QLabel *statusPanel3_ = nullptr;

@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -37,6 +39,9 @@ protected:
         config.setHost(QStringLiteral("maker"), QStringLiteral("127.0.0.1"));
         config.setEndpoint(QStringLiteral("order"), 45626, tlsServer.hostPort());
         config.setCaFile(tls.caFile());
+        dispatchServer.listen(QHostAddress::LocalHost, 0);
+        config.setEndpoint(QStringLiteral("dispatch"), 4040,
+                           QStringLiteral("127.0.0.1:%1").arg(dispatchServer.serverPort()));
         config.setEndpoint(QStringLiteral("maker"), 80, server.hostPort());
         setLogClock(&clock);
         dm = std::make_unique<Tdmf>();
@@ -66,6 +71,7 @@ protected:
     LoginTestServer server;
     TlsFiles tls;
     LoginTestServer tlsServer{tls};
+    QTcpServer dispatchServer;
     ManualClock clock;
     Config config;
     std::unique_ptr<Tdmf> dm;
@@ -90,7 +96,8 @@ TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
     const QStringList expected{QStringLiteral("created"),       QStringLiteral("shown"),
                                QStringLiteral("activated"),     QStringLiteral("login"),
                                QStringLiteral("security log"),  QStringLiteral("upgrade tables"),
-                               QStringLiteral("main settings"), QStringLiteral("store position"),
+                               QStringLiteral("main settings"), QStringLiteral("dispatch connect"),
+                               QStringLiteral("store position"),
                                QStringLiteral("center info"),   QStringLiteral("keep-alive started")};
     EXPECT_EQ(w.cycleTrace(), expected);
     EXPECT_EQ(w.dispatchPort(), 4040);
@@ -113,6 +120,17 @@ TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
     ASSERT_EQ(center.size(), 1);
     EXPECT_EQ(center.first().item(QStringLiteral("key1")), QStringLiteral("centerinfo"));
     EXPECT_EQ(center.first().item(QStringLiteral("param1")), QStringLiteral("demo"));
+
+    // The dispatch link went to the store's centre and announced the store.
+    ASSERT_TRUE(dispatchServer.hasPendingConnections() || dispatchServer.waitForNewConnection(5000));
+    QTcpSocket *peer = dispatchServer.nextPendingConnection();
+    ASSERT_NE(peer, nullptr);
+    QByteArray received;
+    for (int i = 0; i < 50 && !received.contains('\n'); ++i) {
+        QTest::qWait(100);
+        received += peer->readAll();
+    }
+    EXPECT_TRUE(received.startsWith("CONN")) << received.toStdString();
 
     // The keep-alive timer re-arms itself for every minute after its first tick.
     QTest::qWait(1300);

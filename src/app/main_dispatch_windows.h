@@ -1,0 +1,40 @@
+#pragma once
+// The main window's side of the received dispatch lines: the labels of the main window,
+// and the hand-over of answers to the panels that asked for them.
+
+#include "dispatch/dispatch_handler.h"
+
+#include <QPointer>
+
+class QLabel;
+class SystemClockSetter;
+
+struct MainDispatchLabels {
+    QPointer<QLabel> money;  // lbl_delivery_money: the prepaid deposit balance
+    QPointer<QLabel> status; // lbl_delivery_status: waiting and assigned counts
+};
+
+class MainDispatchWindows : public DispatchWindows {
+public:
+    MainDispatchWindows(MainDispatchLabels labels, SystemClockSetter &clockSetter);
+
+    bool detailMode() const override { return false; }
+    void OnPrecheckAnswer(bool detail, const QStringList &fields) override;
+    void applyAddressAnswer(bool detail, const QString &x, const QString &y) override;
+    void ApplyFeeAnswer(bool detail, const QString &fee, const QString &limit) override;
+    void showBalance(int won) override;
+    void showStatusLabel(bool visible) override;
+    void setStatusText(const QString &text) override;
+    void UpdateArrivalDisplay(int extraArrivalMinutes) override;
+    void showAlert(const QString &title, const QString &text, int ms) override;
+    void ShowIncomingMessage(const QString &code, const QString &text, const QString &flag,
+                             const QString &riderPhone) override;
+    void setSystemClockUtc(const QDateTime &utc) override;
+
+    int balance() const { return balance_; }
+
+private:
+    MainDispatchLabels labels_;
+    SystemClockSetter &clockSetter_;
+    int balance_ = 0;
+};
