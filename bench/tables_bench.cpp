@@ -1,0 +1,111 @@
+// Table work of the local store at realistic sizes: one call intake (customer lookup
+// across the five phone columns, then the call-list insert) and opening all six
+// tables at program start. Each fixture (a working folder with filled table files)
+// is built once per process in a temporary folder.
+
+#include "store/dmu.h"
+#include "store/local_query.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// Runs `sql` over the numbers i = 1..rows (?1); ?2 is `extra`.
+void fill(Tdmf &dmf, const QString &sql, qint64 rows, const QVariant &extra = {}) {
+    QSqlQuery q = dmf.query();
+    QVariantList binds{rows};
+    if (extra.isValid())
+        binds << extra;
+    if (!ExecLocalQuery(q, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) ") + sql,
+                        QStringLiteral("Bench: "), binds))
+        qFatal("fixture statement failed");
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    qint64 members;
+    Fixture(qint64 memberRows, qint64 callRows) : members(memberRows) {
+        qputenv("QUENBYPC_HOME", dir.path().toLocal8Bit());
+        Tdmf dmf;
+        dmf.database().transaction();
+        fill(dmf, QStringLiteral("INSERT INTO Setup (key1, key2, value1) SELECT 'key' || i, 'row', 'value' FROM n"), 100);
+        fill(dmf, QStringLiteral("INSERT INTO AddrMaster (code, addr, sido, gugun, dong) "
+                                 "SELECT i, '경기 수원시 팔달구 인계' || i || '동', '경기', '수원시 팔달구', '인계' || i || '동' FROM n"),
+             2000);
+        fill(dmf, QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr, dbunji, gno, dcho) "
+                                 "SELECT 'JU' || (i % 2000), i, '한빛아파트 ' || i || '동', i % 900 || '-' || i % 40, i % 500, 'ㅎㅂㅇㅍㅌ' FROM n"),
+             50000);
+        fill(dmf, QStringLiteral("INSERT INTO AddrGroup (gno, gname) SELECT i, '단지 ' || i FROM n"), 500);
+        fill(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_TEL2, M_ADDR1, M_ADDR2, M_ADDR3, M_MAPX, M_MAPY, M_REGDATE) "
+                                 "SELECT i, printf('010%08d', i), CASE WHEN i % 3 = 0 THEN printf('031%07d', i) END, "
+                                 "'경기 수원시 팔달구 인계동', i % 900 || '-' || i % 40, (i % 30) || '동 ' || (i % 1500) || '호', "
+                                 "'308000.5', '515000.25', '2025-01-01 10:00:00' FROM n"),
+             memberRows);
+        fill(dmf, QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_BLOCK, TL_LINE, TL_ADDR1, TL_ADDR2, TL_ADDR3, TL_MAPX, TL_MAPY, TL_REGDATE) "
+                                 "SELECT printf('010%08d', i % ?2 + 1), '1', '1', '경기 수원시 팔달구 인계동', '12-3', '101동 1203호', "
+                                 "'308000.5', '515000.25', printf('2025-%02d-%02d %02d:%02d:%02d', i % 12 + 1, i % 28 + 1, i % 24, i % 60, i % 59) FROM n"),
+             callRows, memberRows);
+        dmf.database().commit();
+    }
+};
+
+Fixture &fixture(qint64 members, qint64 calls) {
+    static std::map<std::pair<qint64, qint64>, std::unique_ptr<Fixture>> built;
+    auto &slot = built[{members, calls}];
+    if (!slot)
+        slot = std::make_unique<Fixture>(members, calls);
+    qputenv("QUENBYPC_HOME", slot->dir.path().toLocal8Bit());
+    return *slot;
+}
+
+void BM_CallIntake(benchmark::State &state) {
+    Fixture &fx = fixture(state.range(0), state.range(1));
+    Tdmf dmf;
+    qint64 i = 0;
+    for (auto _ : state) {
+        const QString tel = QStringLiteral("010%1").arg((i * 7919) % fx.members + 1, 8, 10, QLatin1Char('0'));
+        ++i;
+        QSqlQuery q = dmf.query();
+        if (!OpenLocalQuery(q, QStringLiteral("SELECT M_NO, M_ADDR1, M_ADDR2, M_ADDR3, M_NEWADDR1, M_NEWADDR2, M_MAPX, M_MAPY "
+                                              "FROM MEMBER WHERE M_TEL1 = ? OR M_TEL2 = ? OR M_TEL3 = ? OR M_TEL4 = ? OR M_TEL5 = ?"),
+                            QStringLiteral("LoadMember: "), {tel, tel, tel, tel, tel}))
+            state.SkipWithError("customer not found");
+        const QVariantList row{tel, "1", "1", q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7),
+                               "2026-03-01 12:00:00"};
+        if (!ExecLocalQuery(q, QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_BLOCK, TL_LINE, TL_ADDR1, TL_ADDR2, TL_ADDR3, "
+                                              "TL_NEWADDR1, TL_NEWADDR2, TL_MAPX, TL_MAPY, TL_REGDATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            QStringLiteral("SaveTelList:"), row))
+            state.SkipWithError("insert failed");
+    }
+}
+
+void BM_OpenTables(benchmark::State &state) {
+    fixture(state.range(0), state.range(1));
+    for (auto _ : state) {
+        Tdmf dmf;
+        benchmark::DoNotOptimize(dmf.isOpen());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_CallIntake)->Args({200000, 1000000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenTables)->Args({20000, 100000})->Args({200000, 1000000})->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
