@@ -6,6 +6,7 @@
 #include "dispatch/dispatch_controller.h"
 #include "dispatch/dispatch_handler.h"
 #include "app/minute_clock.h"
+#include "app/startup_probe.h"
 #include "store/backups.h"
 #include "store/clock.h"
 #include "store/dmu.h"
@@ -246,6 +247,7 @@ void Tmainf::onActivated() {
     }
     Timer1->start();
     step(QStringLiteral("activated"));
+    ReportStartupStage(QStringLiteral("armed"));
 }
 
 void Tmainf::resizeEvent(QResizeEvent *event) {
@@ -272,6 +274,8 @@ QCoro::Task<QString> Tmainf::openLoginWindow() {
     QPointer<Tloginf> login = new Tloginf(services, session_, this);
     login->setAttribute(Qt::WA_DeleteOnClose, false);
     login->open();
+    if (StartupProbeEnabled())
+        QTimer::singleShot(0, [] { ReportStartupStage(QStringLiteral("login")); });
     co_await qCoro(login.data(), &QDialog::finished);
     if (login)
         login->deleteLater();

@@ -1,0 +1,69 @@
+// Start-up of the program on the offscreen platform: from process start to the login
+// timer armed (the main window shown and activated) and to the login window on screen,
+// with the peak resident memory at that point. The login window comes one tick of the
+// 1000 ms login timer after the first stage.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString programPath() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/quenbypc");
+}
+
+void BM_StartToLoginWindow(benchmark::State &state) {
+    double armedMs = 0, loginMs = 0, peakKb = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        QTemporaryDir home;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QUENBYPC_HOME"), home.path());
+        env.insert(QStringLiteral("QUENBYPC_STARTUP_PROBE"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        QElapsedTimer t;
+        t.start();
+        p.start(programPath(), {});
+        bool done = false;
+        while (!done && p.waitForReadyRead(10000)) {
+            while (p.canReadLine()) {
+                const QList<QByteArray> f = p.readLine().trimmed().split(' ');
+                if (f.value(0) != "startup-probe")
+                    continue;
+                if (f.value(1) == "armed") {
+                    armedMs += static_cast<double>(t.nsecsElapsed()) / 1e6;
+                } else if (f.value(1) == "login") {
+                    loginMs += static_cast<double>(t.nsecsElapsed()) / 1e6;
+                    peakKb += f.value(2).toDouble();
+                    done = true;
+                }
+            }
+        }
+        p.waitForFinished(5000);
+        if (!done) {
+            state.SkipWithError("the program did not report the login window");
+            return;
+        }
+        ++runs;
+    }
+    state.counters["armed_ms"] = armedMs / runs;
+    state.counters["login_window_ms"] = loginMs / runs;
+    state.counters["login_minus_timer_ms"] = loginMs / runs - 1000.0;
+    state.counters["peak_rss_MB"] = peakKb / runs / 1024.0;
+}
+BENCHMARK(BM_StartToLoginWindow)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
