@@ -21,6 +21,7 @@ Config Config::load(const QString &file) {
     c.traceNoAddend_ = s.value(QStringLiteral("keys/trace_no_addend"), 0).toLongLong();
     c.geocodeKey_ = s.value(QStringLiteral("keys/geocode_key")).toString();
     c.mapKey_ = s.value(QStringLiteral("keys/map_key")).toString();
+    c.roadSearchKey_ = s.value(QStringLiteral("keys/roadsearch_key")).toString();
     c.setSystemClock_ = s.value(QStringLiteral("system/set_system_clock"), false).toBool();
     return c;
 }
@@ -39,6 +40,7 @@ bool Config::save(const QString &file) const {
     s.setValue(QStringLiteral("keys/trace_no_addend"), traceNoAddend_);
     s.setValue(QStringLiteral("keys/geocode_key"), geocodeKey_);
     s.setValue(QStringLiteral("keys/map_key"), mapKey_);
+    s.setValue(QStringLiteral("keys/roadsearch_key"), roadSearchKey_);
     s.setValue(QStringLiteral("system/set_system_clock"), setSystemClock_);
     s.sync();
     return s.status() == QSettings::NoError;

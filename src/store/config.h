@@ -8,7 +8,8 @@
 //                map, update, support, van_jtnet, van_kicc   -- host names by role
 //   [endpoints]  <role>.<port> = host:port                  -- e.g. order.80 = 127.0.0.1:8080
 //   [tls]        ca_file = PEM file trusted for TLS servers (empty: the system store)
-//   [keys]       request_key_addend, trace_no_addend, geocode_key, map_key
+//   [keys]       request_key_addend, trace_no_addend, geocode_key, map_key,
+//                roadsearch_key (the road-name search service's approval key)
 //   [system]     set_system_clock = false
 
 #include <QString>
@@ -51,6 +52,8 @@ public:
     void setGeocodeKey(const QString &k) { geocodeKey_ = k; }
     QString mapKey() const { return mapKey_; }
     void setMapKey(const QString &k) { mapKey_ = k; }
+    QString roadSearchKey() const { return roadSearchKey_; }
+    void setRoadSearchKey(const QString &k) { roadSearchKey_ = k; }
 
     bool setSystemClock() const { return setSystemClock_; }
     void setSetSystemClock(bool v) { setSystemClock_ = v; }
@@ -65,5 +68,6 @@ private:
     qint64 traceNoAddend_ = 0;
     QString geocodeKey_;
     QString mapKey_;
+    QString roadSearchKey_;
     bool setSystemClock_ = false;
 };

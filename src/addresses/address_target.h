@@ -1,0 +1,48 @@
+#pragma once
+// What the address book and the road-name search need from the order form they fill:
+// its address fields, its guards and the steps they start there. The main window (and
+// the delivery detail window) implement it over their own controls.
+
+#include <QString>
+
+enum class OrderField {
+    Addr1,       // txt_addr1: area address
+    Addr2,       // txt_addr2: lot number
+    Addr3,       // txt_addr3: detail address
+    RoadName,    // edt_road_name
+    RoadNo,      // edt_road_no
+    SearchJuso1, // edt_search_juso1: the order form's road-name search box
+    SearchJuso2, // edt_search_juso2: the search box of the results panel
+    ChoDetail,   // txt_cho_detail: typed initials of the address book
+};
+
+// The control name of a field, as the on-screen keypad's target names it.
+QString OrderFieldName(OrderField field);
+
+class AddressTarget {
+public:
+    virtual ~AddressTarget() = default;
+
+    // Guards: btn_ordersend enabled, SendTimer1 running, the `orderwait` flag.
+    virtual bool sendButtonEnabled() const = 0;
+    virtual bool submissionRunning() const = 0;
+    virtual QString orderWait() const = 0;
+    virtual void setOrderWait(const QString &value) = 0;
+
+    virtual QString fieldText(OrderField field) const = 0;
+    virtual void setFieldText(OrderField field, const QString &text) = 0;
+    // Gives the field the focus; with caretAtEnd the caret goes after its last character.
+    virtual void focusField(OrderField field, bool caretAtEnd) = 0;
+    virtual void setKeypadTarget(OrderField field) = 0;
+
+    // Distance, fee and coordinates back to "0", the geocoded address lines emptied.
+    virtual void resetFeeAndPosition() = 0;
+    // Rebuilds the arrival-time choices.
+    virtual void rebuildArrivalTimes() = 0;
+    // The address check run when the lot-number field is left.
+    virtual void checkAddress() = 0;
+    // Opens the address import (the book has no visible area).
+    virtual void startAddressImport() = 0;
+    // The road-name search buttons of the order form are disabled while a search runs.
+    virtual void setRoadSearchBusy(bool busy) = 0;
+};
