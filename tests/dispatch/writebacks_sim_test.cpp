@@ -1,0 +1,228 @@
+// One whole order life against agency-sim: the controller connects (CONN, TD1090), the
+// handler and the write-backs answer what the dispatch server reports, and the order server
+// receives sendsuccess, sawonsave, deliverystart and deliverysuccess in that order, with the
+// sounds of each step and the acknowledgement of the completion.
+
+#include "dispatch/dispatch_controller.h"
+#include "dispatch/dispatch_handler.h"
+#include "dispatch/dispatch_writebacks.h"
+#include "store/clock.h"
+#include "store/config.h"
+#include "support/temp_home.h"
+#include "wait_until.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString simExecutable() {
+    const QByteArray build = qgetenv("QUENBYPC_BUILD_DIR");
+    if (!build.isEmpty())
+        return QString::fromLocal8Bit(build) + QStringLiteral("/sim/agency-sim");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../../sim/agency-sim");
+}
+
+class Sim {
+public:
+    ~Sim() {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000))
+                process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+    bool start() {
+        process.setProgram(simExecutable());
+        process.setArguments({"--state", dir.filePath("state"), "--listen", "127.0.0.1", "--dispatch-port", "0",
+                              "--http-port", "0", "--https-port", "0", "--write-client-config", configFile(),
+                              "--journal", journalFile()});
+        process.start();
+        if (!process.waitForStarted(5000))
+            return false;
+        QDeadlineTimer deadline(30000);
+        while (!process.canReadLine() && !deadline.hasExpired())
+            if (!process.waitForReadyRead(500) && process.state() == QProcess::NotRunning)
+                return false;
+        ready = QString::fromUtf8(process.readLine()).trimmed();
+        const QStringList parts = ready.split(QLatin1Char(' '));
+        httpPort = parts.value(3).section(QLatin1Char('='), 1).toUShort();
+        return parts.value(1) == QLatin1String("ready") && httpPort != 0;
+    }
+    QString configFile() const { return dir.filePath("quenbypc.conf"); }
+    QString journalFile() const { return dir.filePath("journal.jsonl"); }
+    QList<QJsonObject> journal() const {
+        QList<QJsonObject> out;
+        QFile f(journalFile());
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (!line.trimmed().isEmpty())
+                    out << QJsonDocument::fromJson(line).object();
+        return out;
+    }
+    // A control request (loopback only) on the plain port.
+    bool control(const QString &path, const QByteArray &body) {
+        QNetworkAccessManager nam;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(httpPort).arg(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+        QNetworkReply *reply = nam.post(request, body);
+        const bool finished = waitUntil([&] { return reply->isFinished(); }, 5000);
+        const bool ok = finished && reply->error() == QNetworkReply::NoError;
+        delete reply;
+        return ok;
+    }
+
+    QTemporaryDir dir;
+    QProcess process;
+    QString ready;
+    quint16 httpPort = 0;
+};
+
+// The main window's side, reduced to what this order life shows.
+class Windows : public DispatchWindows {
+public:
+    bool detailMode() const override { return false; }
+    void OnPrecheckAnswer(bool, const QStringList &) override {}
+    void applyAddressAnswer(bool, const QString &, const QString &) override {}
+    void ApplyFeeAnswer(bool, const QString &, const QString &) override {}
+    void showBalance(int won) override { balance = won; }
+    void showStatusLabel(bool) override {}
+    void setStatusText(const QString &) override {}
+    void UpdateArrivalDisplay(int) override {}
+    void showAlert(const QString &, const QString &, int) override {}
+    void ShowIncomingMessage(const QString &, const QString &, const QString &, const QString &) override {}
+    void setSystemClockUtc(const QDateTime &) override {}
+    int balance = -1;
+};
+
+class ListAndEffects : public WriteBackList, public WriteBackSounds, public WriteBackAlerts, public OpenRequestSource {
+public:
+    QList<OpenRequestRow> rows;
+    QStringList sounds, messages;
+    int reloads = 0;
+    QList<OpenRequestRow> openRequests() const override { return rows; }
+    QString customerNumber(const QString &) const override { return QStringLiteral("0"); }
+    QCoro::Task<> LoadDeliveryList(const QString &) override {
+        ++reloads;
+        co_return;
+    }
+    void ShowIncomingMessage(const QString &code, const QString &text, const QString &) override {
+        messages << code + QLatin1Char(':') + text;
+    }
+    void PlayEventSound(const QString &set) override { sounds << set; }
+    void showServerAlert(const QString &title, const QString &, int) override { sounds << "alert:" + title; }
+};
+
+QString item(const QJsonObject &record, const QString &name) {
+    for (const QJsonValue &pair : record.value(QStringLiteral("items")).toArray())
+        if (pair.toArray().at(0).toString() == name)
+            return pair.toArray().at(1).toString();
+    return {};
+}
+
+TEST(WriteBacksAgainstSim, WholeOrderLifeIsWrittenBackInOrderAndAcknowledged) {
+    ASSERT_TRUE(QFileInfo::exists(simExecutable())) << "agency-sim not built: " << simExecutable().toStdString();
+    TempHome home;
+    Sim sim;
+    ASSERT_TRUE(sim.start()) << sim.ready.toStdString();
+    ASSERT_TRUE(sim.control("/_sim/riders", "assign_ms=200&start_ms=200&deliver_ms=200&ack_ms=60000&extras=0"
+                                            "&door_payment=C"));
+
+    const Config config = Config::load(sim.configFile());
+    Clock clock;
+    web::WebClient client(config, clock);
+    ListAndEffects list;
+    Windows windows;
+    DispatchController controller(clock, &list);
+    DispatchWriteBackRunner runner({QStringLiteral("demo"), QStringLiteral("gn01")},
+                                   DispatchWriteBackRunner::posterFor(client),
+                                   [&](const QString &line) { return controller.send(line); }, list, list, list,
+                                   nullptr);
+    DispatchLineHandler handler(controller, clock, windows, &runner, false);
+    controller.setHandler(&handler);
+    ServiceSchedule allDays{"1", "1", "1", "1", "1", "1", "1", "00:00", "00:00"};
+    controller.setSession({QStringLiteral("demo"), QStringLiteral("demo-pc"), QStringLiteral("127.0.0.1"), allDays},
+                          config);
+    controller.start();
+    ASSERT_TRUE(waitUntil([&] { return windows.balance >= 0; }, 10000)) << "no TD1090 answer";
+
+    // The request as the order submission leaves it: saved at the order server, then sent.
+    const QDateTime now = clock.now();
+    const QString saleno = now.toString(QStringLiteral("yyMMddHHmmss"));
+    const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString arrival = now.addSecs(1200).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    web::FormItems save{{"param1", "demo"}, {"param3", saleno}, {"param4", "gn01"}, {"param5", "0"},
+                        {"param6", stamp}, {"param7", arrival}, {"param8", "고향집 역삼점"}, {"param9", "02-555-1234"},
+                        {"param10", ""}, {"param11", "서울 강남구 역삼동"}, {"param12", "736-1"},
+                        {"param13", "1층 고향집"}, {"param14", "23000"}, {"param15", "0"}, {"param16", "0"},
+                        {"param17", "01"}, {"param18", ""}, {"param19", "05041230001"},
+                        {"param20", "010-2222-3333"}, {"param21", "서울 강남구 역삼동"}, {"param22", "600"},
+                        {"param23", "101동 1203호"}, {"param24", "315100"}, {"param25", "544500"},
+                        {"param31", "문 앞"}, {"param32", "280"}, {"param33", arrival.mid(11)},
+                        {"param34", "5000"}, {"param35", "3000"}, {"param36", "테헤란로"}, {"param37", "152"}};
+    const web::WebResult saved =
+        QCoro::waitFor(client.post({*web::findAction(QStringLiteral("deliverysave")), save, {}, {}}));
+    ASSERT_TRUE(saved.ok && web::judgeCommon(*saved.reply)) << saved.body.toStdString();
+    list.rows = {{saleno, QStringLiteral("0"), arrival, stamp, {}, QStringLiteral("23,000"), QStringLiteral("01")}};
+
+    const QString line = QStringList{"TD1010", "demo", saleno, stamp, "고향집 역삼점", "02-555-1234",
+                                     "서울 강남구 역삼동", "736-1", "1층 고향집", "demo-pc", "1", "1", "문 앞", "77", "3",
+                                     "23000", "01", "문 앞", stamp, "3000", "05041230001", "서울 강남구 역삼동", "600",
+                                     "101동 1203호", "280", "314987", "544750", "315100", "544500", "테헤란로", "152"}
+                             .join(QLatin1Char('|'))
+        + QLatin1Char('\n');
+    ASSERT_TRUE(controller.send(line));
+
+    const auto ackSeen = [&] {
+        for (const QJsonObject &r : sim.journal()) {
+            const QString l = r.value(QStringLiteral("line")).toString();
+            if (r.value(QStringLiteral("kind")).toString() == QLatin1String("dispatch-in")
+                && (l.startsWith(QStringLiteral("TD3071|demo|") + saleno)
+                    || l.startsWith(QStringLiteral("TD3072|demo|") + saleno)))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(ackSeen, 30000)) << "no completion acknowledgement";
+
+    QStringList actions, received;
+    QString doneCode, ackCode;
+    for (const QJsonObject &r : sim.journal()) {
+        const QString kind = r.value(QStringLiteral("kind")).toString();
+        if (kind == QLatin1String("http") && item(r, "param3") == saleno && item(r, "key1") != QLatin1String("deliverysave")
+            && item(r, "key1") != QLatin1String("deliverycardlog2")) {
+            actions << item(r, "key1");
+            EXPECT_TRUE(r.value(QStringLiteral("violations")).toArray().isEmpty())
+                << QJsonDocument(r).toJson().toStdString();
+        }
+        const QString l = r.value(QStringLiteral("line")).toString();
+        if (kind == QLatin1String("dispatch-out") && l.contains(saleno) && (l.startsWith("TD3071") || l.startsWith("TD3072")))
+            doneCode = l.left(6);
+        if (kind == QLatin1String("dispatch-in") && l.contains(QStringLiteral("|demo|") + saleno) && l.startsWith("TD307"))
+            ackCode = l.left(6);
+        if (kind == QLatin1String("dispatch-in"))
+            received << l.section(QLatin1Char('|'), 0, 0);
+    }
+    EXPECT_EQ(actions, (QStringList{"sendsuccess", "sawonsave", "deliverystart", "deliverysuccess"}));
+    EXPECT_EQ(received.mid(0, 2), (QStringList{"CONN", "TD1090"}));
+    EXPECT_FALSE(doneCode.isEmpty());
+    EXPECT_EQ(ackCode, doneCode);
+    EXPECT_EQ(list.sounds, (QStringList{"delivery_order", "officeman_complete", "officeman_start", "delivery_complete"}));
+    EXPECT_EQ(list.messages,
+              QStringList{QStringLiteral("TD1070:[주문금액:23,000 원] 현금에서 카드결제로 변경되었습니다.")});
+    EXPECT_EQ(list.reloads, 4);
+    controller.shutdown();
+}
+
+} // namespace
