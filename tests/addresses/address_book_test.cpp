@@ -1,0 +1,334 @@
+// The address book: loading from the tables, the consonant and initials filters, the
+// block layout, and the clicks that fill the order form.
+
+#include "addresses/address_book.h"
+#include "addresses/address_book_panel.h"
+#include "addresses/block_grid_model.h"
+#include "fake_address_target.h"
+#include "store/dmu.h"
+#include "store/local_query.h"
+#include "support/temp_home.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct AreaRow {
+    QString code, sido, gugun, dong, ri, datatype;
+    int order;
+};
+struct DetailRow {
+    QString code, daddr, dbunji, gno, dcho;
+};
+
+class AddressBookTest : public ::testing::Test {
+protected:
+    TempHome home;
+    std::unique_ptr<Tdmf> dmf = std::make_unique<Tdmf>();
+
+    void exec(const QString &sql, const QVariantList &binds) {
+        QSqlQuery q = dmf->query();
+        ASSERT_TRUE(ExecLocalQuery(q, sql, QStringLiteral("Test: "), binds)) << sql.toStdString();
+    }
+    void addArea(const AreaRow &a) {
+        exec(QStringLiteral("INSERT INTO AddrMaster (code, addr, sido, gugun, dong, ri, datatype, int1) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+             {a.code, a.sido + QLatin1Char(' ') + a.gugun, a.sido, a.gugun, a.dong, a.ri, a.datatype, a.order});
+    }
+    void addDetail(const DetailRow &d) {
+        static int n = 0;
+        exec(QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr, dbunji, gno, dcho) VALUES (?, ?, ?, ?, ?, ?)"),
+             {d.code, QString::number(++n), d.daddr, d.dbunji, d.gno, d.dcho});
+    }
+    void addGroup(const QString &gno, const QString &gname) {
+        exec(QStringLiteral("INSERT INTO AddrGroup (gno, gname) VALUES (?, ?)"), {gno, gname});
+    }
+
+    // Three visible areas (one labelled by its dong), one hidden, details across them.
+    void seed() {
+        addArea({QStringLiteral("100"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("역삼동"), QString(), QStringLiteral("1"), 2});
+        addArea({QStringLiteral("200"), QStringLiteral("경기"), QStringLiteral("양평군"), QStringLiteral("양서면"), QStringLiteral("양수리"), QStringLiteral("1"), 1});
+        addArea({QStringLiteral("300"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("개포동"), QString(), QStringLiteral("1"), 3});
+        addArea({QStringLiteral("400"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("논현동"), QString(), QStringLiteral("0"), 0});
+        addDetail({QStringLiteral("JU100"), QStringLiteral(" 삼익아파트 "), QStringLiteral("736-1"), QStringLiteral("1"), QString()});
+        addDetail({QStringLiteral("JU100"), QStringLiteral("성원아파트"), QStringLiteral("700"), QStringLiteral("2"), QStringLiteral("ㅅㅇㅇㅍㅌ")});
+        addDetail({QStringLiteral("JU100"), QStringLiteral("가든빌라"), QStringLiteral("12"), QStringLiteral("2"), QString()});
+        addDetail({QStringLiteral("JU100"), QStringLiteral("ABC타워"), QStringLiteral("5"), QStringLiteral("1"), QString()});
+        addDetail({QStringLiteral("JU100"), QString(), QStringLiteral("9"), QStringLiteral("1"), QString()});
+        addDetail({QStringLiteral("JU200"), QStringLiteral("수리마을"), QStringLiteral("33"), QStringLiteral("1"), QString()});
+        addDetail({QStringLiteral("JU300"), QStringLiteral("삼성빌딩"), QStringLiteral("1-2"), QStringLiteral("3"), QString()});
+        addDetail({QStringLiteral("JU400"), QStringLiteral("숨은아파트"), QStringLiteral("1"), QStringLiteral("1"), QString()});
+        addGroup(QStringLiteral("2"), QStringLiteral("빌라"));
+        addGroup(QStringLiteral("1"), QStringLiteral("아파트"));
+    }
+};
+
+QStringList names(const AddressBook &book, const QVector<int> &idx) {
+    QStringList out;
+    for (int i : idx)
+        out << book.details.at(i).daddr;
+    return out;
+}
+
+TEST_F(AddressBookTest, LoadKeepsVisibleAreasInOrderAndOnlyTheirDetails) {
+    seed();
+    AddressBook book;
+    ASSERT_TRUE(LoadAddressBook(dmf->database(), book));
+    ASSERT_EQ(book.areas.size(), 3);
+    EXPECT_EQ(book.areas[0].code, QStringLiteral("200"));
+    EXPECT_EQ(book.areas[1].label(), QStringLiteral("역삼동")); // empty ri: labelled by dong
+    EXPECT_EQ(book.areas[0].addressLine(), QStringLiteral("경기 양평군 양서면 양수리"));
+    EXPECT_EQ(book.areas[1].addressLine(), QStringLiteral("서울 강남구 역삼동"));
+    EXPECT_EQ(book.details.size(), 7); // the hidden area's detail is dropped
+    for (const DetailEntry &d : book.details)
+        EXPECT_NE(d.daddr, QStringLiteral("숨은아파트"));
+    const auto samik = std::find_if(book.details.begin(), book.details.end(),
+                                    [](const DetailEntry &d) { return d.daddr == QStringLiteral("삼익아파트"); });
+    ASSERT_NE(samik, book.details.end()); // trimmed
+    EXPECT_EQ(samik->initials, QStringLiteral("ㅅㅇㅇㅍㅌ")); // computed: dcho was empty
+    ASSERT_EQ(book.groups.size(), 3);
+    EXPECT_EQ(book.groups[0].gname, QStringLiteral("그룹전체"));
+    EXPECT_EQ(book.groups[1].gname, QStringLiteral("빌라"));
+}
+
+TEST_F(AddressBookTest, EmptyBookLoadsNothingAndPanelStartsTheImport) {
+    addArea({QStringLiteral("400"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("논현동"), QString(), QStringLiteral("0"), 0});
+    AddressBook book;
+    EXPECT_FALSE(LoadAddressBook(dmf->database(), book));
+    EXPECT_TRUE(book.areas.isEmpty());
+
+    FakeAddressTarget target;
+    AddressBookPanel panel;
+    panel.setTarget(&target);
+    EXPECT_FALSE(panel.LoadAddressBook(dmf->database()));
+    EXPECT_EQ(target.steps, QStringList{QStringLiteral("import")});
+}
+
+TEST_F(AddressBookTest, FiltersWalkTheLists) {
+    seed();
+    AddressBook book;
+    ASSERT_TRUE(LoadAddressBook(dmf->database(), book));
+    struct Case {
+        const char *name;
+        QString area, initials, key;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {"reset shows the area's details", QStringLiteral("100"), {}, QStringLiteral("reset"),
+         {QStringLiteral(""), QStringLiteral("ABC타워"), QStringLiteral("가든빌라"), QStringLiteral("삼익아파트"), QStringLiteral("성원아파트")}},
+        {"reset without an area shows nothing", {}, {}, QStringLiteral("reset"), {}},
+        {"consonant within the area", QStringLiteral("100"), {}, QStringLiteral("ㅅ"),
+         {QStringLiteral("삼익아파트"), QStringLiteral("성원아파트")}},
+        {"consonant over every area, by name", {}, {}, QStringLiteral("ㅅ"),
+         {QStringLiteral("삼성빌딩"), QStringLiteral("삼익아파트"), QStringLiteral("성원아파트"), QStringLiteral("수리마을")}},
+        {"Latin names", {}, {}, QStringLiteral("abc"), {QStringLiteral("ABC타워")}},
+        {"initials anywhere, computed or stored", QStringLiteral("100"), QStringLiteral("ㅇㅍ"), {},
+         {QStringLiteral("삼익아파트"), QStringLiteral("성원아파트")}},
+        {"initials of a computed dcho", {}, QStringLiteral("ㅅㅇ"), {},
+         {QStringLiteral("삼익아파트"), QStringLiteral("성원아파트")}},
+        {"initials found nowhere", {}, QStringLiteral("ㅎㅎ"), {}, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(names(book, FilterDetails(book, c.area, c.initials, c.key)), c.expected) << c.name;
+
+    QStringList labels;
+    for (int i : FilterAreas(book, QStringLiteral("ㅇ")))
+        labels << book.areas[i].label();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("양수리"), QStringLiteral("역삼동")}));
+    EXPECT_EQ(FilterAreas(book, QStringLiteral("ㄱ")).size(), 1); // 개포동
+    EXPECT_EQ(FilterAreas(book, QStringLiteral("reset")).size(), 3);
+    EXPECT_TRUE(FilterAreas(book, QStringLiteral("ㄴ")).isEmpty());
+}
+
+TEST(AddressBookLayout, BlockCountsFromWidths) {
+    struct Case {
+        int width, areas, details;
+    };
+    for (const Case &c : {Case{0, 1, 1}, Case{89, 1, 1}, Case{156, 1, 1}, Case{157, 1, 1},
+                          Case{180, 2, 1}, Case{312, 3, 2}, Case{500, 5, 3}, Case{1000, 11, 6}}) {
+        EXPECT_EQ(AreaBlockCount(c.width), c.areas) << c.width;
+        EXPECT_EQ(DetailBlockCount(c.width), c.details) << c.width;
+    }
+}
+
+TEST(AddressBookLayout, BlocksFillRowsLeftToRight) {
+    BlockGridModel model([](int i) { return QString::number(i); });
+    model.setBlocks(3);
+    model.setEntries({10, 11, 12, 13, 14, 15, 16});
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.entryAt(0, 2), 12);
+    EXPECT_EQ(model.entryAt(1, 0), 13);
+    EXPECT_EQ(model.entryAt(2, 0), 16);
+    EXPECT_EQ(model.entryAt(2, 1), -1);
+    EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("16"));
+    model.setBlocks(0);
+    EXPECT_EQ(model.blocks(), 1);
+    EXPECT_EQ(model.rowCount(), 7);
+}
+
+class AddressBookPanelTest : public AddressBookTest {
+protected:
+    FakeAddressTarget target;
+    AddressBookPanel panel;
+
+    void SetUp() override {
+        seed();
+        panel.setTarget(&target);
+        panel.resize(900, 400);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        ASSERT_TRUE(panel.LoadAddressBook(dmf->database()));
+    }
+    void press(const QString &key) {
+        const int i = static_cast<int>(AddressBookPanel::ConsonantKeys().indexOf(key));
+        const QString name = i < 14 ? QStringLiteral("btn_initial_%1").arg(i + 1) : QStringLiteral("btn_initial_") + key;
+        auto *b = panel.findChild<QPushButton *>(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        b->click();
+    }
+    // Types the text into txt_cho_detail one key at a time, as a keyboard would.
+    void type(const QString &text) {
+        for (QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(cho(), &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(cho(), &release);
+        }
+    }
+    QLineEdit *cho() { return panel.findChild<QLineEdit *>(QStringLiteral("txt_cho_detail")); }
+    // Clicks the area with the label in the area grid.
+    void clickArea(const QString &label) {
+        const BlockGridModel &m = panel.areaModel();
+        for (int r = 0; r < m.rowCount(); ++r)
+            for (int c = 0; c < m.columnCount(); ++c)
+                if (m.data(m.index(r, c), Qt::DisplayRole).toString() == label) {
+                    auto *grid = panel.findChild<QTableView *>(QStringLiteral("grd_addrmaster"));
+                    const QRect cell = grid->visualRect(m.index(r, c));
+                    ASSERT_TRUE(cell.isValid());
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                    return;
+                }
+        FAIL() << "no area " << label.toStdString();
+    }
+};
+
+TEST_F(AddressBookPanelTest, ButtonsDoNothingBeforeATargetAndThenFilterAreas) {
+    press(QStringLiteral("ㅇ"));
+    EXPECT_EQ(panel.shownAreaLabels().size(), 3);
+    EXPECT_EQ(panel.consonantTarget(), AddressBookPanel::ConsonantTarget::None);
+    panel.grd_addrmasterEnter();
+    press(QStringLiteral("ㅇ"));
+    EXPECT_EQ(panel.shownAreaLabels(), (QStringList{QStringLiteral("양수리"), QStringLiteral("역삼동")}));
+    press(QStringLiteral("reset"));
+    EXPECT_EQ(panel.shownAreaLabels().size(), 3);
+}
+
+TEST_F(AddressBookPanelTest, AreaClickFillsTheFormAndTwoConsonantsSearchInitials) {
+    target.fields[OrderField::Addr2] = QStringLiteral("old");
+    clickArea(QStringLiteral("역삼동"));
+    EXPECT_EQ(target.fields[OrderField::Addr1], QStringLiteral("서울 강남구 역삼동"));
+    EXPECT_EQ(target.fields[OrderField::Addr2], QString());
+    EXPECT_EQ(target.steps, (QStringList{QStringLiteral("reset"), QStringLiteral("times")}));
+    EXPECT_EQ(target.keypad, OrderField::Addr2);
+    EXPECT_EQ(panel.consonantTarget(), AddressBookPanel::ConsonantTarget::Details);
+    EXPECT_EQ(panel.shownDetailNames().size(), 5);
+
+    press(QStringLiteral("ㅅ"));
+    EXPECT_EQ(panel.shownDetailNames(), (QStringList{QStringLiteral("삼익아파트"), QStringLiteral("성원아파트")}));
+    press(QStringLiteral("ㅇ"));
+    EXPECT_EQ(cho()->text(), QStringLiteral("ㅅㅇ"));
+    EXPECT_EQ(panel.shownDetailNames(), (QStringList{QStringLiteral("삼익아파트"), QStringLiteral("성원아파트")}));
+    press(QStringLiteral("ㄱ"));
+    EXPECT_TRUE(panel.shownDetailNames().isEmpty());
+    press(QStringLiteral("reset"));
+    EXPECT_EQ(cho()->text(), QString());
+    EXPECT_EQ(panel.shownDetailNames().size(), 5);
+}
+
+TEST_F(AddressBookPanelTest, AreaClickIsGuardedByTheOrderForm) {
+    struct Case {
+        bool send, submitting;
+        const char *wait;
+    };
+    for (const Case &c : {Case{false, false, "0"}, Case{true, true, "0"}, Case{true, false, "1"}}) {
+        target.sendEnabled = c.send;
+        target.submitting = c.submitting;
+        target.wait = QString::fromLatin1(c.wait);
+        target.fields.clear();
+        clickArea(QStringLiteral("역삼동"));
+        EXPECT_TRUE(target.fields.isEmpty()) << c.send << c.submitting << c.wait;
+    }
+}
+
+TEST_F(AddressBookPanelTest, TypedInitialsAndResetWithoutArea) {
+    clickArea(QStringLiteral("역삼동"));
+    auto *chk = panel.findChild<QCheckBox *>(QStringLiteral("chk_addrgroup"));
+    chk->setChecked(true);
+    press(QStringLiteral("reset"));
+    EXPECT_TRUE(panel.shownDetailNames().isEmpty());
+
+    cho()->setFocus();
+    type(QStringLiteral("ㅅ ㅇ"));
+    EXPECT_EQ(cho()->text(), QStringLiteral("ㅅㅇ"));
+    EXPECT_EQ(panel.shownDetailNames(), (QStringList{QStringLiteral("삼익아파트"), QStringLiteral("성원아파트")}));
+    chk->setChecked(false);
+    cho()->clear();
+    type(QStringLiteral("ㅂㄹ"));
+    EXPECT_EQ(panel.shownDetailNames(), QStringList{QStringLiteral("가든빌라")});
+}
+
+TEST_F(AddressBookPanelTest, GroupAndDetailClicks) {
+    clickArea(QStringLiteral("역삼동"));
+    panel.grd_addrgroupClickCell(1); // 빌라, gno 2
+    EXPECT_EQ(panel.shownDetailNames(), (QStringList{QStringLiteral("가든빌라"), QStringLiteral("성원아파트")}));
+    panel.grd_addrgroupClickCell(0); // 그룹전체
+    EXPECT_EQ(panel.shownDetailNames().size(), 5);
+
+    target.steps.clear();
+    target.wait = QStringLiteral("1");
+    target.fields[OrderField::RoadName] = QStringLiteral("테헤란로");
+    const int samik = static_cast<int>(panel.shownDetailNames().indexOf(QStringLiteral("삼익아파트")));
+    const int blocks = panel.detailModel().blocks();
+    panel.grd_addrdetailClickCell(samik / blocks, samik % blocks);
+    EXPECT_EQ(target.fields[OrderField::Addr1], QStringLiteral("서울 강남구 역삼동"));
+    EXPECT_EQ(target.fields[OrderField::Addr2], QStringLiteral("736-1"));
+    EXPECT_EQ(target.fields[OrderField::Addr3], QStringLiteral("삼익아파트 "));
+    EXPECT_EQ(target.fields[OrderField::RoadName], QString());
+    EXPECT_EQ(target.wait, QStringLiteral("0"));
+    EXPECT_EQ(target.keypad, OrderField::Addr3);
+    EXPECT_TRUE(target.caretAtEnd);
+    EXPECT_EQ(target.steps, QStringList{QStringLiteral("check")});
+
+    target.submitting = true;
+    target.fields.clear();
+    panel.grd_addrdetailClickCell(0, 0);
+    EXPECT_TRUE(target.fields.isEmpty());
+}
+
+TEST_F(AddressBookPanelTest, WidthsSetTheBlockCounts) {
+    panel.Splitter2Moved();
+    const int areaBlocks = panel.areaModel().blocks();
+    const int detailBlocks = panel.detailModel().blocks();
+    EXPECT_GE(areaBlocks, 1);
+    EXPECT_GE(detailBlocks, 1);
+    panel.resize(1800, 400);
+    QTest::qWait(0);
+    panel.Splitter2Moved();
+    EXPECT_GE(panel.detailModel().blocks(), detailBlocks);
+    EXPECT_GT(panel.detailModel().blocks() + panel.areaModel().blocks(), detailBlocks + areaBlocks);
+    EXPECT_EQ(panel.areaModel().rowCount(), (3 + panel.areaModel().blocks() - 1) / panel.areaModel().blocks());
+}
+
+} // namespace

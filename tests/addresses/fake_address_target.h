@@ -1,0 +1,37 @@
+#pragma once
+// An order form for the address tests: fields in a map, guards settable, and a record
+// of the steps the panels start there.
+
+#include "addresses/address_target.h"
+
+#include <QMap>
+#include <QStringList>
+
+class FakeAddressTarget : public AddressTarget {
+public:
+    bool sendEnabled = true;
+    bool submitting = false;
+    QString wait = QStringLiteral("0");
+    QMap<OrderField, QString> fields;
+    OrderField keypad = OrderField::Addr2;
+    OrderField focused = OrderField::Addr1;
+    bool caretAtEnd = false;
+    QStringList steps; // "reset", "times", "check", "import", "busy", "idle"
+
+    bool sendButtonEnabled() const override { return sendEnabled; }
+    bool submissionRunning() const override { return submitting; }
+    QString orderWait() const override { return wait; }
+    void setOrderWait(const QString &value) override { wait = value; }
+    QString fieldText(OrderField f) const override { return fields.value(f); }
+    void setFieldText(OrderField f, const QString &text) override { fields[f] = text; }
+    void focusField(OrderField f, bool atEnd) override {
+        focused = f;
+        caretAtEnd = atEnd;
+    }
+    void setKeypadTarget(OrderField f) override { keypad = f; }
+    void resetFeeAndPosition() override { steps << QStringLiteral("reset"); }
+    void rebuildArrivalTimes() override { steps << QStringLiteral("times"); }
+    void checkAddress() override { steps << QStringLiteral("check"); }
+    void startAddressImport() override { steps << QStringLiteral("import"); }
+    void setRoadSearchBusy(bool busy) override { steps << (busy ? QStringLiteral("busy") : QStringLiteral("idle")); }
+};
