@@ -1,0 +1,598 @@
+#include "orders/order_entry_panel.h"
+
+#include "addresses/geo_distance.h"
+#include "addresses/geocoding.h"
+#include "dispatch/dispatch_messages.h"
+#include "orders/booking_combo_box.h"
+#include "orders/order_dispatch_port.h"
+#include "store/GlobalModule.h"
+#include "store/clock.h"
+#include "store/logs.h"
+#include "store/message_box.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+const QString kBusyText = QStringLiteral("데이터 처리 중입니다.\r\n\r\n잠시만 기다려 주세요.");
+const QString kFeeCheckTitle = QStringLiteral("대행료확인");
+const QString kLinkDownText = QStringLiteral("배달대행에 연결되지 않았습니다.");
+constexpr int kLinkDownAlertMs = 1500;
+constexpr int kAmountShownMax = 7;
+
+QLineEdit *makeEdit(QWidget *parent, const QString &name, int maxLength = 32767) {
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+QLineEdit *makeMoneyEdit(QWidget *parent, const QString &name, bool readOnly) {
+    QLineEdit *e = makeEdit(parent, name);
+    e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e->setReadOnly(readOnly);
+    e->setText(QStringLiteral("0"));
+    return e;
+}
+
+QString digits(const QString &text) {
+    return DigitsOrDefault(text, QStringLiteral("0"));
+}
+
+// The amount as its field shows it: the typed digits without leading zeros, grouped by
+// thousands; empty when no digit was typed.
+QString amountShown(const QString &typed) {
+    const QString only = DigitsOnly(typed).remove(QLatin1Char('-'));
+    if (only.isEmpty())
+        return {};
+    return FormatThousands(QString::number(only.toLongLong()));
+}
+
+} // namespace
+
+OrderEntryPanel::OrderEntryPanel(const Clock &clock, OrderDispatchPort *dispatch, Geocoder *geocoder,
+                                 QWidget *parent)
+    : QWidget(parent), clock_(clock), dispatch_(dispatch), geocoder_(geocoder) {
+    setObjectName(QStringLiteral("pnl_order_entry"));
+    buildUi();
+    setSettings(settings_);
+    FillBookingTimes();
+    UpdateArrivalDisplay();
+}
+
+void OrderEntryPanel::buildUi() {
+    txt_tel1 = makeEdit(this, QStringLiteral("txt_tel1"), 13);
+    txt_tel1->setPlaceholderText(QStringLiteral("고객전화번호"));
+    txt_price1 = makeMoneyEdit(this, QStringLiteral("txt_price1"), false);
+    txt_price1->setMaxLength(kAmountShownMax);
+
+    pnl_cardtype = new QWidget(this);
+    pnl_cardtype->setObjectName(QStringLiteral("pnl_cardtype"));
+    chk_card1 = new QCheckBox(QStringLiteral("카드결제"), pnl_cardtype);
+    chk_card1->setObjectName(QStringLiteral("chk_card1"));
+    (new QHBoxLayout(pnl_cardtype))->addWidget(chk_card1);
+    pnl_app = new QWidget(this);
+    pnl_app->setObjectName(QStringLiteral("pnl_app"));
+    chk_app1 = new QCheckBox(QStringLiteral("선 결제"), pnl_app);
+    chk_app1->setObjectName(QStringLiteral("chk_app1"));
+    (new QHBoxLayout(pnl_app))->addWidget(chk_app1);
+
+    txt_addr1 = makeEdit(this, QStringLiteral("txt_addr1"), 40);
+    txt_addr1->setReadOnly(true);
+    txt_addr2 = makeEdit(this, QStringLiteral("txt_addr2"), 20);
+    chk_addr2_san = new QCheckBox(QStringLiteral(" 산"), this);
+    chk_addr2_san->setObjectName(QStringLiteral("chk_addr2_san"));
+    txt_addr3 = makeEdit(this, QStringLiteral("txt_addr3"), 40);
+    txt_note1 = new QComboBox(this);
+    txt_note1->setObjectName(QStringLiteral("txt_note1"));
+    txt_note1->setEditable(true);
+    txt_note1->addItem(QString());
+
+    txt_ktm_x = makeEdit(this, QStringLiteral("txt_ktm_x"));
+    txt_ktm_y = makeEdit(this, QStringLiteral("txt_ktm_y"));
+    edt_road_name = makeEdit(this, QStringLiteral("edt_road_name"));
+    edt_road_no = makeEdit(this, QStringLiteral("edt_road_no"));
+    for (QLineEdit *hidden : {txt_ktm_x, txt_ktm_y, edt_road_name, edt_road_no})
+        hidden->hide();
+
+    txt_delivery_space = makeMoneyEdit(this, QStringLiteral("txt_delivery_space"), true);
+    txt_delivery_price = makeMoneyEdit(this, QStringLiteral("txt_delivery_price"), true);
+
+    ccbx_booking1 = new BookingComboBox(this);
+    ccbx_booking1->setObjectName(QStringLiteral("ccbx_booking1"));
+    ccbx_booking1->setEditable(false);
+    rdo_delay_time0 = new QRadioButton(QStringLiteral("기본"), this);
+    rdo_delay_time0->setObjectName(QStringLiteral("rdo_delay_time0"));
+    rdo_delay_time5 = new QRadioButton(QStringLiteral("5분"), this);
+    rdo_delay_time5->setObjectName(QStringLiteral("rdo_delay_time5"));
+    rdo_delay_time10 = new QRadioButton(QStringLiteral("10분"), this);
+    rdo_delay_time10->setObjectName(QStringLiteral("rdo_delay_time10"));
+    rdo_delay_time_m5 = new QRadioButton(QStringLiteral("-5분"), this);
+    rdo_delay_time_m5->setObjectName(QStringLiteral("rdo_delay_time_m5"));
+    rdo_delay_time0->setChecked(true);
+    txt_arriveminute = makeEdit(this, QStringLiteral("txt_arriveminute"));
+    txt_arriveminute->setReadOnly(true);
+
+    pnl_calltime = new QWidget(this);
+    pnl_calltime->setObjectName(QStringLiteral("pnl_calltime"));
+    lbl_arrive_time = new QLabel(pnl_calltime);
+    lbl_arrive_time->setObjectName(QStringLiteral("lbl_arrive_time"));
+    (new QHBoxLayout(pnl_calltime))->addWidget(lbl_arrive_time);
+    pnl_calltime->hide();
+
+    btn_ordersend = new QPushButton(QStringLiteral("배달대행요청"), this);
+    btn_ordersend->setObjectName(QStringLiteral("btn_ordersend"));
+    btn_cancel = new QPushButton(QStringLiteral("입력 취소"), this);
+    btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
+
+    pnl_loading = new QLabel(kBusyText, this);
+    pnl_loading->setObjectName(QStringLiteral("pnl_loading"));
+    pnl_loading->hide();
+
+    // The keypad: its keys never take the focus, so pressing one does not leave the
+    // field being edited.
+    auto *keypad = new QGridLayout;
+    const QStringList keys{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                           QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
+                           QStringLiteral("9"), QStringLiteral("-"), QStringLiteral("0"), QStringLiteral("◀")};
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString &key = keys.at(i);
+        auto *b = new QPushButton(key, this);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setObjectName(key == QLatin1String("-")   ? QStringLiteral("btn_num_hyphen")
+                         : key == QStringLiteral("◀") ? QStringLiteral("btn_num_backspace")
+                                                      : QStringLiteral("btn_num_") + key);
+        connect(b, &QPushButton::clicked, this, [this, key] { KeypadPress(key); });
+        keypad->addWidget(b, i / 3, i % 3);
+    }
+
+    auto *form = new QGridLayout;
+    int row = 0;
+    form->addWidget(txt_tel1, row++, 0, 1, 3);
+    form->addWidget(txt_price1, row, 0);
+    form->addWidget(pnl_cardtype, row, 1);
+    form->addWidget(pnl_app, row++, 2);
+    form->addWidget(txt_addr1, row++, 0, 1, 3);
+    form->addWidget(txt_addr2, row, 0, 1, 2);
+    form->addWidget(chk_addr2_san, row++, 2);
+    form->addWidget(txt_addr3, row++, 0, 1, 3);
+    form->addWidget(txt_note1, row++, 0, 1, 3);
+    form->addWidget(txt_delivery_space, row, 0);
+    form->addWidget(txt_delivery_price, row++, 1);
+    form->addWidget(ccbx_booking1, row, 0);
+    form->addWidget(txt_arriveminute, row, 1);
+    form->addWidget(pnl_calltime, row++, 2);
+    auto *delays = new QHBoxLayout;
+    for (QRadioButton *r : {rdo_delay_time0, rdo_delay_time5, rdo_delay_time10, rdo_delay_time_m5})
+        delays->addWidget(r);
+    form->addLayout(delays, row++, 0, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btn_ordersend);
+    buttons->addWidget(btn_cancel);
+    auto *top = new QVBoxLayout(this);
+    top->addLayout(form);
+    top->addLayout(keypad);
+    top->addLayout(buttons);
+    top->addWidget(pnl_loading);
+
+    for (QLineEdit *e : {txt_tel1, txt_price1, txt_addr2, txt_addr3, txt_delivery_space, txt_delivery_price})
+        e->installEventFilter(this);
+
+    connect(txt_tel1, &QLineEdit::returnPressed, txt_price1, qOverload<>(&QWidget::setFocus));
+    connect(txt_price1, &QLineEdit::returnPressed, txt_addr2, qOverload<>(&QWidget::setFocus));
+    connect(txt_addr2, &QLineEdit::returnPressed, txt_addr3, qOverload<>(&QWidget::setFocus));
+    connect(txt_price1, &QLineEdit::textEdited, this, &OrderEntryPanel::onAmountEdited);
+    connect(chk_app1, &QCheckBox::toggled, this, [this](bool on) {
+        if (on && cardPanelShown())
+            chk_card1->setChecked(false);
+    });
+    connect(chk_card1, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            chk_app1->setChecked(false);
+    });
+    connect(chk_addr2_san, &QCheckBox::toggled, this,
+            [this](bool on) { txt_addr2->setText(ApplyMountainLot(txt_addr2->text(), on)); });
+    for (QRadioButton *r : {rdo_delay_time0, rdo_delay_time5, rdo_delay_time10, rdo_delay_time_m5})
+        connect(r, &QRadioButton::clicked, this, &OrderEntryPanel::UpdateArrivalDisplay);
+    connect(ccbx_booking1, &BookingComboBox::aboutToDropDown, this, &OrderEntryPanel::FillBookingTimes);
+    connect(ccbx_booking1, &QComboBox::activated, this, [this] {
+        rdo_delay_time0->setChecked(true);
+        UpdateArrivalDisplay();
+    });
+    connect(btn_ordersend, &QPushButton::clicked, this, &OrderEntryPanel::SendOrder);
+    connect(btn_cancel, &QPushButton::clicked, this, &OrderEntryPanel::ClearOrderEntry);
+}
+
+void OrderEntryPanel::setSettings(const OrderEntrySettings &settings) {
+    settings_ = settings;
+    pnl_cardtype->setVisible(settings_.vanzcode.size() >= 6);
+    pnl_app->setVisible(started_);
+    rdo_delay_time_m5->setVisible(settings_.arrivetimeminus == QLatin1String("1"));
+    UpdateArrivalDisplay();
+}
+
+void OrderEntryPanel::setMemoPresets(const QStringList &phrases) {
+    txt_note1->clear();
+    txt_note1->addItem(QString());
+    txt_note1->addItems(phrases);
+    txt_note1->setCurrentIndex(0);
+}
+
+void OrderEntryPanel::setStarted(bool started) {
+    started_ = started;
+    pnl_app->setVisible(started_);
+}
+
+void OrderEntryPanel::setExtraArrivalMinutes(int minutes) {
+    extraArrivalMinutes_ = minutes;
+    UpdateArrivalDisplay();
+}
+
+void OrderEntryPanel::setGeocodedAddress(const QString &addr1, const QString &addr2) {
+    geocodedAddr1_ = addr1;
+    geocodedAddr2_ = addr2;
+}
+
+bool OrderEntryPanel::cardPanelShown() const {
+    return settings_.vanzcode.size() >= 6;
+}
+
+DelayChoice OrderEntryPanel::delayChoice() const {
+    if (rdo_delay_time5->isChecked())
+        return DelayChoice::Plus5;
+    if (rdo_delay_time10->isChecked())
+        return DelayChoice::Plus10;
+    if (rdo_delay_time_m5->isChecked())
+        return DelayChoice::Minus5;
+    return DelayChoice::Standard;
+}
+
+QuoteState OrderEntryPanel::quoteState() const {
+    return QuoteState{txt_addr1->text(), txt_addr2->text(), txt_ktm_x->text(), txt_ktm_y->text(),
+                      txt_delivery_price->text(), geocodedAddr1_, geocodedAddr2_};
+}
+
+OrderEntryValues OrderEntryPanel::values() const {
+    OrderEntryValues v;
+    v.phone = txt_tel1->text().trimmed();
+    v.amount = digits(txt_price1->text());
+    if (cardPanelShown() && chk_card1->isChecked())
+        v.paymentType = QStringLiteral("02");
+    else if (chk_app1->isChecked())
+        v.paymentType = QStringLiteral("03");
+    else
+        v.paymentType = QStringLiteral("01");
+    v.addr1 = txt_addr1->text().trimmed();
+    v.addr2 = txt_addr2->text().trimmed();
+    v.addr3 = txt_addr3->text().trimmed();
+    v.memo = txt_note1->currentText().trimmed();
+    v.x = txt_ktm_x->text().trimmed();
+    v.y = txt_ktm_y->text().trimmed();
+    v.roadName = edt_road_name->text();
+    v.buildingNo = edt_road_no->text();
+    v.distance = digits(txt_delivery_space->text());
+    v.fee = digits(txt_delivery_price->text());
+    v.bookingIndex = ccbx_booking1->currentIndex();
+    v.bookingText = ccbx_booking1->currentText();
+    v.delay = delayChoice();
+    return v;
+}
+
+void OrderEntryPanel::takeAreaAddress(const QString &addr1) {
+    txt_addr1->setText(addr1);
+    txt_ktm_x->setText(QStringLiteral("0"));
+    txt_ktm_y->setText(QStringLiteral("0"));
+    geocodedAddr1_.clear();
+    geocodedAddr2_.clear();
+    FillBookingTimes();
+}
+
+void OrderEntryPanel::onAmountEdited(const QString &text) {
+    // The amount is shown in money format; an edit that would show more than seven
+    // characters is not taken.
+    const QString shown = amountShown(text);
+    if (shown.size() > kAmountShownMax) {
+        txt_price1->undo();
+        return;
+    }
+    txt_price1->setText(shown);
+    txt_price1->setCursorPosition(shown.size());
+    if (shown.size() == kAmountShownMax && txt_price1->hasFocus())
+        txt_addr2->setFocus();
+}
+
+bool OrderEntryPanel::eventFilter(QObject *watched, QEvent *event) {
+    auto *field = qobject_cast<QLineEdit *>(watched);
+    if (field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // Another window or a popup taking the focus does not leave the field.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (event->type() == QEvent::FocusIn)
+                onFieldEntered(field);
+            else
+                onFieldLeft(field);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OrderEntryPanel::onFieldEntered(QLineEdit *field) {
+    if (field == txt_tel1) {
+        keypadTarget_ = field->objectName();
+    } else if (field == txt_price1 || field == txt_delivery_space || field == txt_delivery_price) {
+        keypadTarget_ = txt_price1->objectName();
+    } else if (field == txt_addr2) {
+        keypadTarget_ = field->objectName();
+        emit lotFieldEntered();
+    } else if (field == txt_addr3) {
+        keypadTarget_ = field->objectName();
+    }
+}
+
+void OrderEntryPanel::onFieldLeft(QLineEdit *field) {
+    if (field == txt_addr2) {
+        txt_addr2Exit();
+        return;
+    }
+    keypadTarget_.clear();
+    if (field == txt_price1 || field == txt_delivery_space || field == txt_delivery_price) {
+        if (txt_ktm_x->text().size() >= 5 && txt_ktm_y->text().size() >= 5 && !txt_addr1->text().isEmpty() &&
+            !txt_addr2->text().isEmpty())
+            RequestFee();
+    }
+}
+
+void OrderEntryPanel::KeypadPress(const QString &key) {
+    if (keypadTarget_.isEmpty())
+        keypadTarget_ = QStringLiteral("txt_addr2");
+    auto *target = findChild<QLineEdit *>(keypadTarget_);
+    if (!target || target->isReadOnly())
+        return;
+    if (key == QStringLiteral("◀")) {
+        target->setText(target == txt_price1 ? QStringLiteral("0") : QString());
+        return;
+    }
+    if (target == txt_price1) {
+        // The amount keeps its money format; a key that would show more than seven
+        // characters is not taken.
+        const QString shown = amountShown(target->text() + key);
+        if (!shown.isEmpty() && shown.size() <= kAmountShownMax)
+            target->setText(shown);
+        target->setCursorPosition(target->text().size());
+        return;
+    }
+    const QString next = target->text() + key;
+    if (next.size() <= target->maxLength())
+        target->setText(next);
+    target->setCursorPosition(target->text().size());
+}
+
+void OrderEntryPanel::UpdateArrivalDisplay() {
+    const int minutes = DisplayedArrivalMinutes(settings_.arriveminute, extraArrivalMinutes_, delayChoice());
+    txt_arriveminute->setText(QString::number(minutes));
+    lbl_arrive_time->setText(ArrivalClock(clock_.now(), minutes));
+}
+
+void OrderEntryPanel::FillBookingTimes() {
+    ccbx_booking1->clear();
+    ccbx_booking1->addItems(BookingTimes(clock_.now()));
+    ccbx_booking1->setCurrentIndex(0);
+}
+
+void OrderEntryPanel::RequestFee() {
+    try {
+        const QDateTime now = clock_.now();
+        const QString x = txt_ktm_x->text();
+        const QString y = txt_ktm_y->text();
+        const double d = StoreDistance(settings_.comktmx, settings_.comktmy, x, y);
+        const QString distance = d == 0.0 ? QStringLiteral("0") : QString::number(d, 'g', 15);
+        txt_delivery_space->setText(MoneyText(QString::number(std::llround(d))));
+        quotedPrice_ = digits(txt_price1->text());
+
+        DispatchMessages::FeeRequest r;
+        r.storeid = settings_.storeid;
+        r.terminalid = settings_.terminalid;
+        r.now = now;
+        r.arrival = now.addSecs(qint64(settings_.arriveminute) * 60);
+        r.amount = quotedPrice_;
+        r.distance = distance;
+        r.addr1 = txt_addr1->text().trimmed();
+        r.addr2 = txt_addr2->text().trimmed();
+        r.addr3 = txt_addr3->text().trimmed();
+        r.x = x.trimmed();
+        r.y = y.trimmed();
+        if (dispatch_)
+            dispatch_->sendLine(DispatchMessages::feeRequest(r));
+    } catch (const std::exception &e) {
+        WriteInfoLog(QStringLiteral("RequestFee: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void OrderEntryPanel::ApplyFeeAnswer(const QString &fee, const QString &limit) {
+    limitDistance_ = limit;
+    txt_delivery_price->setText(MoneyText(fee));
+    pnl_calltime->show();
+}
+
+void OrderEntryPanel::applyAddressAnswer(const QString &x, const QString &y) {
+    txt_ktm_x->setText(x);
+    txt_ktm_y->setText(y);
+    geocodedAddr1_ = txt_addr1->text().trimmed();
+    geocodedAddr2_ = txt_addr2->text().trimmed();
+    if (settings_.mapEnabled)
+        emit customerMarkerRequested(x, y);
+    RequestFee();
+}
+
+void OrderEntryPanel::txt_addr2Exit() {
+    if (!dispatch_ || !dispatch_->isUp()) {
+        emit alertRequested(kFeeCheckTitle, kLinkDownText, kLinkDownAlertMs);
+        return;
+    }
+    if (!txt_addr2->text().isEmpty() || settings_.sendtype1 == QLatin1String("0"))
+        QCoro::connect(CheckAddress(), this, [] {});
+}
+
+QCoro::Task<> OrderEntryPanel::GeocodeAddress(QString line1, QString line2) {
+    if (line1.isEmpty())
+        co_return;
+    txt_ktm_x->setText(QStringLiteral("0"));
+    txt_ktm_y->setText(QStringLiteral("0"));
+    if (!geocoder_)
+        co_return;
+    QPointer<OrderEntryPanel> self(this);
+    const geocoding::GeocodeReading reading = co_await geocoder_->lookup(line1, line2);
+    if (!self)
+        co_return;
+    if (reading.hit) {
+        txt_ktm_x->setText(reading.hit->x);
+        txt_ktm_y->setText(reading.hit->y);
+        // The position belongs to the lines that were looked up; when the fields have
+        // changed meanwhile, the quote rules notice it.
+        geocodedAddr1_ = line1.trimmed();
+        geocodedAddr2_ = line2.trimmed();
+        edt_road_name->setText(reading.hit->roadName);
+        edt_road_no->setText(reading.hit->buildingNo);
+    }
+    if (reading.parsed && dispatch_)
+        dispatch_->setOrderWait(false);
+}
+
+QCoro::Task<> OrderEntryPanel::CheckAddress() {
+    const QString line1 = txt_addr1->text().trimmed();
+    const QString line2 = txt_addr2->text().trimmed();
+    const QString line3 = txt_addr3->text().trimmed();
+    if (line1.isEmpty() || (settings_.sendtype1 == QLatin1String("1") && line2.isEmpty()))
+        co_return;
+    txt_delivery_space->setText(QStringLiteral("0"));
+    txt_delivery_price->setText(QStringLiteral("0"));
+    txt_ktm_x->setText(QStringLiteral("0"));
+    txt_ktm_y->setText(QStringLiteral("0"));
+    geocodedAddr1_.clear();
+    geocodedAddr2_.clear();
+
+    // A newer check makes this one's answer stale.
+    const int generation = ++checkGeneration_;
+    QPointer<OrderEntryPanel> self(this);
+    ++pendingLookups_;
+    co_await GeocodeAddress(line1, line2);
+    if (!self)
+        co_return;
+    --pendingLookups_;
+    if (generation != checkGeneration_)
+        co_return;
+
+    if (CoordinatesValidFor(quoteState())) {
+        if (settings_.mapEnabled)
+            emit customerMarkerRequested(txt_ktm_x->text(), txt_ktm_y->text());
+        RequestFee();
+    } else if (dispatch_) {
+        dispatch_->sendAddressRequest(line1, line2, line3);
+    }
+}
+
+void OrderEntryPanel::SendOrder() {
+    QCoro::connect(SendOrderTask(), this, [] {});
+}
+
+QCoro::Task<> OrderEntryPanel::SendOrderTask() {
+    QPointer<OrderEntryPanel> self(this);
+    try {
+        const OrderEntryValues v = values();
+        // 1. A changed arrival time is confirmed first.
+        if (const auto time = ArrivalToConfirm(v.delay, v.bookingIndex, v.bookingText, settings_.arriveminute,
+                                               clock_.now())) {
+            if (ShowMessageBox(kArrivalCaption, 4, ArrivalConfirmationText(*time)) != QMessageBox::Ok)
+                co_return;
+        }
+        // 2-4. The store's position, the customer's address and phone, the card amount.
+        EntryCheckInput in;
+        in.sendtype1 = settings_.sendtype1;
+        in.sendtype2 = settings_.sendtype2;
+        in.storeX = settings_.comktmx;
+        in.storeY = settings_.comktmy;
+        in.addr1 = v.addr1;
+        in.addr2 = v.addr2;
+        in.phone = v.phone;
+        in.cardPanelShown = cardPanelShown();
+        in.cardTicked = chk_card1->isChecked();
+        in.amount = txt_price1->text();
+        if (const auto refusal = CheckOrderEntry(in)) {
+            ShowMessageBox(refusal->caption, 1, refusal->text);
+            if (self && refusal->focusAmount)
+                txt_price1->setFocus();
+            co_return;
+        }
+        // 5. The fee was quoted for another amount.
+        if (v.amount != quotedPrice_)
+            RequestFee();
+        // 6. The position does not belong to the address, or there is no fee yet.
+        if (QuoteNeedsRefresh(quoteState())) {
+            btn_ordersend->setEnabled(false);
+            co_await CheckAddress();
+            if (!self)
+                co_return;
+        }
+        // 7. The submission takes over; it gives the button back when it ends.
+        setSubmitting(true);
+        emit submissionRequested();
+    } catch (const std::exception &e) {
+        WriteInfoLog(QStringLiteral("SendOrder: ") + QString::fromUtf8(e.what()));
+        if (self)
+            setSubmitting(false);
+    }
+}
+
+void OrderEntryPanel::setSubmitting(bool on) {
+    btn_ordersend->setEnabled(!on);
+    pnl_loading->setVisible(on);
+}
+
+void OrderEntryPanel::ClearOrderEntry() {
+    txt_tel1->clear();
+    txt_price1->setText(QStringLiteral("0"));
+    quotedPrice_ = QStringLiteral("0");
+    chk_card1->setChecked(false);
+    chk_app1->setChecked(false);
+    txt_addr1->clear();
+    txt_addr2->clear();
+    {
+        // Unticking must not rewrite the lot number that was just emptied.
+        const QSignalBlocker block(chk_addr2_san);
+        chk_addr2_san->setChecked(false);
+    }
+    txt_addr3->clear();
+    txt_note1->setEditText(QString());
+    txt_ktm_x->clear();
+    txt_ktm_y->clear();
+    geocodedAddr1_.clear();
+    geocodedAddr2_.clear();
+    emit roadSearchCleared();
+    edt_road_name->clear();
+    edt_road_no->clear();
+    txt_delivery_space->setText(QStringLiteral("0"));
+    txt_delivery_price->setText(QStringLiteral("0"));
+    txt_tel1->setFocus();
+    if (dispatch_)
+        dispatch_->setOrderWait(false);
+    txt_note1->setCurrentIndex(0);
+    customerNo_.clear();
+    txt_arriveminute->setText(QString::number(settings_.arriveminute + extraArrivalMinutes_));
+    rdo_delay_time0->setChecked(true);
+    btn_ordersend->setEnabled(true);
+    pnl_loading->hide();
+    pnl_calltime->hide();
+    keypadTarget_ = QStringLiteral("txt_addr2");
+}

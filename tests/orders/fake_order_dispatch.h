@@ -1,0 +1,36 @@
+#pragma once
+// A dispatch port for the order-entry tests: records every line and address request.
+
+#include "orders/order_dispatch_port.h"
+
+#include <QStringList>
+
+class FakeOrderDispatch : public OrderDispatchPort {
+public:
+    bool isUp() const override { return up; }
+    bool sendLine(const QString &line) override {
+        lines << line;
+        return up;
+    }
+    bool sendAddressRequest(const QString &addr1, const QString &addr2, const QString &addr3) override {
+        addressRequests << QStringList{addr1, addr2, addr3};
+        return up;
+    }
+    void setOrderWait(bool on) override { orderWait = on; }
+
+    // The fields of the recorded lines with this code.
+    QList<QStringList> sent(const QString &code) const {
+        QList<QStringList> out;
+        for (const QString &l : lines) {
+            const QStringList f = l.trimmed().split(QLatin1Char('|'));
+            if (f.value(0) == code)
+                out << f;
+        }
+        return out;
+    }
+
+    bool up = true;
+    bool orderWait = true;
+    QStringList lines;
+    QList<QStringList> addressRequests;
+};

@@ -1,0 +1,303 @@
+// The order-entry panel through its widgets: the send button's checks with their boxes,
+// the arrival display, the keypad, the payment boxes, the fee request and the clearing.
+
+#include "fake_order_dispatch.h"
+#include "orders/order_entry_panel.h"
+#include "store/clock.h"
+#include "store/fake_message_box.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// 14:00 Korean time on a Tuesday.
+QDateTime koreanNow() {
+    return QDateTime(QDate(2026, 3, 10), QTime(14, 0), Clock::korea());
+}
+
+class OrderEntryPanelTest : public ::testing::Test {
+protected:
+    OrderEntryPanelTest() : clock(koreanNow()), panel(clock, &dispatch, nullptr) {
+        OrderEntrySettings s;
+        s.storeid = QStringLiteral("demo");
+        s.terminalid = QStringLiteral("demo-pc");
+        s.comktmx = QStringLiteral("309000");
+        s.comktmy = QStringLiteral("545000");
+        s.arriveminute = 15;
+        s.sendtype1 = QStringLiteral("1");
+        s.sendtype2 = QStringLiteral("1");
+        s.vanzcode = QStringLiteral("123456");
+        panel.setSettings(s);
+        panel.setStarted(true);
+    }
+
+    template <typename T> T *w(const char *name) {
+        T *found = panel.findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QLineEdit *edit(const char *name) { return w<QLineEdit>(name); }
+
+    // An entry that passes every check, with a current quote.
+    void fillValidEntry() {
+        edit("txt_tel1")->setText(QStringLiteral("010-1234-5678"));
+        edit("txt_price1")->setText(QStringLiteral("12,000"));
+        panel.takeAreaAddress(QStringLiteral("서울 강남구 역삼동"));
+        edit("txt_addr2")->setText(QStringLiteral("600"));
+        panel.applyAddressAnswer(QStringLiteral("312000.5"), QStringLiteral("549000.25"));
+        panel.ApplyFeeAnswer(QStringLiteral("3500"), QStringLiteral("5000"));
+        dispatch.lines.clear();
+    }
+
+    void send() { QCoro::waitFor(panel.SendOrderTask()); }
+
+    ManualClock clock;
+    FakeOrderDispatch dispatch;
+    FakeMessageBoxPresenter boxes;
+    OrderEntryPanel panel;
+};
+
+TEST_F(OrderEntryPanelTest, SendOrderRefusesWithItsBoxesAndSendsNothing) {
+    struct Case {
+        const char *what;
+        std::function<void()> spoil;
+        const char *caption;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"store position missing",
+         [&] {
+             OrderEntrySettings s = panel.settings();
+             s.comktmy = QStringLiteral("0");
+             panel.setSettings(s);
+         },
+         "업소주소", "배달대행사로 업소주소확인을 요청하세요."},
+        {"lot number empty", [&] { edit("txt_addr2")->clear(); }, "배달요청", "고객주소정보를 정확히 입력하세요."},
+        {"phone implausible", [&] { edit("txt_tel1")->setText(QStringLiteral("1234-5678")); }, "배달요청",
+         "고객전화번호정보를 정확히 입력하세요."},
+        {"card below 1,000",
+         [&] {
+             w<QCheckBox>("chk_card1")->setChecked(true);
+             edit("txt_price1")->setText(QStringLiteral("999"));
+         },
+         "배달요청", "카드결제 최소 금액은 1,000원 입니다."},
+    };
+    for (const Case &c : cases) {
+        OrderEntrySettings original = panel.settings();
+        fillValidEntry();
+        c.spoil();
+        QSignalSpy started(&panel, &OrderEntryPanel::submissionRequested);
+        boxes.clear();
+        w<QPushButton>("btn_ordersend")->click();
+        ASSERT_EQ(boxes.calls().size(), 1) << c.what;
+        EXPECT_EQ(boxes.last().caption, QString::fromUtf8(c.caption)) << c.what;
+        EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.text)) << c.what;
+        EXPECT_EQ(boxes.last().kind, 1) << c.what;
+        EXPECT_EQ(started.size(), 0) << c.what;
+        EXPECT_TRUE(dispatch.lines.isEmpty()) << c.what;
+        EXPECT_TRUE(w<QPushButton>("btn_ordersend")->isEnabled()) << c.what;
+        panel.setSettings(original);
+        w<QCheckBox>("chk_card1")->setChecked(false);
+    }
+}
+
+TEST_F(OrderEntryPanelTest, CardAmountOfOneThousandPassesAndStartsTheSubmission) {
+    fillValidEntry();
+    w<QCheckBox>("chk_card1")->setChecked(true);
+    edit("txt_price1")->setText(QStringLiteral("1,000"));
+    QSignalSpy started(&panel, &OrderEntryPanel::submissionRequested);
+    send();
+    EXPECT_TRUE(boxes.calls().isEmpty());
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_FALSE(w<QPushButton>("btn_ordersend")->isEnabled());
+    // The fee was quoted for 12,000: it is asked again for 1,000 first.
+    const auto fees = dispatch.sent(QStringLiteral("TD7004"));
+    ASSERT_EQ(fees.size(), 1);
+    EXPECT_EQ(fees.first().value(3), QStringLiteral("1000"));
+    EXPECT_EQ(panel.values().paymentType, QStringLiteral("02"));
+}
+
+TEST_F(OrderEntryPanelTest, StaleQuoteIsRefreshedBeforeTheSubmission) {
+    fillValidEntry();
+    edit("txt_addr2")->setText(QStringLiteral("601"));
+    QSignalSpy started(&panel, &OrderEntryPanel::submissionRequested);
+    send();
+    // No geocoder here: the dispatch server is asked for the position.
+    ASSERT_EQ(dispatch.addressRequests.size(), 1);
+    EXPECT_EQ(dispatch.addressRequests.first(),
+              (QStringList{QStringLiteral("서울 강남구 역삼동"), QStringLiteral("601"), QString()}));
+    EXPECT_EQ(edit("txt_delivery_price")->text(), QStringLiteral("0"));
+    EXPECT_EQ(edit("txt_ktm_x")->text(), QStringLiteral("0"));
+    EXPECT_EQ(started.size(), 1);
+}
+
+TEST_F(OrderEntryPanelTest, DeclinedArrivalChangeStopsWithoutSending) {
+    fillValidEntry();
+    w<QRadioButton>("rdo_delay_time10")->click();
+    boxes.setNextAnswer(QMessageBox::Cancel);
+    QSignalSpy started(&panel, &OrderEntryPanel::submissionRequested);
+    send();
+    ASSERT_EQ(boxes.calls().size(), 1);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("도착시간변경"));
+    EXPECT_EQ(boxes.last().kind, 4);
+    EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("도착시간을 14:25 로")));
+    EXPECT_EQ(started.size(), 0);
+
+    boxes.clear();
+    boxes.setNextAnswer(QMessageBox::Ok);
+    send();
+    EXPECT_EQ(started.size(), 1);
+}
+
+TEST_F(OrderEntryPanelTest, ArrivalDisplayCountsTheAnnouncedMinutes) {
+    panel.setExtraArrivalMinutes(5);
+    w<QRadioButton>("rdo_delay_time10")->click();
+    EXPECT_EQ(edit("txt_arriveminute")->text(), QStringLiteral("30"));
+    EXPECT_EQ(w<QLabel>("lbl_arrive_time")->text(), QStringLiteral("14:30"));
+    EXPECT_FALSE(w<QRadioButton>("rdo_delay_time_m5")->isVisibleTo(&panel));
+
+    // Choosing a booking entry goes back to the standard delay.
+    auto *booking = w<QComboBox>("ccbx_booking1");
+    EXPECT_EQ(booking->itemText(1), QStringLiteral("14:30"));
+    booking->setCurrentIndex(2);
+    emit booking->activated(2);
+    EXPECT_TRUE(w<QRadioButton>("rdo_delay_time0")->isChecked());
+    EXPECT_EQ(edit("txt_arriveminute")->text(), QStringLiteral("20"));
+}
+
+TEST_F(OrderEntryPanelTest, KeypadWritesIntoItsTargetAndNeverTakesTheFocus) {
+    EXPECT_EQ(panel.keypadTarget(), QStringLiteral("txt_addr2"));
+    for (const char *key : {"btn_num_1", "btn_num_2", "btn_num_hyphen", "btn_num_3"})
+        w<QPushButton>(key)->click();
+    EXPECT_EQ(edit("txt_addr2")->text(), QStringLiteral("12-3"));
+    w<QPushButton>("btn_num_backspace")->click();
+    EXPECT_EQ(edit("txt_addr2")->text(), QString());
+    for (auto *b : panel.findChildren<QPushButton *>()) {
+        if (b->objectName().startsWith(QLatin1String("btn_num_"))) {
+            EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << b->objectName().toStdString();
+        }
+    }
+
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    edit("txt_delivery_price")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(panel.keypadTarget(), QStringLiteral("txt_price1"));
+    for (const char *key : {"btn_num_1", "btn_num_2", "btn_num_0", "btn_num_0", "btn_num_0"})
+        w<QPushButton>(key)->click();
+    EXPECT_EQ(edit("txt_price1")->text(), QStringLiteral("12,000"));
+    w<QPushButton>("btn_num_backspace")->click();
+    EXPECT_EQ(edit("txt_price1")->text(), QStringLiteral("0"));
+    edit("txt_tel1")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(panel.keypadTarget(), QStringLiteral("txt_tel1"));
+    edit("txt_addr3")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(panel.keypadTarget(), QStringLiteral("txt_addr3"));
+}
+
+TEST_F(OrderEntryPanelTest, PaymentBoxesExcludeEachOtherAndTheMountainLot) {
+    auto *card = w<QCheckBox>("chk_card1");
+    auto *app = w<QCheckBox>("chk_app1");
+    app->setChecked(true);
+    card->setChecked(true);
+    EXPECT_TRUE(card->isChecked());
+    EXPECT_FALSE(app->isChecked());
+    app->setChecked(true);
+    EXPECT_FALSE(card->isChecked());
+    EXPECT_EQ(panel.values().paymentType, QStringLiteral("03"));
+
+    edit("txt_addr2")->setText(QStringLiteral(" 12-3"));
+    w<QCheckBox>("chk_addr2_san")->setChecked(true);
+    EXPECT_EQ(edit("txt_addr2")->text(), QStringLiteral("산12-3"));
+    w<QCheckBox>("chk_addr2_san")->setChecked(false);
+    EXPECT_EQ(edit("txt_addr2")->text(), QStringLiteral("12-3"));
+}
+
+TEST_F(OrderEntryPanelTest, FeeRequestCarriesTheDistanceAndTheAnswerShowsTheArrival) {
+    edit("txt_price1")->setText(QStringLiteral("15,000"));
+    panel.takeAreaAddress(QStringLiteral("서울 강남구 역삼동"));
+    edit("txt_addr2")->setText(QStringLiteral("600"));
+    edit("txt_addr3")->setText(QStringLiteral("101|호"));
+    // 3000 m east and 4000 m north of the store: 5000 m.
+    panel.applyAddressAnswer(QStringLiteral("312000.129"), QStringLiteral("549000.999"));
+    const auto fees = dispatch.sent(QStringLiteral("TD7004"));
+    ASSERT_EQ(fees.size(), 1);
+    const QStringList f = fees.first();
+    EXPECT_EQ(f.value(1), QStringLiteral("demo"));
+    EXPECT_EQ(f.value(2), QStringLiteral("260310140000"));
+    EXPECT_EQ(f.value(3), QStringLiteral("15000"));
+    EXPECT_NEAR(f.value(4).toDouble(), std::sqrt(3000.12 * 3000.12 + 4000.99 * 4000.99), 1e-6);
+    EXPECT_EQ(f.value(5), QStringLiteral("14:15"));
+    EXPECT_EQ(f.value(8), QStringLiteral("101호"));
+    EXPECT_EQ(f.value(11), QStringLiteral("demo-pc"));
+    EXPECT_EQ(edit("txt_delivery_space")->text(), QStringLiteral("5,001"));
+    EXPECT_EQ(panel.quotedPrice(), QStringLiteral("15000"));
+    EXPECT_EQ(panel.geocodedAddr2(), QStringLiteral("600"));
+
+    EXPECT_FALSE(w<QWidget>("pnl_calltime")->isVisibleTo(&panel));
+    panel.ApplyFeeAnswer(QStringLiteral("3500"), QStringLiteral("4000"));
+    EXPECT_EQ(edit("txt_delivery_price")->text(), QStringLiteral("3,500"));
+    EXPECT_EQ(panel.limitDistance(), QStringLiteral("4000"));
+    EXPECT_TRUE(w<QWidget>("pnl_calltime")->isVisibleTo(&panel));
+}
+
+TEST_F(OrderEntryPanelTest, LeavingTheLotNumber) {
+    QSignalSpy alerts(&panel, &OrderEntryPanel::alertRequested);
+    panel.takeAreaAddress(QStringLiteral("서울 강남구 역삼동"));
+    edit("txt_addr2")->setText(QStringLiteral("600"));
+    dispatch.up = false;
+    panel.txt_addr2Exit();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().value(0).toString(), QStringLiteral("대행료확인"));
+    EXPECT_EQ(alerts.first().value(1).toString(), QStringLiteral("배달대행에 연결되지 않았습니다."));
+    EXPECT_EQ(alerts.first().value(2).toInt(), 1500);
+    EXPECT_TRUE(dispatch.addressRequests.isEmpty());
+
+    dispatch.up = true;
+    edit("txt_addr2")->clear();
+    panel.txt_addr2Exit(); // first sending option "1": an empty lot number checks nothing
+    EXPECT_TRUE(dispatch.addressRequests.isEmpty());
+    edit("txt_addr2")->setText(QStringLiteral("600"));
+    panel.txt_addr2Exit();
+    EXPECT_EQ(dispatch.addressRequests.size(), 1);
+}
+
+TEST_F(OrderEntryPanelTest, ClearOrderEntryResetsTheEntry) {
+    fillValidEntry();
+    w<QCheckBox>("chk_app1")->setChecked(true);
+    w<QRadioButton>("rdo_delay_time5")->click();
+    panel.setCustomerNo(QStringLiteral("17"));
+    panel.setSubmitting(true);
+    panel.setExtraArrivalMinutes(5);
+    w<QPushButton>("btn_cancel")->click();
+    for (const char *name : {"txt_tel1", "txt_addr1", "txt_addr2", "txt_addr3", "txt_ktm_x", "txt_ktm_y"})
+        EXPECT_EQ(edit(name)->text(), QString()) << name;
+    for (const char *name : {"txt_price1", "txt_delivery_space", "txt_delivery_price"})
+        EXPECT_EQ(edit(name)->text(), QStringLiteral("0")) << name;
+    EXPECT_EQ(panel.quotedPrice(), QStringLiteral("0"));
+    EXPECT_EQ(panel.geocodedAddr1(), QString());
+    EXPECT_EQ(panel.customerNo(), QString());
+    EXPECT_FALSE(w<QCheckBox>("chk_app1")->isChecked());
+    EXPECT_TRUE(w<QRadioButton>("rdo_delay_time0")->isChecked());
+    EXPECT_EQ(edit("txt_arriveminute")->text(), QStringLiteral("20"));
+    EXPECT_TRUE(w<QPushButton>("btn_ordersend")->isEnabled());
+    EXPECT_FALSE(w<QWidget>("pnl_calltime")->isVisibleTo(&panel));
+    EXPECT_FALSE(dispatch.orderWait);
+    EXPECT_EQ(panel.keypadTarget(), QStringLiteral("txt_addr2"));
+    // The limit of the last fee answer stays.
+    EXPECT_EQ(panel.limitDistance(), QStringLiteral("5000"));
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// Geocoding, the address check and safe numbers against agency-sim.
+
+#include "addresses/geocoding.h"
+#include "customers/safe_number.h"
+#include "fake_order_dispatch.h"
+#include "orders/order_entry_panel.h"
+#include "sim_harness.h"
+#include "store/clock.h"
+#include "store/GlobalModule.h"
+#include "store/config.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+
+#include <qcoro/qcorotask.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SimServices : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.start());
+        config = Config::load(sim.configFile);
+    }
+
+    // The journal's requests to one service, each as its name=value items.
+    QList<QStringList> requests(const QString &service) const {
+        QList<QStringList> out;
+        for (const QJsonObject &r : sim.journal()) {
+            if (r.value(QStringLiteral("kind")).toString() != QLatin1String("http") ||
+                r.value(QStringLiteral("action")).toString() != service)
+                continue;
+            QStringList items{r.value(QStringLiteral("path")).toString()};
+            for (const QJsonValue &pair : r.value(QStringLiteral("items")).toArray())
+                items << pair.toArray().at(0).toString() + QLatin1Char('=') + pair.toArray().at(1).toString();
+            out << items;
+        }
+        return out;
+    }
+
+    bool fault(const QString &service, const QString &kind, int count = 1) {
+        return sim.control(QStringLiteral("/_sim/web/fault"), {{QStringLiteral("action"), service},
+                                                               {QStringLiteral("fault"), kind},
+                                                               {QStringLiteral("count"), QString::number(count)}});
+    }
+
+    SimProcess sim;
+    Config config;
+    Clock clock;
+};
+
+TEST_F(SimServices, GeocodingFoundNotFoundAndUnreadable) {
+    Geocoder geocoder(config);
+    const auto found = QCoro::waitFor(geocoder.lookup(QStringLiteral("서울 강남구 역삼동"), QStringLiteral("600")));
+    EXPECT_TRUE(found.parsed);
+    ASSERT_TRUE(found.hit.has_value());
+    // Seoul lies west of 128° E and south of 38° N.
+    EXPECT_GT(found.hit->x.toDouble(), 1000.0);
+    EXPECT_LT(found.hit->x.toDouble(), 400000.0);
+    EXPECT_LT(found.hit->y.toDouble(), 600000.0);
+    EXPECT_NE(found.hit->roadName, QStringLiteral("x"));
+
+    const auto none = QCoro::waitFor(geocoder.lookup(QStringLiteral("서울 강남구 역삼동"), QStringLiteral("99999")));
+    EXPECT_TRUE(none.parsed);
+    EXPECT_FALSE(none.hit.has_value());
+
+    ASSERT_TRUE(fault(QStringLiteral("geocode"), QStringLiteral("badjson")));
+    const auto bad = QCoro::waitFor(geocoder.lookup(QStringLiteral("서울 강남구 역삼동"), QStringLiteral("600")));
+    EXPECT_FALSE(bad.parsed);
+    EXPECT_FALSE(bad.hit.has_value());
+
+    const auto sent = requests(QStringLiteral("geocode"));
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent.first().mid(2), (QStringList{"output=xml", "q=서울 강남구 역삼동 600"}));
+    for (const QJsonObject &r : sim.journal()) {
+        if (r.value(QStringLiteral("action")).toString() == QLatin1String("geocode")) {
+            EXPECT_FALSE(r.contains(QStringLiteral("violations")));
+        }
+    }
+}
+
+TEST_F(SimServices, AddressCheckSendsTheFeeRequestOrAsksTheDispatchServer) {
+    Geocoder geocoder(config);
+    FakeOrderDispatch dispatch;
+    OrderEntryPanel panel(clock, &dispatch, &geocoder);
+    OrderEntrySettings s;
+    s.storeid = QStringLiteral("demo");
+    s.terminalid = QStringLiteral("demo-pc");
+    s.comktmx = QStringLiteral("309000");
+    s.comktmy = QStringLiteral("545000");
+    s.sendtype1 = QStringLiteral("1");
+    panel.setSettings(s);
+    auto *lot = panel.findChild<QLineEdit *>(QStringLiteral("txt_addr2"));
+    ASSERT_NE(lot, nullptr);
+
+    panel.takeAreaAddress(QStringLiteral("서울 강남구 역삼동"));
+    lot->setText(QStringLiteral("600"));
+    QCoro::waitFor(panel.CheckAddress());
+    EXPECT_TRUE(dispatch.addressRequests.isEmpty());
+    ASSERT_EQ(dispatch.sent(QStringLiteral("TD7004")).size(), 1);
+    EXPECT_EQ(panel.geocodedAddr2(), QStringLiteral("600"));
+    EXPECT_FALSE(dispatch.orderWait);
+    const OrderEntryValues v = panel.values();
+    EXPECT_GT(v.x.toDouble(), 1000.0);
+    EXPECT_NE(v.distance, QStringLiteral("0"));
+
+    // totalCount 0: the coordinates stay "0" and "TD1006" asks the dispatch server.
+    lot->setText(QStringLiteral("99999"));
+    QCoro::waitFor(panel.CheckAddress());
+    ASSERT_EQ(dispatch.addressRequests.size(), 1);
+    EXPECT_EQ(dispatch.addressRequests.first().value(1), QStringLiteral("99999"));
+    EXPECT_EQ(panel.values().x, QStringLiteral("0"));
+    EXPECT_EQ(panel.values().fee, QStringLiteral("0"));
+    EXPECT_EQ(panel.geocodedAddr1(), QString());
+}
+
+TEST_F(SimServices, SafeNumberFromThePrimaryWithTheReleaseOfThePreviousOne) {
+    SafeNumberService service(config, clock);
+    const QString number = QCoro::waitFor(
+        service.AssignSafeNumber(QStringLiteral("010-2222-3333"), QStringLiteral("food"), QString(),
+                                 QStringLiteral("0504-000-1111")));
+    EXPECT_GT(number.size(), 9);
+    EXPECT_TRUE(number.startsWith(QLatin1String("050")));
+    const auto sent = requests(QStringLiteral("safenumber"));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(0).value(1), QStringLiteral("SERVICE_CODE=DVRY_IN_ANSIM_CT"));
+    EXPECT_EQ(sent.at(0).value(3), QStringLiteral("in_ORDER_TEL=01022223333"));
+    EXPECT_EQ(sent.at(1).value(1), QStringLiteral("SERVICE_CODE=DVRY_IN_ANSIM_RT"));
+    EXPECT_EQ(sent.at(1).value(4), QStringLiteral("in_ORDER_ANSIM=05040001111"));
+    for (const QJsonObject &r : sim.journal()) {
+        if (r.value(QStringLiteral("action")).toString().startsWith(QLatin1String("safenumber"))) {
+            EXPECT_FALSE(r.contains(QStringLiteral("violations")));
+        }
+    }
+
+    // A number that already is a safe number goes nowhere.
+    EXPECT_EQ(QCoro::waitFor(service.Assign(QStringLiteral("0504-123-4567"), QString())),
+              QStringLiteral("0504-123-4567"));
+    EXPECT_EQ(requests(QStringLiteral("safenumber")).size(), 2);
+}
+
+TEST_F(SimServices, FallbackWhenThePrimaryTimesOutAndNothingWhenBothFail) {
+    SafeNumberService service(config, clock);
+    ASSERT_TRUE(fault(QStringLiteral("safenumber"), QStringLiteral("silent")));
+    const QString viaFallback = QCoro::waitFor(service.Assign(QStringLiteral("010-4444-5555"), QString()));
+    EXPECT_GT(viaFallback.size(), 9);
+    EXPECT_EQ(viaFallback, DigitsOnly(viaFallback));
+    ASSERT_EQ(requests(QStringLiteral("safenumber_fallback")).size(), 1);
+    EXPECT_EQ(requests(QStringLiteral("safenumber_fallback")).first().value(1), QStringLiteral("called=01044445555"));
+
+    ASSERT_TRUE(fault(QStringLiteral("safenumber"), QStringLiteral("results0")));
+    ASSERT_TRUE(fault(QStringLiteral("safenumber_fallback"), QStringLiteral("html")));
+    EXPECT_EQ(QCoro::waitFor(service.Assign(QStringLiteral("010-4444-5555"), QString())), QString());
+    EXPECT_EQ(requests(QStringLiteral("safenumber_fallback")).size(), 2);
+}
+
+} // namespace
