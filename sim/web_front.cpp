@@ -75,7 +75,11 @@ WebRouter::Outcome WebRouter::route(const QHttpServerRequest &request, bool tls)
     Outcome out;
     QString name;
     if (path.startsWith(QLatin1String("/_sim/"))) {
-        out.reply = control(path, items);
+        // The switches are for tests and demos on this machine only.
+        const bool local = request.remoteAddress().isLoopback();
+        out.reply = local ? control(path, items) : controlReply(false, QStringLiteral("control from loopback only"));
+        if (!local)
+            out.reply.status = 403;
         name = QStringLiteral("control");
     } else if (actions_.handlesPath(path)) {
         if (!post)

@@ -269,7 +269,7 @@ TEST_F(OrderLife, FromPrecheckToHistory) {
 TEST_F(OrderLife, UnacknowledgedReportsComeAgainAndCancellationsAreConfirmed) {
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/riders"),
                             {{QStringLiteral("assign_ms"), QStringLiteral("50")}, {QStringLiteral("start_ms"), QStringLiteral("50")},
-                             {QStringLiteral("deliver_ms"), QStringLiteral("50")}, {QStringLiteral("ack_ms"), QStringLiteral("300")},
+                             {QStringLiteral("deliver_ms"), QStringLiteral("50")}, {QStringLiteral("ack_ms"), QStringLiteral("1500")},
                              {QStringLiteral("extras"), QStringLiteral("0")}, {QStringLiteral("door_payment"), QStringLiteral("K")}}));
     const QString first = newSaleNo();
     client.send(dispatchLine(first, QStringLiteral("1"), QStringLiteral("01")));

@@ -70,7 +70,7 @@ bool SimProcess::start(const QString &state) {
     process_.setProgram(executable());
     process_.setArguments({QStringLiteral("--state"), stateDir, QStringLiteral("--journal"), journalFile,
                            QStringLiteral("--write-client-config"), configFile});
-    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel); // its complaints show in the test log
     process_.start();
     if (!process_.waitForStarted(5000))
         return false;
