@@ -165,7 +165,7 @@ std::optional<RoadAddressFill> RoadAddressToApply(const QStringList &fields) {
     if (fields.size() < kRoadResultFields)
         return std::nullopt;
     const QString &province = fields[8];
-    if (province.isEmpty() || (fields[9].isEmpty() && province != QLatin1String("세종")) ||
+    if (province.isEmpty() || (fields[9].isEmpty() && province != QStringLiteral("세종")) ||
         fields[5].isEmpty())
         return std::nullopt;
     QStringList area;
@@ -193,7 +193,7 @@ QString MountainLot(const QString &addr2, bool mountain) {
 QString OrderFormKeyword(const QString &typed, const QString &province, const QString &district,
                          bool preset) {
     const QString keyword = typed.trimmed();
-    if (preset && province != QLatin1String("세종"))
+    if (preset && province != QStringLiteral("세종"))
         return district + QLatin1Char(' ') + keyword;
     return keyword;
 }
