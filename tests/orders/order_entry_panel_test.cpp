@@ -272,6 +272,18 @@ TEST_F(OrderEntryPanelTest, LeavingTheLotNumber) {
     edit("txt_addr2")->setText(QStringLiteral("600"));
     panel.txt_addr2Exit();
     EXPECT_EQ(dispatch.addressRequests.size(), 1);
+
+    // Moving the focus out of the field is leaving it; a keypad key is not.
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QSignalSpy entered(&panel, &OrderEntryPanel::lotFieldEntered);
+    edit("txt_addr2")->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(entered.size(), 1);
+    w<QPushButton>("btn_num_7")->click();
+    EXPECT_EQ(dispatch.addressRequests.size(), 1);
+    edit("txt_addr3")->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(dispatch.addressRequests.size(), 2);
+    EXPECT_EQ(dispatch.addressRequests.last().value(1), QStringLiteral("6007"));
 }
 
 TEST_F(OrderEntryPanelTest, ClearOrderEntryResetsTheEntry) {

@@ -7,6 +7,9 @@
 #include "sim_harness.h"
 #include "store/clock.h"
 #include "store/GlobalModule.h"
+#include "store/dmu.h"
+#include "store/settings_rows.h"
+#include "support/temp_home.h"
 #include "store/config.h"
 
 #include <QJsonArray>
@@ -114,6 +117,47 @@ TEST_F(SimServices, AddressCheckSendsTheFeeRequestOrAsksTheDispatchServer) {
     EXPECT_EQ(panel.values().x, QStringLiteral("0"));
     EXPECT_EQ(panel.values().fee, QStringLiteral("0"));
     EXPECT_EQ(panel.geocodedAddr1(), QString());
+}
+
+TEST_F(SimServices, StorePositionAtLogin) {
+    TempHome home;
+    Tdmf dmf;
+    const QSqlDatabase db = dmf.database();
+    EnsureStorePositionRow(db);
+    Geocoder geocoder(config);
+    struct Case {
+        const char *what;
+        QString x, y, lot;
+        bool geocoded; // the position comes from the service
+        int requests;  // geocoding requests so far
+    };
+    const Case cases[] = {
+        {"known position kept", QStringLiteral("309876.5"), QStringLiteral("545123.4"), QStringLiteral("600"), false, 0},
+        {"short position geocoded", QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("600"), true, 1},
+        {"address not found", QStringLiteral("123"), QStringLiteral("0"), QStringLiteral("99999"), false, 2},
+    };
+    for (const Case &c : cases) {
+        const StoreCoordinates before{ReadStorePosition(db).value_or(StorePosition{}).x,
+                                      ReadStorePosition(db).value_or(StorePosition{}).y};
+        const StoreCoordinates got = QCoro::waitFor(
+            StorePositionAtLogin(geocoder, db, c.x, c.y, QStringLiteral("서울 강남구 역삼동"), c.lot));
+        const auto stored = ReadStorePosition(db);
+        ASSERT_TRUE(stored.has_value()) << c.what;
+        EXPECT_EQ(requests(QStringLiteral("geocode")).size(), c.requests) << c.what;
+        if (c.geocoded) {
+            EXPECT_GT(got.x.toDouble(), 1000.0) << c.what;
+            EXPECT_EQ(stored->x, got.x) << c.what;
+            EXPECT_EQ(stored->y, got.y) << c.what;
+        } else if (c.requests == 0) {
+            EXPECT_EQ(got.x, c.x) << c.what;
+            EXPECT_EQ(stored->x, c.x) << c.what;
+            EXPECT_EQ(stored->y, c.y) << c.what;
+        } else {
+            // Nothing found: the session keeps its position and the row is left alone.
+            EXPECT_EQ(got.x, c.x) << c.what;
+            EXPECT_EQ(stored->x, before.x) << c.what;
+        }
+    }
 }
 
 TEST_F(SimServices, SafeNumberFromThePrimaryWithTheReleaseOfThePreviousOne) {
