@@ -222,6 +222,7 @@ bool AgencySim::writeClientConfig(const QString &file) const {
     c.setTraceNoAddend(keys_.traceNoAddend);
     c.setGeocodeKey(keys_.geocodeKey);
     c.setMapKey(keys_.mapKey);
+    c.setRoadSearchKey(keys_.roadSearchKey);
     QFileInfo info(file);
     QDir().mkpath(info.absolutePath());
     return c.save(file);

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -178,9 +177,24 @@ WebReply PublicServices::roadSearch(const FormItems &items) {
     QStringList violations = checkItemOrder(
         items, {QStringLiteral("confmKey"), QStringLiteral("currentPage"), QStringLiteral("countPerPage"),
                 QStringLiteral("keyword")});
-    static const QRegularExpression keyRe(QStringLiteral("^[A-Za-z0-9=]{32}$"));
-    if (!keyRe.match(itemValue(items, QStringLiteral("confmKey"))).hasMatch())
-        violations << QStringLiteral("approval key malformed");
+    if (itemValue(items, QStringLiteral("confmKey")) != keys_.roadSearchKey) {
+        // The national service answers a wrong approval key with an error code.
+        violations << QStringLiteral("wrong approval key \"%1\"").arg(itemValue(items, QStringLiteral("confmKey")));
+        QByteArray out;
+        QXmlStreamWriter w(&out);
+        w.writeStartDocument();
+        w.writeStartElement(QStringLiteral("results"));
+        w.writeStartElement(QStringLiteral("common"));
+        w.writeTextElement(QStringLiteral("totalCount"), QStringLiteral("0"));
+        w.writeTextElement(QStringLiteral("errorCode"), QStringLiteral("E0001"));
+        w.writeTextElement(QStringLiteral("errorMessage"), QStringLiteral("승인되지 않은 KEY 입니다."));
+        w.writeEndElement();
+        w.writeEndElement();
+        w.writeEndDocument();
+        WebReply r = WebReply::text(out, "application/xml; charset=utf-8");
+        r.violations = violations;
+        return r;
+    }
 
     const QStringList words = normaliseAreaText(itemValue(items, QStringLiteral("keyword")))
                                   .split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -35,4 +35,5 @@ struct SimKeys {
     qint64 traceNoAddend = 24680;
     QString geocodeKey = QStringLiteral("5f2b8c1e9a7d4036b1e8c2f9a4d7e013");
     QString mapKey = QStringLiteral("3c9e1f7a2b5d4e8f9a0b1c2d3e4f5a6b");
+    QString roadSearchKey = QStringLiteral("U01TX0FVVEgyMDI2MTIxNTEyMDAwMDAx");
 };

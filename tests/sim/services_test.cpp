@@ -83,6 +83,12 @@ TEST_F(Services, RoadSearchGivesRoadAndLotForms) {
     const HttpResult village = httpGet(sim.httpPort, QStringLiteral("/addrlink/addrLinkApi.do?confmKey=U01TX0FVVEgyMDI2MTIxNTEyMDAwMDAx"
                                                                     "&currentPage=1&countPerPage=100&&") +
                                                          query({{QStringLiteral("keyword"), QStringLiteral("경기 양수리")}}));
+    const HttpResult wrongKey = httpGet(sim.httpPort, QStringLiteral("/addrlink/addrLinkApi.do?confmKey=AAAATX0FVVEgyMDI2MTIxNTEyMDAwMDAx"
+                                                                     "&currentPage=1&countPerPage=100&&") +
+                                                          query({{QStringLiteral("keyword"), QStringLiteral("서울 강남구 테헤란로")}}));
+    EXPECT_TRUE(xmlTexts(wrongKey.body, QStringLiteral("juso")).isEmpty());
+    EXPECT_NE(xmlTexts(wrongKey.body, QStringLiteral("errorCode")).value(0), QStringLiteral("0"));
+
     const QStringList villageRoad = xmlTexts(village.body, QStringLiteral("roadAddrPart1"));
     ASSERT_FALSE(villageRoad.isEmpty());
     EXPECT_EQ(villageRoad.first().split(QLatin1Char(' ')).size(), 5); // 경기도 양평군 양서면 <road> <no>
