@@ -246,6 +246,16 @@ TEST_F(OrderEntryPanelTest, FeeRequestCarriesTheDistanceAndTheAnswerShowsTheArri
     EXPECT_EQ(panel.quotedPrice(), QStringLiteral("15000"));
     EXPECT_EQ(panel.geocodedAddr2(), QStringLiteral("600"));
 
+    // Leaving the amount with a located address asks for the fee again.
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    edit("txt_price1")->setFocus(Qt::OtherFocusReason);
+    edit("txt_price1")->setText(QStringLiteral("20,000"));
+    edit("txt_tel1")->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(dispatch.sent(QStringLiteral("TD7004")).size(), 2);
+    EXPECT_EQ(dispatch.sent(QStringLiteral("TD7004")).last().value(3), QStringLiteral("20000"));
+    EXPECT_EQ(panel.quotedPrice(), QStringLiteral("20000"));
+
     EXPECT_FALSE(w<QWidget>("pnl_calltime")->isVisibleTo(&panel));
     panel.ApplyFeeAnswer(QStringLiteral("3500"), QStringLiteral("4000"));
     EXPECT_EQ(edit("txt_delivery_price")->text(), QStringLiteral("3,500"));
