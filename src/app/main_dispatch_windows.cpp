@@ -1,5 +1,6 @@
 #include "app/main_dispatch_windows.h"
 
+#include "orders/order_entry_panel.h"
 #include "platform/system_clock_setter.h"
 #include "store/GlobalModule.h"
 
@@ -11,21 +12,26 @@ Q_LOGGING_CATEGORY(lcMainDispatch, "quenbypc.main.dispatch")
 MainDispatchWindows::MainDispatchWindows(MainDispatchLabels labels, SystemClockSetter &clockSetter)
     : labels_(std::move(labels)), clockSetter_(clockSetter) {}
 
-// The order entry, the delivery detail window and the message panel take the answers
-// below; until they are part of the program the answers are only noted.
+// The order submission, the delivery detail window and the message panel take the
+// answers below that are only noted; they are not part of this build.
 void MainDispatchWindows::OnPrecheckAnswer(bool, const QStringList &fields) {
-    qCInfo(lcMainDispatch) << "pre-check answer without an order entry:" << fields.value(0);
+    qCInfo(lcMainDispatch) << "pre-check answer without an order submission:" << fields.value(0);
 }
 
-void MainDispatchWindows::applyAddressAnswer(bool, const QString &, const QString &) {
-    qCInfo(lcMainDispatch) << "address answer without an order entry";
+void MainDispatchWindows::applyAddressAnswer(bool detail, const QString &x, const QString &y) {
+    if (!detail && entry_)
+        entry_->applyAddressAnswer(x, y);
 }
 
-void MainDispatchWindows::ApplyFeeAnswer(bool, const QString &, const QString &) {
-    qCInfo(lcMainDispatch) << "fee answer without an order entry";
+void MainDispatchWindows::ApplyFeeAnswer(bool detail, const QString &fee, const QString &limit) {
+    if (!detail && entry_)
+        entry_->ApplyFeeAnswer(fee, limit);
 }
 
-void MainDispatchWindows::UpdateArrivalDisplay(int) {}
+void MainDispatchWindows::UpdateArrivalDisplay(int extraArrivalMinutes) {
+    if (entry_)
+        entry_->setExtraArrivalMinutes(extraArrivalMinutes);
+}
 
 void MainDispatchWindows::showAlert(const QString &title, const QString &, int) {
     qCInfo(lcMainDispatch) << "alert:" << title;

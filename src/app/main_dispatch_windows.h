@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+class OrderEntryPanel;
 class QLabel;
 class SystemClockSetter;
 
@@ -32,9 +33,12 @@ public:
     void setSystemClockUtc(const QDateTime &utc) override;
 
     int balance() const { return balance_; }
+    // The order entry that takes address and fee answers.
+    void setOrderEntry(OrderEntryPanel *entry) { entry_ = entry; }
 
 private:
     MainDispatchLabels labels_;
+    QPointer<OrderEntryPanel> entry_;
     SystemClockSetter &clockSetter_;
     int balance_ = 0;
 };

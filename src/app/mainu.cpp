@@ -6,6 +6,12 @@
 #include "dispatch/dispatch_controller.h"
 #include "dispatch/dispatch_handler.h"
 #include "app/minute_clock.h"
+#include "app/order_form_bridge.h"
+#include "addresses/address_book_panel.h"
+#include "addresses/geocoding.h"
+#include "addresses/road_search_panel.h"
+#include "orders/order_entry_panel.h"
+#include "store/message_box.h"
 #include "app/startup_probe.h"
 #include "store/backups.h"
 #include "store/clock.h"
@@ -64,6 +70,7 @@ Tmainf::Tmainf(AppContext &ctx, QWidget *parent) : QMainWindow(parent), ctx_(ctx
 
     buildRegions();
     buildDispatch();
+    buildPanels();
 
     // Created: the dispatch port is fixed.
     dispatchPort_ = kDispatchPort;
@@ -160,6 +167,36 @@ void Tmainf::buildDispatch() {
         dispatch_->minuteTick();
         updateLinkStatus();
     });
+}
+
+void Tmainf::buildPanels() {
+    geocoder_ = std::make_unique<Geocoder>(ctx_.config);
+    orderPort_ = std::make_unique<MainOrderDispatchPort>(*dispatch_);
+    auto *orderRegion = findChild<QWidget *>(QStringLiteral("pnl_order"));
+    orderEntry_ = new OrderEntryPanel(ctx_.clock, orderPort_.get(), geocoder_.get(), orderRegion);
+    orderRegion->layout()->addWidget(orderEntry_);
+    dispatchWindows_->setOrderEntry(orderEntry_);
+    connect(orderEntry_, &OrderEntryPanel::submissionRequested, this, &Tmainf::onSubmissionRequested);
+
+    addressTarget_ = std::make_unique<MainAddressTarget>(*this, *orderEntry_, *dispatch_, *SendTimer1);
+    auto *addressRegion = findChild<QWidget *>(QStringLiteral("pnl_address"));
+    addressBook_ = new AddressBookPanel(addressRegion);
+    addressRegion->layout()->addWidget(addressBook_);
+    addressBook_->setTarget(addressTarget_.get());
+
+    roadSearch_ = new RoadSearchPanel(ctx_.config, pnl_juso);
+    pnl_juso->layout()->addWidget(roadSearch_);
+    roadSearch_->setPanelHost(pnl_juso);
+    roadSearch_->setTarget(addressTarget_.get());
+    connect(orderEntry_, &OrderEntryPanel::roadSearchCleared, roadSearch_,
+            [this] { roadSearch_->setSearchText(QString()); });
+}
+
+void Tmainf::onSubmissionRequested() {
+    // Sending the request to the agency (pre-check, saving, dispatch) is not part of this
+    // build: the store is told plainly that nothing was sent, and keeps its entry.
+    ShowMessageBox(QStringLiteral("배달요청"), 1, QStringLiteral("전송되지 않았습니다."));
+    orderEntry_->setSubmitting(false);
 }
 
 void Tmainf::updateLinkStatus() {
@@ -307,8 +344,9 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
         statusPanel1_->setText(StatusPanelMarkup(session_.centertel));
     if (!session_.deliverybankinfo.isEmpty())
         statusPanel3_->setText(StatusPanelMarkup(session_.deliverybankinfo));
-    // The order form's prepayment option and the notice box of the message panel
-    // belong to the order entry and messaging panels, which are not part of this build.
+    orderEntry_->setStarted(true);
+    // The notice box of the message panel belongs to the messaging panel, which is not
+    // part of this build.
 
     ctx_.dm.UpgradeTables();
     step(QStringLiteral("upgrade tables"));
@@ -321,8 +359,11 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     step(QStringLiteral("main settings"));
     placeInfoPanel(mainSettings_.mainForm.infoPanelAtBottom == QLatin1String("1"));
 
-    // Road-name search provinces, the map panel, the building grid, the lot-number
-    // change list and the address book: their panels are not part of this build.
+    roadSearch_->setStoreScope(session_.sido, session_.gugun,
+                               mainSettings_.mainForm.regionPreset == QLatin1String("1"));
+    // The map panel and the lot-number change list are not part of this build.
+    addressBook_->LoadAddressBook(db);
+    step(QStringLiteral("address book"));
     // The list column "col_24" of detailview2: the open-request list is not part of
     // this build.
 
@@ -357,6 +398,20 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     // are not part of this build. The ready-made message texts are read here.
     agencyTexts_ = ReadMessageTemplates(db, MessageList::Agency);
     riderTexts_ = ReadMessageTemplates(db, MessageList::Rider);
+
+    OrderEntrySettings entry;
+    entry.storeid = session_.storeid;
+    entry.terminalid = session_.terminalid;
+    entry.comktmx = session_.comktmx;
+    entry.comktmy = session_.comktmy;
+    entry.arriveminute = session_.arriveminute;
+    entry.sendtype1 = session_.sendtype1;
+    entry.sendtype2 = session_.sendtype2;
+    entry.vanzcode = session_.vanzcode;
+    entry.arrivetimeminus = session_.arrivetimeminus;
+    entry.mapEnabled = mainSettings_.mainForm.mapView == QLatin1String("1");
+    orderEntry_->setSettings(entry);
+    step(QStringLiteral("order entry"));
 
     ConfirmTimer->setInterval(DispatchController::kFirstKeepAliveMs);
     ConfirmTimer->start();

@@ -23,7 +23,13 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class AddressBookPanel;
 class DispatchController;
+class Geocoder;
+class MainAddressTarget;
+class MainOrderDispatchPort;
+class OrderEntryPanel;
+class RoadSearchPanel;
 class DispatchLineHandler;
 class MainDispatchWindows;
 class MinuteClock;
@@ -44,6 +50,8 @@ public:
     const QString &localip() const { return localip_; }
     int dispatchPort() const { return dispatchPort_; }
     DispatchController &dispatch() { return *dispatch_; }
+    OrderEntryPanel &orderEntry() { return *orderEntry_; }
+    AddressBookPanel &addressBook() { return *addressBook_; }
 
     // Opens the login window and returns the session's loginstate once it has closed.
     // The default opens Tloginf modally; tests put their own here.
@@ -87,6 +95,8 @@ private slots:
 private:
     void buildRegions();
     void buildDispatch();
+    void buildPanels();
+    void onSubmissionRequested();
     void updateLinkStatus();
     void onShown();
     void onActivated();
@@ -117,6 +127,12 @@ private:
     std::unique_ptr<DispatchController> dispatch_;
     std::unique_ptr<MainDispatchWindows> dispatchWindows_;
     std::unique_ptr<DispatchLineHandler> dispatchHandler_;
+    std::unique_ptr<Geocoder> geocoder_;
+    std::unique_ptr<MainOrderDispatchPort> orderPort_;
+    std::unique_ptr<MainAddressTarget> addressTarget_;
+    OrderEntryPanel *orderEntry_ = nullptr;
+    AddressBookPanel *addressBook_ = nullptr;
+    RoadSearchPanel *roadSearch_ = nullptr;
 
     bool shownOnce_ = false;
     bool loginStarted_ = false;
