@@ -25,6 +25,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSysInfo>
@@ -41,6 +42,17 @@ QTimer *makeTimer(QObject *parent, const char *name, int intervalMs, bool single
     t->setInterval(intervalMs);
     t->setSingleShot(singleShot);
     return t;
+}
+
+// The status panels keep the agency's markup, whose font size is in points and whose
+// colours are named as the original status bar names them; Qt's rich text reads size as
+// a 1-7 scale, so the markup is translated for display.
+QString statusDisplayMarkup(const QString &markup) {
+    QString html = markup;
+    html.replace(QRegularExpression(QStringLiteral("size=\\\"(\\d+)\\\"")), QStringLiteral("style=\"font-size:\\1pt\""));
+    html.replace(QStringLiteral("\"clBlue\""), QStringLiteral("\"#0000ff\""));
+    html.replace(QStringLiteral("\"clRed\""), QStringLiteral("\"#ff0000\""));
+    return html;
 }
 
 // A titled region that a subsystem's panel fills.
@@ -341,9 +353,9 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     geocodeKey_ = ctx_.config.geocodeKey();
     updateCaption();
     if (!session_.centertel.isEmpty())
-        statusPanel1_->setText(StatusPanelMarkup(session_.centertel));
+        statusPanel1_->setText(statusDisplayMarkup(StatusPanelMarkup(session_.centertel)));
     if (!session_.deliverybankinfo.isEmpty())
-        statusPanel3_->setText(StatusPanelMarkup(session_.deliverybankinfo));
+        statusPanel3_->setText(statusDisplayMarkup(StatusPanelMarkup(session_.deliverybankinfo)));
     orderEntry_->setStarted(true);
     // The notice box of the message panel belongs to the messaging panel, which is not
     // part of this build.

@@ -25,7 +25,8 @@ QString NoticeText(const QString &note2) {
 }
 
 QString StatusPanelMarkup(const QString &value) {
-    return QStringLiteral("<font color=\"clBlue\" size=\"10\"><b>") + value +
+    // The value comes from the agency's server: it is escaped, the markup around it is ours.
+    return QStringLiteral("<font color=\"clBlue\" size=\"10\"><b>") + value.toHtmlEscaped() +
            QStringLiteral("</b></font>");
 }
 

@@ -115,3 +115,10 @@ TEST(StoreSessionFill, StoredAgencyRoundTrip) {
     FillSessionFromStoredAgency(back, keysOnly);
     EXPECT_EQ(back.arriveminute, 15);
 }
+
+TEST(StatusPanelMarkupTest, WrapsTheValueAndEscapesServerText) {
+    EXPECT_EQ(StatusPanelMarkup(QStringLiteral("02-555-1234")),
+              QStringLiteral("<font color=\"clBlue\" size=\"10\"><b>02-555-1234</b></font>"));
+    EXPECT_EQ(StatusPanelMarkup(QStringLiteral("<i>국민&농협</i>")),
+              QStringLiteral("<font color=\"clBlue\" size=\"10\"><b>&lt;i&gt;국민&amp;농협&lt;/i&gt;</b></font>"));
+}
