@@ -83,11 +83,17 @@ QCoro::Task<bool> DispatchWriteBackRunner::post(QString action, FormItems ownIte
             qCInfo(lcDispatch) << "write-back" << action << "failed:" << result.errorText;
             co_return false;
         }
-        if (!anyRecords)
-            co_return web::judgeCommon(*result.reply);
-        const std::optional<int> records = web::recordsCount(*result.reply);
-        co_return result.reply->textOr(QStringLiteral("results"), QString()).trimmed() == QLatin1String("1")
-            && records && *records > 0;
+        bool confirmed = false;
+        if (!anyRecords) {
+            confirmed = web::judgeCommon(*result.reply);
+        } else {
+            const std::optional<int> records = web::recordsCount(*result.reply);
+            confirmed = result.reply->textOr(QStringLiteral("results"), QString()).trimmed() == QLatin1String("1")
+                && records && *records > 0;
+        }
+        if (!confirmed)
+            qCInfo(lcDispatch) << "write-back" << action << "not confirmed by the order server";
+        co_return confirmed;
     } catch (const std::exception &e) {
         WriteInfoLog(QStringLiteral("WriteBack: %1 %2").arg(action, QString::fromUtf8(e.what())));
         co_return false;
@@ -118,7 +124,10 @@ std::optional<OpenRequestRow> DispatchWriteBackRunner::findRow(const QString &sa
 // --- the single actions ----------------------------------------------------------------
 
 QCoro::Task<bool> DispatchWriteBackRunner::sendSuccess(QString saleno) {
-    if (!co_await post(QStringLiteral("sendsuccess"), head(saleno) << item(5, QStringLiteral("1"))))
+    FormItems items = head(saleno) << item(5, QStringLiteral("1"));
+    const QString action = QStringLiteral("sendsuccess");
+    const bool confirmed = co_await post(action, items);
+    if (!confirmed)
         co_return false;
     co_await list_.LoadDeliveryList(saleno);
     sounds_.PlayEventSound(QStringLiteral("delivery_order"));
@@ -127,7 +136,10 @@ QCoro::Task<bool> DispatchWriteBackRunner::sendSuccess(QString saleno) {
 
 QCoro::Task<bool> DispatchWriteBackRunner::deliveryCancel(QString saleno) {
     unlinkCustomer(saleno, QStringLiteral("SendCancel:"));
-    if (!co_await post(QStringLiteral("deliverycancel"), head(saleno)))
+    FormItems items = head(saleno);
+    const QString action = QStringLiteral("deliverycancel");
+    const bool confirmed = co_await post(action, items);
+    if (!confirmed)
         co_return false;
     co_await list_.LoadDeliveryList(saleno);
     sendLine(DispatchMessages::cancellationAck(session_.storeid, saleno));
@@ -137,7 +149,10 @@ QCoro::Task<bool> DispatchWriteBackRunner::deliveryCancel(QString saleno) {
 QCoro::Task<bool> DispatchWriteBackRunner::deliveryFault(QString saleno, bool withAlert) {
     if (withAlert)
         unlinkCustomer(saleno, QStringLiteral("SendCancel:"));
-    if (!co_await post(QStringLiteral("deliveryfault"), head(saleno)))
+    FormItems items = head(saleno);
+    const QString action = QStringLiteral("deliveryfault");
+    const bool confirmed = co_await post(action, items);
+    if (!confirmed)
         co_return false;
     co_await list_.LoadDeliveryList(saleno);
     if (withAlert)
@@ -146,7 +161,10 @@ QCoro::Task<bool> DispatchWriteBackRunner::deliveryFault(QString saleno, bool wi
 }
 
 QCoro::Task<bool> DispatchWriteBackRunner::doubleSaleno(QString saleno) {
-    if (!co_await post(QStringLiteral("doublesaleno"), head(saleno)))
+    FormItems items = head(saleno);
+    const QString action = QStringLiteral("doublesaleno");
+    const bool confirmed = co_await post(action, items);
+    if (!confirmed)
         co_return false;
     co_await list_.LoadDeliveryList(saleno);
     alerts_.showServerAlert(kRequestTitle, QStringLiteral("동일한 전표번호가 존재합니다."), kAlertMs);
@@ -182,7 +200,10 @@ QCoro::Task<> DispatchWriteBackRunner::duplicateAnswer(const QStringList &fields
 QCoro::Task<> DispatchWriteBackRunner::denied(const QString &salenoRef) {
     const QString saleno = salenoRef;
     unlinkCustomer(saleno, QStringLiteral("SendCancel:"));
-    if (!co_await post(QStringLiteral("deliverydeny"), head(saleno)))
+    FormItems items = head(saleno);
+    const QString action = QStringLiteral("deliverydeny");
+    const bool confirmed = co_await post(action, items);
+    if (!confirmed)
         co_return;
     sendLine(DispatchMessages::denialAck(session_.storeid, saleno));
     sounds_.PlayEventSound(QStringLiteral("delivery_deny"));
@@ -193,13 +214,19 @@ QCoro::Task<> DispatchWriteBackRunner::denied(const QString &salenoRef) {
 
 QCoro::Task<> DispatchWriteBackRunner::timeChanged(const QString &salenoRef, const QString &newTimeRef) {
     const QString saleno = salenoRef, newTime = newTimeRef;
-    if (co_await post(QStringLiteral("calltimeedit"), head(saleno) << item(22, newTime)))
+    FormItems items = head(saleno) << item(22, newTime);
+    const QString action = QStringLiteral("calltimeedit");
+    const bool confirmed = co_await post(action, items);
+    if (confirmed)
         co_await list_.LoadDeliveryList(saleno);
 }
 
 QCoro::Task<> DispatchWriteBackRunner::riderAssigned(const QStringList &fields) {
     const R::RiderAssigned r = R::riderAssigned(fields);
-    if (!co_await post(QStringLiteral("sawonsave"), head(r.saleno) << item(21, r.riderPhone) << item(22, r.riderField)))
+    FormItems items = head(r.saleno) << item(21, r.riderPhone) << item(22, r.riderField);
+    const QString action = QStringLiteral("sawonsave");
+    const bool confirmed = co_await post(action, items);
+    if (!confirmed)
         co_return;
     co_await list_.LoadDeliveryList(r.saleno);
     if (r.riderPhone.size() > 9)
@@ -208,7 +235,10 @@ QCoro::Task<> DispatchWriteBackRunner::riderAssigned(const QStringList &fields) 
 
 QCoro::Task<> DispatchWriteBackRunner::deliveryStarted(const QStringList &fields) {
     const R::DeliveryStarted s = R::deliveryStarted(fields);
-    if (!co_await post(QStringLiteral("deliverystart"), head(s.saleno) << item(22, s.state)))
+    FormItems items = head(s.saleno) << item(22, s.state);
+    const QString action = QStringLiteral("deliverystart");
+    const bool confirmed = co_await post(action, items);
+    if (!confirmed)
         co_return;
     co_await list_.LoadDeliveryList(s.saleno);
     if (s.state == QLatin1String("1"))
@@ -220,7 +250,9 @@ QCoro::Task<> DispatchWriteBackRunner::delivered(const DispatchLine &lineRef) {
     const R::Delivered d = R::delivered(lineRef.fields);
     unlinkCustomer(d.saleno, QStringLiteral("TD3071:"));
     const FormItems items = head(d.saleno) << item(5, QStringLiteral("6")) << item(6, d.code) << item(11, text);
-    if (!co_await post(QStringLiteral("deliverysuccess"), items))
+    const QString action = QStringLiteral("deliverysuccess");
+    const bool confirmed = co_await post(action, items);
+    if (!confirmed)
         co_return;
     sendLine(DispatchMessages::completionAck(d.code, session_.storeid, d.saleno));
     std::optional<QString> notice;
@@ -239,7 +271,9 @@ QCoro::Task<> DispatchWriteBackRunner::cardRecord(const QStringList &fields) {
     const FormItems items{item(1, storeid),          item(3, c.f2.trimmed()), item(4, session_.centerid.trimmed()),
                           item(6, c.f3.trimmed()),   item(7, c.f5.trimmed()), item(8, c.f6.trimmed()),
                           item(9, c.f4.trimmed()),   item(10, c.f7.trimmed())};
-    if (co_await post(QStringLiteral("deliverycardlog2"), items))
+    const QString action = QStringLiteral("deliverycardlog2");
+    const bool confirmed = co_await post(action, items);
+    if (confirmed)
         sendLine(DispatchMessages::cardRecordAck(session_.storeid, c.f2, c.f3));
 }
 
@@ -256,6 +290,8 @@ QCoro::Task<> DispatchWriteBackRunner::addressCorrected(const QStringList &field
     }
     const FormItems items = head(a.saleno) << item(11, a.addr1) << item(12, a.addr2) << item(13, a.addr3)
                                            << item(14, a.fourth);
-    if (co_await post(QStringLiteral("sawonaddredit"), items, true))
+    const QString action = QStringLiteral("sawonaddredit");
+    const bool confirmed = co_await post(action, items, true);
+    if (confirmed)
         co_await list_.LoadDeliveryList(a.saleno);
 }

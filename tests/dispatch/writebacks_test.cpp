@@ -10,6 +10,10 @@
 
 #include <QJsonObject>
 
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -53,6 +57,8 @@ public:
     }
     QCoro::Task<web::WebResult> post(web::WebRequest request) {
         events << QStringLiteral("post:") + request.action.key1;
+        // A real post suspends its caller; so does this one.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         const auto it = replies.find(request.action.key1);
         const Reply reply = it == replies.end() ? Reply{} : it->second;
         requests << request;
