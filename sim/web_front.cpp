@@ -93,9 +93,17 @@ WebRouter::Outcome WebRouter::route(const QHttpServerRequest &request, bool tls)
     }
     violations += out.reply.violations;
 
+    // Passwords never reach the journal: the login's and the password change's password
+    // items are journalled as a mark that something was sent.
+    const bool login = name == QLatin1String("companyload");
+    const bool passwordChange = name == QLatin1String("companypassedit");
     QJsonArray pairs;
-    for (const FormItem &i : items)
-        pairs.append(QJsonArray{i.name, i.value});
+    for (const FormItem &i : items) {
+        const bool secret = (login && i.name == QLatin1String("param2")) ||
+                            (passwordChange && (i.name == QLatin1String("param2") || i.name == QLatin1String("param11") ||
+                                                i.name == QLatin1String("param12")));
+        pairs.append(QJsonArray{i.name, secret ? (i.value.isEmpty() ? QString() : QStringLiteral("(password)")) : i.value});
+    }
     QJsonObject rec{{QStringLiteral("port"), tls ? QStringLiteral("tls") : QStringLiteral("plain")},
                     {QStringLiteral("method"), post ? QStringLiteral("POST") : QStringLiteral("GET")},
                     {QStringLiteral("path"), path},

@@ -1,5 +1,6 @@
 #include "app/main_dispatch_windows.h"
 
+#include "messaging/alert_window.h"
 #include "orders/order_entry_panel.h"
 #include "platform/system_clock_setter.h"
 #include "store/GlobalModule.h"
@@ -33,8 +34,9 @@ void MainDispatchWindows::UpdateArrivalDisplay(int extraArrivalMinutes) {
         entry_->setExtraArrivalMinutes(extraArrivalMinutes);
 }
 
-void MainDispatchWindows::showAlert(const QString &title, const QString &, int) {
-    qCInfo(lcMainDispatch) << "alert:" << title;
+void MainDispatchWindows::showAlert(const QString &title, const QString &text, int ms) {
+    if (alert_)
+        ShowEventAlert(alert_, title, text, ms);
 }
 
 void MainDispatchWindows::ShowIncomingMessage(const QString &code, const QString &, const QString &,

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+class EventAlertWindow;
 class OrderEntryPanel;
 class QLabel;
 class SystemClockSetter;
@@ -35,10 +36,13 @@ public:
     int balance() const { return balance_; }
     // The order entry that takes address and fee answers.
     void setOrderEntry(OrderEntryPanel *entry) { entry_ = entry; }
+    // The main window's event alert window.
+    void setAlertWindow(EventAlertWindow *window) { alert_ = window; }
 
 private:
     MainDispatchLabels labels_;
     QPointer<OrderEntryPanel> entry_;
+    QPointer<EventAlertWindow> alert_;
     SystemClockSetter &clockSetter_;
     int balance_ = 0;
 };

@@ -5,7 +5,11 @@
 #include "app/main_dispatch_windows.h"
 #include "dispatch/dispatch_controller.h"
 #include "dispatch/dispatch_handler.h"
+#include "app/main_writeback_ports.h"
 #include "app/minute_clock.h"
+#include "dispatch/dispatch_writebacks.h"
+#include "messaging/alert_window.h"
+#include "messaging/sound_player.h"
 #include "app/order_form_bridge.h"
 #include "addresses/address_book_panel.h"
 #include "addresses/geocoding.h"
@@ -168,11 +172,21 @@ void Tmainf::buildDispatch() {
     ConfirmTimer->setObjectName(QStringLiteral("ConfirmTimer"));
     CheckTimer1 = &dispatch_->checkTimer();
     CheckTimer1->setObjectName(QStringLiteral("CheckTimer1"));
+    AdvAlertWindow1 = new EventAlertWindow(QStringLiteral("AdvAlertWindow1"), this);
+    alter_server = new EventAlertWindow(QStringLiteral("alter_server"), this);
     dispatchWindows_ = std::make_unique<MainDispatchWindows>(
         MainDispatchLabels{lbl_delivery_money, lbl_delivery_status}, ctx_.clockSetter);
-    // The web write-backs of status changes are not part of this build.
+    dispatchWindows_->setAlertWindow(AdvAlertWindow1);
+    soundOutput_ = new QtSoundOutput(this);
+    soundPlayer_ = std::make_unique<EventSoundPlayer>(*soundOutput_);
+    writeBackPorts_ = std::make_unique<MainWriteBackPorts>(*soundPlayer_, alter_server);
+    DispatchController *link = dispatch_.get();
+    writeBacks_ = std::make_unique<DispatchWriteBackRunner>(
+        WriteBackSession{}, DispatchWriteBackRunner::posterFor(ctx_.web),
+        [link](const QString &line) { return link->send(line); }, *writeBackPorts_, *writeBackPorts_,
+        *writeBackPorts_, &ctx_.dm);
     dispatchHandler_ = std::make_unique<DispatchLineHandler>(*dispatch_, ctx_.clock, *dispatchWindows_,
-                                                             nullptr, ctx_.config.setSystemClock());
+                                                             writeBacks_.get(), ctx_.config.setSystemClock());
     dispatch_->setHandler(dispatchHandler_.get());
     connect(dispatch_.get(), &DispatchController::linkStatusChanged, this, &Tmainf::updateLinkStatus);
     connect(VrClock1, &MinuteClock::minuteChanged, this, [this] {
@@ -330,7 +344,9 @@ QCoro::Task<QString> Tmainf::openLoginWindow() {
         login->deleteLater();
     if (!self)
         co_return QString();
-    co_return session_.loginstate;
+    // A copy: co_return may move from what it is given, and the session keeps its state.
+    QString state = session_.loginstate;
+    co_return state;
 }
 
 QCoro::Task<> Tmainf::runLoginAndStart() {
@@ -368,6 +384,7 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
         session_.comktmx = mainSettings_.storePosition.x;
         session_.comktmy = mainSettings_.storePosition.y;
     }
+    soundPlayer_->setSettings(mainSettings_.sound);
     step(QStringLiteral("main settings"));
     placeInfoPanel(mainSettings_.mainForm.infoPanelAtBottom == QLatin1String("1"));
 
@@ -393,6 +410,7 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     dispatch_->setSession(DispatchSession{session_.storeid, session_.terminalid, session_.centerip,
                                           schedule},
                           ctx_.config);
+    writeBacks_->setSession(WriteBackSession{session_.storeid, session_.centerid});
     dispatch_->connectDispatch();
     step(QStringLiteral("dispatch connect"));
 

@@ -25,6 +25,11 @@
 
 class AddressBookPanel;
 class DispatchController;
+class DispatchWriteBackRunner;
+class EventAlertWindow;
+class EventSoundPlayer;
+class MainWriteBackPorts;
+class QtSoundOutput;
 class Geocoder;
 class MainAddressTarget;
 class MainOrderDispatchPort;
@@ -127,6 +132,12 @@ private:
     std::unique_ptr<DispatchController> dispatch_;
     std::unique_ptr<MainDispatchWindows> dispatchWindows_;
     std::unique_ptr<DispatchLineHandler> dispatchHandler_;
+    QtSoundOutput *soundOutput_ = nullptr;
+    std::unique_ptr<EventSoundPlayer> soundPlayer_;
+    EventAlertWindow *AdvAlertWindow1 = nullptr;
+    EventAlertWindow *alter_server = nullptr;
+    std::unique_ptr<MainWriteBackPorts> writeBackPorts_;
+    std::unique_ptr<DispatchWriteBackRunner> writeBacks_;
     std::unique_ptr<Geocoder> geocoder_;
     std::unique_ptr<MainOrderDispatchPort> orderPort_;
     std::unique_ptr<MainAddressTarget> addressTarget_;

@@ -28,7 +28,7 @@ QString EventSoundResource(const QString &set, const QString &volume) {
 }
 
 void EventSoundPlayer::PlayEventSound(const QString &set) {
-    if (settings_.soundSwitch != QLatin1String("1"))
+    if (settings_.soundOn != QLatin1String("1"))
         return;
     output_.play(EventSoundResource(set, settings_.volume));
 }

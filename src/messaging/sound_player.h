@@ -12,12 +12,11 @@
 #include <QPointer>
 #include <QString>
 
+#include "store/settings_rows.h"
+
 class QSoundEffect;
 
-struct SoundSettings {
-    QString soundSwitch = QStringLiteral("0"); // int1
-    QString volume = QStringLiteral("3");      // int2
-};
+// The sound switch and volume are the "delivery"/"sound" settings row (SoundSettings).
 
 // The recording to play for a set at a volume: the set name, "_low" or "_medium" added.
 QString EventSoundName(const QString &set, const QString &volume);

@@ -1,0 +1,26 @@
+#pragma once
+// What the dispatch write-backs reach in the main window: the open-request list, the
+// event sounds and the server alert window.
+
+#include "dispatch/dispatch_writebacks.h"
+
+#include <QPointer>
+
+class EventAlertWindow;
+class SoundPlayer;
+
+class MainWriteBackPorts : public WriteBackList, public WriteBackSounds, public WriteBackAlerts {
+public:
+    MainWriteBackPorts(SoundPlayer &sounds, EventAlertWindow *serverAlert);
+
+    QList<OpenRequestRow> openRequests() const override;
+    QString customerNumber(const QString &saleno) const override;
+    QCoro::Task<> LoadDeliveryList(const QString &saleno) override;
+    void ShowIncomingMessage(const QString &code, const QString &text, const QString &flag) override;
+    void PlayEventSound(const QString &set) override;
+    void showServerAlert(const QString &title, const QString &text, int displayMs) override;
+
+private:
+    SoundPlayer &sounds_;
+    QPointer<EventAlertWindow> serverAlert_;
+};
