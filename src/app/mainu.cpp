@@ -9,6 +9,7 @@
 #include "app/minute_clock.h"
 #include "dispatch/dispatch_writebacks.h"
 #include "messaging/alert_window.h"
+#include "messaging/delivery_labels.h"
 #include "messaging/sound_player.h"
 #include "app/order_form_bridge.h"
 #include "addresses/address_book_panel.h"
@@ -77,12 +78,10 @@ Tmainf::Tmainf(AppContext &ctx, QWidget *parent) : QMainWindow(parent), ctx_(ctx
 
     Timer1 = makeTimer(this, "Timer1", 1000);
     SendTimer1 = makeTimer(this, "SendTimer1", 1000);
-    MapTimer1 = makeTimer(this, "MapTimer1", 500);
     VrClock1 = new MinuteClock(ctx_.clock, this);
     VrClock1->setObjectName(QStringLiteral("VrClock1"));
     connect(Timer1, &QTimer::timeout, this, &Tmainf::Timer1Timer);
-    // SendTimer1 and MapTimer1 drive the order submission and the deposit warning; those
-    // subsystems connect their work to them.
+    // SendTimer1 drives the order submission, which connects its work to it.
 
     buildRegions();
     buildDispatch();
@@ -130,6 +129,10 @@ void Tmainf::buildRegions() {
     lbl_delivery_status = new QLabel(central);
     lbl_delivery_status->setObjectName(QStringLiteral("lbl_delivery_status"));
     infoRow->addWidget(lbl_delivery_status, 1);
+    lbl_delivery_state = new DeliveryStateLabel(central);
+    lbl_delivery_state->setObjectName(QStringLiteral("lbl_delivery_state"));
+    lbl_delivery_state->setDelay(QStringLiteral("0"));
+    infoRow->addWidget(lbl_delivery_state);
     infoRow->addWidget(new QLabel(QStringLiteral("예치금잔액:"), central));
     lbl_delivery_money = new QLabel(QStringLiteral("0"), central);
     lbl_delivery_money->setObjectName(QStringLiteral("lbl_delivery_money"));
@@ -174,6 +177,9 @@ void Tmainf::buildDispatch() {
     CheckTimer1->setObjectName(QStringLiteral("CheckTimer1"));
     AdvAlertWindow1 = new EventAlertWindow(QStringLiteral("AdvAlertWindow1"), this);
     alter_server = new EventAlertWindow(QStringLiteral("alter_server"), this);
+    depositWarning_ = new DepositWarning(AdvAlertWindow1, this);
+    MapTimer1 = &depositWarning_->timer();
+    MapTimer1->setObjectName(QStringLiteral("MapTimer1"));
     dispatchWindows_ = std::make_unique<MainDispatchWindows>(
         MainDispatchLabels{lbl_delivery_money, lbl_delivery_status}, ctx_.clockSetter);
     dispatchWindows_->setAlertWindow(AdvAlertWindow1);

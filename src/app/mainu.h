@@ -24,6 +24,8 @@
 #include <qcoro/qcorotask.h>
 
 class AddressBookPanel;
+class DeliveryStateLabel;
+class DepositWarning;
 class DispatchController;
 class DispatchWriteBackRunner;
 class EventAlertWindow;
@@ -57,6 +59,8 @@ public:
     DispatchController &dispatch() { return *dispatch_; }
     OrderEntryPanel &orderEntry() { return *orderEntry_; }
     AddressBookPanel &addressBook() { return *addressBook_; }
+    // The low-deposit warning; the order submission starts it.
+    DepositWarning &depositWarning() { return *depositWarning_; }
 
     // Opens the login window and returns the session's loginstate once it has closed.
     // The default opens Tloginf modally; tests put their own here.
@@ -78,7 +82,7 @@ public:
     QTimer *ConfirmTimer = nullptr; // 1000 first, then 60000: the dispatch keep-alive pass
     QTimer *SendTimer1 = nullptr;   // 1000: the order submission's steps
     QTimer *CheckTimer1 = nullptr;  // 1000: the reply watchdog
-    QTimer *MapTimer1 = nullptr;    // 500: the deposit warning, once
+    QTimer *MapTimer1 = nullptr;    // 500: the deposit warning, once (the warning's own)
     MinuteClock *VrClock1 = nullptr; // every change of minute: the minute tasks
 
 signals:
@@ -136,6 +140,8 @@ private:
     std::unique_ptr<EventSoundPlayer> soundPlayer_;
     EventAlertWindow *AdvAlertWindow1 = nullptr;
     EventAlertWindow *alter_server = nullptr;
+    DepositWarning *depositWarning_ = nullptr;
+    DeliveryStateLabel *lbl_delivery_state = nullptr;
     std::unique_ptr<MainWriteBackPorts> writeBackPorts_;
     std::unique_ptr<DispatchWriteBackRunner> writeBacks_;
     std::unique_ptr<Geocoder> geocoder_;
