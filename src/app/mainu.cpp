@@ -195,6 +195,9 @@ void Tmainf::buildDispatch() {
                                                              writeBacks_.get(), ctx_.config.setSystemClock());
     dispatch_->setHandler(dispatchHandler_.get());
     connect(dispatch_.get(), &DispatchController::linkStatusChanged, this, &Tmainf::updateLinkStatus);
+    // Status changes sent while the link was down would be missed: the list is reloaded whole.
+    connect(dispatch_.get(), &DispatchController::reloadListRequested, this,
+            [this] { QCoro::connect(writeBackPorts_->LoadDeliveryList(QString()), this, [] {}); });
     connect(VrClock1, &MinuteClock::minuteChanged, this, [this] {
         dispatch_->minuteTick();
         updateLinkStatus();
