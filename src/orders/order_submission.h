@@ -1,0 +1,134 @@
+#pragma once
+// The submission of a checked order entry, in four stages on the main window: a short
+// wait while an address lookup is outstanding (the send timer), the pre-check "TD1000"
+// with the dispatch server, the save "deliverysave" at the order web server and the
+// dispatch message "TD1010". On the way the customer is kept in MEMBER and a safe number
+// hides the customer's telephone from the rider. Also the cancellation "TD1010" of a
+// listed request.
+//
+// Wiring in the main window:
+//   OrderSubmission *s = new OrderSubmission(*panel, *dispatchPort, *SendTimer1, clock, this);
+//   s->setStore(...); s->setWebClient(web); s->setSafeNumbers(safe); s->setTables(dmf);
+//   s->setOrderWaitSource([this] { return orderwait != "0"; });
+//   s->setRequestRows(listRows);
+//   connect(panel, &OrderEntryPanel::submissionRequested, s, &OrderSubmission::StartSubmission);
+//   connect(SendTimer1, &QTimer::timeout, s, &OrderSubmission::SendTimerTick);
+//   the handler's TD1000 answer (order detail closed) -> s->OnPrecheckAnswer(fields);
+//   a lost dispatch connection -> s->onLinkLost();
+//   depositChanged -> lbl_delivery_money, lowDepositWarningRequested -> the warning,
+//   serverAlertRequested -> alter_server.
+
+#include "customers/safe_number.h"
+#include "dispatch/dispatch_messages.h"
+#include "web/web_client.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class Clock;
+class OrderDispatchPort;
+class OrderEntryPanel;
+class Tdmf;
+
+// The store session values the submission sends.
+struct SubmissionStore {
+    DispatchStoreInfo info;  // storeid, terminalid, company, tel1, addr1-3, comktmx, comktmy
+    QString centerid;
+    int arriveminute = 15;
+    QString sendtype1 = QStringLiteral("0");
+};
+
+// The list of open requests as the cancellation reads and changes it (list columns).
+class RequestRows {
+public:
+    virtual ~RequestRows() = default;
+    // The row whose column 0 (trimmed) is the sale number; -1 when there is none.
+    virtual int rowOf(const QString &saleno) const = 0;
+    virtual QString cell(int row, int column) const = 0;
+    virtual void setCell(int row, int column, const QString &value) = 0;
+};
+
+class OrderSubmission : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Idle, Waiting, PrecheckSent, Saving };
+    static constexpr int kMaxWaitTicks = 7;
+    static constexpr int kDefaultPrecheckTimeoutMs = 15000;
+
+    // The panel, the port, the timer and the clock must outlive the submission.
+    OrderSubmission(OrderEntryPanel &panel, OrderDispatchPort &dispatch, QTimer &sendTimer, const Clock &clock,
+                    QObject *parent = nullptr);
+
+    void setStore(const SubmissionStore &store) { store_ = store; }
+    const SubmissionStore &store() const { return store_; }
+    void setWebClient(web::WebClient *client) { web_ = client; }
+    // None set: the order goes out without a safe number.
+    void setSafeNumbers(SafeNumberService *service) { safeNumbers_ = service; }
+    // None set: the customer is not kept.
+    void setTables(Tdmf *tables) { tables_ = tables; }
+    // True while `orderwait` is not "0". By default: the panel's address lookup is pending.
+    void setOrderWaitSource(std::function<bool()> source) { orderWait_ = std::move(source); }
+    void setRequestRows(RequestRows *rows) { rows_ = rows; }
+    // How long the pre-check answer may take before the send button is given back.
+    void setPrecheckTimeoutMs(int ms) { precheckTimeoutMs_ = ms; }
+
+    State state() const { return state_; }
+    int sendTickCount() const { return sendTickCount_; }
+
+public slots:
+    void StartSubmission();
+    void SendTimerTick();
+    // The "TD1000" answer, fields from the code on. Ignored unless a pre-check is pending.
+    void OnPrecheckAnswer(const QStringList &fields);
+    // The dispatch connection was lost: a submission under way is given up.
+    void onLinkLost();
+    // The order detail's cancel: "TD1010" for the listed request. Errors are ignored.
+    void SendCancellation(const QString &saleno);
+
+public:
+    // The save and the dispatch message; finishes Idle.
+    QCoro::Task<> SaveAndDispatch();
+
+signals:
+    // The deposit label's new text.
+    void depositChanged(const QString &text);
+    void lowDepositWarningRequested();
+    // The server alert window (text, display time in ms).
+    void serverAlertRequested(const QString &text, int ms);
+    // The request was saved and handed to the dispatch link.
+    void submitted(const QString &saleno);
+    // The submission ended (either way); the state is Idle.
+    void finished();
+
+private:
+    void giveBack(const QString &caption, const QString &text);
+    void stopWaiting();
+    void finish();
+    void setBusy(bool on);
+    void setSendEnabled(bool on);
+    void selectFirstBooking();
+    void selectStandardDelay();
+    void onPrecheckTimeout();
+
+    OrderEntryPanel &panel_;
+    OrderDispatchPort &dispatch_;
+    QTimer &sendTimer_;
+    const Clock &clock_;
+    SubmissionStore store_;
+    QPointer<web::WebClient> web_;
+    QPointer<SafeNumberService> safeNumbers_;
+    Tdmf *tables_ = nullptr;
+    RequestRows *rows_ = nullptr;
+    std::function<bool()> orderWait_;
+    QTimer precheckWatchdog_;
+    int precheckTimeoutMs_ = kDefaultPrecheckTimeoutMs;
+    State state_ = State::Idle;
+    int sendTickCount_ = 0;
+};
