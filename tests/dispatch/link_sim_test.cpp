@@ -1,0 +1,186 @@
+// The dispatch link's life against agency-sim: the controller connects (CONN, then TD1090),
+// comes back after the server drops the connection, reconnects once when the server asks
+// for it ("TD9999"), and closes and reopens the link when an address request goes
+// unanswered for seven watchdog ticks.
+
+#include "dispatch/dispatch_controller.h"
+#include "dispatch/dispatch_handler.h"
+#include "store/clock.h"
+#include "store/config.h"
+#include "support/temp_home.h"
+#include "wait_until.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString simPath() {
+    const QByteArray build = qgetenv("QUENBYPC_BUILD_DIR");
+    if (!build.isEmpty())
+        return QString::fromLocal8Bit(build) + QStringLiteral("/sim/agency-sim");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../../sim/agency-sim");
+}
+
+// agency-sim on ephemeral loopback ports, with its journal and client configuration in a
+// temporary folder.
+class LinkSim {
+public:
+    ~LinkSim() {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000))
+                process.kill();
+            process.waitForFinished(3000);
+        }
+    }
+    bool start() {
+        process.setProgram(simPath());
+        process.setArguments({"--state", dir.filePath("state"), "--listen", "127.0.0.1", "--dispatch-port", "0",
+                              "--http-port", "0", "--https-port", "0", "--write-client-config", configFile(),
+                              "--journal", journalFile()});
+        process.start();
+        if (!process.waitForStarted(5000))
+            return false;
+        QDeadlineTimer deadline(30000);
+        while (!process.canReadLine() && !deadline.hasExpired())
+            if (!process.waitForReadyRead(500) && process.state() == QProcess::NotRunning)
+                return false;
+        ready = QString::fromUtf8(process.readLine()).trimmed();
+        const QStringList parts = ready.split(QLatin1Char(' '));
+        httpPort = parts.value(3).section(QLatin1Char('='), 1).toUShort();
+        return parts.value(1) == QLatin1String("ready") && httpPort != 0;
+    }
+    QString configFile() const { return dir.filePath("quenbypc.conf"); }
+    QString journalFile() const { return dir.filePath("journal.jsonl"); }
+
+    // The lines the sim received from the store, in order.
+    QStringList received() const {
+        QStringList out;
+        QFile f(journalFile());
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &raw : f.readAll().split('\n')) {
+            const QJsonObject r = QJsonDocument::fromJson(raw).object();
+            if (r.value(QStringLiteral("kind")).toString() == QLatin1String("dispatch-in"))
+                out << r.value(QStringLiteral("line")).toString();
+        }
+        return out;
+    }
+    qsizetype count(const QString &code) const {
+        qsizetype n = 0;
+        for (const QString &l : received())
+            if (l.section(QLatin1Char('|'), 0, 0) == code)
+                ++n;
+        return n;
+    }
+    bool control(const QString &path, const QByteArray &body) {
+        QNetworkAccessManager nam;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(httpPort).arg(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+        QNetworkReply *reply = nam.post(request, body);
+        const bool finished = waitUntil([&] { return reply->isFinished(); }, 5000);
+        const bool ok = finished && reply->error() == QNetworkReply::NoError;
+        delete reply;
+        return ok;
+    }
+
+    QTemporaryDir dir;
+    QProcess process;
+    QString ready;
+    quint16 httpPort = 0;
+};
+
+class QuietWindows : public DispatchWindows {
+public:
+    bool detailMode() const override { return false; }
+    void OnPrecheckAnswer(bool, const QStringList &) override {}
+    void applyAddressAnswer(bool, const QString &, const QString &) override { ++addressAnswers; }
+    void ApplyFeeAnswer(bool, const QString &, const QString &) override {}
+    void showBalance(int) override { ++balances; }
+    void showStatusLabel(bool) override {}
+    void setStatusText(const QString &) override {}
+    void UpdateArrivalDisplay(int) override {}
+    void showAlert(const QString &, const QString &, int) override {}
+    void ShowIncomingMessage(const QString &, const QString &, const QString &, const QString &) override {}
+    void setSystemClockUtc(const QDateTime &) override {}
+    int balances = 0;
+    int addressAnswers = 0;
+};
+
+using State = DispatchController::State;
+
+TEST(DispatchLinkAgainstSim, ReconnectsAfterDropServerRequestAndUnansweredAddressRequest) {
+    ASSERT_TRUE(QFileInfo::exists(simPath())) << "agency-sim not built: " << simPath().toStdString();
+    TempHome home;
+    LinkSim sim;
+    ASSERT_TRUE(sim.start()) << sim.ready.toStdString();
+
+    const Config config = Config::load(sim.configFile());
+    Clock clock;
+    QuietWindows windows;
+    DispatchController controller(clock, nullptr);
+    DispatchLineHandler handler(controller, clock, windows, nullptr, false);
+    controller.setHandler(&handler);
+    QList<State> states;
+    QObject::connect(&controller, &DispatchController::stateChanged, [&](State s) { states << s; });
+    const ServiceSchedule allDay{"1", "1", "1", "1", "1", "1", "1", "00:00", "00:00"};
+    controller.setSession({QStringLiteral("demo"), QStringLiteral("demo-pc"), QStringLiteral("127.0.0.1"), allDay},
+                          config);
+
+    // First connection: the store says who it is, then asks for its balance.
+    controller.start();
+    ASSERT_TRUE(waitUntil([&] { return windows.balances > 0; }, 10000)) << "no TD1090 answer";
+    const QStringList first = sim.received();
+    ASSERT_GE(first.size(), 2);
+    EXPECT_EQ(first.at(0).section(QLatin1Char('|'), 0, 0), QStringLiteral("CONN"));
+    EXPECT_EQ(first.at(0), QStringLiteral("CONN|demo|demo-pc"));
+    EXPECT_EQ(first.at(1).section(QLatin1Char('|'), 0, 0), QStringLiteral("TD1090"));
+    EXPECT_EQ(controller.state(), State::Open);
+    EXPECT_TRUE(controller.isUp());
+
+    // The server drops the link: the controller waits and connects again by itself.
+    states.clear();
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/close"), {}));
+    ASSERT_TRUE(waitUntil([&] { return sim.count(QStringLiteral("CONN")) == 2; }, 8000)) << "no reconnection";
+    ASSERT_TRUE(waitUntil([&] { return controller.state() == State::Open; }, 3000));
+    EXPECT_EQ(states.value(0), State::Waiting);
+    EXPECT_TRUE(states.contains(State::Connecting));
+
+    // The server asks for a reconnection: exactly one new connection follows.
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/send"), "line=TD9999"));
+    ASSERT_TRUE(waitUntil([&] { return sim.count(QStringLiteral("CONN")) == 3; }, 8000)) << "TD9999 ignored";
+    ASSERT_TRUE(waitUntil([&] { return controller.state() == State::Open; }, 3000));
+    waitUntil([] { return false; }, 4500); // a second reconnection would have come by now
+    EXPECT_EQ(sim.count(QStringLiteral("CONN")), 3);
+    EXPECT_EQ(controller.state(), State::Open);
+
+    // An address request the server leaves unanswered: the watchdog closes the link on its
+    // seventh tick and the link comes back.
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/code"), "code=TD1006&silent=1"));
+    states.clear();
+    ASSERT_TRUE(controller.sendAddressRequest(QStringLiteral("서울 강남구 역삼동"), QStringLiteral("736-1"),
+                                              QStringLiteral("")));
+    ASSERT_TRUE(waitUntil([&] { return sim.count(QStringLiteral("TD1006")) == 1; }, 3000));
+    EXPECT_TRUE(controller.checkTimer().isActive());
+    ASSERT_TRUE(waitUntil([&] { return states.contains(State::Waiting); }, 15000)) << "watchdog never closed";
+    ASSERT_TRUE(waitUntil([&] { return sim.count(QStringLiteral("CONN")) == 4; }, 8000)) << "no reconnection";
+    ASSERT_TRUE(waitUntil([&] { return controller.state() == State::Open; }, 3000));
+    EXPECT_FALSE(controller.checkTimer().isActive());
+    EXPECT_EQ(windows.addressAnswers, 0);
+
+    controller.shutdown();
+    EXPECT_EQ(controller.state(), State::Closed);
+}
+
+} // namespace
