@@ -13,8 +13,9 @@ namespace {
 
 // "x" stands for an empty part of an area name.
 QString part(const web::WebReply &row, const QString &name) {
+    // Never a null text: a null binds as SQL NULL, which matches nothing.
     const QString value = row.require(name).trimmed();
-    return value == QLatin1String("x") ? QString() : value;
+    return value == QLatin1String("x") || value.isEmpty() ? QStringLiteral("") : value;
 }
 
 bool positive(const web::WebReply &reply, const QString &name) {
@@ -27,6 +28,11 @@ bool positive(const web::WebReply &reply, const QString &name) {
 
 void logSkipped(const QString &tag, const web::MissingMember &e) {
     WriteInfoLog(tag + QStringLiteral("reply element without ") + e.member());
+}
+
+// Empty text stored as empty, never as NULL.
+QString bindText(const QString &text) {
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 bool exec(QSqlQuery &query, const QString &sql, const QString &tag, const QVariantList &binds = {}) {
@@ -160,7 +166,8 @@ bool ReplaceAddressBook(const QSqlDatabase &db, const QList<ZoneArea> &areas, co
                   QStringLiteral("INSERT INTO AddrMaster (code, addr, sido, gugun, dong, ri, datatype) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                   QStringLiteral("AddrMasterSave: "),
-                  {it->code, it->serviceArea(), it->sido, it->gugun, it->dong, it->ri, QStringLiteral("1")});
+                  {bindText(it->code), bindText(it->serviceArea()), bindText(it->sido), bindText(it->gugun),
+                   bindText(it->dong), bindText(it->ri), QStringLiteral("1")});
     }
     ok = ok && exec(q, QStringLiteral("DELETE FROM AddrDetail"), QStringLiteral("AddrDetailDelete: "));
     const QList<ZoneDetail> details = DetailsToImport(areas, import.details);
@@ -199,8 +206,8 @@ std::optional<QList<AddressChange>> ReadAddressChanges(const web::WebReply &repl
         const int n = reply.arraySize(QStringLiteral("rows")).value_or(0);
         for (int i = 0; i < n; ++i) {
             const web::WebReply row = reply.requireElement(QStringLiteral("rows"), i);
-            out << AddressChange{row.require(QStringLiteral("sido")), row.require(QStringLiteral("gugun")),
-                                 row.require(QStringLiteral("dong")), row.require(QStringLiteral("ri")),
+            out << AddressChange{part(row, QStringLiteral("sido")), part(row, QStringLiteral("gugun")),
+                                 part(row, QStringLiteral("dong")), part(row, QStringLiteral("ri")),
                                  row.require(QStringLiteral("bunji")), row.require(QStringLiteral("apt")),
                                  row.require(QStringLiteral("gno"))};
         }
@@ -222,8 +229,11 @@ namespace {
 // One change: the lot of the same number replaced, under the next detail number.
 bool applyChange(QSqlDatabase &conn, const AddressChange &c) {
     QSqlQuery q(conn);
-    if (!OpenLocalQuery(q, QStringLiteral("SELECT code FROM AddrMaster WHERE sido = ? AND gugun = ? AND dong = ? AND ri = ?"),
-                        QStringLiteral("LoadMaster: "), {c.sido, c.gugun, c.dong, c.ri}))
+    const auto text = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };
+    if (!OpenLocalQuery(q,
+                        QStringLiteral("SELECT code FROM AddrMaster WHERE IFNULL(sido, '') = ? AND IFNULL(gugun, '') = ? "
+                                       "AND IFNULL(dong, '') = ? AND IFNULL(ri, '') = ?"),
+                        QStringLiteral("LoadMaster: "), {text(c.sido), text(c.gugun), text(c.dong), text(c.ri)}))
         return false;
     const QString detailCode = QStringLiteral("JU") + q.value(0).toString().trimmed();
     QString largest;

@@ -72,6 +72,7 @@ std::optional<QString> NextDetailNumber(const QString &largest);
 
 // A lot the agency added or changed, from a "jibunchangelist" reply.
 struct AddressChange {
+    // The area as the import stores it ("x" read as empty text).
     QString sido, gugun, dong, ri, bunji, apt, gno;
 };
 
