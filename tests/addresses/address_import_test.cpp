@@ -17,7 +17,9 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <qcoro/qcorotask.h>
 
@@ -328,6 +330,34 @@ TEST_F(SimImport, ImportTwoAreasThenApplyTheLotChanges) {
                             pair.toArray().at(1).toString() == yangsuCode + QLatin1Char('|') + yeoksamCode + QLatin1Char('|');
     }
     EXPECT_TRUE(sentCodes);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SimImport, CancelledWaitKeepsTheBookAndDropsTheLateReply) {
+    Tjusoreceivef window(*client, dmf->database(), kAgency);
+    QCoro::waitFor(window.LoadZoneList());
+    auto *grid = window.findChild<QTableWidget *>(QStringLiteral("grd_address_master1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GE(grid->rowCount(), 1);
+    grid->item(0, Tjusoreceivef::ColChosen)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/web/fault"), {{QStringLiteral("action"), QStringLiteral("zonedetaillist")},
+                                                                {QStringLiteral("fault"), QStringLiteral("silent")},
+                                                                {QStringLiteral("count"), QStringLiteral("1")}}));
+    QSignalSpy finished(&window, &Tjusoreceivef::importFinished);
+    window.btn_saveClick();
+    EXPECT_TRUE(window.busy());
+    EXPECT_TRUE(window.busyText().contains(QStringLiteral("20분")));
+    auto *stop = window.findChild<QPushButton *>(QStringLiteral("btn_loading_cancel"));
+    ASSERT_NE(stop, nullptr);
+    EXPECT_FALSE(stop->isHidden());
+    stop->click();
+    EXPECT_FALSE(window.busy());
+    QTest::qWait(300);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(rows(QStringLiteral("SELECT code FROM AddrMaster")).isEmpty());
 }
 
 } // namespace
