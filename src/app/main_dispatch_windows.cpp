@@ -2,6 +2,7 @@
 
 #include "messaging/alert_window.h"
 #include "orders/order_entry_panel.h"
+#include "orders/order_submission.h"
 #include "platform/system_clock_setter.h"
 #include "store/GlobalModule.h"
 
@@ -13,10 +14,13 @@ Q_LOGGING_CATEGORY(lcMainDispatch, "quenbypc.main.dispatch")
 MainDispatchWindows::MainDispatchWindows(MainDispatchLabels labels, SystemClockSetter &clockSetter)
     : labels_(std::move(labels)), clockSetter_(clockSetter) {}
 
-// The order submission, the delivery detail window and the message panel take the
-// answers below that are only noted; they are not part of this build.
-void MainDispatchWindows::OnPrecheckAnswer(bool, const QStringList &fields) {
-    qCInfo(lcMainDispatch) << "pre-check answer without an order submission:" << fields.value(0);
+// The delivery detail window and the message panel are not part of this build: answers
+// meant for them are only noted.
+void MainDispatchWindows::OnPrecheckAnswer(bool detail, const QStringList &fields) {
+    if (!detail && submission_)
+        submission_->OnPrecheckAnswer(fields);
+    else
+        qCInfo(lcMainDispatch) << "pre-check answer without a window to take it:" << fields.value(0);
 }
 
 void MainDispatchWindows::applyAddressAnswer(bool detail, const QString &x, const QString &y) {

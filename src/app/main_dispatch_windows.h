@@ -8,6 +8,7 @@
 
 class EventAlertWindow;
 class OrderEntryPanel;
+class OrderSubmission;
 class QLabel;
 class SystemClockSetter;
 
@@ -38,11 +39,14 @@ public:
     void setOrderEntry(OrderEntryPanel *entry) { entry_ = entry; }
     // The main window's event alert window.
     void setAlertWindow(EventAlertWindow *window) { alert_ = window; }
+    // The order submission that takes the pre-check answers.
+    void setSubmission(OrderSubmission *submission) { submission_ = submission; }
 
 private:
     MainDispatchLabels labels_;
     QPointer<OrderEntryPanel> entry_;
     QPointer<EventAlertWindow> alert_;
+    QPointer<OrderSubmission> submission_;
     SystemClockSetter &clockSetter_;
     int balance_ = 0;
 };

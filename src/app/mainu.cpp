@@ -13,9 +13,13 @@
 #include "messaging/sound_player.h"
 #include "app/order_form_bridge.h"
 #include "addresses/address_book_panel.h"
+#include "addresses/address_requests.h"
 #include "addresses/geocoding.h"
+#include "addresses/jusoreceiveu.h"
 #include "addresses/road_search_panel.h"
+#include "customers/safe_number.h"
 #include "orders/order_entry_panel.h"
+#include "orders/order_submission.h"
 #include "store/message_box.h"
 #include "app/startup_probe.h"
 #include "store/backups.h"
@@ -211,13 +215,40 @@ void Tmainf::buildPanels() {
     orderEntry_ = new OrderEntryPanel(ctx_.clock, orderPort_.get(), geocoder_.get(), orderRegion);
     orderRegion->layout()->addWidget(orderEntry_);
     dispatchWindows_->setOrderEntry(orderEntry_);
-    connect(orderEntry_, &OrderEntryPanel::submissionRequested, this, &Tmainf::onSubmissionRequested);
+
+    safeNumbers_ = std::make_unique<SafeNumberService>(ctx_.config, ctx_.clock);
+    submission_ = new OrderSubmission(*orderEntry_, *orderPort_, *SendTimer1, ctx_.clock, this);
+    submission_->setWebClient(&ctx_.web);
+    submission_->setSafeNumbers(safeNumbers_.get());
+    submission_->setTables(&ctx_.dm);
+    DispatchController *link = dispatch_.get();
+    OrderEntryPanel *entry = orderEntry_;
+    submission_->setOrderWaitSource([link, entry] { return link->orderWait() || entry->addressLookupPending(); });
+    // The open-request list is not part of this build: a cancellation finds no row.
+    connect(orderEntry_, &OrderEntryPanel::submissionRequested, submission_, &OrderSubmission::StartSubmission);
+    connect(SendTimer1, &QTimer::timeout, submission_, &OrderSubmission::SendTimerTick);
+    connect(dispatch_.get(), &DispatchController::submissionStopped, submission_, &OrderSubmission::onLinkLost);
+    connect(submission_, &OrderSubmission::depositChanged, lbl_delivery_money, &QLabel::setText);
+    connect(submission_, &OrderSubmission::lowDepositWarningRequested, this,
+            [this] { depositWarning_->start(lbl_delivery_money->text()); });
+    connect(submission_, &OrderSubmission::serverAlertRequested, this,
+            [this](const QString &text, int ms) { ShowEventAlert(alter_server, QStringLiteral("배달요청요청"), text, ms); });
+    connect(submission_, &OrderSubmission::submitted, this, [this](const QString &) {
+        QCoro::connect(writeBackPorts_->LoadDeliveryList(QString()), this, [] {});
+    });
+    dispatchWindows_->setSubmission(submission_);
 
     addressTarget_ = std::make_unique<MainAddressTarget>(*this, *orderEntry_, *dispatch_, *SendTimer1);
     auto *addressRegion = findChild<QWidget *>(QStringLiteral("pnl_address"));
     addressBook_ = new AddressBookPanel(addressRegion);
     addressRegion->layout()->addWidget(addressBook_);
     addressBook_->setTarget(addressTarget_.get());
+    // The address import: an empty book opens it, and a finished import reloads the book.
+    addressImport_ = new AddressImportLauncher(
+        ctx_.web, [this] { return ctx_.dm.database(); }, [this] { return session_.centerid; }, this);
+    addressTarget_->setImportStarter([this] { addressImport_->btn_address_loadClick(); });
+    connect(addressImport_, &AddressImportLauncher::reloadAddressBook, this,
+            [this] { addressBook_->LoadAddressBook(ctx_.dm.database()); });
 
     roadSearch_ = new RoadSearchPanel(ctx_.config, pnl_juso);
     pnl_juso->layout()->addWidget(roadSearch_);
@@ -225,13 +256,6 @@ void Tmainf::buildPanels() {
     roadSearch_->setTarget(addressTarget_.get());
     connect(orderEntry_, &OrderEntryPanel::roadSearchCleared, roadSearch_,
             [this] { roadSearch_->setSearchText(QString()); });
-}
-
-void Tmainf::onSubmissionRequested() {
-    // Sending the request to the agency (pre-check, saving, dispatch) is not part of this
-    // build: the store is told plainly that nothing was sent, and keeps its entry.
-    ShowMessageBox(QStringLiteral("배달요청"), 1, QStringLiteral("전송되지 않았습니다."));
-    orderEntry_->setSubmitting(false);
 }
 
 void Tmainf::updateLinkStatus() {
@@ -399,7 +423,12 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
 
     roadSearch_->setStoreScope(session_.sido, session_.gugun,
                                mainSettings_.mainForm.regionPreset == QLatin1String("1"));
-    // The map panel and the lot-number change list are not part of this build.
+    // The map panel is not part of this build. The agency's lot-number changes are applied
+    // in the background; the book is read again once they are in.
+    QCoro::connect(ApplyAddressChanges(ctx_.web, db, session_.centerid), this, [this](int applied) {
+        if (applied > 0)
+            addressBook_->LoadAddressBook(ctx_.dm.database());
+    });
     addressBook_->LoadAddressBook(db);
     step(QStringLiteral("address book"));
     // The list column "col_24" of detailview2: the open-request list is not part of
@@ -450,6 +479,14 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     entry.arrivetimeminus = session_.arrivetimeminus;
     entry.mapEnabled = mainSettings_.mainForm.mapView == QLatin1String("1");
     orderEntry_->setSettings(entry);
+    SubmissionStore store;
+    store.info = DispatchStoreInfo{session_.storeid, session_.terminalid, session_.company, session_.tel1,
+                                   session_.addr1, session_.addr2, session_.addr3, session_.comktmx,
+                                   session_.comktmy};
+    store.centerid = session_.centerid;
+    store.arriveminute = session_.arriveminute;
+    store.sendtype1 = session_.sendtype1;
+    submission_->setStore(store);
     step(QStringLiteral("order entry"));
 
     ConfirmTimer->setInterval(DispatchController::kFirstKeepAliveMs);

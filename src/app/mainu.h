@@ -24,6 +24,7 @@
 #include <qcoro/qcorotask.h>
 
 class AddressBookPanel;
+class AddressImportLauncher;
 class DeliveryStateLabel;
 class DepositWarning;
 class DispatchController;
@@ -36,6 +37,8 @@ class Geocoder;
 class MainAddressTarget;
 class MainOrderDispatchPort;
 class OrderEntryPanel;
+class OrderSubmission;
+class SafeNumberService;
 class RoadSearchPanel;
 class DispatchLineHandler;
 class MainDispatchWindows;
@@ -58,6 +61,7 @@ public:
     int dispatchPort() const { return dispatchPort_; }
     DispatchController &dispatch() { return *dispatch_; }
     OrderEntryPanel &orderEntry() { return *orderEntry_; }
+    OrderSubmission &submission() { return *submission_; }
     AddressBookPanel &addressBook() { return *addressBook_; }
     // The low-deposit warning; the order submission starts it.
     DepositWarning &depositWarning() { return *depositWarning_; }
@@ -105,7 +109,6 @@ private:
     void buildRegions();
     void buildDispatch();
     void buildPanels();
-    void onSubmissionRequested();
     void updateLinkStatus();
     void onShown();
     void onActivated();
@@ -145,6 +148,9 @@ private:
     std::unique_ptr<MainWriteBackPorts> writeBackPorts_;
     std::unique_ptr<DispatchWriteBackRunner> writeBacks_;
     std::unique_ptr<Geocoder> geocoder_;
+    std::unique_ptr<SafeNumberService> safeNumbers_;
+    OrderSubmission *submission_ = nullptr;
+    AddressImportLauncher *addressImport_ = nullptr;
     std::unique_ptr<MainOrderDispatchPort> orderPort_;
     std::unique_ptr<MainAddressTarget> addressTarget_;
     OrderEntryPanel *orderEntry_ = nullptr;
