@@ -1,25 +1,27 @@
 #include "app/main_writeback_ports.h"
 
 #include "messaging/alert_window.h"
+#include "orders/delivery_list_panel.h"
 #include "messaging/sound_player.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcWriteBackPorts, "quenbypc.main.writeback")
 
-MainWriteBackPorts::MainWriteBackPorts(SoundPlayer &sounds, EventAlertWindow *serverAlert)
-    : sounds_(sounds), serverAlert_(serverAlert) {}
+MainWriteBackPorts::MainWriteBackPorts(DeliveryListPanel &list, SoundPlayer &sounds, EventAlertWindow *serverAlert)
+    : list_(list), sounds_(sounds), serverAlert_(serverAlert) {}
 
-// The open-request list and the message panel are not part of this build: the
-// write-backs see no list rows, and a reload or an incoming message is only noted.
-QList<OpenRequestRow> MainWriteBackPorts::openRequests() const { return {}; }
+QList<OpenRequestRow> MainWriteBackPorts::openRequests() const { return list_.model().openRequests(); }
 
-QString MainWriteBackPorts::customerNumber(const QString &) const { return {}; }
+QString MainWriteBackPorts::customerNumber(const QString &saleno) const {
+    return list_.model().customerNumber(saleno);
+}
 
 QCoro::Task<> MainWriteBackPorts::LoadDeliveryList(const QString &saleno) {
-    qCInfo(lcWriteBackPorts) << "list reload without an open-request list, sale" << saleno;
-    co_return;
+    co_await list_.LoadDeliveryList(saleno);
 }
+
+// The message panel is not part of this build: an incoming message is only noted.
 
 void MainWriteBackPorts::ShowIncomingMessage(const QString &code, const QString &, const QString &) {
     qCInfo(lcWriteBackPorts) << "message without a message panel:" << code;

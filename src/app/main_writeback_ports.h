@@ -6,12 +6,13 @@
 
 #include <QPointer>
 
+class DeliveryListPanel;
 class EventAlertWindow;
 class SoundPlayer;
 
 class MainWriteBackPorts : public WriteBackList, public WriteBackSounds, public WriteBackAlerts {
 public:
-    MainWriteBackPorts(SoundPlayer &sounds, EventAlertWindow *serverAlert);
+    MainWriteBackPorts(DeliveryListPanel &list, SoundPlayer &sounds, EventAlertWindow *serverAlert);
 
     QList<OpenRequestRow> openRequests() const override;
     QString customerNumber(const QString &saleno) const override;
@@ -21,6 +22,7 @@ public:
     void showServerAlert(const QString &title, const QString &text, int displayMs) override;
 
 private:
+    DeliveryListPanel &list_;
     SoundPlayer &sounds_;
     QPointer<EventAlertWindow> serverAlert_;
 };

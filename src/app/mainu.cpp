@@ -18,6 +18,7 @@
 #include "addresses/jusoreceiveu.h"
 #include "addresses/road_search_panel.h"
 #include "customers/safe_number.h"
+#include "orders/delivery_list_panel.h"
 #include "orders/order_entry_panel.h"
 #include "orders/order_submission.h"
 #include "store/message_box.h"
@@ -105,7 +106,10 @@ void Tmainf::buildRegions() {
 
     auto *split = new QSplitter(Qt::Vertical, central);
     split->setObjectName(QStringLiteral("Splitter1"));
-    split->addWidget(makeRegion(split, "pnl_delivery_list", QStringLiteral("배달요청 목록")));
+    QGroupBox *listRegion = makeRegion(split, "pnl_delivery_list", QStringLiteral("배달요청 목록"));
+    deliveryList_ = new DeliveryListPanel(ctx_.clock, listRegion);
+    listRegion->layout()->addWidget(deliveryList_);
+    split->addWidget(listRegion);
 
     auto *orderArea = new QWidget(split);
     orderArea->setObjectName(QStringLiteral("pnl_order_area"));
@@ -170,9 +174,8 @@ void Tmainf::buildRegions() {
 }
 
 void Tmainf::buildDispatch() {
-    // The open-request list is not part of this build: the keep-alive pass and the minute
-    // tick see no open requests until it is.
-    dispatch_ = std::make_unique<DispatchController>(ctx_.clock, nullptr, this);
+    // The keep-alive pass and the minute tick read the open requests from the list.
+    dispatch_ = std::make_unique<DispatchController>(ctx_.clock, &deliveryList_->model(), this);
     SocketConn = &dispatch_->socketConnTimer();
     SocketConn->setObjectName(QStringLiteral("SocketConn"));
     ConfirmTimer = &dispatch_->confirmTimer();
@@ -189,7 +192,7 @@ void Tmainf::buildDispatch() {
     dispatchWindows_->setAlertWindow(AdvAlertWindow1);
     soundOutput_ = new QtSoundOutput(this);
     soundPlayer_ = std::make_unique<EventSoundPlayer>(*soundOutput_);
-    writeBackPorts_ = std::make_unique<MainWriteBackPorts>(*soundPlayer_, alter_server);
+    writeBackPorts_ = std::make_unique<MainWriteBackPorts>(*deliveryList_, *soundPlayer_, alter_server);
     DispatchController *link = dispatch_.get();
     writeBacks_ = std::make_unique<DispatchWriteBackRunner>(
         WriteBackSession{}, DispatchWriteBackRunner::posterFor(ctx_.web),
@@ -203,6 +206,8 @@ void Tmainf::buildDispatch() {
     connect(dispatch_.get(), &DispatchController::reloadListRequested, this,
             [this] { QCoro::connect(writeBackPorts_->LoadDeliveryList(QString()), this, [] {}); });
     connect(VrClock1, &MinuteClock::minuteChanged, this, [this] {
+        deliveryList_->UpdateElapsedMinutes();
+        orderEntry_->UpdateArrivalDisplay();
         dispatch_->minuteTick();
         updateLinkStatus();
     });
@@ -224,7 +229,7 @@ void Tmainf::buildPanels() {
     DispatchController *link = dispatch_.get();
     OrderEntryPanel *entry = orderEntry_;
     submission_->setOrderWaitSource([link, entry] { return link->orderWait() || entry->addressLookupPending(); });
-    // The open-request list is not part of this build: a cancellation finds no row.
+    submission_->setRequestRows(&deliveryList_->model());
     connect(orderEntry_, &OrderEntryPanel::submissionRequested, submission_, &OrderSubmission::StartSubmission);
     connect(SendTimer1, &QTimer::timeout, submission_, &OrderSubmission::SendTimerTick);
     connect(dispatch_.get(), &DispatchController::submissionStopped, submission_, &OrderSubmission::onLinkLost);
@@ -431,8 +436,11 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     });
     addressBook_->LoadAddressBook(db);
     step(QStringLiteral("address book"));
-    // The list column "col_24" of detailview2: the open-request list is not part of
-    // this build.
+    // The list's elapsed-minutes column is shown and kept current when the agency asks
+    // for it.
+    deliveryList_->setDetailView2(session_.detailview2);
+    if (session_.detailview2 == QLatin1String("1"))
+        deliveryList_->showElapsedColumn();
 
     // The dispatch connection to the store's centre; a failure is left to SocketConn.
     ServiceSchedule schedule;
@@ -462,8 +470,13 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     if (!self)
         co_return;
     step(QStringLiteral("center info"));
-    // The open-request list and the message history are loaded by their panels, which
-    // are not part of this build. The ready-made message texts are read here.
+    // The open requests are loaded in the background; the list fills when they arrive.
+    deliveryList_->setWebClient(&ctx_.web);
+    deliveryList_->setTables(db);
+    deliveryList_->setStore(session_.storeid, session_.centerid);
+    QCoro::connect(deliveryList_->LoadDeliveryList(QString()), this, [] {});
+    // The message history is loaded by the message panel, which is not part of this
+    // build. The ready-made message texts are read here.
     agencyTexts_ = ReadMessageTemplates(db, MessageList::Agency);
     riderTexts_ = ReadMessageTemplates(db, MessageList::Rider);
 

@@ -25,6 +25,7 @@
 
 class AddressBookPanel;
 class AddressImportLauncher;
+class DeliveryListPanel;
 class DeliveryStateLabel;
 class DepositWarning;
 class DispatchController;
@@ -154,6 +155,7 @@ private:
     std::unique_ptr<MainOrderDispatchPort> orderPort_;
     std::unique_ptr<MainAddressTarget> addressTarget_;
     OrderEntryPanel *orderEntry_ = nullptr;
+    DeliveryListPanel *deliveryList_ = nullptr;
     AddressBookPanel *addressBook_ = nullptr;
     RoadSearchPanel *roadSearch_ = nullptr;
 

@@ -1,0 +1,102 @@
+#include "orders/delivery_list_panel.h"
+
+#include "orders/delivery_list_load.h"
+#include "store/clock.h"
+#include "web/web_client.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace DeliveryList;
+
+DeliveryListPanel::DeliveryListPanel(const Clock &clock, QWidget *parent)
+    : QWidget(parent), clock_(clock), model_(new DeliveryListModel(this)) {
+    setObjectName(QStringLiteral("pnl_delivery_temp"));
+    grd_delivery_temp = new QTableView(this);
+    grd_delivery_temp->setObjectName(QStringLiteral("grd_delivery_temp"));
+    grd_delivery_temp->setModel(model_);
+    grd_delivery_temp->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grd_delivery_temp->setSelectionMode(QAbstractItemView::SingleSelection);
+    grd_delivery_temp->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grd_delivery_temp->setShowGrid(true);
+    grd_delivery_temp->setWordWrap(false);
+    grd_delivery_temp->verticalHeader()->setDefaultSectionSize(26);
+    grd_delivery_temp->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grd_delivery_temp->verticalHeader()->hide();
+    grd_delivery_temp->setToolTip(
+        QStringLiteral("요청 목록을 더블클릭하시면 요청건의 자세히보기를 할 수 있습니다."));
+    QHeaderView *header = grd_delivery_temp->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setHighlightSections(false);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (int c = 0; c < kColumnCount; ++c) {
+        const int width = columns()[c].startWidth;
+        grd_delivery_temp->setColumnWidth(c, width > 0 ? width : 60);
+        grd_delivery_temp->setColumnHidden(c, width == 0);
+    }
+    connect(header, &QWidget::customContextMenuRequested, this, [this] { emit layoutSettingsRequested(); });
+    connect(grd_delivery_temp, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { emit detailRequested(index.row()); });
+
+    btn_orderdetail = new QPushButton(QStringLiteral("자세히보기"), this);
+    btn_orderdetail->setObjectName(QStringLiteral("btn_orderdetail"));
+    btn_orderdetail->setFocusPolicy(Qt::NoFocus);
+    connect(btn_orderdetail, &QPushButton::clicked, this, [this] { emit detailRequested(selectedRow()); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(grd_delivery_temp, 1);
+    auto *buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(btn_orderdetail);
+    layout->addLayout(buttons);
+}
+
+void DeliveryListPanel::setStore(const QString &storeid, const QString &centerid) {
+    storeid_ = storeid;
+    centerid_ = centerid;
+}
+
+void DeliveryListPanel::showElapsedColumn() {
+    grd_delivery_temp->setColumnHidden(ColElapsed, false);
+    grd_delivery_temp->setColumnWidth(ColElapsed, 35);
+}
+
+QCoro::Task<> DeliveryListPanel::LoadDeliveryList(QString saleno) {
+    const quint64 ticket = ++generation_;
+    if (!web_) {
+        model_->clear();
+        co_return;
+    }
+    QPointer<DeliveryListPanel> self(this);
+    const web::WebResult result = co_await web_->post(LoadRequest(storeid_, saleno, centerid_));
+    // The panel may be gone, or a newer load may have been started meanwhile.
+    if (!self || ticket != generation_)
+        co_return;
+    QList<Row> rows;
+    if (result.ok && result.reply) {
+        CustomerNumbers numbers(db_);
+        rows = ReadLoadReply(*result.reply, std::ref(numbers), WallMinutes(clock_.now()));
+    }
+    model_->replaceRows(std::move(rows));
+    emit loaded();
+}
+
+void DeliveryListPanel::UpdateElapsedMinutes() {
+    if (detailview2_ != QLatin1String("1"))
+        return;
+    model_->updateElapsed(WallMinutes(clock_.now()));
+    grd_delivery_temp->viewport()->update();
+}
+
+int DeliveryListPanel::selectedRow() const {
+    const QModelIndexList selected = grd_delivery_temp->selectionModel()->selectedRows();
+    if (!selected.isEmpty())
+        return selected.first().row();
+    const QModelIndex current = grd_delivery_temp->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The main window's list of open delivery requests (`grd_delivery_temp`) with its detail
+// button. The list is a copy of what the order web server knows: it is loaded whole after
+// login and after every status change, never merged. Loads run in the background; when
+// several overlap, only the newest one's reply is shown.
+
+#include "orders/delivery_list_model.h"
+
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class Clock;
+class QPushButton;
+class QTableView;
+
+namespace web {
+class WebClient;
+}
+
+class DeliveryListPanel : public QWidget {
+    Q_OBJECT
+public:
+    DeliveryListPanel(const Clock &clock, QWidget *parent = nullptr);
+
+    DeliveryListModel &model() { return *model_; }
+    QTableView *grid() const { return grd_delivery_temp; }
+
+    void setWebClient(web::WebClient *client) { web_ = client; }
+    void setTables(QSqlDatabase db) { db_ = std::move(db); }
+    void setStore(const QString &storeid, const QString &centerid);
+    // The store session's display switch: "1" keeps the elapsed column current.
+    void setDetailView2(const QString &value) { detailview2_ = value; }
+    // After login with the switch "1": the elapsed column is shown, 35 wide.
+    void showElapsedColumn();
+
+    // Reloads the whole list; done when the list shows the reply (or the load failed, or
+    // a newer load replaced it).
+    QCoro::Task<> LoadDeliveryList(QString saleno);
+    // The minute clock's refresh of the elapsed column.
+    void UpdateElapsedMinutes();
+
+    // The selected row, -1 when none.
+    int selectedRow() const;
+
+signals:
+    // The order detail of a row was asked for (double-click or "자세히보기").
+    void detailRequested(int row);
+    // A right click on the header row: the column-layout settings.
+    void layoutSettingsRequested();
+    // A load has put its rows into the list.
+    void loaded();
+
+private:
+    const Clock &clock_;
+    DeliveryListModel *model_;
+    QTableView *grd_delivery_temp;
+    QPushButton *btn_orderdetail;
+    QPointer<web::WebClient> web_;
+    QSqlDatabase db_;
+    QString storeid_;
+    QString centerid_;
+    QString detailview2_ = QStringLiteral("1");
+    quint64 generation_ = 0;
+};
