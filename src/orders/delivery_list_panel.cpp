@@ -77,10 +77,14 @@ QCoro::Task<> DeliveryListPanel::LoadDeliveryList(QString saleno) {
     // The panel may be gone, or a newer load may have been started meanwhile.
     if (!self || ticket != generation_)
         co_return;
+    fillFromReply(result.ok && result.reply ? &*result.reply : nullptr);
+}
+
+void DeliveryListPanel::fillFromReply(const web::WebReply *reply) {
     QList<Row> rows;
-    if (result.ok && result.reply) {
+    if (reply) {
         CustomerNumbers numbers(db_);
-        rows = ReadLoadReply(*result.reply, std::ref(numbers), WallMinutes(clock_.now()));
+        rows = ReadLoadReply(*reply, std::ref(numbers), WallMinutes(clock_.now()));
     }
     model_->replaceRows(std::move(rows));
     emit loaded();

@@ -19,6 +19,7 @@ class QTableView;
 
 namespace web {
 class WebClient;
+class WebReply;
 }
 
 class DeliveryListPanel : public QWidget {
@@ -40,6 +41,8 @@ public:
     // Reloads the whole list; done when the list shows the reply (or the load failed, or
     // a newer load replaced it).
     QCoro::Task<> LoadDeliveryList(QString saleno);
+    // Puts the rows of a load's reply into the list (none: the list is left empty).
+    void fillFromReply(const web::WebReply *reply);
     // The minute clock's refresh of the elapsed column.
     void UpdateElapsedMinutes();
 
