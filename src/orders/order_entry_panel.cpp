@@ -301,8 +301,12 @@ void OrderEntryPanel::takeAreaAddress(const QString &addr1) {
 
 void OrderEntryPanel::onAmountEdited(const QString &text) {
     // The amount is shown in money format; an edit that would show more than seven
-    // characters is not taken.
-    const QString shown = amountShown(text);
+    // characters is not taken. The starting "0" is only a placeholder: the first digit
+    // typed next to it replaces it, wherever the cursor stood.
+    QString typed = text;
+    if (amountWasZero_ && typed.size() == 2 && typed.contains(QLatin1Char('0')))
+        typed.remove(typed.indexOf(QLatin1Char('0')) == 0 && typed != QLatin1String("00") ? 0 : 1, 1);
+    const QString shown = amountShown(typed);
     if (shown.size() > kAmountShownMax) {
         txt_price1->undo();
         return;
@@ -314,6 +318,8 @@ void OrderEntryPanel::onAmountEdited(const QString &text) {
 }
 
 bool OrderEntryPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == txt_price1 && event->type() == QEvent::KeyPress)
+        amountWasZero_ = txt_price1->text() == QLatin1String("0");
     auto *field = qobject_cast<QLineEdit *>(watched);
     if (field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();

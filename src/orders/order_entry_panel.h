@@ -142,6 +142,7 @@ private:
     QString quotedPrice_ = QStringLiteral("0");
     QString limitDistance_ = QStringLiteral("0");
     QString customerNo_;
+    bool amountWasZero_ = false; // the amount field held only its starting 0 before a key
     QString keypadTarget_ = QStringLiteral("txt_addr2");
     int extraArrivalMinutes_ = 0;
     int pendingLookups_ = 0;

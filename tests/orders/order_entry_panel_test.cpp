@@ -207,6 +207,28 @@ TEST_F(OrderEntryPanelTest, KeypadWritesIntoItsTargetAndNeverTakesTheFocus) {
     EXPECT_EQ(panel.keypadTarget(), QStringLiteral("txt_addr3"));
 }
 
+TEST_F(OrderEntryPanelTest, TypedAmountReplacesTheStartingZero) {
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    QLineEdit *amount = edit("txt_price1");
+    // Wherever the click leaves the cursor in "0", the digits typed make the amount.
+    for (int cursor : {0, 1}) {
+        amount->setText(QStringLiteral("0"));
+        amount->setFocus(Qt::MouseFocusReason);
+        amount->setCursorPosition(cursor);
+        QTest::keyClicks(amount, QStringLiteral("23000"));
+        EXPECT_EQ(amount->text(), QStringLiteral("23,000")) << cursor;
+    }
+    amount->setText(QStringLiteral("0"));
+    QTest::keyClicks(amount, QStringLiteral("0"));
+    EXPECT_EQ(amount->text(), QStringLiteral("0"));
+    // A real amount is edited where the cursor is.
+    amount->setText(QStringLiteral("1,500"));
+    amount->setCursorPosition(0);
+    QTest::keyClicks(amount, QStringLiteral("2"));
+    EXPECT_EQ(amount->text(), QStringLiteral("21,500"));
+}
+
 TEST_F(OrderEntryPanelTest, PaymentBoxesExcludeEachOtherAndTheMountainLot) {
     auto *card = w<QCheckBox>("chk_card1");
     auto *app = w<QCheckBox>("chk_app1");

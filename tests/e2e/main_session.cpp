@@ -1,0 +1,103 @@
+#include "main_session.h"
+
+#include "app/loginu.h"
+#include "dispatch/dispatch_controller.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+QList<QJsonObject> journalOf(const SimProcess &sim, const QString &action) {
+    QList<QJsonObject> out;
+    for (const QJsonObject &o : sim.journal())
+        if (o.value(QStringLiteral("action")).toString() == action)
+            out.append(o);
+    return out;
+}
+
+QString journalItem(const QJsonObject &entry, const QString &name) {
+    for (const QJsonValue &v : entry.value(QStringLiteral("items")).toArray()) {
+        const QJsonArray pair = v.toArray();
+        if (pair.at(0).toString() == name)
+            return pair.at(1).toString();
+    }
+    return QStringLiteral("<missing>");
+}
+
+QList<QStringList> linesIn(const SimProcess &sim, const QString &code) {
+    QList<QStringList> out;
+    for (const QJsonObject &o : sim.journal()) {
+        if (o.value(QStringLiteral("kind")).toString() != QLatin1String("dispatch-in"))
+            continue;
+        const QStringList fields = o.value(QStringLiteral("line")).toString().split(QLatin1Char('|'));
+        if (fields.first() == code)
+            out.append(fields);
+    }
+    return out;
+}
+
+QStringList journalViolations(const SimProcess &sim) {
+    QStringList out;
+    for (const QJsonObject &o : sim.journal())
+        for (const QJsonValue &v : o.value(QStringLiteral("violations")).toArray())
+            out << v.toString();
+    return out;
+}
+
+MainSession::MainSession(const SimProcess &sim)
+    : config_(Config::load(sim.configFile)), web_(config_, clock_) {
+    ctx_ = std::make_unique<AppContext>(
+        AppContext{clock_, config_, dm_, web_, credentials_, clockSetter_, instance_, QString()});
+    window_ = std::make_unique<Tmainf>(*ctx_);
+}
+
+MainSession::~MainSession() {
+    if (!closed_)
+        close();
+}
+
+Tloginf *MainSession::waitForLoginWindow() {
+    window_->show();
+    Tloginf *login = nullptr;
+    waitUntil([&] { return (login = window_->findChild<Tloginf *>()) != nullptr; });
+    if (login)
+        waitUntil([&] { return !login->isBusy(); });
+    return login;
+}
+
+bool MainSession::login() {
+    QSignalSpy started(window_.get(), &Tmainf::startupFinished);
+    Tloginf *login = waitForLoginWindow();
+    if (!login)
+        return false;
+    auto *id = login->findChild<QLineEdit *>(QStringLiteral("txt_id"));
+    auto *pass = login->findChild<QLineEdit *>(QStringLiteral("txt_pass"));
+    if (!id || !pass)
+        return false;
+    id->clear();
+    QTest::keyClicks(id, QStringLiteral("demo"));
+    QTest::keyClick(id, Qt::Key_Return);
+    QTest::keyClicks(pass, QStringLiteral("demo1234!"));
+    QTest::keyClick(pass, Qt::Key_Return);
+    if (!started.wait(20000) || !started.first().first().toBool())
+        return false;
+    return waitUntil([this] { return window_->dispatch().isUp(); });
+}
+
+void MainSession::close() {
+    closed_ = true;
+    window_->close();
+    QCoro::waitFor(window_->waitForEndNotice());
+}
