@@ -48,3 +48,17 @@ function(quenbypc_bench name source)
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_DEPS})
 endfunction()
+
+# A test program that drives agency-sim from the outside: it gets the sim tests' harness
+# and is built after the simulator it starts.
+function(quenbypc_uses_sim target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sim/sim_harness.cpp)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sim)
+  target_link_libraries(${target} PRIVATE Qt6::Network)
+  if(TARGET agency-sim)
+    add_dependencies(${target} agency-sim)
+  endif()
+endfunction()

@@ -4,7 +4,7 @@
 #include "store/clock.h"
 #include "store/config.h"
 #include "support/temp_home.h"
-#include "wait_until.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "dispatch/dispatch_inbox.h"
 #include "support/temp_home.h"
-#include "wait_until.h"
+#include "support/wait_until.h"
 
 #include <QCoro/QCoroTimer>
 #include <QTimer>

@@ -7,99 +7,33 @@
 #include "dispatch/dispatch_handler.h"
 #include "store/clock.h"
 #include "store/config.h"
+#include "sim_harness.h"
 #include "support/temp_home.h"
-#include "wait_until.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString simPath() {
-    const QByteArray build = qgetenv("QUENBYPC_BUILD_DIR");
-    if (!build.isEmpty())
-        return QString::fromLocal8Bit(build) + QStringLiteral("/sim/agency-sim");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../../sim/agency-sim");
+// The lines agency-sim received from the store, in order.
+QStringList received(const SimProcess &sim) {
+    QStringList out;
+    for (const QJsonObject &r : sim.journal())
+        if (r.value(QStringLiteral("kind")).toString() == QLatin1String("dispatch-in"))
+            out << r.value(QStringLiteral("line")).toString();
+    return out;
 }
 
-// agency-sim on ephemeral loopback ports, with its journal and client configuration in a
-// temporary folder.
-class LinkSim {
-public:
-    ~LinkSim() {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(5000))
-                process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-    bool start() {
-        process.setProgram(simPath());
-        process.setArguments({"--state", dir.filePath("state"), "--listen", "127.0.0.1", "--dispatch-port", "0",
-                              "--http-port", "0", "--https-port", "0", "--write-client-config", configFile(),
-                              "--journal", journalFile()});
-        process.start();
-        if (!process.waitForStarted(5000))
-            return false;
-        QDeadlineTimer deadline(30000);
-        while (!process.canReadLine() && !deadline.hasExpired())
-            if (!process.waitForReadyRead(500) && process.state() == QProcess::NotRunning)
-                return false;
-        ready = QString::fromUtf8(process.readLine()).trimmed();
-        const QStringList parts = ready.split(QLatin1Char(' '));
-        httpPort = parts.value(3).section(QLatin1Char('='), 1).toUShort();
-        return parts.value(1) == QLatin1String("ready") && httpPort != 0;
-    }
-    QString configFile() const { return dir.filePath("quenbypc.conf"); }
-    QString journalFile() const { return dir.filePath("journal.jsonl"); }
-
-    // The lines the sim received from the store, in order.
-    QStringList received() const {
-        QStringList out;
-        QFile f(journalFile());
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray &raw : f.readAll().split('\n')) {
-            const QJsonObject r = QJsonDocument::fromJson(raw).object();
-            if (r.value(QStringLiteral("kind")).toString() == QLatin1String("dispatch-in"))
-                out << r.value(QStringLiteral("line")).toString();
-        }
-        return out;
-    }
-    qsizetype count(const QString &code) const {
-        qsizetype n = 0;
-        for (const QString &l : received())
-            if (l.section(QLatin1Char('|'), 0, 0) == code)
-                ++n;
-        return n;
-    }
-    bool control(const QString &path, const QByteArray &body) {
-        QNetworkAccessManager nam;
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(httpPort).arg(path)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-        QNetworkReply *reply = nam.post(request, body);
-        const bool finished = waitUntil([&] { return reply->isFinished(); }, 5000);
-        const bool ok = finished && reply->error() == QNetworkReply::NoError;
-        delete reply;
-        return ok;
-    }
-
-    QTemporaryDir dir;
-    QProcess process;
-    QString ready;
-    quint16 httpPort = 0;
-};
+qsizetype count(const SimProcess &sim, const QString &code) {
+    qsizetype n = 0;
+    for (const QString &l : received(sim))
+        if (l.section(QLatin1Char('|'), 0, 0) == code)
+            ++n;
+    return n;
+}
 
 class QuietWindows : public DispatchWindows {
 public:
@@ -121,12 +55,11 @@ public:
 using State = DispatchController::State;
 
 TEST(DispatchLinkAgainstSim, ReconnectsAfterDropServerRequestAndUnansweredAddressRequest) {
-    ASSERT_TRUE(QFileInfo::exists(simPath())) << "agency-sim not built: " << simPath().toStdString();
     TempHome home;
-    LinkSim sim;
-    ASSERT_TRUE(sim.start()) << sim.ready.toStdString();
+    SimProcess sim;
+    ASSERT_TRUE(sim.start()) << sim.readyLine.toStdString();
 
-    const Config config = Config::load(sim.configFile());
+    const Config config = Config::load(sim.configFile);
     Clock clock;
     QuietWindows windows;
     DispatchController controller(clock, nullptr);
@@ -141,7 +74,7 @@ TEST(DispatchLinkAgainstSim, ReconnectsAfterDropServerRequestAndUnansweredAddres
     // First connection: the store says who it is, then asks for its balance.
     controller.start();
     ASSERT_TRUE(waitUntil([&] { return windows.balances > 0; }, 10000)) << "no TD1090 answer";
-    const QStringList first = sim.received();
+    const QStringList first = received(sim);
     ASSERT_GE(first.size(), 2);
     EXPECT_EQ(first.at(0).section(QLatin1Char('|'), 0, 0), QStringLiteral("CONN"));
     EXPECT_EQ(first.at(0), QStringLiteral("CONN|demo|demo-pc"));
@@ -152,29 +85,29 @@ TEST(DispatchLinkAgainstSim, ReconnectsAfterDropServerRequestAndUnansweredAddres
     // The server drops the link: the controller waits and connects again by itself.
     states.clear();
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/close"), {}));
-    ASSERT_TRUE(waitUntil([&] { return sim.count(QStringLiteral("CONN")) == 2; }, 8000)) << "no reconnection";
+    ASSERT_TRUE(waitUntil([&] { return count(sim, QStringLiteral("CONN")) == 2; }, 8000)) << "no reconnection";
     ASSERT_TRUE(waitUntil([&] { return controller.state() == State::Open; }, 3000));
     EXPECT_EQ(states.value(0), State::Waiting);
     EXPECT_TRUE(states.contains(State::Connecting));
 
     // The server asks for a reconnection: exactly one new connection follows.
-    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/send"), "line=TD9999"));
-    ASSERT_TRUE(waitUntil([&] { return sim.count(QStringLiteral("CONN")) == 3; }, 8000)) << "TD9999 ignored";
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/send"), {{"line", "TD9999"}}));
+    ASSERT_TRUE(waitUntil([&] { return count(sim, QStringLiteral("CONN")) == 3; }, 8000)) << "TD9999 ignored";
     ASSERT_TRUE(waitUntil([&] { return controller.state() == State::Open; }, 3000));
     waitUntil([] { return false; }, 4500); // a second reconnection would have come by now
-    EXPECT_EQ(sim.count(QStringLiteral("CONN")), 3);
+    EXPECT_EQ(count(sim, QStringLiteral("CONN")), 3);
     EXPECT_EQ(controller.state(), State::Open);
 
     // An address request the server leaves unanswered: the watchdog closes the link on its
     // seventh tick and the link comes back.
-    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/code"), "code=TD1006&silent=1"));
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/code"), {{"code", "TD1006"}, {"silent", "1"}}));
     states.clear();
     ASSERT_TRUE(controller.sendAddressRequest(QStringLiteral("서울 강남구 역삼동"), QStringLiteral("736-1"),
                                               QStringLiteral("")));
-    ASSERT_TRUE(waitUntil([&] { return sim.count(QStringLiteral("TD1006")) == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return count(sim, QStringLiteral("TD1006")) == 1; }, 3000));
     EXPECT_TRUE(controller.checkTimer().isActive());
     ASSERT_TRUE(waitUntil([&] { return states.contains(State::Waiting); }, 15000)) << "watchdog never closed";
-    ASSERT_TRUE(waitUntil([&] { return sim.count(QStringLiteral("CONN")) == 4; }, 8000)) << "no reconnection";
+    ASSERT_TRUE(waitUntil([&] { return count(sim, QStringLiteral("CONN")) == 4; }, 8000)) << "no reconnection";
     ASSERT_TRUE(waitUntil([&] { return controller.state() == State::Open; }, 3000));
     EXPECT_FALSE(controller.checkTimer().isActive());
     EXPECT_EQ(windows.addressAnswers, 0);

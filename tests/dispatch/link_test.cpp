@@ -3,7 +3,7 @@
 #include "store/config.h"
 #include "support/temp_home.h"
 #include "fake_dispatch_server.h"
-#include "wait_until.h"
+#include "support/wait_until.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

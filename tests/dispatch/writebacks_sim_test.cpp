@@ -8,86 +8,18 @@
 #include "dispatch/dispatch_writebacks.h"
 #include "store/clock.h"
 #include "store/config.h"
+#include "sim_harness.h"
 #include "support/temp_home.h"
-#include "wait_until.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-QString simExecutable() {
-    const QByteArray build = qgetenv("QUENBYPC_BUILD_DIR");
-    if (!build.isEmpty())
-        return QString::fromLocal8Bit(build) + QStringLiteral("/sim/agency-sim");
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../../sim/agency-sim");
-}
-
-class Sim {
-public:
-    ~Sim() {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(5000))
-                process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-    bool start() {
-        process.setProgram(simExecutable());
-        process.setArguments({"--state", dir.filePath("state"), "--listen", "127.0.0.1", "--dispatch-port", "0",
-                              "--http-port", "0", "--https-port", "0", "--write-client-config", configFile(),
-                              "--journal", journalFile()});
-        process.start();
-        if (!process.waitForStarted(5000))
-            return false;
-        QDeadlineTimer deadline(30000);
-        while (!process.canReadLine() && !deadline.hasExpired())
-            if (!process.waitForReadyRead(500) && process.state() == QProcess::NotRunning)
-                return false;
-        ready = QString::fromUtf8(process.readLine()).trimmed();
-        const QStringList parts = ready.split(QLatin1Char(' '));
-        httpPort = parts.value(3).section(QLatin1Char('='), 1).toUShort();
-        return parts.value(1) == QLatin1String("ready") && httpPort != 0;
-    }
-    QString configFile() const { return dir.filePath("quenbypc.conf"); }
-    QString journalFile() const { return dir.filePath("journal.jsonl"); }
-    QList<QJsonObject> journal() const {
-        QList<QJsonObject> out;
-        QFile f(journalFile());
-        if (f.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : f.readAll().split('\n'))
-                if (!line.trimmed().isEmpty())
-                    out << QJsonDocument::fromJson(line).object();
-        return out;
-    }
-    // A control request (loopback only) on the plain port.
-    bool control(const QString &path, const QByteArray &body) {
-        QNetworkAccessManager nam;
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(httpPort).arg(path)));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
-        QNetworkReply *reply = nam.post(request, body);
-        const bool finished = waitUntil([&] { return reply->isFinished(); }, 5000);
-        const bool ok = finished && reply->error() == QNetworkReply::NoError;
-        delete reply;
-        return ok;
-    }
-
-    QTemporaryDir dir;
-    QProcess process;
-    QString ready;
-    quint16 httpPort = 0;
-};
 
 // The main window's side, reduced to what this order life shows.
 class Windows : public DispatchWindows {
@@ -132,14 +64,13 @@ QString item(const QJsonObject &record, const QString &name) {
 }
 
 TEST(WriteBacksAgainstSim, WholeOrderLifeIsWrittenBackInOrderAndAcknowledged) {
-    ASSERT_TRUE(QFileInfo::exists(simExecutable())) << "agency-sim not built: " << simExecutable().toStdString();
     TempHome home;
-    Sim sim;
-    ASSERT_TRUE(sim.start()) << sim.ready.toStdString();
-    ASSERT_TRUE(sim.control("/_sim/riders", "assign_ms=200&start_ms=200&deliver_ms=200&ack_ms=60000&extras=0"
-                                            "&door_payment=C"));
+    SimProcess sim;
+    ASSERT_TRUE(sim.start()) << sim.readyLine.toStdString();
+    ASSERT_TRUE(sim.control("/_sim/riders", {{"assign_ms", "200"}, {"start_ms", "200"}, {"deliver_ms", "200"},
+                                              {"ack_ms", "60000"}, {"extras", "0"}, {"door_payment", "C"}}));
 
-    const Config config = Config::load(sim.configFile());
+    const Config config = Config::load(sim.configFile);
     Clock clock;
     web::WebClient client(config, clock);
     ListAndEffects list;

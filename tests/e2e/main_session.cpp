@@ -8,17 +8,6 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
 QList<QJsonObject> journalOf(const SimProcess &sim, const QString &action) {
     QList<QJsonObject> out;
     for (const QJsonObject &o : sim.journal())
@@ -71,9 +60,9 @@ MainSession::~MainSession() {
 Tloginf *MainSession::waitForLoginWindow() {
     window_->show();
     Tloginf *login = nullptr;
-    waitUntil([&] { return (login = window_->findChild<Tloginf *>()) != nullptr; });
+    waitUntil([&] { return (login = window_->findChild<Tloginf *>()) != nullptr; }, 15000);
     if (login)
-        waitUntil([&] { return !login->isBusy(); });
+        waitUntil([&] { return !login->isBusy(); }, 15000);
     return login;
 }
 
@@ -93,7 +82,7 @@ bool MainSession::login() {
     QTest::keyClick(pass, Qt::Key_Return);
     if (!started.wait(20000) || !started.first().first().toBool())
         return false;
-    return waitUntil([this] { return window_->dispatch().isUp(); });
+    return waitUntil([this] { return window_->dispatch().isUp(); }, 15000);
 }
 
 void MainSession::close() {

@@ -13,6 +13,7 @@
 #include "store/dmu.h"
 #include "store/fake_message_box.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "web/web_client.h"
 
 #include <QElapsedTimer>
@@ -23,9 +24,6 @@
 #include <memory>
 
 class Tloginf;
-
-// Runs the event loop until the condition holds; false after the time-out.
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
 
 // The journal records of one web action, in order.
 QList<QJsonObject> journalOf(const SimProcess &sim, const QString &action);

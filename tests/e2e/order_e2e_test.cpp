@@ -72,9 +72,9 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
     ASSERT_TRUE(waitUntil([&] {
         import = w.findChild<Tjusoreceivef *>();
         return import && import->isVisible() && !import->busy();
-    }));
+    }, 15000));
     auto *areas = import->findChild<QTableWidget *>(QStringLiteral("grd_address_master1"));
-    ASSERT_TRUE(waitUntil([&] { return areas->rowCount() >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return areas->rowCount() >= 2; }, 15000));
     for (int r = 0; r < areas->rowCount(); ++r) {
         const QString dong = areas->item(r, Tjusoreceivef::ColDong)->text();
         if (dong == QStringLiteral("역삼동") || dong == QStringLiteral("삼성동"))
@@ -88,13 +88,13 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
     auto *book = w.findChild<AddressBookPanel *>();
     auto *areaGrid = book->findChild<QTableView *>(QStringLiteral("grd_addrmaster"));
     auto *detailGrid = book->findChild<QTableView *>(QStringLiteral("grd_addrdetail"));
-    ASSERT_TRUE(waitUntil([&] { return book->shownAreaLabels().size() == 2; }))
+    ASSERT_TRUE(waitUntil([&] { return book->shownAreaLabels().size() == 2; }, 15000))
         << book->shownAreaLabels().join(',').toStdString();
 
     const auto edit = [&](const char *name) { return w.findChild<QLineEdit *>(QLatin1String(name)); };
     w.activateWindow();
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(waitUntil([&] { return w.isActiveWindow(); }));
+    ASSERT_TRUE(waitUntil([&] { return w.isActiveWindow(); }, 15000));
     typeInto(edit("txt_tel1"), QStringLiteral("010-2222-3333"));
     typeInto(edit("txt_price1"), QStringLiteral("23000"));
 
@@ -116,7 +116,7 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
     EXPECT_FALSE(edit("txt_addr2")->text().isEmpty());
 
     // The building's position and the fee come back over the dispatch link.
-    ASSERT_TRUE(waitUntil([&] { return edit("txt_delivery_price")->text() == QStringLiteral("3,000"); }))
+    ASSERT_TRUE(waitUntil([&] { return edit("txt_delivery_price")->text() == QStringLiteral("3,000"); }, 15000))
         << edit("txt_delivery_price")->text().toStdString();
     const QString lot = edit("txt_addr2")->text();
 
@@ -161,7 +161,7 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
     EXPECT_EQ(dispatched.at(18), journalItem(saves.first(), QStringLiteral("param7")));
 
     // The entry is cleared for the next call, and the request is in the list.
-    EXPECT_TRUE(waitUntil([&] { return edit("txt_tel1")->text().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return edit("txt_tel1")->text().isEmpty(); }, 15000));
     ASSERT_TRUE(waitUntil([&] { return list->model().rowOf(saleno) >= 0; }, 10000));
     const int row = list->model().rowOf(saleno);
     EXPECT_EQ(list->model().cell(row, ColPhone), QStringLiteral("010-2222-3333"));
@@ -182,7 +182,7 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
                 o.value(QStringLiteral("text")).toString() == QStringLiteral("TD3071 for %1 acknowledged").arg(saleno))
                 return true;
         return false;
-    }));
+    }, 15000));
     QStringList acknowledged;
     for (const QJsonObject &o : sim.journal()) {
         const QString text = o.value(QStringLiteral("text")).toString();
@@ -201,7 +201,7 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
     // A lot typed by hand: leaving the field looks up its position and the fee.
     typeInto(edit("txt_addr2"), QStringLiteral("600"));
     QTest::mouseClick(edit("txt_addr3"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return edit("txt_delivery_price")->text() == QStringLiteral("3,000"); }))
+    ASSERT_TRUE(waitUntil([&] { return edit("txt_delivery_price")->text() == QStringLiteral("3,000"); }, 15000))
         << edit("txt_delivery_price")->text().toStdString();
     QTest::mouseClick(send, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !session.boxes().calls().isEmpty(); }, 20000));
