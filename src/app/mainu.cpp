@@ -21,6 +21,8 @@
 #include "orders/delivery_list_panel.h"
 #include "orders/order_entry_panel.h"
 #include "orders/order_submission.h"
+#include "settings/grid_layouts.h"
+#include "settings/gridviewu.h"
 #include "store/message_box.h"
 #include "app/startup_probe.h"
 #include "store/backups.h"
@@ -109,6 +111,16 @@ void Tmainf::buildRegions() {
     QGroupBox *listRegion = makeRegion(split, "pnl_delivery_list", QStringLiteral("배달요청 목록"));
     deliveryList_ = new DeliveryListPanel(ctx_.clock, listRegion);
     listRegion->layout()->addWidget(deliveryList_);
+    const auto &named = DeliveryList::namedColumns();
+    mainLayout_ = std::make_unique<TableViewLayoutTarget>(deliveryList_->grid(), QList<int>(named.begin(), named.end()));
+    // The column-layout window, over the list it was opened from.
+    connect(deliveryList_, &DeliveryListPanel::layoutSettingsRequested, this, [this] {
+        auto *dialog = new Tgridviewf(ctx_.dm.database(), mainLayout_.get(), nullptr, false, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    });
+    // The order detail window is not part of this build: a double-click on a request and
+    // "자세히보기" (detailRequested) open nothing yet.
     split->addWidget(listRegion);
 
     auto *orderArea = new QWidget(split);
@@ -326,6 +338,10 @@ void Tmainf::onShown() {
     session_.pcserial = QString::fromLatin1(QSysInfo::machineUniqueId());
     lastWindowState_ = windowState() & ~Qt::WindowMinimized;
     placeFloatingPanels();
+    // The saved column layouts: the open-request list's widths now, the history rows for
+    // the history window. A failure leaves the start widths.
+    ApplyMainLayout(ctx_.dm.database(), *mainLayout_);
+    CreateHistoryLayout(ctx_.dm.database());
     updateCaption();
     step(QStringLiteral("shown"));
     // Activation normally follows the first show; where no window manager activates the

@@ -48,6 +48,7 @@ class QLabel;
 class QWidget;
 class QVBoxLayout;
 class TGeoConv;
+class TableViewLayoutTarget;
 
 class Tmainf : public QMainWindow {
     Q_OBJECT
@@ -156,6 +157,7 @@ private:
     std::unique_ptr<MainAddressTarget> addressTarget_;
     OrderEntryPanel *orderEntry_ = nullptr;
     DeliveryListPanel *deliveryList_ = nullptr;
+    std::unique_ptr<TableViewLayoutTarget> mainLayout_; // the list's adjustable columns
     AddressBookPanel *addressBook_ = nullptr;
     RoadSearchPanel *roadSearch_ = nullptr;
 

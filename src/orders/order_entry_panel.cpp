@@ -277,7 +277,7 @@ OrderEntryValues OrderEntryPanel::values() const {
     v.addr1 = txt_addr1->text().trimmed();
     v.addr2 = txt_addr2->text().trimmed();
     v.addr3 = txt_addr3->text().trimmed();
-    v.memo = txt_note1->currentText().trimmed();
+    v.memo = txt_note1->currentText(); // sent as typed; the customer record keeps it trimmed
     v.x = txt_ktm_x->text().trimmed();
     v.y = txt_ktm_y->text().trimmed();
     v.roadName = edt_road_name->text();

@@ -11,6 +11,7 @@
 #include "orders/submission_rules.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +98,11 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
     ASSERT_TRUE(waitUntil([&] { return w.isActiveWindow(); }, 15000));
     typeInto(edit("txt_tel1"), QStringLiteral("010-2222-3333"));
     typeInto(edit("txt_price1"), QStringLiteral("23000"));
+    auto *memo = w.findChild<QComboBox *>(QStringLiteral("txt_note1"));
+    ASSERT_TRUE(memo && memo->lineEdit());
+    // Korean text comes from the input method as a whole committed string.
+    QTest::mouseClick(memo->lineEdit(), Qt::LeftButton);
+    memo->lineEdit()->insert(QStringLiteral(" 벨 누르지 마세요|문 앞 "));
 
     // Area, consonant, building.
     const QString yeoksam = [&] {
@@ -155,6 +161,8 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
     EXPECT_EQ(journalItem(saves.first(), QStringLiteral("param22")), lot);
     EXPECT_EQ(journalItem(saves.first(), QStringLiteral("param23")), QStringLiteral("개나리푸르지오 102동"));
     EXPECT_EQ(journalItem(saves.first(), QStringLiteral("param35")), QStringLiteral("3000"));
+    // The memo goes out as typed, without the field separator.
+    EXPECT_EQ(journalItem(saves.first(), QStringLiteral("param31")), QStringLiteral(" 벨 누르지 마세요문 앞 "));
     const QStringList dispatched = linesIn(sim, QStringLiteral("TD1010")).first();
     ASSERT_EQ(dispatched.size(), 31);
     EXPECT_EQ(dispatched.at(2), saleno);

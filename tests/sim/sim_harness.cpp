@@ -1,5 +1,8 @@
 #include "sim_harness.h"
 
+#include <csignal>
+#include <sys/prctl.h>
+
 #include "store/clock.h"
 #include "store/cp949.h"
 
@@ -71,6 +74,8 @@ bool SimProcess::start(const QString &state) {
     process_.setArguments({QStringLiteral("--state"), stateDir, QStringLiteral("--journal"), journalFile,
                            QStringLiteral("--write-client-config"), configFile});
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel); // its complaints show in the test log
+    // A test that crashes must not leave the simulator running behind it.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start();
     if (!process_.waitForStarted(5000))
         return false;
