@@ -3,6 +3,7 @@
 #include "addresses/GeoConv.h"
 #include "store/logs.h"
 #include "store/settings_rows.h"
+#include "web/form_encoding.h"
 #include "web/web_client.h"
 
 #include <QNetworkAccessManager>
@@ -57,17 +58,6 @@ const Rewrite kRewrites[] = {
     {"제주 제주시 화북이동", "제주 제주시 화북2동"},
 };
 
-bool unreservedByte(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    switch (c) {
-    case '*': case '@': case '.': case '_': case '-': case '$': case '!': case '\'': case '(': case ')':
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A decimal text of up to 15 significant digits, cut to 15 characters.
 QString coordinateText(double v) {
     return QString::number(v, 'g', 15).left(15);
@@ -92,23 +82,8 @@ QString GeocodeQuery(const QString &line1, const QString &line2) {
 }
 
 QByteArray EncodeQueryText(const QString &text) {
-    static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray out;
-    out.reserve(utf8.size() * 3);
-    for (char c : utf8) {
-        if (unreservedByte(c)) {
-            out.append(c);
-        } else if (c == ' ') {
-            out.append('+');
-        } else {
-            const auto b = static_cast<unsigned char>(c);
-            out.append('%');
-            out.append(hex[b >> 4]);
-            out.append(hex[b & 0x0f]);
-        }
-    }
-    return out;
+    // The service's own escaping: more punctuation kept, lower-case hexadecimal digits.
+    return web::percentEncodePlus(text, "*@._-$!'()", true);
 }
 
 QUrl GeocodeUrl(const Endpoint &endpoint, const QString &key, const QString &query) {

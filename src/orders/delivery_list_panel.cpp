@@ -23,6 +23,9 @@ DeliveryListPanel::DeliveryListPanel(const Clock &clock, QWidget *parent)
     grd_delivery_temp->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grd_delivery_temp->setShowGrid(true);
     grd_delivery_temp->setWordWrap(false);
+    // A narrow cell keeps the end of its text: the time of a date-time, the dong of an
+    // address, the last digits of a phone number.
+    grd_delivery_temp->setTextElideMode(Qt::ElideLeft);
     grd_delivery_temp->verticalHeader()->setDefaultSectionSize(26);
     grd_delivery_temp->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grd_delivery_temp->verticalHeader()->hide();

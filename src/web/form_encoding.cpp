@@ -2,34 +2,29 @@
 
 namespace web {
 
-namespace {
-
-bool isUnreserved(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_' || c == '.' || c == '*';
-}
-
-} // namespace
-
-QByteArray encodeFormComponent(const QString &text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
+QByteArray percentEncodePlus(const QString &text, QByteArrayView keep, bool lowerCaseHex) {
+    static constexpr char kUpper[] = "0123456789ABCDEF";
+    static constexpr char kLower[] = "0123456789abcdef";
+    const char *hex = lowerCaseHex ? kLower : kUpper;
     const QByteArray utf8 = text.toUtf8();
     QByteArray out;
     out.reserve(utf8.size() * 3);
     for (const char c : utf8) {
-        if (isUnreserved(c)) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || keep.contains(c)) {
             out.append(c);
         } else if (c == ' ') {
             out.append('+');
         } else {
             const auto b = static_cast<unsigned char>(c);
             out.append('%');
-            out.append(kHex[b >> 4]);
-            out.append(kHex[b & 0x0F]);
+            out.append(hex[b >> 4]);
+            out.append(hex[b & 0x0F]);
         }
     }
     return out;
 }
+
+QByteArray encodeFormComponent(const QString &text) { return percentEncodePlus(text, "-_.*", false); }
 
 QByteArray encodeForm(const FormItems &items) {
     QByteArray body;

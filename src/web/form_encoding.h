@@ -5,6 +5,7 @@
 // "%" followed by two upper-case hexadecimal digits.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -17,6 +18,10 @@ struct FormItem {
 };
 
 using FormItems = QList<FormItem>;
+
+// The UTF-8 of the text with ASCII letters, digits and the bytes of `keep` as they are, a
+// blank as "+" and every other byte as "%" and two hexadecimal digits.
+QByteArray percentEncodePlus(const QString &text, QByteArrayView keep, bool lowerCaseHex);
 
 // One name or value, escaped.
 QByteArray encodeFormComponent(const QString &text);
