@@ -5,7 +5,6 @@
 #include "app/login_settings_file.h"
 #include "app/loginu.h"
 #include "app/password_verifier.h"
-#include "login_test_server.h"
 #include "platform/fake_credential_store.h"
 #include "platform/single_instance.h"
 #include "platform/system_clock_setter.h"
@@ -14,6 +13,7 @@
 #include "store/fake_message_box.h"
 #include "store/local_query.h"
 #include "store/settings_rows.h"
+#include "support/loopback_http_server.h"
 #include "support/temp_home.h"
 #include "web/request_key.h"
 #include "web/web_actions.h"
@@ -97,6 +97,9 @@ protected:
         config_.setEndpoint(QStringLiteral("maker"), 443, secure_.hostPort());
         // Nothing listens where plain HTTP would send the credentials.
         config_.setEndpoint(QStringLiteral("maker"), 80, QStringLiteral("127.0.0.1:1"));
+        // Paths without a reply of their own are not found.
+        plain_.setReply(CannedReply::notFound());
+        secure_.setReply(CannedReply::notFound());
         plain_.setReply(kClockPath, {200, R"({"serverdate":"2026-12-15","servertime":"10:00:00"})"});
         setLoginReply(loginReply("1", 1, today()));
         session_.pcserial = QStringLiteral(" SN-42 ");
@@ -169,8 +172,8 @@ protected:
     FakeSingleInstance instance_{&lockHeld_};
     ManualClock clock_{QDateTime::currentDateTimeUtc()};
     Config config_;
-    LoginTestServer plain_;
-    LoginTestServer secure_{*tls_};
+    LoopbackHttpServer plain_;
+    LoopbackHttpServer secure_{*tls_};
     StoreSession session_;
     std::unique_ptr<web::WebClient> web_;
     std::unique_ptr<Tloginf> window_;
@@ -205,7 +208,7 @@ TEST_F(LoginWindowTest, OnlineLoginIsAcceptedAndStored) {
     const auto sent = secure_.requestsTo(kLoadPath);
     ASSERT_EQ(sent.size(), 1);
     QStringList names;
-    for (const auto &item : sent[0].items())
+    for (const auto &item : sent[0].formItems())
         names << item.first;
     EXPECT_EQ(names, QStringList({"key1", "key2", "param1", "param2", "param6"}));
     EXPECT_EQ(sent[0].item("key1"), QStringLiteral("companyload"));

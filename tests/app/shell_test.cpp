@@ -3,7 +3,6 @@
 
 #include "app/mainu.h"
 #include "app/minute_clock.h"
-#include "login_test_server.h"
 #include "platform/fake_credential_store.h"
 #include "platform/single_instance.h"
 #include "platform/system_clock_setter.h"
@@ -12,6 +11,7 @@
 #include "store/dmu.h"
 #include "store/logs.h"
 #include "store/paths.h"
+#include "support/loopback_http_server.h"
 #include "support/temp_home.h"
 #include "web/web_client.h"
 
@@ -48,8 +48,11 @@ protected:
         webClient = std::make_unique<web::WebClient>(config, clock);
         ctx = std::make_unique<AppContext>(AppContext{clock, config, *dm, *webClient, credentials,
                                                       clockSetter, instance, QString()});
+        // Paths without a reply of their own are not found.
+        server.setReply(CannedReply::notFound());
+        tlsServer.setReply(CannedReply::notFound());
         server.setReply(QStringLiteral("/appdata/quenbypc/quenbypcedit.asp"),
-                        PathReply{200, "{\"results\":\"1\",\"records\":1}", "application/json", false});
+                        CannedReply{200, "{\"results\":\"1\",\"records\":1}", "application/json"});
     }
     ~ShellTest() override { setLogClock(nullptr); }
 
@@ -68,9 +71,9 @@ protected:
     }
 
     TempHome home;
-    LoginTestServer server;
+    LoopbackHttpServer server;
     TlsFiles tls;
-    LoginTestServer tlsServer{tls};
+    LoopbackHttpServer tlsServer{tls};
     QTcpServer dispatchServer;
     ManualClock clock;
     Config config;

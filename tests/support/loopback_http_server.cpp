@@ -1,14 +1,15 @@
-#include "loopback_http_server.h"
+#include "support/loopback_http_server.h"
 
 #include <QFile>
 #include <QHostAddress>
+#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QUrl>
 
 namespace {
 
@@ -38,6 +39,7 @@ QList<QPair<QString, QString>> RecordedRequest::formItems() const {
     QList<QPair<QString, QString>> items;
     if (body.isEmpty())
         return items;
+    // Empty pairs are kept, so that a stray "&" in a body shows up in the items.
     for (const QByteArray &pair : body.split('&')) {
         const int eq = pair.indexOf('=');
         if (eq < 0)
@@ -48,10 +50,37 @@ QList<QPair<QString, QString>> RecordedRequest::formItems() const {
     return items;
 }
 
-LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<QTcpServer>()) {
-    connect(server_.get(), &QTcpServer::newConnection, this, &LoopbackHttpServer::accept);
-    server_->listen(QHostAddress::LocalHost, 0);
+QString RecordedRequest::item(const QString &name) const {
+    for (const auto &[itemName, value] : formItems())
+        if (itemName == name)
+            return value;
+    return {};
 }
+
+TlsFiles::TlsFiles() {
+    QFile ext(dir_.filePath(QStringLiteral("server.ext")));
+    if (!ext.open(QIODevice::WriteOnly))
+        return;
+    ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+    ext.close();
+    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    ok_ = run(QStringList{"req", "-x509"} + ec +
+              QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Test CA",
+                          "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                          "keyUsage=critical,keyCertSign,cRLSign"}) &&
+          run(QStringList{"req"} + ec + QStringList{"-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1"}) &&
+          run({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+               "-out", "server.pem", "-days", "2", "-extfile", "server.ext"});
+}
+
+bool TlsFiles::run(const QStringList &args) {
+    QProcess p;
+    p.setWorkingDirectory(dir_.path());
+    p.start(QStringLiteral("openssl"), args);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<QTcpServer>()) { listen(); }
 
 LoopbackHttpServer::LoopbackHttpServer(const QString &certFile, const QString &keyFile) {
     auto tls = std::make_unique<QSslServer>();
@@ -60,14 +89,18 @@ LoopbackHttpServer::LoopbackHttpServer(const QString &certFile, const QString &k
     config.setPrivateKey(QSslKey(readFile(keyFile), QSsl::Ec, QSsl::Pem));
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
     tls->setSslConfiguration(config);
-    // With TLS the connection is handed over once the handshake has finished.
-    connect(tls.get(), &QSslServer::pendingConnectionAvailable, this, &LoopbackHttpServer::accept);
     server_ = std::move(tls);
-    server_->listen(QHostAddress::LocalHost, 0);
+    listen();
 }
 
-LoopbackHttpServer::~LoopbackHttpServer() {
-    server_->close();
+LoopbackHttpServer::LoopbackHttpServer(const TlsFiles &tls) : LoopbackHttpServer(tls.certFile(), tls.keyFile()) {}
+
+LoopbackHttpServer::~LoopbackHttpServer() { server_->close(); }
+
+void LoopbackHttpServer::listen() {
+    // With TLS a connection is handed over only once its handshake has finished.
+    connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, &LoopbackHttpServer::accept);
+    server_->listen(QHostAddress::LocalHost, 0);
 }
 
 bool LoopbackHttpServer::isListening() const { return server_->isListening(); }
@@ -75,6 +108,15 @@ bool LoopbackHttpServer::isListening() const { return server_->isListening(); }
 quint16 LoopbackHttpServer::port() const { return server_->serverPort(); }
 
 QString LoopbackHttpServer::hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
+
+QList<RecordedRequest> LoopbackHttpServer::requestsTo(const QString &path) const {
+    const QByteArray wanted = path.toUtf8();
+    QList<RecordedRequest> out;
+    for (const RecordedRequest &r : requests_)
+        if (r.path == wanted)
+            out.append(r);
+    return out;
+}
 
 void LoopbackHttpServer::accept() {
     while (QTcpSocket *socket = server_->nextPendingConnection()) {
@@ -113,15 +155,16 @@ void LoopbackHttpServer::readFrom(QTcpSocket *socket) {
     buffer.remove(0, headerEnd + 4 + length);
     requests_.append(request);
 
-    if (reply_.silent)
+    const CannedReply reply = pathReplies_.value(request.path, defaultReply_);
+    if (reply.silent)
         return;
-    QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply_.status) + ' ' + reasonPhrase(reply_.status) +
-                        "\r\nContent-Type: " + reply_.contentType +
-                        "\r\nContent-Length: " + QByteArray::number(reply_.body.size()) +
+    QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) +
+                        "\r\nContent-Type: " + reply.contentType +
+                        "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
                         "\r\nConnection: close\r\n";
-    for (const auto &[name, value] : reply_.extraHeaders)
+    for (const auto &[name, value] : reply.extraHeaders)
         answer += name + ": " + value + "\r\n";
-    answer += "\r\n" + reply_.body;
+    answer += "\r\n" + reply.body;
     socket->write(answer);
     socket->disconnectFromHost();
 }
