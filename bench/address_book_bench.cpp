@@ -2,6 +2,7 @@
 // the panel (LoadAddressBook), and one consonant press or typed initials filtering the
 // detail list and redrawing the detail grid.
 
+#include "bench_main.h"
 #include "addresses/address_book_panel.h"
 #include "store/dmu.h"
 #include "store/local_query.h"
@@ -110,13 +111,5 @@ BENCHMARK(BM_TypedInitials)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv, [] { g_fixture.reset(); });
 }

@@ -1,6 +1,7 @@
 // The open-request list with 300 open orders: reading a load's reply and filling the grid
 // (LoadDeliveryList without the network), and the minute refresh of the elapsed column.
 
+#include "bench_main.h"
 #include "orders/delivery_list_panel.h"
 #include "store/clock.h"
 #include "store/dmu.h"
@@ -109,13 +110,5 @@ BENCHMARK(BM_UpdateElapsedMinutes300)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_fixture.reset();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv, [] { g_fixture.reset(); });
 }

@@ -1,6 +1,7 @@
 // Splitting and reading received dispatch lines: 10,000 lines per iteration, a mix of the
 // codes the store receives most (balance, counters, delay, rider events, time, coordinates).
 
+#include "bench_main.h"
 #include "dispatch/dispatch_controller.h"
 #include "dispatch/dispatch_framing.h"
 #include "dispatch/dispatch_handler.h"
@@ -109,9 +110,5 @@ BENCHMARK(ReceiveAndHandle10k)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -3,6 +3,7 @@
 // with the peak resident memory at that point. The login window comes one tick of the
 // 1000 ms login timer after the first stage.
 
+#include "bench_main.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -61,9 +62,5 @@ BENCHMARK(BM_StartToLoginWindow)->Iterations(5)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv);
 }

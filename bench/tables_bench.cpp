@@ -3,6 +3,7 @@
 // tables at program start. Each fixture (a working folder with filled table files)
 // is built once per process in a temporary folder.
 
+#include "bench_main.h"
 #include "store/dmu.h"
 #include "store/local_query.h"
 
@@ -101,11 +102,5 @@ BENCHMARK(BM_CallIntake)->Args({200000, 1000000})->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_OpenTables)->Args({20000, 100000})->Args({200000, 1000000})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "addresses/jusoreceiveu.h"
 
 #include "addresses/address_requests.h"
+#include "store/grid_items.h"
 #include "web/web_client.h"
 
 #include <QHBoxLayout>
@@ -15,19 +16,6 @@
 namespace {
 
 constexpr int kAlertDisplayMs = 1000;
-
-QTableWidgetItem *textItem(const QString &text) {
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
-
-QTableWidgetItem *checkItem(bool checked) {
-    auto *item = new QTableWidgetItem;
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-    return item;
-}
 
 } // namespace
 
@@ -112,15 +100,15 @@ void Tjusoreceivef::fillGrid(const QList<ZoneArea> &areas) {
     grid_->setRowCount(int(areas.size()));
     for (int r = 0; r < areas.size(); ++r) {
         const ZoneArea &a = areas[r];
-        grid_->setItem(r, ColEmpty, textItem(QString()));
-        grid_->setItem(r, ColChosen, checkItem(a.chosen));
-        grid_->setItem(r, ColCode, textItem(a.code));
-        grid_->setItem(r, ColArea, textItem(a.serviceArea()));
-        grid_->setItem(r, ColSido, textItem(a.sido));
-        grid_->setItem(r, ColGugun, textItem(a.gugun));
-        grid_->setItem(r, ColDong, textItem(a.dong));
-        grid_->setItem(r, ColRi, textItem(a.ri));
-        grid_->setItem(r, ColDetails, checkItem(a.withDetails));
+        grid_->setItem(r, ColEmpty, GridTextItem(QString(), false));
+        grid_->setItem(r, ColChosen, GridCheckItem(a.chosen));
+        grid_->setItem(r, ColCode, GridTextItem(a.code, false));
+        grid_->setItem(r, ColArea, GridTextItem(a.serviceArea(), false));
+        grid_->setItem(r, ColSido, GridTextItem(a.sido, false));
+        grid_->setItem(r, ColGugun, GridTextItem(a.gugun, false));
+        grid_->setItem(r, ColDong, GridTextItem(a.dong, false));
+        grid_->setItem(r, ColRi, GridTextItem(a.ri, false));
+        grid_->setItem(r, ColDetails, GridCheckItem(a.withDetails));
     }
 }
 

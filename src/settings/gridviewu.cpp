@@ -2,6 +2,7 @@
 
 #include "settings/grid_layouts.h"
 #include "store/GlobalModule.h"
+#include "store/grid_items.h"
 #include "store/logs.h"
 #include "store/message_box.h"
 #include "store/settings_rows.h"
@@ -31,19 +32,6 @@ constexpr int kNarrowestStoredWidth = 10;
 QTableWidgetItem *fixedItem(const QString &text) {
     auto *item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
-
-QTableWidgetItem *editableItem(const QString &text) {
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-    return item;
-}
-
-QTableWidgetItem *checkItem(bool checked) {
-    auto *item = new QTableWidgetItem;
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     return item;
 }
 
@@ -162,7 +150,7 @@ void Tgridviewf::FillMainPage() {
     for (int r = 0; r < rows.size(); ++r) {
         const GridColumnRow &row = rows.at(r);
         grd_main->setItem(r, MainTitle, fixedItem(row.caption));
-        grd_main->setItem(r, MainWidth, editableItem(row.width));
+        grd_main->setItem(r, MainWidth, GridTextItem(row.width, true));
         grd_main->setItem(r, MainName, fixedItem(row.column));
     }
 }
@@ -176,9 +164,9 @@ void Tgridviewf::FillHistoryPage() {
     for (int r = 0; r < rows.size(); ++r) {
         const GridColumnRow &row = rows.at(r);
         grd_history->setItem(r, HistoryTitle, fixedItem(row.caption));
-        grd_history->setItem(r, HistoryWidth, editableItem(row.width));
+        grd_history->setItem(r, HistoryWidth, GridTextItem(row.width, true));
         grd_history->setItem(r, HistoryShown,
-                             checkItem(DigitsOrDefault(row.shown, QStringLiteral("1")) == QStringLiteral("1")));
+                             GridCheckItem(DigitsOrDefault(row.shown, QStringLiteral("1")) == QStringLiteral("1")));
         grd_history->setItem(r, HistoryName, fixedItem(row.column));
     }
 }
@@ -192,7 +180,7 @@ void Tgridviewf::takeWidths(const LayoutTarget *list, QTableWidget *grid, int wi
             continue;
         for (int r = 0; r < grid->rowCount(); ++r) {
             if (cellText(grid, r, nameColumn) == name) {
-                grid->setItem(r, widthColumn, editableItem(QString::number(width)));
+                grid->setItem(r, widthColumn, GridTextItem(QString::number(width), true));
                 break;
             }
         }

@@ -4,6 +4,7 @@
 #include "messaging/alert_window.h"
 #include "messaging/delivery_labels.h"
 #include "messaging/sound_player.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -17,18 +18,6 @@
 #include <cstdlib>
 
 namespace {
-
-template <typename Condition>
-bool waitUntil(Condition condition, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 class RecordingOutput : public SoundOutput {
 public:
