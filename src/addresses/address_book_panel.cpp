@@ -39,17 +39,6 @@ void setupBlockView(QTableView *view, BlockGridModel *model, int sectionWidth) {
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
-// Runs one handler under the guard every handler of the panel has: an error is logged
-// and the handler's remaining work skipped.
-template <typename Fn>
-void guarded(const char *tag, Fn &&fn) {
-    try {
-        fn();
-    } catch (const std::exception &e) {
-        WriteInfoLog(QLatin1String(tag) + QString::fromLocal8Bit(e.what()));
-    }
-}
-
 } // namespace
 
 AddressBookPanel::AddressBookPanel(QWidget *parent) : QWidget(parent) {
@@ -217,7 +206,7 @@ bool AddressBookPanel::pickAreaAllowed() const {
 }
 
 void AddressBookPanel::btn_initial_1Click(const QString &key) {
-    guarded("btn_initial_1Click: ", [&] {
+    RunGuarded("btn_initial_1Click: ", [&] {
         if (consonantTarget_ == ConsonantTarget::None)
             return;
         const QString area = scopeAreaCode();
@@ -245,7 +234,7 @@ void AddressBookPanel::btn_initial_1Click(const QString &key) {
 void AddressBookPanel::grd_addrmasterEnter() { consonantTarget_ = ConsonantTarget::Areas; }
 
 void AddressBookPanel::txt_cho_detailKeyUp() {
-    guarded("txt_cho_detailKeyUp: ", [&] {
+    RunGuarded("txt_cho_detailKeyUp: ", [&] {
         const QString area = scopeAreaCode();
         selectAllGroups();
         const QString typed = choDetail_->text();
@@ -265,7 +254,7 @@ void AddressBookPanel::txt_cho_detailKeyUp() {
 }
 
 void AddressBookPanel::grd_addrmasterClickCell(int row, int column) {
-    guarded("grd_addrmasterClickCell: ", [&] {
+    RunGuarded("grd_addrmasterClickCell: ", [&] {
         if (!pickAreaAllowed())
             return;
         choDetail_->clear();
@@ -289,7 +278,7 @@ void AddressBookPanel::grd_addrmasterClickCell(int row, int column) {
 }
 
 void AddressBookPanel::grd_addrgroupClickCell(int row) {
-    guarded("grd_addrgroupClickCell: ", [&] {
+    RunGuarded("grd_addrgroupClickCell: ", [&] {
         consonantTarget_ = ConsonantTarget::Details;
         detailModel_->clear();
         const QString area = scopeAreaCode();
@@ -305,7 +294,7 @@ void AddressBookPanel::grd_addrgroupClickCell(int row) {
 }
 
 void AddressBookPanel::grd_addrdetailClickCell(int row, int column) {
-    guarded("grd_addrdetailClickCell: ", [&] {
+    RunGuarded("grd_addrdetailClickCell: ", [&] {
         if (!target_ || target_->submissionRunning())
             return;
         const int entry = detailModel_->entryAt(row, column);
@@ -328,7 +317,7 @@ void AddressBookPanel::grd_addrdetailClickCell(int row, int column) {
 }
 
 void AddressBookPanel::Splitter2Moved() {
-    guarded("Splitter2Moved: ", [&] {
+    RunGuarded("Splitter2Moved: ", [&] {
         areaGrid_->setMaximumWidth(std::max(kAreaBlockWidth, width() - 176));
         areaModel_->setBlocks(AreaBlockCount(areaGrid_->width()));
         detailModel_->setBlocks(DetailBlockCount(detailGrid_->width()));

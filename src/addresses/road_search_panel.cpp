@@ -32,15 +32,6 @@ const QStringList &headers() {
     return h;
 }
 
-template <typename Fn>
-void guarded(const char *tag, Fn &&fn) {
-    try {
-        fn();
-    } catch (const std::exception &e) {
-        WriteInfoLog(QLatin1String(tag) + QString::fromLocal8Bit(e.what()));
-    }
-}
-
 } // namespace
 
 RoadSearchPanel::RoadSearchPanel(Config config, QWidget *parent)
@@ -161,7 +152,7 @@ QCoro::Task<> RoadSearchPanel::SearchRoadAddress(QString province, QString keywo
 }
 
 void RoadSearchPanel::btn_new_searchClick() {
-    guarded("btn_new_searchClick: ", [&] {
+    RunGuarded("btn_new_searchClick: ", [&] {
         if (!target_ || busy_)
             return;
         const QString keyword =
@@ -180,12 +171,12 @@ void RoadSearchPanel::btn_new_searchClick() {
 }
 
 void RoadSearchPanel::btn_search_juso2Click() {
-    guarded("btn_search_juso2Click: ",
+    RunGuarded("btn_search_juso2Click: ",
             [&] { startSearch(sido_->currentText().trimmed(), search2_->text().trimmed()); });
 }
 
 void RoadSearchPanel::btn_jibun_searchClick() {
-    guarded("btn_jibun_searchClick: ", [&] {
+    RunGuarded("btn_jibun_searchClick: ", [&] {
         if (!target_)
             return;
         const QString addr1 = target_->fieldText(OrderField::Addr1).trimmed();
@@ -198,7 +189,7 @@ void RoadSearchPanel::btn_jibun_searchClick() {
 void RoadSearchPanel::btn_juso_cancel1Click() { hidePanel(); }
 
 void RoadSearchPanel::ApplyRoadAddress() {
-    guarded("ApplyRoadAddress: ", [&] {
+    RunGuarded("ApplyRoadAddress: ", [&] {
         const int row = grid_->currentRow();
         if (!target_ || row < 0)
             return;
@@ -224,7 +215,7 @@ void RoadSearchPanel::ApplyRoadAddress() {
 }
 
 void RoadSearchPanel::chk_addr2_sanClick(bool checked) {
-    guarded("chk_addr2_sanClick: ", [&] {
+    RunGuarded("chk_addr2_sanClick: ", [&] {
         if (target_)
             target_->setFieldText(OrderField::Addr2,
                                   MountainLot(target_->fieldText(OrderField::Addr2), checked));

@@ -23,6 +23,16 @@ using namespace submission;
 
 namespace {
 
+// The store's values as the dispatch message carries them: address lines and position trimmed.
+DispatchStoreInfo trimmedStoreInfo(DispatchStoreInfo info) {
+    info.addr1 = info.addr1.trimmed();
+    info.addr2 = info.addr2.trimmed();
+    info.addr3 = info.addr3.trimmed();
+    info.comktmx = info.comktmx.trimmed();
+    info.comktmy = info.comktmy.trimmed();
+    return info;
+}
+
 const QString kX = QStringLiteral("x");
 const QString kZero = QStringLiteral("0");
 constexpr int kServerAlertMs = 1500;
@@ -293,12 +303,7 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch() {
     }
 
     // 12. The dispatch message.
-    DispatchStoreInfo info = store_.info;
-    info.addr1 = info.addr1.trimmed();
-    info.addr2 = info.addr2.trimmed();
-    info.addr3 = info.addr3.trimmed();
-    info.comktmx = info.comktmx.trimmed();
-    info.comktmy = info.comktmy.trimmed();
+    const DispatchStoreInfo info = trimmedStoreInfo(store_.info);
     DispatchOrderFields order;
     order.saleno = saleno;
     order.requestStamp = datetime1;
@@ -348,12 +353,7 @@ void OrderSubmission::SendCancellation(const QString &saleno) {
     if (stored.size() < 15)
         rows_->setCell(row, 19, stamp);
 
-    DispatchStoreInfo info = store_.info;
-    info.addr1 = info.addr1.trimmed();
-    info.addr2 = info.addr2.trimmed();
-    info.addr3 = info.addr3.trimmed();
-    info.comktmx = info.comktmx.trimmed();
-    info.comktmy = info.comktmy.trimmed();
+    const DispatchStoreInfo info = trimmedStoreInfo(store_.info);
     DispatchOrderFields order;
     order.cancellation = true;
     order.saleno = number;

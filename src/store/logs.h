@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <exception>
+
 class Clock;
 
 // The clock the logs read; the caller keeps it alive while it is set.
@@ -23,6 +25,17 @@ QDateTime logNow();
 
 void WriteSecurityLog(const QString &event, const QString &storeid, const QString &localip);
 void WriteInfoLog(const QString &text);
+
+// Runs a handler under the guard of the windows' event handlers: an error is written to the
+// information log with the tag, and the handler's remaining work is skipped.
+template <typename Fn>
+void RunGuarded(const char *tag, Fn &&fn) {
+    try {
+        fn();
+    } catch (const std::exception &e) {
+        WriteInfoLog(QLatin1String(tag) + QString::fromLocal8Bit(e.what()));
+    }
+}
 
 // The security log file of the month of `day`.
 QString securityLogFile(const QDate &day);
