@@ -12,6 +12,13 @@
 
 namespace {
 
+// An XML answer of the public services, with what the request did wrong.
+WebReply xmlReply(const QByteArray &body, const QStringList &violations) {
+    WebReply r = WebReply::text(body, "application/xml; charset=utf-8");
+    r.violations = violations;
+    return r;
+}
+
 const QString kGeocode = QStringLiteral("/local/geo/addr2coord");
 const QString kRoad = QStringLiteral("/addrlink/addrLinkApi.do");
 const QString kSafe = QStringLiteral("/ansim/index.f.php");
@@ -168,9 +175,7 @@ WebReply PublicServices::geocode(const FormItems &items) {
     }
     w.writeEndElement();
     w.writeEndDocument();
-    WebReply r = WebReply::text(out, "application/xml; charset=utf-8");
-    r.violations = violations;
-    return r;
+    return xmlReply(out, violations);
 }
 
 WebReply PublicServices::roadSearch(const FormItems &items) {
@@ -191,9 +196,7 @@ WebReply PublicServices::roadSearch(const FormItems &items) {
         w.writeEndElement();
         w.writeEndElement();
         w.writeEndDocument();
-        WebReply r = WebReply::text(out, "application/xml; charset=utf-8");
-        r.violations = violations;
-        return r;
+        return xmlReply(out, violations);
     }
 
     const QStringList words = normaliseAreaText(itemValue(items, QStringLiteral("keyword")))
@@ -241,9 +244,7 @@ WebReply PublicServices::roadSearch(const FormItems &items) {
     }
     w.writeEndElement();
     w.writeEndDocument();
-    WebReply r = WebReply::text(out, "application/xml; charset=utf-8");
-    r.violations = violations;
-    return r;
+    return xmlReply(out, violations);
 }
 
 WebReply PublicServices::safeNumber(const FormItems &items) {

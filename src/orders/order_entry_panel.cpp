@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -304,8 +305,9 @@ void OrderEntryPanel::onAmountEdited(const QString &text) {
     // characters is not taken. The starting "0" is only a placeholder: the first digit
     // typed next to it replaces it, wherever the cursor stood.
     QString typed = text;
-    if (amountWasZero_ && typed.size() == 2 && typed.contains(QLatin1Char('0')))
-        typed.remove(typed.indexOf(QLatin1Char('0')) == 0 && typed != QLatin1String("00") ? 0 : 1, 1);
+    if (amountWasZero_ && typed.size() == 2)
+        typed.remove(typed.startsWith(QLatin1Char('0')) ? 0 : 1, 1);
+    amountWasZero_ = false;
     const QString shown = amountShown(typed);
     if (shown.size() > kAmountShownMax) {
         txt_price1->undo();
@@ -318,8 +320,11 @@ void OrderEntryPanel::onAmountEdited(const QString &text) {
 }
 
 bool OrderEntryPanel::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == txt_price1 && event->type() == QEvent::KeyPress)
-        amountWasZero_ = txt_price1->text() == QLatin1String("0");
+    if (watched == txt_price1 && event->type() == QEvent::KeyPress) {
+        // One character typed into the lone starting "0" (not a paste over it).
+        amountWasZero_ = txt_price1->text() == QLatin1String("0") && !txt_price1->hasSelectedText() &&
+                         static_cast<QKeyEvent *>(event)->text().size() == 1;
+    }
     auto *field = qobject_cast<QLineEdit *>(watched);
     if (field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();

@@ -142,7 +142,7 @@ private:
     QString quotedPrice_ = QStringLiteral("0");
     QString limitDistance_ = QStringLiteral("0");
     QString customerNo_;
-    bool amountWasZero_ = false; // the amount field held only its starting 0 before a key
+    bool amountWasZero_ = false; // the last key was typed into the lone starting 0 of the amount
     QString keypadTarget_ = QStringLiteral("txt_addr2");
     int extraArrivalMinutes_ = 0;
     int pendingLookups_ = 0;

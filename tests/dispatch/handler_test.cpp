@@ -1,6 +1,7 @@
 #include "dispatch/dispatch_controller.h"
 #include "dispatch/dispatch_handler.h"
 #include "fake_dispatch_server.h"
+#include "fake_windows.h"
 #include "store/clock.h"
 #include "store/config.h"
 #include "support/temp_home.h"
@@ -11,36 +12,6 @@
 #include <memory>
 
 namespace {
-
-class FakeWindows : public DispatchWindows {
-public:
-    bool detail = false;
-    QStringList calls;
-    bool detailMode() const override { return detail; }
-    void OnPrecheckAnswer(bool d, const QStringList &f) override {
-        calls << QStringLiteral("precheck %1 %2").arg(d).arg(f.join(','));
-    }
-    void applyAddressAnswer(bool d, const QString &x, const QString &y) override {
-        calls << QStringLiteral("address %1 %2 %3").arg(d).arg(x, y);
-    }
-    void ApplyFeeAnswer(bool d, const QString &fee, const QString &limit) override {
-        calls << QStringLiteral("fee %1 %2 %3").arg(d).arg(fee, limit);
-    }
-    void showBalance(int won) override { calls << QStringLiteral("balance %1").arg(won); }
-    void showStatusLabel(bool v) override { calls << QStringLiteral("label %1").arg(v); }
-    void setStatusText(const QString &t) override { calls << "status " + t; }
-    void UpdateArrivalDisplay(int m) override { calls << QStringLiteral("arrival %1").arg(m); }
-    void showAlert(const QString &title, const QString &text, int ms) override {
-        calls << QStringLiteral("alert %1 %2 %3").arg(title, text).arg(ms);
-    }
-    void ShowIncomingMessage(const QString &code, const QString &text, const QString &flag,
-                             const QString &phone) override {
-        calls << QStringLiteral("message %1 %2 %3 %4").arg(code, text, flag, phone).trimmed();
-    }
-    void setSystemClockUtc(const QDateTime &utc) override {
-        calls << "clock " + utc.toString("yyyy-MM-dd HH:mm:ss");
-    }
-};
 
 class FakeWriteBacks : public DispatchWriteBacks {
 public:

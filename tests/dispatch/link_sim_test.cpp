@@ -5,6 +5,7 @@
 
 #include "dispatch/dispatch_controller.h"
 #include "dispatch/dispatch_handler.h"
+#include "fake_windows.h"
 #include "store/clock.h"
 #include "store/config.h"
 #include "sim_harness.h"
@@ -35,23 +36,6 @@ qsizetype count(const SimProcess &sim, const QString &code) {
     return n;
 }
 
-class QuietWindows : public DispatchWindows {
-public:
-    bool detailMode() const override { return false; }
-    void OnPrecheckAnswer(bool, const QStringList &) override {}
-    void applyAddressAnswer(bool, const QString &, const QString &) override { ++addressAnswers; }
-    void ApplyFeeAnswer(bool, const QString &, const QString &) override {}
-    void showBalance(int) override { ++balances; }
-    void showStatusLabel(bool) override {}
-    void setStatusText(const QString &) override {}
-    void UpdateArrivalDisplay(int) override {}
-    void showAlert(const QString &, const QString &, int) override {}
-    void ShowIncomingMessage(const QString &, const QString &, const QString &, const QString &) override {}
-    void setSystemClockUtc(const QDateTime &) override {}
-    int balances = 0;
-    int addressAnswers = 0;
-};
-
 using State = DispatchController::State;
 
 TEST(DispatchLinkAgainstSim, ReconnectsAfterDropServerRequestAndUnansweredAddressRequest) {
@@ -61,7 +45,7 @@ TEST(DispatchLinkAgainstSim, ReconnectsAfterDropServerRequestAndUnansweredAddres
 
     const Config config = Config::load(sim.configFile);
     Clock clock;
-    QuietWindows windows;
+    FakeWindows windows;
     DispatchController controller(clock, nullptr);
     DispatchLineHandler handler(controller, clock, windows, nullptr, false);
     controller.setHandler(&handler);
@@ -73,7 +57,7 @@ TEST(DispatchLinkAgainstSim, ReconnectsAfterDropServerRequestAndUnansweredAddres
 
     // First connection: the store says who it is, then asks for its balance.
     controller.start();
-    ASSERT_TRUE(waitUntil([&] { return windows.balances > 0; }, 10000)) << "no TD1090 answer";
+    ASSERT_TRUE(waitUntil([&] { return windows.count("balance") > 0; }, 10000)) << "no TD1090 answer";
     const QStringList first = received(sim);
     ASSERT_GE(first.size(), 2);
     EXPECT_EQ(first.at(0).section(QLatin1Char('|'), 0, 0), QStringLiteral("CONN"));
@@ -110,7 +94,7 @@ TEST(DispatchLinkAgainstSim, ReconnectsAfterDropServerRequestAndUnansweredAddres
     ASSERT_TRUE(waitUntil([&] { return count(sim, QStringLiteral("CONN")) == 4; }, 8000)) << "no reconnection";
     ASSERT_TRUE(waitUntil([&] { return controller.state() == State::Open; }, 3000));
     EXPECT_FALSE(controller.checkTimer().isActive());
-    EXPECT_EQ(windows.addressAnswers, 0);
+    EXPECT_EQ(windows.count("address"), 0);
 
     controller.shutdown();
     EXPECT_EQ(controller.state(), State::Closed);

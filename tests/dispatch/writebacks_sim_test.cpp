@@ -6,6 +6,7 @@
 #include "dispatch/dispatch_controller.h"
 #include "dispatch/dispatch_handler.h"
 #include "dispatch/dispatch_writebacks.h"
+#include "fake_windows.h"
 #include "store/clock.h"
 #include "store/config.h"
 #include "sim_harness.h"
@@ -22,22 +23,6 @@ namespace {
 
 
 // The main window's side, reduced to what this order life shows.
-class Windows : public DispatchWindows {
-public:
-    bool detailMode() const override { return false; }
-    void OnPrecheckAnswer(bool, const QStringList &) override {}
-    void applyAddressAnswer(bool, const QString &, const QString &) override {}
-    void ApplyFeeAnswer(bool, const QString &, const QString &) override {}
-    void showBalance(int won) override { balance = won; }
-    void showStatusLabel(bool) override {}
-    void setStatusText(const QString &) override {}
-    void UpdateArrivalDisplay(int) override {}
-    void showAlert(const QString &, const QString &, int) override {}
-    void ShowIncomingMessage(const QString &, const QString &, const QString &, const QString &) override {}
-    void setSystemClockUtc(const QDateTime &) override {}
-    int balance = -1;
-};
-
 class ListAndEffects : public WriteBackList, public WriteBackSounds, public WriteBackAlerts, public OpenRequestSource {
 public:
     QList<OpenRequestRow> rows;
@@ -74,7 +59,7 @@ TEST(WriteBacksAgainstSim, WholeOrderLifeIsWrittenBackInOrderAndAcknowledged) {
     Clock clock;
     web::WebClient client(config, clock);
     ListAndEffects list;
-    Windows windows;
+    FakeWindows windows;
     DispatchController controller(clock, &list);
     DispatchWriteBackRunner runner({QStringLiteral("demo"), QStringLiteral("gn01")},
                                    DispatchWriteBackRunner::posterFor(client),
@@ -86,7 +71,7 @@ TEST(WriteBacksAgainstSim, WholeOrderLifeIsWrittenBackInOrderAndAcknowledged) {
     controller.setSession({QStringLiteral("demo"), QStringLiteral("demo-pc"), QStringLiteral("127.0.0.1"), allDays},
                           config);
     controller.start();
-    ASSERT_TRUE(waitUntil([&] { return windows.balance >= 0; }, 10000)) << "no TD1090 answer";
+    ASSERT_TRUE(waitUntil([&] { return windows.count("balance") > 0; }, 10000)) << "no TD1090 answer";
 
     // The request as the order submission leaves it: saved at the order server, then sent.
     const QDateTime now = clock.now();

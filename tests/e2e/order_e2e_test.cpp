@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -69,7 +70,8 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
     Tmainf &w = session.window();
 
     // A fresh store has no address book: the import window opens with the agency's areas.
-    Tjusoreceivef *import = nullptr;
+    // The window deletes itself once the import has finished.
+    QPointer<Tjusoreceivef> import;
     ASSERT_TRUE(waitUntil([&] {
         import = w.findChild<Tjusoreceivef *>();
         return import && import->isVisible() && !import->busy();
@@ -84,7 +86,7 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
             areas->item(r, Tjusoreceivef::ColDetails)->setCheckState(Qt::Unchecked);
     }
     QTest::mouseClick(import->findChild<QPushButton *>(QStringLiteral("btn_save")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !import->isVisible(); }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return !import || !import->isVisible(); }, 30000));
 
     auto *book = w.findChild<AddressBookPanel *>();
     auto *areaGrid = book->findChild<QTableView *>(QStringLiteral("grd_addrmaster"));
