@@ -1,8 +1,20 @@
+# Precompiled headers: the Qt (and test) headers every file includes are parsed once per
+# target instead of once per file. PCH names the set: core (no widgets), widgets or tests.
+option(QUENBYPC_PCH "Precompile the common Qt headers" ON)
+function(quenbypc_pch target set)
+  if(QUENBYPC_PCH)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${set}.h)
+  endif()
+endfunction()
+
 # One static library per folder of src/. Sources are found by glob so that a
 # new file in a folder needs no edit here. A folder without sources yet gives an
 # interface library, so that its dependants still configure.
 function(quenbypc_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "PCH" "DEPS" ${ARGN})
+  if(NOT M_PCH)
+    set(M_PCH qt_widgets)
+  endif()
   file(GLOB _src CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
@@ -14,6 +26,7 @@ function(quenbypc_module name)
     add_library(${name} STATIC ${_all})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${M_DEPS})
+    quenbypc_pch(${name} ${M_PCH})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -36,6 +49,7 @@ function(quenbypc_test name)
   endif()
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE test_support ${T_DEPS})
+  quenbypc_pch(${name} tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENBYPC_BUILD_DIR=${PROJECT_BINARY_DIR}"
@@ -47,6 +61,7 @@ function(quenbypc_bench name source)
   cmake_parse_arguments(B "" "" "DEPS" ${ARGN})
   add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_DEPS})
+  quenbypc_pch(${name} qt_widgets)
 endfunction()
 
 # A test program that drives agency-sim from the outside: it gets the sim tests' harness
