@@ -69,6 +69,9 @@ void AddressBookPanel::buildUi() {
                                 : QStringLiteral("btn_initial_") + key);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumWidth(28);
+        b->setAccessibleName(key == QLatin1String("reset") ? QStringLiteral("초성 전체")
+                             : key == QLatin1String("abc") ? QStringLiteral("영문")
+                                                           : QStringLiteral("초성 ") + key);
         connect(b, &QPushButton::clicked, this, [this, key] { btn_initial_1Click(key); });
         buttons->addWidget(b, 0, i);
     }
@@ -77,9 +80,11 @@ void AddressBookPanel::buildUi() {
     choDetail_->setObjectName(QStringLiteral("txt_cho_detail"));
     choDetail_->setPlaceholderText(QStringLiteral("초성"));
     choDetail_->setMaximumWidth(120);
+    choDetail_->setAccessibleName(QStringLiteral("초성 검색"));
     connect(choDetail_, &QLineEdit::textEdited, this, [this] { txt_cho_detailKeyUp(); });
     chkGroup_ = new QCheckBox(QStringLiteral(" 지역구분 없이 조회"), this);
     chkGroup_->setObjectName(QStringLiteral("chk_addrgroup"));
+    chkGroup_->setAccessibleName(QStringLiteral("지역구분 없이 조회"));
     auto *top = new QHBoxLayout;
     top->addLayout(buttons);
     top->addWidget(choDetail_);
@@ -88,6 +93,7 @@ void AddressBookPanel::buildUi() {
 
     areaGrid_ = new QTableView(this);
     areaGrid_->setObjectName(QStringLiteral("grd_addrmaster"));
+    areaGrid_->setAccessibleName(QStringLiteral("지역"));
     setupBlockView(areaGrid_, areaModel_, kAreaBlockWidth);
     areaGrid_->installEventFilter(this);
     connect(areaGrid_, &QTableView::clicked, this,
@@ -95,6 +101,7 @@ void AddressBookPanel::buildUi() {
 
     groupGrid_ = new QTableWidget(0, 2, this);
     groupGrid_->setObjectName(QStringLiteral("grd_addrgroup"));
+    groupGrid_->setAccessibleName(QStringLiteral("그룹"));
     groupGrid_->horizontalHeader()->hide();
     groupGrid_->verticalHeader()->hide();
     groupGrid_->setColumnHidden(0, true);
@@ -107,14 +114,26 @@ void AddressBookPanel::buildUi() {
 
     detailGrid_ = new QTableView(this);
     detailGrid_->setObjectName(QStringLiteral("grd_addrdetail"));
+    detailGrid_->setAccessibleName(QStringLiteral("상세주소"));
     setupBlockView(detailGrid_, detailModel_, kDetailBlockWidth);
     connect(detailGrid_, &QTableView::clicked, this,
             [this](const QModelIndex &i) { grd_addrdetailClickCell(i.row(), i.column()); });
 
+    // The address import, also once the book has areas (under the group list).
+    auto *load = new QPushButton(QStringLiteral("주소가져오기"), this);
+    load->setObjectName(QStringLiteral("btn_address_load"));
+    load->setAccessibleName(load->text());
+    load->setFixedWidth(kGroupWidth);
+    connect(load, &QPushButton::clicked, this, &AddressBookPanel::addressImportRequested);
+
     auto *zone = new QWidget(this);
     auto *zoneLayout = new QHBoxLayout(zone);
     zoneLayout->setContentsMargins(0, 0, 0, 0);
-    zoneLayout->addWidget(groupGrid_);
+    auto *groupColumn = new QVBoxLayout;
+    groupColumn->setSpacing(2);
+    groupColumn->addWidget(groupGrid_, 1);
+    groupColumn->addWidget(load);
+    zoneLayout->addLayout(groupColumn);
     zoneLayout->addWidget(detailGrid_, 1);
 
     splitter_ = new QSplitter(Qt::Horizontal, this);
@@ -141,6 +160,8 @@ bool AddressBookPanel::LoadAddressBook(const QSqlDatabase &db) {
         areaModel_->clear();
         if (target_)
             target_->startAddressImport();
+        else
+            emit addressImportRequested();
         return false;
     }
     // All areas in their order, as the load lays them out (labelled or not).
@@ -155,6 +176,10 @@ bool AddressBookPanel::LoadAddressBook(const QSqlDatabase &db) {
     selectAllGroups();
     return true;
 }
+
+QString AddressBookPanel::typedInitials() const { return choDetail_->text(); }
+
+void AddressBookPanel::clearTypedInitials() { choDetail_->clear(); }
 
 QStringList AddressBookPanel::shownDetailNames() const {
     QStringList out;
@@ -201,8 +226,7 @@ void AddressBookPanel::selectAllGroups() {
 }
 
 bool AddressBookPanel::pickAreaAllowed() const {
-    return target_ && target_->sendButtonEnabled() && !target_->submissionRunning() &&
-           target_->orderWait() != QLatin1String("1");
+    return target_ && target_->sendButtonEnabled() && !target_->submissionRunning() && !target_->orderWait();
 }
 
 void AddressBookPanel::btn_initial_1Click(const QString &key) {
@@ -246,10 +270,10 @@ void AddressBookPanel::txt_cho_detailKeyUp() {
         compact.remove(QLatin1Char(' '));
         if (compact != typed)
             choDetail_->setText(compact);
-        // The caret stays at the end so that the next initial typed is added to the
-        // search rather than replacing it.
+        // The box keeps the focus with its text selected: the next initials typed
+        // start a new search.
         choDetail_->setFocus();
-        choDetail_->setCursorPosition(static_cast<int>(compact.size()));
+        choDetail_->selectAll();
     });
 }
 
@@ -302,7 +326,7 @@ void AddressBookPanel::grd_addrdetailClickCell(int row, int column) {
             return; // an empty cell holds no address to take
         const DetailEntry &d = book_.details.at(entry);
         consonantTarget_ = ConsonantTarget::Details;
-        target_->setOrderWait(QStringLiteral("0"));
+        target_->setOrderWait(false);
         for (OrderField f : {OrderField::SearchJuso1, OrderField::SearchJuso2, OrderField::RoadName,
                              OrderField::RoadNo})
             target_->setFieldText(f, QString());

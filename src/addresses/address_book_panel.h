@@ -43,6 +43,7 @@ public:
     const BlockGridModel &areaModel() const { return *areaModel_; }
     const BlockGridModel &detailModel() const { return *detailModel_; }
     ConsonantTarget consonantTarget() const { return consonantTarget_; }
+    QString typedInitials() const;
     // The names in the detail grid, in display order (what a user reads).
     QStringList shownDetailNames() const;
     QStringList shownAreaLabels() const;
@@ -56,6 +57,12 @@ public slots:
     void txt_cho_detailKeyUp();
     // Block counts from the grids' widths, then the areas redrawn; also on resize.
     void Splitter2Moved();
+    // The lot-number field of the order form was entered: the typed initials are emptied.
+    void clearTypedInitials();
+
+signals:
+    // "주소가져오기": the address import is wanted (also when the book has no visible area).
+    void addressImportRequested();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,7 +1,7 @@
 #pragma once
 // What the address book and the road-name search need from the order form they fill:
-// its address fields, its guards and the steps they start there. The main window (and
-// the delivery detail window) implement it over their own controls.
+// its address fields, its guards and the steps they start there. The order-entry panel
+// (and the delivery detail window) implement it over their own controls.
 
 #include <QString>
 
@@ -23,11 +23,12 @@ class AddressTarget {
 public:
     virtual ~AddressTarget() = default;
 
-    // Guards: btn_ordersend enabled, SendTimer1 running, the `orderwait` flag.
+    // Guards: btn_ordersend enabled, SendTimer1 running, the `orderwait` flag (set while
+    // an address answer for the order detail is awaited).
     virtual bool sendButtonEnabled() const = 0;
     virtual bool submissionRunning() const = 0;
-    virtual QString orderWait() const = 0;
-    virtual void setOrderWait(const QString &value) = 0;
+    virtual bool orderWait() const = 0;
+    virtual void setOrderWait(bool on) = 0;
 
     virtual QString fieldText(OrderField field) const = 0;
     virtual void setFieldText(OrderField field, const QString &text) = 0;
@@ -39,7 +40,8 @@ public:
     virtual void resetFeeAndPosition() = 0;
     // Rebuilds the arrival-time choices.
     virtual void rebuildArrivalTimes() = 0;
-    // The address check run when the lot-number field is left.
+    // The address check run when the lot-number field is left, with its alert when the
+    // dispatch link is down.
     virtual void checkAddress() = 0;
     // Opens the address import (the book has no visible area).
     virtual void startAddressImport() = 0;

@@ -45,22 +45,28 @@ void RoadSearchPanel::buildUi() {
     sido_ = new QComboBox(this);
     sido_->setObjectName(QStringLiteral("cbx_search_sido2"));
     sido_->addItems(RegionShortNames());
+    sido_->setAccessibleName(QStringLiteral("권역"));
     search2_ = new QLineEdit(this);
     search2_->setObjectName(QStringLiteral("edt_search_juso2"));
     search2_->setPlaceholderText(QStringLiteral("도로명주소, 건물명으로 조회"));
+    search2_->setAccessibleName(QStringLiteral("도로명주소, 건물명 검색"));
     connect(search2_, &QLineEdit::returnPressed, this, &RoadSearchPanel::btn_search_juso2Click);
     searchButton_ = new QPushButton(QStringLiteral("찾기"), this);
     searchButton_->setObjectName(QStringLiteral("btn_search_juso2"));
+    searchButton_->setAccessibleName(QStringLiteral("도로명 주소 찾기"));
     connect(searchButton_, &QPushButton::clicked, this, &RoadSearchPanel::btn_search_juso2Click);
     auto *save = new QPushButton(QStringLiteral("입 력"), this);
     save->setObjectName(QStringLiteral("btn_juso_save1"));
+    save->setAccessibleName(QStringLiteral("주소 입력"));
     connect(save, &QPushButton::clicked, this, &RoadSearchPanel::ApplyRoadAddress);
     auto *cancel = new QPushButton(QStringLiteral("취 소"), this);
     cancel->setObjectName(QStringLiteral("btn_juso_cancel1"));
+    cancel->setAccessibleName(QStringLiteral("주소 찾기 취소"));
     connect(cancel, &QPushButton::clicked, this, &RoadSearchPanel::btn_juso_cancel1Click);
 
     grid_ = new QTableWidget(1, kRoadResultFields, this);
     grid_->setObjectName(QStringLiteral("grid_juso"));
+    grid_->setAccessibleName(QStringLiteral("도로명 주소 찾기 결과"));
     grid_->setHorizontalHeaderLabels(headers());
     grid_->verticalHeader()->hide();
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);

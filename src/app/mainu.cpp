@@ -249,28 +249,40 @@ void Tmainf::buildPanels() {
     connect(submission_, &OrderSubmission::lowDepositWarningRequested, this,
             [this] { depositWarning_->start(lbl_delivery_money->text()); });
     connect(submission_, &OrderSubmission::serverAlertRequested, this,
-            [this](const QString &text, int ms) { ShowEventAlert(alter_server, QStringLiteral("배달요청요청"), text, ms); });
+            [this](const QString &title, const QString &text, int ms) { ShowEventAlert(alter_server, title, text, ms); });
     connect(submission_, &OrderSubmission::submitted, this, [this](const QString &) {
         QCoro::connect(writeBackPorts_->LoadDeliveryList(QString()), this, [] {});
     });
     dispatchWindows_->setSubmission(submission_);
 
-    addressTarget_ = std::make_unique<MainAddressTarget>(*this, *orderEntry_, *dispatch_, *SendTimer1);
+    // The order entry is the form the address book and the road-name search fill.
+    orderEntry_->setSendTimer(SendTimer1);
+    connect(orderEntry_, &OrderEntryPanel::alertRequested, this,
+            [this](const QString &title, const QString &text, int ms) { ShowEventAlert(AdvAlertWindow1, title, text, ms); });
     auto *addressRegion = findChild<QWidget *>(QStringLiteral("pnl_address"));
     addressBook_ = new AddressBookPanel(addressRegion);
     addressRegion->layout()->addWidget(addressBook_);
-    addressBook_->setTarget(addressTarget_.get());
-    // The address import: an empty book opens it, and a finished import reloads the book.
+    addressBook_->setTarget(orderEntry_);
+    connect(orderEntry_, &OrderEntryPanel::lotFieldEntered, addressBook_, &AddressBookPanel::clearTypedInitials);
+    // The address import: an empty book or "주소가져오기" opens it, and a finished import
+    // reloads the book.
     addressImport_ = new AddressImportLauncher(
         ctx_.web, [this] { return ctx_.dm.database(); }, [this] { return session_.centerid; }, this);
-    addressTarget_->setImportStarter([this] { addressImport_->btn_address_loadClick(); });
+    connect(orderEntry_, &OrderEntryPanel::addressImportRequested, addressImport_,
+            &AddressImportLauncher::btn_address_loadClick);
+    connect(addressBook_, &AddressBookPanel::addressImportRequested, addressImport_,
+            &AddressImportLauncher::btn_address_loadClick);
     connect(addressImport_, &AddressImportLauncher::reloadAddressBook, this,
             [this] { addressBook_->LoadAddressBook(ctx_.dm.database()); });
 
     roadSearch_ = new RoadSearchPanel(ctx_.config, pnl_juso);
     pnl_juso->layout()->addWidget(roadSearch_);
     roadSearch_->setPanelHost(pnl_juso);
-    roadSearch_->setTarget(addressTarget_.get());
+    roadSearch_->setTarget(orderEntry_);
+    connect(orderEntry_, &OrderEntryPanel::roadSearchRequested, roadSearch_, &RoadSearchPanel::btn_new_searchClick);
+    connect(orderEntry_, &OrderEntryPanel::lotAddressCheckRequested, roadSearch_,
+            &RoadSearchPanel::btn_jibun_searchClick);
+    connect(orderEntry_, &OrderEntryPanel::roadSearchTextSet, roadSearch_, &RoadSearchPanel::setSearchText);
     connect(orderEntry_, &OrderEntryPanel::roadSearchCleared, roadSearch_,
             [this] { roadSearch_->setSearchText(QString()); });
 }
@@ -495,6 +507,13 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     // build. The ready-made message texts are read here.
     agencyTexts_ = ReadMessageTemplates(db, MessageList::Agency);
     riderTexts_ = ReadMessageTemplates(db, MessageList::Rider);
+    {
+        // The agency texts are also the memo presets of the order entry.
+        QStringList memos;
+        for (const MessageTemplate &t : agencyTexts_)
+            memos << t.text;
+        orderEntry_->setMemoPresets(memos);
+    }
 
     OrderEntrySettings entry;
     entry.storeid = session_.storeid;

@@ -35,7 +35,6 @@ class EventSoundPlayer;
 class MainWriteBackPorts;
 class QtSoundOutput;
 class Geocoder;
-class MainAddressTarget;
 class MainOrderDispatchPort;
 class OrderEntryPanel;
 class OrderSubmission;
@@ -154,7 +153,6 @@ private:
     OrderSubmission *submission_ = nullptr;
     AddressImportLauncher *addressImport_ = nullptr;
     std::unique_ptr<MainOrderDispatchPort> orderPort_;
-    std::unique_ptr<MainAddressTarget> addressTarget_;
     OrderEntryPanel *orderEntry_ = nullptr;
     DeliveryListPanel *deliveryList_ = nullptr;
     std::unique_ptr<TableViewLayoutTarget> mainLayout_; // the list's adjustable columns

@@ -14,6 +14,9 @@ QString flatten(const QString &text) {
     return out;
 }
 
+// The memo travels as typed (blanks kept), only without the field separators.
+QString memoField(const QString &text) { return StripFieldSeparators(flatten(text), QStringLiteral("x")); }
+
 QString line(const QString &code, const QStringList &fields) {
     return DispatchMessages::joinLine(QStringList{code} + fields);
 }
@@ -86,7 +89,7 @@ QString precheck(const QString &storeid, const QString &saleno, const QString &a
 
 QString dispatchOrder(const DispatchStoreInfo &store, const DispatchOrderFields &o) {
     const QString kind = o.cancellation ? QStringLiteral("4") : QStringLiteral("1");
-    const QString note = o.cancellation ? QStringLiteral(">> 주문취소 <<") : textField(o.memo);
+    const QString note = o.cancellation ? QStringLiteral(">> 주문취소 <<") : memoField(o.memo);
     return line(QStringLiteral("TD1010"),
                 {
                     idField(store.storeid),                            // 1
@@ -105,7 +108,7 @@ QString dispatchOrder(const DispatchStoreInfo &store, const DispatchOrderFields 
                     QStringLiteral("3"),                               // 14
                     numberField(o.amount),                             // 15
                     textField(o.paymentType, QStringLiteral("01")),    // 16
-                    textField(o.memo),                                 // 17
+                    memoField(o.memo),                                 // 17
                     idField(o.arrival),                                // 18
                     o.cancellation ? QStringLiteral("0") : numberField(o.fee), // 19
                     textField(o.safeNumber, QStringLiteral("0")),      // 20

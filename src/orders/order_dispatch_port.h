@@ -13,5 +13,7 @@ public:
     virtual bool sendLine(const QString &line) = 0;
     // "TD1006" for the three address lines, the reply watchdog started first.
     virtual bool sendAddressRequest(const QString &addr1, const QString &addr2, const QString &addr3) = 0;
+    // The `orderwait` flag: true while an address answer for the order detail is awaited.
+    virtual bool orderWait() const = 0;
     virtual void setOrderWait(bool on) = 0;
 };

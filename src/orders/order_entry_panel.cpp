@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -69,7 +70,9 @@ OrderEntryPanel::OrderEntryPanel(const Clock &clock, OrderDispatchPort *dispatch
     setObjectName(QStringLiteral("pnl_order_entry"));
     buildUi();
     setSettings(settings_);
-    FillBookingTimes();
+    // Until the list is dropped down or an address is taken, only "no booking" is offered.
+    ccbx_booking1->addItem(kNoBookingEntry);
+    ccbx_booking1->setCurrentIndex(0);
     UpdateArrivalDisplay();
 }
 
@@ -83,18 +86,33 @@ void OrderEntryPanel::buildUi() {
     pnl_cardtype->setObjectName(QStringLiteral("pnl_cardtype"));
     chk_card1 = new QCheckBox(QStringLiteral("카드결제"), pnl_cardtype);
     chk_card1->setObjectName(QStringLiteral("chk_card1"));
-    (new QHBoxLayout(pnl_cardtype))->addWidget(chk_card1);
+    auto *cardLayout = new QHBoxLayout(pnl_cardtype);
+    cardLayout->setContentsMargins(0, 0, 0, 0);
+    cardLayout->addWidget(chk_card1);
     pnl_app = new QWidget(this);
     pnl_app->setObjectName(QStringLiteral("pnl_app"));
     chk_app1 = new QCheckBox(QStringLiteral("선 결제"), pnl_app);
     chk_app1->setObjectName(QStringLiteral("chk_app1"));
-    (new QHBoxLayout(pnl_app))->addWidget(chk_app1);
+    auto *appLayout = new QHBoxLayout(pnl_app);
+    appLayout->setContentsMargins(0, 0, 0, 0);
+    appLayout->addWidget(chk_app1);
+
+    // The road-name search from the order form; the results open in the floating panel.
+    edt_search_juso1 = makeEdit(this, QStringLiteral("edt_search_juso1"));
+    edt_search_juso1->setPlaceholderText(QStringLiteral("지번,도로명,건물명 찾기"));
+    btn_new_search = new QPushButton(QStringLiteral("찾기"), this);
+    btn_new_search->setObjectName(QStringLiteral("btn_new_search"));
+    btn_new_search->setAccessibleName(QStringLiteral("도로명 찾기"));
+    btn_jibun_search = new QPushButton(QStringLiteral("새주소확인"), this);
+    btn_jibun_search->setObjectName(QStringLiteral("btn_jibun_search"));
+    btn_jibun_search->setAccessibleName(btn_jibun_search->text());
 
     txt_addr1 = makeEdit(this, QStringLiteral("txt_addr1"), 40);
     txt_addr1->setReadOnly(true);
     txt_addr2 = makeEdit(this, QStringLiteral("txt_addr2"), 20);
     chk_addr2_san = new QCheckBox(QStringLiteral(" 산"), this);
     chk_addr2_san->setObjectName(QStringLiteral("chk_addr2_san"));
+    chk_addr2_san->setAccessibleName(QStringLiteral("산 번지"));
     txt_addr3 = makeEdit(this, QStringLiteral("txt_addr3"), 40);
     txt_note1 = new QComboBox(this);
     txt_note1->setObjectName(QStringLiteral("txt_note1"));
@@ -105,6 +123,10 @@ void OrderEntryPanel::buildUi() {
     txt_ktm_y = makeEdit(this, QStringLiteral("txt_ktm_y"));
     edt_road_name = makeEdit(this, QStringLiteral("edt_road_name"));
     edt_road_no = makeEdit(this, QStringLiteral("edt_road_no"));
+    txt_ktm_x->setAccessibleName(QStringLiteral("고객 X 좌표"));
+    txt_ktm_y->setAccessibleName(QStringLiteral("고객 Y 좌표"));
+    edt_road_name->setAccessibleName(QStringLiteral("도로명"));
+    edt_road_no->setAccessibleName(QStringLiteral("건물번호"));
     for (QLineEdit *hidden : {txt_ktm_x, txt_ktm_y, edt_road_name, edt_road_no})
         hidden->hide();
 
@@ -114,6 +136,7 @@ void OrderEntryPanel::buildUi() {
     ccbx_booking1 = new BookingComboBox(this);
     ccbx_booking1->setObjectName(QStringLiteral("ccbx_booking1"));
     ccbx_booking1->setEditable(false);
+    ccbx_booking1->setAccessibleName(QStringLiteral("예약 도착시간"));
     rdo_delay_time0 = new QRadioButton(QStringLiteral("기본"), this);
     rdo_delay_time0->setObjectName(QStringLiteral("rdo_delay_time0"));
     rdo_delay_time5 = new QRadioButton(QStringLiteral("5분"), this);
@@ -122,21 +145,29 @@ void OrderEntryPanel::buildUi() {
     rdo_delay_time10->setObjectName(QStringLiteral("rdo_delay_time10"));
     rdo_delay_time_m5 = new QRadioButton(QStringLiteral("-5분"), this);
     rdo_delay_time_m5->setObjectName(QStringLiteral("rdo_delay_time_m5"));
+    for (QRadioButton *r : {rdo_delay_time0, rdo_delay_time5, rdo_delay_time10, rdo_delay_time_m5})
+        r->setAccessibleName(QStringLiteral("도착 ") + r->text());
     rdo_delay_time0->setChecked(true);
     txt_arriveminute = makeEdit(this, QStringLiteral("txt_arriveminute"));
     txt_arriveminute->setReadOnly(true);
+    txt_arriveminute->setMaximumWidth(48);
 
     pnl_calltime = new QWidget(this);
     pnl_calltime->setObjectName(QStringLiteral("pnl_calltime"));
     lbl_arrive_time = new QLabel(pnl_calltime);
     lbl_arrive_time->setObjectName(QStringLiteral("lbl_arrive_time"));
-    (new QHBoxLayout(pnl_calltime))->addWidget(lbl_arrive_time);
+    lbl_arrive_time->setAccessibleName(QStringLiteral("도착시각"));
+    auto *callLayout = new QHBoxLayout(pnl_calltime);
+    callLayout->setContentsMargins(0, 0, 0, 0);
+    callLayout->addWidget(lbl_arrive_time);
     pnl_calltime->hide();
 
     btn_ordersend = new QPushButton(QStringLiteral("배달대행요청"), this);
     btn_ordersend->setObjectName(QStringLiteral("btn_ordersend"));
+    btn_ordersend->setAccessibleName(btn_ordersend->text());
     btn_cancel = new QPushButton(QStringLiteral("입력 취소"), this);
     btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
+    btn_cancel->setAccessibleName(btn_cancel->text());
 
     pnl_loading = new QLabel(kBusyText, this);
     pnl_loading->setObjectName(QStringLiteral("pnl_loading"));
@@ -155,34 +186,70 @@ void OrderEntryPanel::buildUi() {
         b->setObjectName(key == QLatin1String("-")   ? QStringLiteral("btn_num_hyphen")
                          : key == QStringLiteral("◀") ? QStringLiteral("btn_num_backspace")
                                                       : QStringLiteral("btn_num_") + key);
+        b->setAccessibleName(key == QStringLiteral("◀") ? QStringLiteral("지우기") : QStringLiteral("키패드 ") + key);
         connect(b, &QPushButton::clicked, this, [this, key] { KeypadPress(key); });
         keypad->addWidget(b, i / 3, i % 3);
     }
 
+    // The form: a short label beside each box (the label names the box for screen readers).
     auto *form = new QGridLayout;
+    form->setHorizontalSpacing(4);
+    form->setVerticalSpacing(2);
+    const auto label = [this](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
     int row = 0;
-    form->addWidget(txt_tel1, row++, 0, 1, 3);
-    form->addWidget(txt_price1, row, 0);
-    form->addWidget(pnl_cardtype, row, 1);
-    form->addWidget(pnl_app, row++, 2);
-    form->addWidget(txt_addr1, row++, 0, 1, 3);
-    form->addWidget(txt_addr2, row, 0, 1, 2);
-    form->addWidget(chk_addr2_san, row++, 2);
-    form->addWidget(txt_addr3, row++, 0, 1, 3);
-    form->addWidget(txt_note1, row++, 0, 1, 3);
-    form->addWidget(txt_delivery_space, row, 0);
-    form->addWidget(txt_delivery_price, row++, 1);
-    form->addWidget(ccbx_booking1, row, 0);
-    form->addWidget(txt_arriveminute, row, 1);
-    form->addWidget(pnl_calltime, row++, 2);
-    auto *delays = new QHBoxLayout;
+    form->addWidget(label(QStringLiteral("전화"), txt_tel1), row, 0);
+    form->addWidget(txt_tel1, row++, 1, 1, 3);
+    form->addWidget(label(QStringLiteral("금액"), txt_price1), row, 0);
+    form->addWidget(txt_price1, row, 1);
+    form->addWidget(pnl_cardtype, row, 2);
+    form->addWidget(pnl_app, row++, 3);
+    form->addWidget(label(QStringLiteral("도로명"), edt_search_juso1), row, 0);
+    form->addWidget(edt_search_juso1, row, 1);
+    auto *searchButtons = new QHBoxLayout;
+    searchButtons->setSpacing(2);
+    for (QPushButton *b : {btn_new_search, btn_jibun_search}) {
+        // As wide as the caption: the panel stays as narrow as its keypad.
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
+        searchButtons->addWidget(b);
+    }
+    form->addLayout(searchButtons, row++, 2, 1, 2);
+    form->addWidget(label(QStringLiteral("주소"), txt_addr1), row, 0);
+    form->addWidget(txt_addr1, row++, 1, 1, 3);
+    form->addWidget(label(QStringLiteral("번지"), txt_addr2), row, 0);
+    form->addWidget(txt_addr2, row, 1);
+    form->addWidget(chk_addr2_san, row++, 2, 1, 2);
+    form->addWidget(label(QStringLiteral("상세주소"), txt_addr3), row, 0);
+    form->addWidget(txt_addr3, row++, 1, 1, 3);
+    form->addWidget(label(QStringLiteral("메모"), txt_note1), row, 0);
+    form->addWidget(txt_note1, row++, 1, 1, 3);
+    form->addWidget(label(QStringLiteral("거리(m)"), txt_delivery_space), row, 0);
+    form->addWidget(txt_delivery_space, row, 1);
+    form->addWidget(label(QStringLiteral("배달료"), txt_delivery_price), row, 2);
+    form->addWidget(txt_delivery_price, row++, 3);
+    form->addWidget(label(QStringLiteral("예약"), ccbx_booking1), row, 0);
+    form->addWidget(ccbx_booking1, row, 1);
+    form->addWidget(label(QStringLiteral("도착(분)"), txt_arriveminute), row, 2);
+    auto *arrival = new QHBoxLayout;
+    arrival->setSpacing(2);
+    arrival->addWidget(txt_arriveminute);
+    arrival->addWidget(pnl_calltime);
+    form->addLayout(arrival, row++, 3);
+    auto *choices = new QHBoxLayout;
     for (QRadioButton *r : {rdo_delay_time0, rdo_delay_time5, rdo_delay_time10, rdo_delay_time_m5})
-        delays->addWidget(r);
-    form->addLayout(delays, row++, 0, 1, 3);
+        choices->addWidget(r);
+    choices->addStretch();
+    form->addLayout(choices, row++, 0, 1, 4);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btn_ordersend);
     buttons->addWidget(btn_cancel);
     auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(4, 4, 4, 4);
     top->addLayout(form);
     top->addLayout(keypad);
     top->addLayout(buttons);
@@ -213,6 +280,9 @@ void OrderEntryPanel::buildUi() {
         UpdateArrivalDisplay();
     });
     connect(btn_ordersend, &QPushButton::clicked, this, &OrderEntryPanel::SendOrder);
+    connect(btn_new_search, &QPushButton::clicked, this, &OrderEntryPanel::roadSearchRequested);
+    connect(edt_search_juso1, &QLineEdit::returnPressed, this, &OrderEntryPanel::roadSearchRequested);
+    connect(btn_jibun_search, &QPushButton::clicked, this, &OrderEntryPanel::lotAddressCheckRequested);
     connect(btn_cancel, &QPushButton::clicked, this, &OrderEntryPanel::ClearOrderEntry);
 }
 
@@ -230,6 +300,15 @@ void OrderEntryPanel::setMemoPresets(const QStringList &phrases) {
     txt_note1->addItems(phrases);
     txt_note1->setCurrentIndex(0);
 }
+
+QStringList OrderEntryPanel::memoPresets() const {
+    QStringList out;
+    for (int i = 1; i < txt_note1->count(); ++i)
+        out << txt_note1->itemText(i);
+    return out;
+}
+
+void OrderEntryPanel::setSendTimer(const QTimer *timer) { sendTimer_ = timer; }
 
 void OrderEntryPanel::setStarted(bool started) {
     started_ = started;
@@ -590,6 +669,7 @@ void OrderEntryPanel::ClearOrderEntry() {
     txt_ktm_y->clear();
     geocodedAddr1_.clear();
     geocodedAddr2_.clear();
+    edt_search_juso1->clear();
     emit roadSearchCleared();
     edt_road_name->clear();
     edt_road_no->clear();
@@ -607,3 +687,94 @@ void OrderEntryPanel::ClearOrderEntry() {
     pnl_calltime->hide();
     keypadTarget_ = QStringLiteral("txt_addr2");
 }
+
+// --- the order form the address panels fill ------------------------------------------
+
+QLineEdit *OrderEntryPanel::edit(OrderField field) const {
+    switch (field) {
+    case OrderField::Addr1: return txt_addr1;
+    case OrderField::Addr2: return txt_addr2;
+    case OrderField::Addr3: return txt_addr3;
+    case OrderField::RoadName: return edt_road_name;
+    case OrderField::RoadNo: return edt_road_no;
+    case OrderField::SearchJuso1: return edt_search_juso1;
+    case OrderField::SearchJuso2:
+    case OrderField::ChoDetail: return nullptr; // boxes of the road-name and address-book panels
+    }
+    return nullptr;
+}
+
+bool OrderEntryPanel::sendButtonEnabled() const { return btn_ordersend->isEnabled(); }
+
+bool OrderEntryPanel::submissionRunning() const { return sendTimer_ && sendTimer_->isActive(); }
+
+bool OrderEntryPanel::orderWait() const { return dispatch_ && dispatch_->orderWait(); }
+
+void OrderEntryPanel::setOrderWait(bool on) {
+    if (dispatch_)
+        dispatch_->setOrderWait(on);
+}
+
+QString OrderEntryPanel::fieldText(OrderField field) const {
+    const QLineEdit *e = edit(field);
+    return e ? e->text() : QString();
+}
+
+void OrderEntryPanel::setFieldText(OrderField field, const QString &text) {
+    if (field == OrderField::SearchJuso2) {
+        emit roadSearchTextSet(text);
+        return;
+    }
+    if (QLineEdit *e = edit(field))
+        e->setText(text);
+}
+
+void OrderEntryPanel::focusField(OrderField field, bool caretAtEnd) {
+    QLineEdit *e = edit(field);
+    if (!e)
+        return;
+    e->setFocus(Qt::OtherFocusReason);
+    if (caretAtEnd)
+        e->end(false);
+}
+
+void OrderEntryPanel::setKeypadTarget(OrderField field) {
+    if (const QLineEdit *e = edit(field))
+        keypadTarget_ = e->objectName();
+}
+
+void OrderEntryPanel::resetFeeAndPosition() {
+    txt_delivery_space->setText(QStringLiteral("0"));
+    txt_delivery_price->setText(QStringLiteral("0"));
+    txt_ktm_x->setText(QStringLiteral("0"));
+    txt_ktm_y->setText(QStringLiteral("0"));
+    geocodedAddr1_.clear();
+    geocodedAddr2_.clear();
+}
+
+void OrderEntryPanel::rebuildArrivalTimes() { FillBookingTimes(); }
+
+// The same check as leaving the lot-number field, with its alert when the link is down.
+void OrderEntryPanel::checkAddress() { txt_addr2Exit(); }
+
+void OrderEntryPanel::startAddressImport() { emit addressImportRequested(); }
+
+void OrderEntryPanel::setRoadSearchBusy(bool busy) {
+    btn_new_search->setEnabled(!busy);
+    btn_jibun_search->setEnabled(!busy);
+}
+
+// --- what the submission changes -----------------------------------------------------
+
+void OrderEntryPanel::showBusy(bool on) { pnl_loading->setVisible(on); }
+
+void OrderEntryPanel::setSendEnabled(bool on) { btn_ordersend->setEnabled(on); }
+
+void OrderEntryPanel::selectFirstBooking() {
+    if (ccbx_booking1->count() > 0)
+        ccbx_booking1->setCurrentIndex(0);
+}
+
+void OrderEntryPanel::selectStandardDelay() { rdo_delay_time0->setChecked(true); }
+
+void OrderEntryPanel::focusPhone() { txt_tel1->setFocus(Qt::OtherFocusReason); }

@@ -5,7 +5,12 @@
 // asks the dispatch server for the fee; "배달대행요청" checks the entry and hands it to
 // the submission through submissionRequested(). Controls carry their component names
 // as objectName.
+//
+// The panel is the order form that the address book and the road-name search fill
+// (AddressTarget); its road-name search box and buttons hand their clicks to the
+// road-name search through roadSearchRequested() and lotAddressCheckRequested().
 
+#include "addresses/address_target.h"
 #include "addresses/geocoding.h"
 #include "orders/order_entry_rules.h"
 
@@ -25,6 +30,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 // The store session values the entry reads.
 struct OrderEntrySettings {
@@ -55,7 +61,7 @@ struct OrderEntryValues {
     DelayChoice delay = DelayChoice::Standard;
 };
 
-class OrderEntryPanel : public QWidget {
+class OrderEntryPanel : public QWidget, public AddressTarget {
     Q_OBJECT
 public:
     // The dispatch port and the geocoder must outlive the panel; a null geocoder sends
@@ -66,6 +72,9 @@ public:
     const OrderEntrySettings &settings() const { return settings_; }
     // The store's preset memo phrases, after the empty first entry.
     void setMemoPresets(const QStringList &phrases);
+    QStringList memoPresets() const;
+    // The submission's send timer: while it runs, an area is not taken from the book.
+    void setSendTimer(const QTimer *timer);
     // The main window has started: the prepaid box is offered.
     void setStarted(bool started);
 
@@ -88,6 +97,30 @@ public:
     // An area address taken from the address book, the road-name search or the map:
     // the position is forgotten and the booking list refreshed.
     void takeAreaAddress(const QString &addr1);
+
+    // --- the order form the address panels fill ---
+    bool sendButtonEnabled() const override;
+    bool submissionRunning() const override;
+    bool orderWait() const override;
+    void setOrderWait(bool on) override;
+    QString fieldText(OrderField field) const override;
+    void setFieldText(OrderField field, const QString &text) override;
+    void focusField(OrderField field, bool caretAtEnd) override;
+    void setKeypadTarget(OrderField field) override;
+    void resetFeeAndPosition() override;
+    void rebuildArrivalTimes() override;
+    void checkAddress() override;
+    void startAddressImport() override;
+    void setRoadSearchBusy(bool busy) override;
+
+    // --- what the submission changes ---
+    // The busy panel alone (the send button is left as it is).
+    void showBusy(bool on);
+    void setSendEnabled(bool on);
+    // The booking list back to "도착시간", the delay choice back to "기본".
+    void selectFirstBooking();
+    void selectStandardDelay();
+    void focusPhone();
 
 public slots:
     void KeypadPress(const QString &key);
@@ -117,8 +150,16 @@ signals:
     void alertRequested(const QString &title, const QString &text, int ms);
     // The lot-number field was entered: the address book empties its consonant box.
     void lotFieldEntered();
-    // The entry was cleared: the road-name search empties its two boxes.
+    // The entry was cleared: the road-name search empties its own search box.
     void roadSearchCleared();
+    // The address book sets the search box of the road-name results panel.
+    void roadSearchTextSet(const QString &text);
+    // "찾기" or Enter in edt_search_juso1: the road-name search from the order form.
+    void roadSearchRequested();
+    // "새주소확인": the picked lot address is looked up in the road-name search.
+    void lotAddressCheckRequested();
+    // The address book has no visible area: the address import is started.
+    void addressImportRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -132,6 +173,7 @@ private:
     DelayChoice delayChoice() const;
     QuoteState quoteState() const;
     bool cardPanelShown() const;
+    QLineEdit *edit(OrderField field) const;
 
     const Clock &clock_;
     OrderDispatchPort *dispatch_;
@@ -148,10 +190,13 @@ private:
     int pendingLookups_ = 0;
     int checkGeneration_ = 0;
     bool started_ = false;
+    QPointer<const QTimer> sendTimer_;
 
     QLineEdit *txt_tel1, *txt_price1, *txt_addr1, *txt_addr2, *txt_addr3;
     QLineEdit *txt_ktm_x, *txt_ktm_y, *edt_road_name, *edt_road_no;
     QLineEdit *txt_delivery_space, *txt_delivery_price, *txt_arriveminute;
+    QLineEdit *edt_search_juso1;
+    QPushButton *btn_new_search, *btn_jibun_search;
     QWidget *pnl_cardtype, *pnl_app, *pnl_calltime, *pnl_loading;
     QCheckBox *chk_card1, *chk_app1, *chk_addr2_san;
     QComboBox *txt_note1;

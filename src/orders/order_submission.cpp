@@ -10,11 +10,6 @@
 #include "store/message_box.h"
 #include "web/web_client.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-
 #include <qcoro/qcorotimer.h>
 
 #include <chrono>
@@ -49,25 +44,13 @@ OrderSubmission::OrderSubmission(OrderEntryPanel &panel, OrderDispatchPort &disp
     connect(&precheckWatchdog_, &QTimer::timeout, this, &OrderSubmission::onPrecheckTimeout);
 }
 
-void OrderSubmission::setBusy(bool on) {
-    if (auto *w = panel_.findChild<QWidget *>(QStringLiteral("pnl_loading")))
-        w->setVisible(on);
-}
+void OrderSubmission::setBusy(bool on) { panel_.showBusy(on); }
 
-void OrderSubmission::setSendEnabled(bool on) {
-    if (auto *b = panel_.findChild<QPushButton *>(QStringLiteral("btn_ordersend")))
-        b->setEnabled(on);
-}
+void OrderSubmission::setSendEnabled(bool on) { panel_.setSendEnabled(on); }
 
-void OrderSubmission::selectFirstBooking() {
-    if (auto *c = panel_.findChild<QComboBox *>(QStringLiteral("ccbx_booking1")); c && c->count() > 0)
-        c->setCurrentIndex(0);
-}
+void OrderSubmission::selectFirstBooking() { panel_.selectFirstBooking(); }
 
-void OrderSubmission::selectStandardDelay() {
-    if (auto *r = panel_.findChild<QRadioButton *>(QStringLiteral("rdo_delay_time0")))
-        r->setChecked(true);
-}
+void OrderSubmission::selectStandardDelay() { panel_.selectStandardDelay(); }
 
 void OrderSubmission::finish() {
     state_ = State::Idle;
@@ -109,7 +92,7 @@ void OrderSubmission::SendTimerTick() {
         sendTimer_.stop();
         sendTickCount_ = 0;
         panel_.ClearOrderEntry();
-        emit serverAlertRequested(WaitFailedAlert(), kServerAlertMs);
+        emit serverAlertRequested(kWaitFailedTitle, WaitFailedAlert(), kServerAlertMs);
         finish();
         return;
     }
@@ -307,7 +290,7 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch() {
     DispatchOrderFields order;
     order.saleno = saleno;
     order.requestStamp = datetime1;
-    order.memo = v.memo;
+    order.memo = v.memo; // as typed, like param31
     order.amount = v.amount;
     order.paymentType = cardtype;
     order.arrival = datetime2.trimmed();
@@ -343,8 +326,7 @@ void OrderSubmission::SendCancellation(const QString &saleno) {
     const int row = rows_->rowOf(number);
     if (row < 0) {
         panel_.ClearOrderEntry();
-        if (auto *phone = panel_.findChild<QLineEdit *>(QStringLiteral("txt_tel1")))
-            phone->setFocus();
+        panel_.focusPhone();
         return;
     }
     rows_->setCell(row, 7, kZero);

@@ -9,7 +9,7 @@
 // Wiring in the main window:
 //   OrderSubmission *s = new OrderSubmission(*panel, *dispatchPort, *SendTimer1, clock, this);
 //   s->setStore(...); s->setWebClient(web); s->setSafeNumbers(safe); s->setTables(dmf);
-//   s->setOrderWaitSource([this] { return orderwait != "0"; });
+//   s->setOrderWaitSource([this] { return dispatch->orderWait(); });
 //   s->setRequestRows(listRows);
 //   connect(panel, &OrderEntryPanel::submissionRequested, s, &OrderSubmission::StartSubmission);
 //   connect(SendTimer1, &QTimer::timeout, s, &OrderSubmission::SendTimerTick);
@@ -100,8 +100,9 @@ signals:
     // The deposit label's new text.
     void depositChanged(const QString &text);
     void lowDepositWarningRequested();
-    // The server alert window (text, display time in ms).
-    void serverAlertRequested(const QString &text, int ms);
+    // The server alert window (title and text as plain text, display time in ms); the
+    // alert window puts them into its own markup.
+    void serverAlertRequested(const QString &title, const QString &text, int ms);
     // The request was saved and handed to the dispatch link.
     void submitted(const QString &saleno);
     // The submission ended (either way); the state is Idle.

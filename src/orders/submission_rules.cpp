@@ -7,10 +7,7 @@
 
 namespace submission {
 
-QString WaitFailedAlert() {
-    return QStringLiteral("<P align=\"center\"></P> [ 배달요청요청 ]</FONT><br><br><P align=\"center\"></P> ") +
-           QStringLiteral("배달대행요청이 실패하였습니다.<br/>다시 전송하세요.") + QStringLiteral("<br>");
-}
+QString WaitFailedAlert() { return QStringLiteral("배달대행요청이 실패하였습니다.\n다시 전송하세요."); }
 
 bool DistanceWithinLimit(const QString &distance, const QString &limit) {
     const std::optional<int> d = TryToInt(distance);

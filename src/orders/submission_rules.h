@@ -33,6 +33,10 @@ inline const QString kNoPrecheckAnswer =
     QStringLiteral("배달대행사 서버의 응답이 없습니다.\r배달대행요청을 다시 클릭하세요.");
 inline const QString kLinkLost =
     QStringLiteral("배달대행사 서버와의 연결이 끊어졌습니다.\r연결된 후 배달대행요청을 다시 클릭하세요.");
+// The alert when an address lookup is still outstanding after seven ticks: its title and
+// its text (plain text; the alert window renders both in its own markup, with the line
+// break as <br>).
+inline const QString kWaitFailedTitle = QStringLiteral("배달요청요청");
 QString WaitFailedAlert();
 
 // Below this deposit balance (won) the low-deposit warning starts.

@@ -8,10 +8,12 @@
 #include "store/dmu.h"
 #include "store/local_query.h"
 #include "support/temp_home.h"
+#include "support/unnamed_controls.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QApplication>
 #include <QKeyEvent>
@@ -198,12 +200,13 @@ protected:
         ASSERT_NE(b, nullptr) << name.toStdString();
         b->click();
     }
-    // Types the text into txt_cho_detail one key at a time, as a keyboard would.
-    void type(const QString &text) {
-        for (QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    // Types into txt_cho_detail one key event per text, as a keyboard or an input method
+    // committing a composed string would.
+    void type(const QStringList &keys) {
+        for (const QString &ch : keys) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, ch);
             QApplication::sendEvent(cho(), &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, ch);
             QApplication::sendEvent(cho(), &release);
         }
     }
@@ -259,13 +262,12 @@ TEST_F(AddressBookPanelTest, AreaClickFillsTheFormAndTwoConsonantsSearchInitials
 
 TEST_F(AddressBookPanelTest, AreaClickIsGuardedByTheOrderForm) {
     struct Case {
-        bool send, submitting;
-        const char *wait;
+        bool send, submitting, wait;
     };
-    for (const Case &c : {Case{false, false, "0"}, Case{true, true, "0"}, Case{true, false, "1"}}) {
+    for (const Case &c : {Case{false, false, false}, Case{true, true, false}, Case{true, false, true}}) {
         target.sendEnabled = c.send;
         target.submitting = c.submitting;
-        target.wait = QString::fromLatin1(c.wait);
+        target.wait = c.wait;
         target.fields.clear();
         clickArea(QStringLiteral("역삼동"));
         EXPECT_TRUE(target.fields.isEmpty()) << c.send << c.submitting << c.wait;
@@ -279,14 +281,27 @@ TEST_F(AddressBookPanelTest, TypedInitialsAndResetWithoutArea) {
     press(QStringLiteral("reset"));
     EXPECT_TRUE(panel.shownDetailNames().isEmpty());
 
+    // The box keeps the focus with its text selected after each search.
     cho()->setFocus();
-    type(QStringLiteral("ㅅ ㅇ"));
+    type({QStringLiteral("ㅅㅇ")});
     EXPECT_EQ(cho()->text(), QStringLiteral("ㅅㅇ"));
+    EXPECT_EQ(cho()->selectedText(), QStringLiteral("ㅅㅇ"));
+    EXPECT_TRUE(cho()->hasFocus());
     EXPECT_EQ(panel.shownDetailNames(), (QStringList{QStringLiteral("삼익아파트"), QStringLiteral("성원아파트")}));
+    // The next initials typed replace the selected ones: a new search. Blanks are taken
+    // out of the box after the search.
     chk->setChecked(false);
-    cho()->clear();
-    type(QStringLiteral("ㅂㄹ"));
+    type({QStringLiteral("ㅂ ㄹ")});
+    EXPECT_EQ(cho()->text(), QStringLiteral("ㅂㄹ"));
+    EXPECT_TRUE(cho()->hasSelectedText());
+    type({QStringLiteral("ㅂㄹ")});
+    EXPECT_EQ(cho()->text(), QStringLiteral("ㅂㄹ"));
     EXPECT_EQ(panel.shownDetailNames(), QStringList{QStringLiteral("가든빌라")});
+    type({QStringLiteral("ㄱ")});
+    EXPECT_EQ(cho()->text(), QStringLiteral("ㄱ"));
+
+    panel.clearTypedInitials();
+    EXPECT_TRUE(panel.typedInitials().isEmpty());
 }
 
 TEST_F(AddressBookPanelTest, GroupAndDetailClicks) {
@@ -297,7 +312,7 @@ TEST_F(AddressBookPanelTest, GroupAndDetailClicks) {
     EXPECT_EQ(panel.shownDetailNames().size(), 5);
 
     target.steps.clear();
-    target.wait = QStringLiteral("1");
+    target.wait = true;
     target.fields[OrderField::RoadName] = QStringLiteral("테헤란로");
     const int samik = static_cast<int>(panel.shownDetailNames().indexOf(QStringLiteral("삼익아파트")));
     const int blocks = panel.detailModel().blocks();
@@ -306,7 +321,7 @@ TEST_F(AddressBookPanelTest, GroupAndDetailClicks) {
     EXPECT_EQ(target.fields[OrderField::Addr2], QStringLiteral("736-1"));
     EXPECT_EQ(target.fields[OrderField::Addr3], QStringLiteral("삼익아파트 "));
     EXPECT_EQ(target.fields[OrderField::RoadName], QString());
-    EXPECT_EQ(target.wait, QStringLiteral("0"));
+    EXPECT_FALSE(target.wait);
     EXPECT_EQ(target.keypad, OrderField::Addr3);
     EXPECT_TRUE(target.caretAtEnd);
     EXPECT_EQ(target.steps, QStringList{QStringLiteral("check")});
@@ -315,6 +330,19 @@ TEST_F(AddressBookPanelTest, GroupAndDetailClicks) {
     target.fields.clear();
     panel.grd_addrdetailClickCell(0, 0);
     EXPECT_TRUE(target.fields.isEmpty());
+}
+
+TEST_F(AddressBookPanelTest, ImportButtonAndNamedControls) {
+    // The import is offered once the book has areas, too.
+    auto *load = panel.findChild<QPushButton *>(QStringLiteral("btn_address_load"));
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->text(), QStringLiteral("주소가져오기"));
+    EXPECT_TRUE(load->isVisible());
+    QSignalSpy wanted(&panel, &AddressBookPanel::addressImportRequested);
+    load->click();
+    EXPECT_EQ(wanted.size(), 1);
+    EXPECT_TRUE(target.steps.isEmpty());
+    EXPECT_TRUE(UnnamedControls(&panel).isEmpty()) << UnnamedControls(&panel).join(',').toStdString();
 }
 
 TEST_F(AddressBookPanelTest, WidthsSetTheBlockCounts) {

@@ -11,7 +11,7 @@ class FakeAddressTarget : public AddressTarget {
 public:
     bool sendEnabled = true;
     bool submitting = false;
-    QString wait = QStringLiteral("0");
+    bool wait = false; // the `orderwait` flag
     QMap<OrderField, QString> fields;
     OrderField keypad = OrderField::Addr2;
     OrderField focused = OrderField::Addr1;
@@ -20,8 +20,8 @@ public:
 
     bool sendButtonEnabled() const override { return sendEnabled; }
     bool submissionRunning() const override { return submitting; }
-    QString orderWait() const override { return wait; }
-    void setOrderWait(const QString &value) override { wait = value; }
+    bool orderWait() const override { return wait; }
+    void setOrderWait(bool on) override { wait = on; }
     QString fieldText(OrderField f) const override { return fields.value(f); }
     void setFieldText(OrderField f, const QString &text) override { fields[f] = text; }
     void focusField(OrderField f, bool atEnd) override {

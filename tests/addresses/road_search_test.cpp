@@ -8,6 +8,7 @@
 #include "fake_address_target.h"
 #include "store/fake_message_box.h"
 #include "support/temp_home.h"
+#include "support/unnamed_controls.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -208,6 +209,10 @@ protected:
         return done.isEmpty() ? -1 : done.first().first().toInt();
     }
 };
+
+TEST_F(RoadSearchPanelTest, EveryControlIsNamed) {
+    EXPECT_TRUE(UnnamedControls(&panel).isEmpty()) << UnnamedControls(&panel).join(',').toStdString();
+}
 
 TEST_F(RoadSearchPanelTest, OneResultFillsTheFormWithoutTheList) {
     service.body = reply({kPangyo});

@@ -110,7 +110,7 @@ DispatchOrderFields order() {
 TEST(DispatchMessages, DispatchOrderHasThirtyOneFields) {
     const QString line = M::dispatchOrder(store(), order());
     EXPECT_EQ(line, QStringLiteral("TD1010|S100|240305140709|2024-03-05 14:07:10|맛있는 치킨|02-555-1234|서울 강남구|"
-                                   "역삼동|x|S100-pc|1|1|문 앞에  두세요|77|3|23000|02|문 앞에  두세요|"
+                                   "역삼동|x|S100-pc|1|1| 문 앞에  두세요 |77|3|23000|02| 문 앞에  두세요 |"
                                    "2024-03-05 14:37:10|3500|050712345678|서울 강남구|역삼동|101-2|1234|312000|"
                                    "545000|312345|545678|테헤란로|x\n"));
     EXPECT_EQ(DispatchFraming::splitFields(line.chopped(1)).size(), 31);
@@ -123,7 +123,7 @@ TEST(DispatchMessages, CancellationMarksItselfAndSendsNoFee) {
     o.safeNumber = "";
     const QString line = M::dispatchOrder(store(), o);
     EXPECT_EQ(line, QStringLiteral("TD1010|S100|240305140709|2024-03-05 14:07:10|맛있는 치킨|02-555-1234|서울 강남구|"
-                                   "역삼동|x|S100-pc|4|4|>> 주문취소 <<|77|3|23000|01|문 앞에  두세요|"
+                                   "역삼동|x|S100-pc|4|4|>> 주문취소 <<|77|3|23000|01| 문 앞에  두세요 |"
                                    "2024-03-05 14:37:10|0|0|서울 강남구|역삼동|101-2|1234|312000|"
                                    "545000|312345|545678|테헤란로|x\n"));
     EXPECT_EQ(DispatchFraming::splitFields(line.chopped(1)).size(), 31);

@@ -41,6 +41,8 @@ public:
 
     Tmainf &window() { return *window_; }
     FakeMessageBoxPresenter &boxes() { return boxes_; }
+    // The store's tables (open from the start, before the login).
+    Tdmf &tables() { return dm_; }
 
     // Shows the main window and waits for the login window of the login timer.
     Tloginf *waitForLoginWindow();

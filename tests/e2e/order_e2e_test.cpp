@@ -169,6 +169,9 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
     ASSERT_EQ(dispatched.size(), 31);
     EXPECT_EQ(dispatched.at(2), saleno);
     EXPECT_EQ(dispatched.at(18), journalItem(saves.first(), QStringLiteral("param7")));
+    // The dispatch message carries the memo as the save does: as typed, without the separator.
+    EXPECT_EQ(dispatched.at(12), QStringLiteral(" 벨 누르지 마세요문 앞 "));
+    EXPECT_EQ(dispatched.at(17), QStringLiteral(" 벨 누르지 마세요문 앞 "));
 
     // The entry is cleared for the next call, and the request is in the list.
     EXPECT_TRUE(waitUntil([&] { return edit("txt_tel1")->text().isEmpty(); }, 15000));

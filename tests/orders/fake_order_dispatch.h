@@ -16,7 +16,8 @@ public:
         addressRequests << QStringList{addr1, addr2, addr3};
         return up;
     }
-    void setOrderWait(bool on) override { orderWait = on; }
+    bool orderWait() const override { return wait; }
+    void setOrderWait(bool on) override { wait = on; }
 
     // The fields of the recorded lines with this code.
     QList<QStringList> sent(const QString &code) const {
@@ -30,7 +31,7 @@ public:
     }
 
     bool up = true;
-    bool orderWait = true;
+    bool wait = true; // the `orderwait` flag
     QStringList lines;
     QList<QStringList> addressRequests;
 };

@@ -5,6 +5,7 @@
 #include "orders/order_entry_panel.h"
 #include "store/clock.h"
 #include "store/fake_message_box.h"
+#include "support/unnamed_controls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <qcoro/qcorotask.h>
 
@@ -170,8 +172,14 @@ TEST_F(OrderEntryPanelTest, ArrivalDisplayCountsTheAnnouncedMinutes) {
     EXPECT_EQ(w<QLabel>("lbl_arrive_time")->text(), QStringLiteral("14:30"));
     EXPECT_FALSE(w<QRadioButton>("rdo_delay_time_m5")->isVisibleTo(&panel));
 
-    // Choosing a booking entry goes back to the standard delay.
+    // Choosing a booking entry goes back to the standard delay. Until the list is dropped
+    // down it offers "no booking" alone.
     auto *booking = w<QComboBox>("ccbx_booking1");
+    EXPECT_EQ(booking->count(), 1);
+    EXPECT_EQ(booking->currentText(), QStringLiteral("도착시간"));
+    booking->showPopup();
+    booking->hidePopup();
+    EXPECT_EQ(booking->itemText(0), QStringLiteral("도착시간"));
     EXPECT_EQ(booking->itemText(1), QStringLiteral("14:30"));
     booking->setCurrentIndex(2);
     emit booking->activated(2);
@@ -338,10 +346,139 @@ TEST_F(OrderEntryPanelTest, ClearOrderEntryResetsTheEntry) {
     EXPECT_EQ(edit("txt_arriveminute")->text(), QStringLiteral("20"));
     EXPECT_TRUE(w<QPushButton>("btn_ordersend")->isEnabled());
     EXPECT_FALSE(w<QWidget>("pnl_calltime")->isVisibleTo(&panel));
-    EXPECT_FALSE(dispatch.orderWait);
+    EXPECT_FALSE(dispatch.wait);
     EXPECT_EQ(panel.keypadTarget(), QStringLiteral("txt_addr2"));
     // The limit of the last fee answer stays.
     EXPECT_EQ(panel.limitDistance(), QStringLiteral("5000"));
+}
+
+TEST_F(OrderEntryPanelTest, IsTheFormTheAddressPanelsFill) {
+    AddressTarget &form = panel;
+    // Every address field of the order form, by its typed name.
+    const struct {
+        OrderField field;
+        const char *name;
+    } fields[] = {{OrderField::Addr1, "txt_addr1"},         {OrderField::Addr2, "txt_addr2"},
+                  {OrderField::Addr3, "txt_addr3"},         {OrderField::RoadName, "edt_road_name"},
+                  {OrderField::RoadNo, "edt_road_no"},      {OrderField::SearchJuso1, "edt_search_juso1"}};
+    for (const auto &f : fields) {
+        const QString text = QStringLiteral("값 ") + QLatin1String(f.name);
+        form.setFieldText(f.field, text);
+        EXPECT_EQ(edit(f.name)->text(), text) << f.name;
+        EXPECT_EQ(form.fieldText(f.field), text) << f.name;
+    }
+    // The search box of the results panel belongs to the road-name search.
+    QSignalSpy searchText(&panel, &OrderEntryPanel::roadSearchTextSet);
+    form.setFieldText(OrderField::SearchJuso2, QString());
+    ASSERT_EQ(searchText.size(), 1);
+    EXPECT_EQ(searchText.first().value(0).toString(), QString());
+
+    // An area taken from the book forgets the old distance, fee and position.
+    fillValidEntry();
+    ASSERT_EQ(edit("txt_delivery_price")->text(), QStringLiteral("3,500"));
+    form.resetFeeAndPosition();
+    for (const char *name : {"txt_delivery_space", "txt_delivery_price", "txt_ktm_x", "txt_ktm_y"})
+        EXPECT_EQ(edit(name)->text(), QStringLiteral("0")) << name;
+    EXPECT_EQ(panel.geocodedAddr1(), QString());
+    EXPECT_EQ(panel.geocodedAddr2(), QString());
+
+    form.rebuildArrivalTimes();
+    EXPECT_GT(w<QComboBox>("ccbx_booking1")->count(), 1);
+
+    // The guards: the send button, the send timer and the dispatch link's order wait.
+    QTimer sendTimer;
+    panel.setSendTimer(&sendTimer);
+    EXPECT_TRUE(form.sendButtonEnabled());
+    EXPECT_FALSE(form.submissionRunning());
+    panel.setSubmitting(true);
+    sendTimer.start(60000);
+    EXPECT_FALSE(form.sendButtonEnabled());
+    EXPECT_TRUE(form.submissionRunning());
+    sendTimer.stop();
+    form.setOrderWait(true);
+    EXPECT_TRUE(dispatch.wait);
+    EXPECT_TRUE(form.orderWait());
+    form.setOrderWait(false);
+    EXPECT_FALSE(form.orderWait());
+
+    form.setKeypadTarget(OrderField::Addr3);
+    EXPECT_EQ(panel.keypadTarget(), QStringLiteral("txt_addr3"));
+
+    QSignalSpy import(&panel, &OrderEntryPanel::addressImportRequested);
+    form.startAddressImport();
+    EXPECT_EQ(import.size(), 1);
+}
+
+TEST_F(OrderEntryPanelTest, AddressCheckFromThePanelsAlertsLikeLeavingTheLotNumber) {
+    QSignalSpy alerts(&panel, &OrderEntryPanel::alertRequested);
+    AddressTarget &form = panel;
+    form.setFieldText(OrderField::Addr1, QStringLiteral("서울 강남구 역삼동"));
+    form.setFieldText(OrderField::Addr2, QStringLiteral("736-1"));
+    dispatch.up = false;
+    form.checkAddress();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().value(1).toString(), QStringLiteral("배달대행에 연결되지 않았습니다."));
+    EXPECT_TRUE(dispatch.addressRequests.isEmpty());
+    dispatch.up = true;
+    form.checkAddress();
+    EXPECT_EQ(alerts.size(), 1);
+    EXPECT_EQ(dispatch.addressRequests.size(), 1);
+}
+
+TEST_F(OrderEntryPanelTest, RoadNameSearchBoxAndButtons) {
+    auto *box = edit("edt_search_juso1");
+    EXPECT_EQ(box->placeholderText(), QStringLiteral("지번,도로명,건물명 찾기"));
+    auto *search = w<QPushButton>("btn_new_search");
+    auto *check = w<QPushButton>("btn_jibun_search");
+    EXPECT_EQ(search->text(), QStringLiteral("찾기"));
+    EXPECT_EQ(check->text(), QStringLiteral("새주소확인"));
+    for (QWidget *c : std::initializer_list<QWidget *>{box, search, check, w<QCheckBox>("chk_addr2_san")})
+        EXPECT_TRUE(c->isVisibleTo(&panel)) << c->objectName().toStdString();
+
+    QSignalSpy searches(&panel, &OrderEntryPanel::roadSearchRequested);
+    QSignalSpy checks(&panel, &OrderEntryPanel::lotAddressCheckRequested);
+    search->click();
+    box->setText(QStringLiteral("테헤란로"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(searches.size(), 2);
+    check->click();
+    EXPECT_EQ(checks.size(), 1);
+
+    // While a search runs its buttons are not offered.
+    static_cast<AddressTarget &>(panel).setRoadSearchBusy(true);
+    EXPECT_FALSE(search->isEnabled());
+    EXPECT_FALSE(check->isEnabled());
+    static_cast<AddressTarget &>(panel).setRoadSearchBusy(false);
+    EXPECT_TRUE(search->isEnabled() && check->isEnabled());
+
+    // The clear button empties the search box too.
+    w<QPushButton>("btn_cancel")->click();
+    EXPECT_EQ(box->text(), QString());
+}
+
+TEST_F(OrderEntryPanelTest, MemoPresetsFollowAnEmptyEntry) {
+    panel.setMemoPresets({QStringLiteral("벨 누르지 마세요"), QStringLiteral("문 앞에 두세요")});
+    auto *memo = w<QComboBox>("txt_note1");
+    ASSERT_EQ(memo->count(), 3);
+    EXPECT_EQ(memo->itemText(0), QString());
+    EXPECT_EQ(panel.memoPresets(), (QStringList{QStringLiteral("벨 누르지 마세요"), QStringLiteral("문 앞에 두세요")}));
+    EXPECT_EQ(memo->currentText(), QString());
+}
+
+TEST_F(OrderEntryPanelTest, EveryControlIsNamedAndTheUnlabelledBoxesHaveLabels) {
+    EXPECT_TRUE(UnnamedControls(&panel).isEmpty()) << UnnamedControls(&panel).join(',').toStdString();
+    const struct {
+        const char *name;
+        const char *label;
+    } labelled[] = {{"txt_addr1", "주소"},          {"txt_addr2", "번지"},         {"txt_addr3", "상세주소"},
+                    {"txt_note1", "메모"},          {"txt_delivery_space", "거리(m)"},
+                    {"txt_delivery_price", "배달료"}, {"txt_arriveminute", "도착(분)"}};
+    for (const auto &l : labelled) {
+        QWidget *box = w<QWidget>(l.name);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box);
+        ASSERT_NE(a, nullptr) << l.name;
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(l.label)) << l.name;
+    }
 }
 
 } // namespace

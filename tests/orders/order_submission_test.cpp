@@ -222,8 +222,10 @@ TEST_F(SubmissionTest, SevenTicksOfWaitingThenTheAlertAndAClearedEntry) {
     EXPECT_TRUE(alerts.isEmpty());
     submission.SendTimerTick();
     ASSERT_EQ(alerts.size(), 1);
-    EXPECT_EQ(alerts.at(0).at(0).toString(), WaitFailedAlert());
-    EXPECT_EQ(alerts.at(0).at(1).toInt(), 1500);
+    EXPECT_EQ(alerts.at(0).at(0).toString(), QStringLiteral("배달요청요청"));
+    // Plain text: the alert window escapes it and renders its own markup around it.
+    EXPECT_EQ(alerts.at(0).at(1).toString(), QStringLiteral("배달대행요청이 실패하였습니다.\n다시 전송하세요."));
+    EXPECT_EQ(alerts.at(0).at(2).toInt(), 1500);
     EXPECT_FALSE(timer.isActive());
     EXPECT_TRUE(edit("txt_tel1")->text().isEmpty());
     EXPECT_TRUE(sendEnabled());
@@ -310,7 +312,7 @@ TEST_F(SubmissionTest, PrecheckRefusalsAndTheMendedDeadButtons) {
     submission.onLinkLost();
     EXPECT_EQ(boxes.last().text, kLinkLost);
     EXPECT_TRUE(sendEnabled());
-    EXPECT_FALSE(dispatch.orderWait);
+    EXPECT_FALSE(dispatch.wait);
     // A late answer after that changes nothing.
     submission.OnPrecheckAnswer({"TD1000", "N", "D"});
     EXPECT_EQ(boxes.calls().size(), 1);
@@ -391,6 +393,7 @@ public:
         return true;
     }
     bool sendAddressRequest(const QString &, const QString &, const QString &) override { return true; }
+    bool orderWait() const override { return false; }
     void setOrderWait(bool) override {}
     LineClient &client;
     bool failDispatch = false;

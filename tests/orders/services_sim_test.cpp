@@ -104,7 +104,7 @@ TEST_F(SimServices, AddressCheckSendsTheFeeRequestOrAsksTheDispatchServer) {
     EXPECT_TRUE(dispatch.addressRequests.isEmpty());
     ASSERT_EQ(dispatch.sent(QStringLiteral("TD7004")).size(), 1);
     EXPECT_EQ(panel.geocodedAddr2(), QStringLiteral("600"));
-    EXPECT_FALSE(dispatch.orderWait);
+    EXPECT_FALSE(dispatch.wait);
     const OrderEntryValues v = panel.values();
     EXPECT_GT(v.x.toDouble(), 1000.0);
     EXPECT_NE(v.distance, QStringLiteral("0"));
