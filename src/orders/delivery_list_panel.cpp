@@ -17,6 +17,7 @@ DeliveryListPanel::DeliveryListPanel(const Clock &clock, QWidget *parent)
     setObjectName(QStringLiteral("pnl_delivery_temp"));
     grd_delivery_temp = new QTableView(this);
     grd_delivery_temp->setObjectName(QStringLiteral("grd_delivery_temp"));
+    grd_delivery_temp->setAccessibleName(QStringLiteral("배달요청 목록"));
     grd_delivery_temp->setModel(model_);
     grd_delivery_temp->setSelectionBehavior(QAbstractItemView::SelectRows);
     grd_delivery_temp->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -47,15 +48,18 @@ DeliveryListPanel::DeliveryListPanel(const Clock &clock, QWidget *parent)
     btn_orderdetail = new QPushButton(QStringLiteral("자세히보기"), this);
     btn_orderdetail->setObjectName(QStringLiteral("btn_orderdetail"));
     btn_orderdetail->setFocusPolicy(Qt::NoFocus);
+    btn_orderdetail->setAccessibleName(btn_orderdetail->text());
     connect(btn_orderdetail, &QPushButton::clicked, this, [this] { emit detailRequested(selectedRow()); });
 
-    auto *layout = new QVBoxLayout(this);
+    // The button stands beside the list, not below it: on a low screen the height goes to
+    // the list's rows.
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(4);
     layout->addWidget(grd_delivery_temp, 1);
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
+    auto *buttons = new QVBoxLayout();
     buttons->addWidget(btn_orderdetail);
+    buttons->addStretch(1);
     layout->addLayout(buttons);
 }
 
