@@ -43,7 +43,11 @@ void Tjusoreceivef::buildUi() {
                                       QStringLiteral("세부주소등록")});
     grid_->setColumnHidden(ColCode, true);
     grid_->setColumnWidth(ColEmpty, 8);
-    grid_->setColumnWidth(ColArea, 240);
+    grid_->setColumnWidth(ColArea, 220);
+    // Narrow enough that every column, the last one too, shows without scrolling.
+    grid_->setColumnWidth(ColChosen, 44);
+    for (int column : {ColSido, ColGugun, ColDong, ColRi})
+        grid_->setColumnWidth(column, 90);
     grid_->verticalHeader()->setVisible(false);
     grid_->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grid_);

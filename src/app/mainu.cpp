@@ -36,6 +36,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -75,9 +76,12 @@ QString statusDisplayMarkup(const QString &markup) {
 }
 
 // A titled region that a subsystem's panel fills.
-QGroupBox *makeRegion(QWidget *parent, const char *name, const QString &title) {
-    auto *box = new QGroupBox(title, parent);
+// A region without a visible title (its panel shows what it is) is still named for screen
+// readers.
+QGroupBox *makeRegion(QWidget *parent, const char *name, const QString &title, bool titled = true) {
+    auto *box = new QGroupBox(titled ? title : QString(), parent);
     box->setObjectName(QLatin1String(name));
+    box->setAccessibleName(title);
     // Narrow margins: on a low screen every pixel of height goes to the panels.
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(3, 2, 3, 3);
@@ -115,8 +119,8 @@ void Tmainf::buildRegions() {
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("pnl_main"));
     auto *outer = new QVBoxLayout(central);
-    outer->setContentsMargins(4, 4, 4, 2);
-    outer->setSpacing(2);
+    outer->setContentsMargins(2, 2, 2, 0);
+    outer->setSpacing(0);
 
     // The list above and the order area below share the height through a splitter, so a
     // store on a low screen can give the list more rows (or the order area more room).
@@ -124,7 +128,9 @@ void Tmainf::buildRegions() {
     listSplit_->setObjectName(QStringLiteral("Splitter1"));
     listSplit_->setAccessibleName(QStringLiteral("배달요청 목록과 입력 나누기"));
     listSplit_->setChildrenCollapsible(false);
-    QGroupBox *listRegion = makeRegion(listSplit_, "pnl_delivery_list", QStringLiteral("배달요청 목록"));
+    // The list shows its caption beside its rows; the order entry is recognised by its
+    // fields and its send button. Neither takes a title row of height.
+    QGroupBox *listRegion = makeRegion(listSplit_, "pnl_delivery_list", QStringLiteral("배달요청 목록"), false);
     deliveryList_ = new DeliveryListPanel(ctx_.clock, listRegion);
     listRegion->layout()->addWidget(deliveryList_);
     const auto &named = DeliveryList::namedColumns();
@@ -163,7 +169,7 @@ void Tmainf::buildRegions() {
     orderAreaLayout_->setSpacing(2);
     pnl_main_info1 = makeRegion(orderColumn, "pnl_main_info1", QStringLiteral("전화 / 금액"));
     orderAreaLayout_->addWidget(pnl_main_info1);
-    orderAreaLayout_->addWidget(makeRegion(orderColumn, "pnl_order", QStringLiteral("배달요청 입력")), 1);
+    orderAreaLayout_->addWidget(makeRegion(orderColumn, "pnl_order", QStringLiteral("배달요청 입력"), false), 1);
     orderScroll->setWidget(orderColumn);
     orderSplit_->addWidget(orderScroll);
 
@@ -193,7 +199,11 @@ void Tmainf::buildRegions() {
     splitSaveTimer_ = makeTimer(this, "SplitSaveTimer", 500, true);
     connect(splitSaveTimer_, &QTimer::timeout, this, &Tmainf::saveSplitters);
     for (QSplitter *split : {listSplit_, orderSplit_})
-        connect(split, &QSplitter::splitterMoved, splitSaveTimer_, qOverload<>(&QTimer::start));
+        connect(split, &QSplitter::splitterMoved, this, [this] {
+            // From now on the positions are the store's own.
+            autoSplit_ = false;
+            splitSaveTimer_->start();
+        });
 
     // The delivery notice, the delay state and the deposit sit at the right of the status
     // bar, which keeps the window's height for the list and the order area.
@@ -201,8 +211,15 @@ void Tmainf::buildRegions() {
     lbl_delivery_status->setObjectName(QStringLiteral("lbl_delivery_status"));
     lbl_delivery_status->setAccessibleDescription(QStringLiteral("배달 알림"));
     // A long notice is shortened on a narrow window rather than widening it.
-    lbl_delivery_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    lbl_delivery_state = new DeliveryStateLabel(this);
+    lbl_delivery_status->setMinimumWidth(60);
+    // The state is written in white (red when late): it sits on a dark plate to be read.
+    auto *statePlate = new QFrame(this);
+    statePlate->setObjectName(QStringLiteral("pnl_delivery_state"));
+    statePlate->setStyleSheet(QStringLiteral("QFrame#pnl_delivery_state { background: #3b4a5a; border-radius: 2px; }"));
+    auto *plateLayout = new QHBoxLayout(statePlate);
+    plateLayout->setContentsMargins(6, 0, 6, 0);
+    lbl_delivery_state = new DeliveryStateLabel(statePlate);
+    plateLayout->addWidget(lbl_delivery_state);
     lbl_delivery_state->setObjectName(QStringLiteral("lbl_delivery_state"));
     lbl_delivery_state->setAccessibleDescription(QStringLiteral("배달 지연 상태"));
     lbl_delivery_state->setDelay(QStringLiteral("0"));
@@ -240,16 +257,17 @@ void Tmainf::buildRegions() {
         l->setTextFormat(Qt::RichText);
         // The agency's texts are long; on a narrow window a panel is shortened instead of
         // pushing the window wider than the screen.
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        l->setMinimumWidth(80);
+        l->setMinimumWidth(60);
     }
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->setAccessibleName(QStringLiteral("상태 표시줄"));
-    statusBar()->addWidget(statusPanel1_, 1);
-    statusBar()->addWidget(statusPanel2_, 1);
-    statusBar()->addWidget(statusPanel3_, 2);
-    statusBar()->addPermanentWidget(lbl_delivery_status, 2);
-    statusBar()->addPermanentWidget(lbl_delivery_state);
+    // Each panel gets the width of its text where there is room; the bank line and the
+    // notice share what is left.
+    statusBar()->addWidget(statusPanel1_);
+    statusBar()->addWidget(statusPanel2_);
+    statusBar()->addWidget(statusPanel3_, 1);
+    statusBar()->addPermanentWidget(lbl_delivery_status, 1);
+    statusBar()->addPermanentWidget(statePlate);
     statusBar()->addPermanentWidget(moneyCaption);
     statusBar()->addPermanentWidget(lbl_delivery_money);
 }
@@ -385,7 +403,8 @@ void Tmainf::restoreSplitters() {
     const QSettings file(layoutFile(), QSettings::IniFormat);
     const bool listRestored = listSplit_->restoreState(file.value(kListSplitKey).toByteArray());
     const bool orderRestored = orderSplit_->restoreState(file.value(kOrderSplitKey).toByteArray());
-    if (!listRestored || !orderRestored)
+    autoSplit_ = !listRestored || !orderRestored;
+    if (autoSplit_)
         applyDefaultSplit();
     // restoreState brings back the children's collapsibility too.
     listSplit_->setChildrenCollapsible(false);
@@ -393,7 +412,8 @@ void Tmainf::restoreSplitters() {
 }
 
 void Tmainf::saveSplitters() {
-    if (!shownOnce_)
+    // Only positions the store chose are kept; the default follows the window's size.
+    if (!shownOnce_ || autoSplit_)
         return;
     if (!Paths::ensureDir(Paths::workDir()))
         return;
@@ -509,6 +529,8 @@ void Tmainf::onActivated() {
 void Tmainf::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
     placeFloatingPanels();
+    if (shownOnce_ && autoSplit_)
+        applyDefaultSplit();
     if (!(windowState() & Qt::WindowMinimized))
         lastWindowState_ = windowState();
 }

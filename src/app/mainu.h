@@ -178,6 +178,7 @@ private:
     QSplitter *listSplit_ = nullptr;  // the list above, the order area below
     QSplitter *orderSplit_ = nullptr; // order entry | address book | call list and map
     QTimer *splitSaveTimer_ = nullptr;
+    bool autoSplit_ = true; // no position chosen yet: the split follows the window's size
     QWidget *pnl_main_info1 = nullptr;
     QWidget *pnl_message = nullptr;
     QWidget *pnl_juso = nullptr;

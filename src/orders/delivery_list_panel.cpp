@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -17,7 +18,6 @@ DeliveryListPanel::DeliveryListPanel(const Clock &clock, QWidget *parent)
     setObjectName(QStringLiteral("pnl_delivery_temp"));
     grd_delivery_temp = new QTableView(this);
     grd_delivery_temp->setObjectName(QStringLiteral("grd_delivery_temp"));
-    grd_delivery_temp->setAccessibleName(QStringLiteral("배달요청 목록"));
     grd_delivery_temp->setModel(model_);
     grd_delivery_temp->setSelectionBehavior(QAbstractItemView::SelectRows);
     grd_delivery_temp->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -51,16 +51,27 @@ DeliveryListPanel::DeliveryListPanel(const Clock &clock, QWidget *parent)
     btn_orderdetail->setAccessibleName(btn_orderdetail->text());
     connect(btn_orderdetail, &QPushButton::clicked, this, [this] { emit detailRequested(selectedRow()); });
 
-    // The button stands beside the list, not below it: on a low screen the height goes to
-    // the list's rows.
+    // The list's caption and its button stand beside the list, not above or below it: on
+    // a low screen the height goes to the list's rows.
+    auto *caption = new QLabel(QStringLiteral("배달요청 목록"), this);
+    caption->setObjectName(QStringLiteral("lbl_delivery_temp"));
+    caption->setAlignment(Qt::AlignCenter);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    caption->setBuddy(grd_delivery_temp);
+    grd_delivery_temp->setAccessibleName(caption->text());
+
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(grd_delivery_temp, 1);
-    auto *buttons = new QVBoxLayout();
-    buttons->addWidget(btn_orderdetail);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
+    auto *side = new QVBoxLayout();
+    side->setSpacing(4);
+    side->addWidget(caption);
+    side->addWidget(btn_orderdetail);
+    side->addStretch(1);
+    layout->addLayout(side);
 }
 
 void DeliveryListPanel::setStore(const QString &storeid, const QString &centerid) {

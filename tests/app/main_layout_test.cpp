@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QSplitter>
@@ -123,6 +124,20 @@ protected:
         w->close();
         settle(*w);
         QCoro::waitFor(w->waitForEndNotice());
+    }
+
+    // A drag of a splitter's handle with the left button, as the mouse sends it.
+    static void dragHandle(QSplitter *split, int index, int delta) {
+        QSplitterHandle *handle = split->handle(index);
+        const QPoint from = handle->rect().center();
+        const QPoint to = from + (split->orientation() == Qt::Vertical ? QPoint(0, delta) : QPoint(delta, 0));
+        auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, handle->mapToGlobal(at), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(handle, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     }
 
     static void fillRows(Tmainf &w, int count) {
@@ -226,9 +241,9 @@ TEST_F(MainLayoutTest, TheChosenSplitterPositionsComeBackOnTheNextStart) {
         ASSERT_NE(orderSplit, nullptr);
         // The store drags both handles.
         const QList<int> list = listSplit->sizes();
-        listSplit->setSizes({list[0] - 60, list[1] + 60});
         const QList<int> order = orderSplit->sizes();
-        orderSplit->setSizes({order[0] + 50, order[1] - 80, order[2] + 30});
+        dragHandle(listSplit, 1, -60);
+        dragHandle(orderSplit, 1, 50);
         settle(*w);
         chosenList = listSplit->sizes();
         chosenOrder = orderSplit->sizes();
@@ -242,6 +257,21 @@ TEST_F(MainLayoutTest, TheChosenSplitterPositionsComeBackOnTheNextStart) {
     EXPECT_EQ(w->findChild<QSplitter *>(QStringLiteral("Splitter1"))->sizes(), chosenList);
     EXPECT_EQ(w->findChild<QSplitter *>(QStringLiteral("pnl_order_area"))->sizes(), chosenOrder);
     finish(std::move(w));
+}
+
+TEST_F(MainLayoutTest, WithoutAChosenPositionTheSplitFollowsTheWindowSize) {
+    // A window shown larger and then made smaller (a window manager placing it) still
+    // shows the list's rows and the whole order entry.
+    auto w = makeWindow(QSize(1280, 900));
+    w->resize(1366, 728);
+    settle(*w);
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("grd_delivery_temp"));
+    EXPECT_GE(grid->viewport()->height(), 8 * grid->verticalHeader()->defaultSectionSize());
+    auto *send = w->findChild<QWidget *>(QStringLiteral("btn_ordersend"));
+    EXPECT_EQ(send->visibleRegion().boundingRect(), send->rect());
+    // Nothing was chosen, so nothing is kept.
+    finish(std::move(w));
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("quenbypc_layout.ini"))));
 }
 
 TEST_F(MainLayoutTest, TheListHeaderRightClickOpensTheColumnLayoutWindow) {
