@@ -161,6 +161,29 @@ def press(name):
     node.queryAction().doAction(0)
 
 
+def clues(node):
+    """What helps a developer find an unnamed control: where it is, what it holds."""
+    parts = []
+    try:
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        parts.append(f"at {box.x},{box.y} {box.width}x{box.height}")
+    except Exception:
+        pass
+    try:
+        if node.description:
+            parts.append(f'description "{node.description}"')
+    except Exception:
+        pass
+    try:
+        text = node.queryText()
+        content = text.getText(0, min(text.characterCount, 24))
+        if content:
+            parts.append(f'holds "{content}"')
+    except Exception:
+        pass
+    return f" ({', '.join(parts)})" if parts else ""
+
+
 def check(captions):
     app = find_app()
     unnamed = []
@@ -181,7 +204,7 @@ def check(captions):
                 continue
             where = " > ".join(p for p in path[:-1] if p)
             shown = "" if showing(node) else " (hidden)"
-            unnamed.append(f"{CONTROL_ROLES[role]} without a name{shown}: {where}")
+            unnamed.append(f"{CONTROL_ROLES[role]} without a name{shown}{clues(node)}: {where}")
     if walked == 0:
         sys.exit("no window of the program to check")
     for line in unnamed:
