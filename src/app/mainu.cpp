@@ -75,9 +75,8 @@ QString statusDisplayMarkup(const QString &markup) {
     return html;
 }
 
-// A titled region that a subsystem's panel fills.
-// A region without a visible title (its panel shows what it is) is still named for screen
-// readers.
+// A titled region that a subsystem's panel fills. A region shown without its title (its
+// panel shows what it is) still carries the title as its name for screen readers.
 QGroupBox *makeRegion(QWidget *parent, const char *name, const QString &title, bool titled = true) {
     auto *box = new QGroupBox(titled ? title : QString(), parent);
     box->setObjectName(QLatin1String(name));
