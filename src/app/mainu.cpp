@@ -170,6 +170,9 @@ void Tmainf::buildRegions() {
     orderAreaLayout_->addWidget(pnl_main_info1);
     orderAreaLayout_->addWidget(makeRegion(orderColumn, "pnl_order", QStringLiteral("배달요청 입력"), false), 1);
     orderScroll->setWidget(orderColumn);
+    // The order entry grows after login (options shown for the store): the split follows.
+    orderColumn->installEventFilter(this);
+    orderColumn_ = orderColumn;
     orderSplit_->addWidget(orderScroll);
 
     QScrollArea *addressScroll = makeScroller("scr_address", QStringLiteral("주소록 영역"));
@@ -369,6 +372,15 @@ void Tmainf::updateLinkStatus() {
 bool Tmainf::eventFilter(QObject *watched, QEvent *event) {
     if (watched == lbl_delivery_money && event->type() == QEvent::MouseButtonRelease)
         dispatch_->requestBalance();
+    if (watched == orderColumn_ && event->type() == QEvent::LayoutRequest && shownOnce_ && autoSplit_ &&
+        !splitPending_) {
+        splitPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            splitPending_ = false;
+            if (autoSplit_)
+                applyDefaultSplit();
+        });
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -179,6 +179,8 @@ private:
     QSplitter *orderSplit_ = nullptr; // order entry | address book | call list and map
     QTimer *splitSaveTimer_ = nullptr;
     bool autoSplit_ = true; // no position chosen yet: the split follows the window's size
+    bool splitPending_ = false;
+    QWidget *orderColumn_ = nullptr;
     QWidget *pnl_main_info1 = nullptr;
     QWidget *pnl_message = nullptr;
     QWidget *pnl_juso = nullptr;

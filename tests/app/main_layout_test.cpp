@@ -269,6 +269,15 @@ TEST_F(MainLayoutTest, WithoutAChosenPositionTheSplitFollowsTheWindowSize) {
     EXPECT_GE(grid->viewport()->height(), 8 * grid->verticalHeader()->defaultSectionSize());
     auto *send = w->findChild<QWidget *>(QStringLiteral("btn_ordersend"));
     EXPECT_EQ(send->visibleRegion().boundingRect(), send->rect());
+    // The order entry growing after login (a row of options shown) takes its room from the
+    // list, which keeps its eight rows.
+    auto *extra = new QWidget;
+    extra->setFixedHeight(24);
+    w->findChild<QWidget *>(QStringLiteral("pnl_order"))->layout()->addWidget(extra);
+    settle(*w);
+    for (QWidget *shown : {send, extra})
+        EXPECT_EQ(shown->visibleRegion().boundingRect(), shown->rect());
+    EXPECT_GE(grid->viewport()->height(), 8 * grid->verticalHeader()->defaultSectionSize());
     // Nothing was chosen, so nothing is kept.
     finish(std::move(w));
     EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("quenbypc_layout.ini"))));
