@@ -36,13 +36,18 @@ void Tjusoreceivef::buildUi() {
 
     grid_ = new QTableWidget(0, ColCount, this);
     grid_->setObjectName(QStringLiteral("grd_address_master1"));
+    grid_->setAccessibleName(QStringLiteral("가져올 서비스 지역"));
     grid_->setHorizontalHeaderLabels({QString(), QStringLiteral("선택"), QStringLiteral("주소코드"),
                                       QStringLiteral("서 비 스 지 역"), QStringLiteral("권역"),
                                       QStringLiteral("시/구/군"), QStringLiteral("읍/면/동"), QStringLiteral("리"),
                                       QStringLiteral("세부주소등록")});
     grid_->setColumnHidden(ColCode, true);
     grid_->setColumnWidth(ColEmpty, 8);
-    grid_->setColumnWidth(ColArea, 240);
+    grid_->setColumnWidth(ColArea, 220);
+    // Narrow enough that every column, the last one too, shows without scrolling.
+    grid_->setColumnWidth(ColChosen, 44);
+    for (int column : {ColSido, ColGugun, ColDong, ColRi})
+        grid_->setColumnWidth(column, 90);
     grid_->verticalHeader()->setVisible(false);
     grid_->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(grid_);
@@ -53,6 +58,9 @@ void Tjusoreceivef::buildUi() {
     busyLabel_ = new QLabel(busyPanel_);
     busyCancel_ = new QPushButton(QStringLiteral("기다리지 않기"), busyPanel_);
     busyCancel_->setObjectName(QStringLiteral("btn_loading_cancel"));
+    busyLabel_->setObjectName(QStringLiteral("lbl_loading"));
+    busyLabel_->setAccessibleName(QStringLiteral("진행 상황"));
+    busyCancel_->setAccessibleName(busyCancel_->text());
     busyLayout->addWidget(busyLabel_, 1);
     busyLayout->addWidget(busyCancel_);
     busyPanel_->hide();
@@ -60,6 +68,7 @@ void Tjusoreceivef::buildUi() {
 
     alert_ = new QLabel(this);
     alert_->setObjectName(QStringLiteral("alert"));
+    alert_->setAccessibleName(QStringLiteral("알림"));
     alert_->setTextFormat(Qt::RichText);
     alert_->setAlignment(Qt::AlignCenter);
     alert_->hide();
@@ -76,6 +85,8 @@ void Tjusoreceivef::buildUi() {
     save_->setObjectName(QStringLiteral("btn_save"));
     cancel_ = new QPushButton(QStringLiteral("취 소"), this);
     cancel_->setObjectName(QStringLiteral("btn_cancel"));
+    save_->setAccessibleName(QStringLiteral("입력"));
+    cancel_->setAccessibleName(QStringLiteral("취소"));
     buttons->addStretch();
     buttons->addWidget(save_);
     buttons->addWidget(cancel_);

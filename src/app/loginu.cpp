@@ -85,10 +85,21 @@ Tloginf::Tloginf(LoginServices services, StoreSession &session, QWidget *parent)
     }
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("아이디"), this), 0, 0);
+    auto *idLabel = new QLabel(QStringLiteral("아이디"), this);
+    idLabel->setObjectName(QStringLiteral("lbl_id"));
+    idLabel->setBuddy(txt_id);
+    grid->addWidget(idLabel, 0, 0);
     grid->addWidget(txt_id, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("비밀번호"), this), 1, 0);
+    auto *passLabel = new QLabel(QStringLiteral("비밀번호"), this);
+    passLabel->setObjectName(QStringLiteral("lbl_pass"));
+    passLabel->setBuddy(txt_pass);
+    grid->addWidget(passLabel, 1, 0);
     grid->addWidget(txt_pass, 1, 1);
+    // The names screen readers announce, also where the labels are not read as buddies.
+    txt_id->setAccessibleName(idLabel->text());
+    txt_pass->setAccessibleName(passLabel->text());
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{cbx_save_pass, chk_secret, btn_login, btn_cancel})
+        b->setAccessibleName(b->text().remove(QLatin1Char(' ')));
     auto *boxes = new QHBoxLayout;
     boxes->addWidget(cbx_save_pass);
     boxes->addWidget(chk_secret);

@@ -30,16 +30,24 @@
 #include "store/dmu.h"
 #include "store/GlobalModule.h"
 #include "store/logs.h"
+#include "store/paths.h"
 #include "web/web_client.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QSettings>
 #include <QSplitter>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTableView>
 #include <QSysInfo>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
@@ -67,11 +75,16 @@ QString statusDisplayMarkup(const QString &markup) {
     return html;
 }
 
-// A titled region that a subsystem's panel fills.
-QGroupBox *makeRegion(QWidget *parent, const char *name, const QString &title) {
-    auto *box = new QGroupBox(title, parent);
+// A titled region that a subsystem's panel fills. A region shown without its title (its
+// panel shows what it is) still carries the title as its name for screen readers.
+QGroupBox *makeRegion(QWidget *parent, const char *name, const QString &title, bool titled = true) {
+    auto *box = new QGroupBox(titled ? title : QString(), parent);
     box->setObjectName(QLatin1String(name));
-    new QVBoxLayout(box);
+    box->setAccessibleName(title);
+    // Narrow margins: on a low screen every pixel of height goes to the panels.
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(3, 2, 3, 3);
+    layout->setSpacing(2);
     return box;
 }
 
@@ -105,10 +118,18 @@ void Tmainf::buildRegions() {
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("pnl_main"));
     auto *outer = new QVBoxLayout(central);
+    outer->setContentsMargins(2, 2, 2, 0);
+    outer->setSpacing(0);
 
-    auto *split = new QSplitter(Qt::Vertical, central);
-    split->setObjectName(QStringLiteral("Splitter1"));
-    QGroupBox *listRegion = makeRegion(split, "pnl_delivery_list", QStringLiteral("배달요청 목록"));
+    // The list above and the order area below share the height through a splitter, so a
+    // store on a low screen can give the list more rows (or the order area more room).
+    listSplit_ = new QSplitter(Qt::Vertical, central);
+    listSplit_->setObjectName(QStringLiteral("Splitter1"));
+    listSplit_->setAccessibleName(QStringLiteral("배달요청 목록과 입력 나누기"));
+    listSplit_->setChildrenCollapsible(false);
+    // The list shows its caption beside its rows; the order entry is recognised by its
+    // fields and its send button. Neither takes a title row of height.
+    QGroupBox *listRegion = makeRegion(listSplit_, "pnl_delivery_list", QStringLiteral("배달요청 목록"), false);
     deliveryList_ = new DeliveryListPanel(ctx_.clock, listRegion);
     listRegion->layout()->addWidget(deliveryList_);
     const auto &named = DeliveryList::namedColumns();
@@ -121,46 +142,99 @@ void Tmainf::buildRegions() {
     });
     // The order detail window is not part of this build: a double-click on a request and
     // "자세히보기" (detailRequested) open nothing yet.
-    split->addWidget(listRegion);
+    listSplit_->addWidget(listRegion);
 
-    auto *orderArea = new QWidget(split);
-    orderArea->setObjectName(QStringLiteral("pnl_order_area"));
-    auto *orderRow = new QHBoxLayout(orderArea);
-    auto *orderColumn = new QWidget(orderArea);
+    // The order area: the order entry, the address book and the call list with the map
+    // side by side, their widths shared through a splitter. The order entry and the
+    // address book scroll inside their regions when the window is smaller than they are,
+    // so no control of theirs is ever cut off.
+    orderSplit_ = new QSplitter(Qt::Horizontal, listSplit_);
+    orderSplit_->setObjectName(QStringLiteral("pnl_order_area"));
+    orderSplit_->setAccessibleName(QStringLiteral("입력 영역 나누기"));
+    orderSplit_->setChildrenCollapsible(false);
+    auto makeScroller = [this](const char *name, const QString &accessibleName) {
+        auto *scroll = new QScrollArea(orderSplit_);
+        scroll->setObjectName(QLatin1String(name));
+        scroll->setAccessibleName(accessibleName);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        return scroll;
+    };
+    QScrollArea *orderScroll = makeScroller("scr_order", QStringLiteral("배달요청 입력 영역"));
+    auto *orderColumn = new QWidget(orderScroll);
+    orderColumn->setObjectName(QStringLiteral("pnl_order_column"));
     orderAreaLayout_ = new QVBoxLayout(orderColumn);
     orderAreaLayout_->setContentsMargins(0, 0, 0, 0);
+    orderAreaLayout_->setSpacing(2);
     pnl_main_info1 = makeRegion(orderColumn, "pnl_main_info1", QStringLiteral("전화 / 금액"));
     orderAreaLayout_->addWidget(pnl_main_info1);
-    orderAreaLayout_->addWidget(makeRegion(orderColumn, "pnl_order", QStringLiteral("배달요청 입력")), 1);
-    orderRow->addWidget(orderColumn, 2);
-    orderRow->addWidget(makeRegion(orderArea, "pnl_address", QStringLiteral("주소록")), 3);
-    auto *side = new QWidget(orderArea);
+    orderAreaLayout_->addWidget(makeRegion(orderColumn, "pnl_order", QStringLiteral("배달요청 입력"), false), 1);
+    orderScroll->setWidget(orderColumn);
+    // The order entry grows after login (options shown for the store): the split follows.
+    orderColumn->installEventFilter(this);
+    orderColumn_ = orderColumn;
+    orderSplit_->addWidget(orderScroll);
+
+    QScrollArea *addressScroll = makeScroller("scr_address", QStringLiteral("주소록 영역"));
+    addressScroll->setWidget(makeRegion(addressScroll, "pnl_address", QStringLiteral("주소록")));
+    orderSplit_->addWidget(addressScroll);
+
+    auto *side = new QWidget(orderSplit_);
+    side->setObjectName(QStringLiteral("pnl_side"));
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->setSpacing(2);
     sideLayout->addWidget(makeRegion(side, "pnl_calllist", QStringLiteral("전화 수신")), 1);
     sideLayout->addWidget(makeRegion(side, "pnl_map", QStringLiteral("지도")), 1);
-    orderRow->addWidget(side, 2);
-    split->addWidget(orderArea);
-    split->setStretchFactor(0, 2);
-    split->setStretchFactor(1, 3);
-    outer->addWidget(split);
+    orderSplit_->addWidget(side);
+    orderSplit_->setStretchFactor(0, 2);
+    orderSplit_->setStretchFactor(1, 3);
+    orderSplit_->setStretchFactor(2, 2);
+    listSplit_->addWidget(orderSplit_);
+    // A taller window gives its extra height to the list.
+    listSplit_->setStretchFactor(0, 1);
+    listSplit_->setStretchFactor(1, 0);
+    outer->addWidget(listSplit_, 1);
 
-    auto *infoRow = new QHBoxLayout();
-    lbl_delivery_status = new QLabel(central);
+    // The chosen splitter positions are written shortly after a move (a drag moves the
+    // handle many times) and when the window closes.
+    splitSaveTimer_ = makeTimer(this, "SplitSaveTimer", 500, true);
+    connect(splitSaveTimer_, &QTimer::timeout, this, &Tmainf::saveSplitters);
+    for (QSplitter *split : {listSplit_, orderSplit_})
+        connect(split, &QSplitter::splitterMoved, this, [this] {
+            // From now on the positions are the store's own.
+            autoSplit_ = false;
+            splitSaveTimer_->start();
+        });
+
+    // The delivery notice, the delay state and the deposit sit at the right of the status
+    // bar, which keeps the window's height for the list and the order area.
+    lbl_delivery_status = new QLabel(this);
     lbl_delivery_status->setObjectName(QStringLiteral("lbl_delivery_status"));
-    infoRow->addWidget(lbl_delivery_status, 1);
-    lbl_delivery_state = new DeliveryStateLabel(central);
+    lbl_delivery_status->setAccessibleDescription(QStringLiteral("배달 알림"));
+    // A long notice is shortened on a narrow window rather than widening it.
+    lbl_delivery_status->setMinimumWidth(60);
+    // The state is written in white (red when late): it sits on a dark plate to be read.
+    auto *statePlate = new QFrame(this);
+    statePlate->setObjectName(QStringLiteral("pnl_delivery_state"));
+    statePlate->setStyleSheet(QStringLiteral("QFrame#pnl_delivery_state { background: #3b4a5a; border-radius: 2px; }"));
+    auto *plateLayout = new QHBoxLayout(statePlate);
+    plateLayout->setContentsMargins(6, 0, 6, 0);
+    lbl_delivery_state = new DeliveryStateLabel(statePlate);
+    plateLayout->addWidget(lbl_delivery_state);
     lbl_delivery_state->setObjectName(QStringLiteral("lbl_delivery_state"));
+    lbl_delivery_state->setAccessibleDescription(QStringLiteral("배달 지연 상태"));
     lbl_delivery_state->setDelay(QStringLiteral("0"));
-    infoRow->addWidget(lbl_delivery_state);
-    infoRow->addWidget(new QLabel(QStringLiteral("예치금잔액:"), central));
-    lbl_delivery_money = new QLabel(QStringLiteral("0"), central);
+    auto *moneyCaption = new QLabel(QStringLiteral("예치금잔액:"), this);
+    moneyCaption->setObjectName(QStringLiteral("lbl_delivery_money_caption"));
+    lbl_delivery_money = new QLabel(QStringLiteral("0"), this);
     lbl_delivery_money->setObjectName(QStringLiteral("lbl_delivery_money"));
+    lbl_delivery_money->setAccessibleName(QStringLiteral("예치금잔액"));
     lbl_delivery_money->setToolTip(QStringLiteral("남은 배달대행 예치금이 다른 경우 클릭하세요."));
+    lbl_delivery_money->setAccessibleDescription(lbl_delivery_money->toolTip());
     lbl_delivery_money->setCursor(Qt::PointingHandCursor);
     lbl_delivery_money->installEventFilter(this);
-    infoRow->addWidget(lbl_delivery_money);
-    outer->addLayout(infoRow);
+    moneyCaption->setBuddy(lbl_delivery_money);
     setCentralWidget(central);
 
     // Floating panels over the window, hidden until used.
@@ -173,16 +247,31 @@ void Tmainf::buildRegions() {
 
     statusPanel1_ = new QLabel(this);
     statusPanel1_->setObjectName(QStringLiteral("StatusBar1_panel1"));
+    statusPanel1_->setAccessibleDescription(QStringLiteral("배달대행 연락처"));
     statusPanel2_ = new QLabel(this);
     statusPanel2_->setObjectName(QStringLiteral("StatusBar1_panel2"));
+    statusPanel2_->setAccessibleDescription(QStringLiteral("배달 연결 상태"));
     statusPanel3_ = new QLabel(this);
     statusPanel3_->setObjectName(QStringLiteral("StatusBar1_panel3"));
-    for (QLabel *l : {statusPanel1_, statusPanel2_, statusPanel3_})
+    statusPanel3_->setAccessibleDescription(QStringLiteral("예치금 입금 계좌"));
+    // The display labels are read by their text; what each shows is their description.
+    for (QLabel *l : {statusPanel1_, statusPanel2_, statusPanel3_}) {
         l->setTextFormat(Qt::RichText);
+        // The agency's texts are long; on a narrow window a panel is shortened instead of
+        // pushing the window wider than the screen.
+        l->setMinimumWidth(60);
+    }
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    statusBar()->addWidget(statusPanel1_, 1);
-    statusBar()->addWidget(statusPanel2_, 1);
-    statusBar()->addWidget(statusPanel3_, 2);
+    statusBar()->setAccessibleName(QStringLiteral("상태 표시줄"));
+    // Each panel gets the width of its text where there is room; the bank line and the
+    // notice share what is left.
+    statusBar()->addWidget(statusPanel1_);
+    statusBar()->addWidget(statusPanel2_);
+    statusBar()->addWidget(statusPanel3_, 1);
+    statusBar()->addPermanentWidget(lbl_delivery_status, 1);
+    statusBar()->addPermanentWidget(statePlate);
+    statusBar()->addPermanentWidget(moneyCaption);
+    statusBar()->addPermanentWidget(lbl_delivery_money);
 }
 
 void Tmainf::buildDispatch() {
@@ -295,6 +384,15 @@ void Tmainf::updateLinkStatus() {
 bool Tmainf::eventFilter(QObject *watched, QEvent *event) {
     if (watched == lbl_delivery_money && event->type() == QEvent::MouseButtonRelease)
         dispatch_->requestBalance();
+    if (watched == orderColumn_ && event->type() == QEvent::LayoutRequest && shownOnce_ && autoSplit_ &&
+        !splitPending_) {
+        splitPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            splitPending_ = false;
+            if (autoSplit_)
+                applyDefaultSplit();
+        });
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -312,6 +410,75 @@ void Tmainf::placeInfoPanel(bool atBottom) {
         orderAreaLayout_->insertWidget(0, pnl_main_info1);
 }
 
+namespace {
+
+// The splitter positions live in an ini file of their own in the working folder.
+QString layoutFile() { return QDir(Paths::workDir()).filePath(QStringLiteral("quenbypc_layout.ini")); }
+const QString kListSplitKey = QStringLiteral("mainform/list_split");
+const QString kOrderSplitKey = QStringLiteral("mainform/order_split");
+
+// How many request rows the list shows at least when no position has been saved.
+constexpr int kDefaultListRows = 8;
+
+} // namespace
+
+void Tmainf::restoreSplitters() {
+    const QSettings file(layoutFile(), QSettings::IniFormat);
+    const bool listRestored = listSplit_->restoreState(file.value(kListSplitKey).toByteArray());
+    const bool orderRestored = orderSplit_->restoreState(file.value(kOrderSplitKey).toByteArray());
+    autoSplit_ = !listRestored || !orderRestored;
+    if (autoSplit_)
+        applyDefaultSplit();
+    // restoreState brings back the children's collapsibility too.
+    listSplit_->setChildrenCollapsible(false);
+    orderSplit_->setChildrenCollapsible(false);
+}
+
+void Tmainf::saveSplitters() {
+    // Only positions the store chose are kept; the default follows the window's size.
+    if (!shownOnce_ || autoSplit_)
+        return;
+    if (!Paths::ensureDir(Paths::workDir()))
+        return;
+    QSettings file(layoutFile(), QSettings::IniFormat);
+    file.setValue(kListSplitKey, listSplit_->saveState());
+    file.setValue(kOrderSplitKey, orderSplit_->saveState());
+    file.sync();
+}
+
+void Tmainf::applyDefaultSplit() {
+    // The list first gets the height of its header, its detail button and the first
+    // rows; the order area gets what it asks for from the rest, and any height left
+    // over goes back to the list.
+    centralWidget()->layout()->activate();
+    const int total = listSplit_->height() - listSplit_->handleWidth();
+    QWidget *listRegion = listSplit_->widget(0);
+    const QTableView *grid = deliveryList_->grid();
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    const int listChrome = listRegion->sizeHint().height() - grid->sizeHint().height() +
+                           grid->horizontalHeader()->sizeHint().height() + 2 * grid->frameWidth();
+    const int listWanted = listChrome + kDefaultListRows * rowHeight + 2;
+    int orderWanted = 0;
+    for (int i = 0; i < orderSplit_->count(); ++i) {
+        QWidget *child = orderSplit_->widget(i);
+        auto *scroll = qobject_cast<QScrollArea *>(child);
+        const QWidget *measured = scroll && scroll->widget() ? scroll->widget() : child;
+        orderWanted = qMax(orderWanted, measured->sizeHint().height());
+    }
+    const int order = qMax(orderSplit_->minimumSizeHint().height(), qMin(orderWanted, total - listWanted));
+    listSplit_->setSizes({qMax(0, total - order), order});
+
+    // Widths: the order entry as wide as it asks (its scroll bar when the window is
+    // narrower), the call list and map a fixed share, the address book the rest.
+    const int width = orderSplit_->width() - 2 * orderSplit_->handleWidth();
+    auto *orderScroll = qobject_cast<QScrollArea *>(orderSplit_->widget(0));
+    const int orderEntryWanted = orderScroll->widget()->sizeHint().width() +
+                                 orderScroll->verticalScrollBar()->sizeHint().width();
+    const int sideWidth = width / 5;
+    const int entryWidth = qMin(orderEntryWanted, width * 2 / 5);
+    orderSplit_->setSizes({entryWidth, qMax(0, width - entryWidth - sideWidth), sideWidth});
+}
+
 void Tmainf::updateCaption() {
     QString caption = baseCaption_;
     if (!session_.company.isEmpty())
@@ -323,6 +490,9 @@ void Tmainf::updateCaption() {
 void Tmainf::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     if (!shownOnce_) {
+        // The phone-and-amount region takes no room while no panel fills it.
+        pnl_main_info1->setVisible(pnl_main_info1->layout()->count() > 0);
+        restoreSplitters();
         shownOnce_ = true;
         onShown();
     }
@@ -382,6 +552,8 @@ void Tmainf::onActivated() {
 void Tmainf::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
     placeFloatingPanels();
+    if (shownOnce_ && autoSplit_)
+        applyDefaultSplit();
     if (!(windowState() & Qt::WindowMinimized))
         lastWindowState_ = windowState();
 }
@@ -577,6 +749,8 @@ void Tmainf::closeWindow() {
 }
 
 void Tmainf::closeEvent(QCloseEvent *event) {
+    splitSaveTimer_->stop();
+    saveSplitters();
     if (!closeQueryDone_) {
         closeQueryDone_ = true;
         closeQuery();

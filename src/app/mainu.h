@@ -44,6 +44,7 @@ class DispatchLineHandler;
 class MainDispatchWindows;
 class MinuteClock;
 class QLabel;
+class QSplitter;
 class QWidget;
 class QVBoxLayout;
 class TGeoConv;
@@ -117,6 +118,12 @@ private:
     QCoro::Task<QString> openLoginWindow();
     void placeFloatingPanels();
     void placeInfoPanel(bool atBottom);
+    // The splitter positions the store chose, kept in the working folder across runs;
+    // without saved positions the list gets room for its first rows and the order area
+    // the rest.
+    void restoreSplitters();
+    void saveSplitters();
+    void applyDefaultSplit();
     void updateCaption();
     void closeQuery();
     void closeWindow();
@@ -166,6 +173,12 @@ private:
     std::optional<QCoro::Task<>> endNotice_;
 
     QVBoxLayout *orderAreaLayout_ = nullptr;
+    QSplitter *listSplit_ = nullptr;  // the list above, the order area below
+    QSplitter *orderSplit_ = nullptr; // order entry | address book | call list and map
+    QTimer *splitSaveTimer_ = nullptr;
+    bool autoSplit_ = true; // no position chosen yet: the split follows the window's size
+    bool splitPending_ = false;
+    QWidget *orderColumn_ = nullptr;
     QWidget *pnl_main_info1 = nullptr;
     QWidget *pnl_message = nullptr;
     QWidget *pnl_juso = nullptr;

@@ -27,6 +27,8 @@ QString ShowAlertMarkup(const QString &title, const QString &text) {
 EventAlertWindow::EventAlertWindow(const QString &objectName, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), label_(new QLabel(this)) {
     setObjectName(objectName);
+    setAccessibleName(QStringLiteral("알림"));
+    label_->setObjectName(QStringLiteral("lbl_alert"));
     // Not always on top, and it never takes the focus from the window being worked in.
     setAttribute(Qt::WA_ShowWithoutActivating);
     label_->setTextFormat(Qt::RichText);

@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -47,16 +48,30 @@ DeliveryListPanel::DeliveryListPanel(const Clock &clock, QWidget *parent)
     btn_orderdetail = new QPushButton(QStringLiteral("자세히보기"), this);
     btn_orderdetail->setObjectName(QStringLiteral("btn_orderdetail"));
     btn_orderdetail->setFocusPolicy(Qt::NoFocus);
+    btn_orderdetail->setAccessibleName(btn_orderdetail->text());
     connect(btn_orderdetail, &QPushButton::clicked, this, [this] { emit detailRequested(selectedRow()); });
 
-    auto *layout = new QVBoxLayout(this);
+    // The list's caption and its button stand beside the list, not above or below it: on
+    // a low screen the height goes to the list's rows.
+    auto *caption = new QLabel(QStringLiteral("배달요청 목록"), this);
+    caption->setObjectName(QStringLiteral("lbl_delivery_temp"));
+    caption->setAlignment(Qt::AlignCenter);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    caption->setBuddy(grd_delivery_temp);
+    grd_delivery_temp->setAccessibleName(caption->text());
+
+    auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(4);
     layout->addWidget(grd_delivery_temp, 1);
-    auto *buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    buttons->addWidget(btn_orderdetail);
-    layout->addLayout(buttons);
+    auto *side = new QVBoxLayout();
+    side->setSpacing(4);
+    side->addWidget(caption);
+    side->addWidget(btn_orderdetail);
+    side->addStretch(1);
+    layout->addLayout(side);
 }
 
 void DeliveryListPanel::setStore(const QString &storeid, const QString &centerid) {

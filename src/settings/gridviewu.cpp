@@ -40,9 +40,11 @@ QString cellText(const QTableWidget *grid, int row, int column) {
     return item ? item->text() : QString();
 }
 
-QTableWidget *makeGrid(const QString &name, const QStringList &headers, QWidget *parent) {
+QTableWidget *makeGrid(const QString &name, const QString &accessibleName, const QStringList &headers,
+                       QWidget *parent) {
     auto *grid = new QTableWidget(0, int(headers.size()), parent);
     grid->setObjectName(name);
+    grid->setAccessibleName(accessibleName);
     grid->setHorizontalHeaderLabels(headers);
     grid->verticalHeader()->setVisible(false);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -55,6 +57,7 @@ QTableWidget *makeGrid(const QString &name, const QStringList &headers, QWidget 
 QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent) {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
+    button->setAccessibleName(QString(text).remove(QLatin1Char(' ')));
     button->setAutoDefault(false);
     return button;
 }
@@ -78,9 +81,10 @@ void Tgridviewf::buildUi() {
     auto *layout = new QVBoxLayout(this);
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("pgc_layouts"));
+    pages_->setAccessibleName(QStringLiteral("항목 보기 설정"));
     layout->addWidget(pages_);
 
-    grd_main = makeGrid(QStringLiteral("grd_main"),
+    grd_main = makeGrid(QStringLiteral("grd_main"), QStringLiteral("배달요청 목록 항목"),
                         {QStringLiteral("명칭"), QStringLiteral("넓이"), QStringLiteral("컬럼명")}, this);
     grd_main->setColumnHidden(MainName, true);
     grd_main->setColumnWidth(MainTitle, 140);
@@ -92,7 +96,7 @@ void Tgridviewf::buildUi() {
     mainPage->setObjectName(QStringLiteral("tab_main"));
     pages_->addTab(mainPage, kMainPageCaption);
 
-    grd_history = makeGrid(QStringLiteral("grd_history"),
+    grd_history = makeGrid(QStringLiteral("grd_history"), QStringLiteral("배달내역 목록 항목"),
                            {QStringLiteral("명칭"), QStringLiteral("넓이"), QStringLiteral("보이기"),
                             QStringLiteral("컬럼명")},
                            this);

@@ -1,0 +1,306 @@
+// The assembled main window on a store's screen: at 1366x728 everything fits and the
+// open-request list shows its rows; at 1024x728 every control of the order area can still
+// be reached (inside the window, or inside a scroll area's reach). The splitter positions
+// the store chooses come back on the next start; the list header's right click opens the
+// column-layout window.
+
+#include "app/mainu.h"
+#include "orders/delivery_list_model.h"
+#include "platform/fake_credential_store.h"
+#include "platform/single_instance.h"
+#include "platform/system_clock_setter.h"
+#include "settings/gridviewu.h"
+#include "store/clock.h"
+#include "store/dmu.h"
+#include "store/logs.h"
+#include "support/temp_home.h"
+#include "web/web_client.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+#include <QContextMenuEvent>
+#include <QScrollBar>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+// The controls a store works with: what the reachability check looks at.
+bool isControl(const QWidget *w) {
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) ||
+           qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w);
+}
+
+// Empty when the widget can be seen whole, or scrolled into sight whole; else why not.
+// Inside a scroll area, the scrolled widget may extend past the viewport, but the viewport
+// itself must be on screen and large enough to show something.
+QString unreachableReason(const QWidget *widget, const QWidget *window) {
+    if (!widget->isVisibleTo(window))
+        return QStringLiteral("hidden");
+    if (widget->width() <= 0 || widget->height() <= 0)
+        return QStringLiteral("no size");
+    QRect rect = widget->rect();
+    const QWidget *child = widget;
+    while (child != window) {
+        const QWidget *parent = child->parentWidget();
+        rect.translate(child->pos());
+        const auto *scroll = parent ? qobject_cast<const QScrollArea *>(parent->parentWidget()) : nullptr;
+        if (scroll && scroll->viewport() == parent) {
+            // Scrolled content: it must lie inside the scrolled widget, which the scroll
+            // bars reach whole.
+            const QRect content(QPoint(0, 0), child->size());
+            if (!content.contains(rect.translated(-child->pos())))
+                return QStringLiteral("outside the scrolled area of %1").arg(scroll->objectName());
+            if (parent->width() < 40 || parent->height() < 40)
+                return QStringLiteral("scroll area %1 too small").arg(scroll->objectName());
+            rect = parent->rect();
+            child = parent;
+            continue;
+        }
+        if (!QRect(QPoint(0, 0), parent->size()).contains(rect))
+            return QStringLiteral("cut off by %1 (%2)")
+                .arg(parent->objectName(), QString::fromLatin1(parent->metaObject()->className()));
+        child = parent;
+    }
+    return {};
+}
+
+class MainLayoutTest : public ::testing::Test {
+protected:
+    MainLayoutTest() : clock(QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC)) {
+        setLogClock(&clock);
+        dm = std::make_unique<Tdmf>();
+        webClient = std::make_unique<web::WebClient>(config, clock);
+        ctx = std::make_unique<AppContext>(AppContext{clock, config, *dm, *webClient, credentials,
+                                                      clockSetter, instance, QString()});
+    }
+    ~MainLayoutTest() override { setLogClock(nullptr); }
+
+    // A window whose login waits until the test lets it go (and is then cancelled), so
+    // the window stays as it was built.
+    std::unique_ptr<Tmainf> makeWindow(QSize size) {
+        auto w = std::make_unique<Tmainf>(*ctx);
+        QObject *gate = &loginGate;
+        w->setLoginRunner([gate](Tmainf &) -> QCoro::Task<QString> {
+            co_await qCoro(gate, &QObject::objectNameChanged);
+            co_return QStringLiteral("C");
+        });
+        w->resize(size);
+        w->show();
+        settle(*w);
+        return w;
+    }
+
+    static void settle(Tmainf &w) {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (w.centralWidget()->layout())
+                w.centralWidget()->layout()->activate();
+        }
+    }
+
+    // Closes a window built by makeWindow through the program's own close.
+    void finish(std::unique_ptr<Tmainf> w) {
+        loginGate.setObjectName(QStringLiteral("released%1").arg(++released));
+        w->close();
+        settle(*w);
+        QCoro::waitFor(w->waitForEndNotice());
+    }
+
+    // A drag of a splitter's handle with the left button, as the mouse sends it.
+    static void dragHandle(QSplitter *split, int index, int delta) {
+        QSplitterHandle *handle = split->handle(index);
+        const QPoint from = handle->rect().center();
+        const QPoint to = from + (split->orientation() == Qt::Vertical ? QPoint(0, delta) : QPoint(delta, 0));
+        auto send = [handle](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, handle->mapToGlobal(at), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(handle, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+
+    static void fillRows(Tmainf &w, int count) {
+        auto *grid = w.findChild<QTableView *>(QStringLiteral("grd_delivery_temp"));
+        auto *model = qobject_cast<DeliveryListModel *>(grid->model());
+        ASSERT_NE(model, nullptr);
+        QList<DeliveryList::Row> rows;
+        for (int i = 0; i < count; ++i) {
+            DeliveryList::Row row;
+            row[0] = QStringLiteral("S%1").arg(1000 + i);
+            row[2] = QStringLiteral("접수");
+            row[9] = QStringLiteral("서울특별시 강남구 역삼동");
+            rows.append(row);
+        }
+        model->replaceRows(rows);
+    }
+
+    TempHome home;
+    ManualClock clock;
+    Config config;
+    std::unique_ptr<Tdmf> dm;
+    std::unique_ptr<web::WebClient> webClient;
+    FakeCredentialStore credentials;
+    FakeSystemClockSetter clockSetter;
+    bool held = false;
+    FakeSingleInstance instance{&held};
+    std::unique_ptr<AppContext> ctx;
+    QObject loginGate;
+    int released = 0;
+};
+
+TEST_F(MainLayoutTest, FitsAStoreScreenWithEightListRowsAndTheSendButton) {
+    auto w = makeWindow(QSize(1366, 728));
+    fillRows(*w, 20);
+    settle(*w);
+
+    const QSize minimum = w->minimumSizeHint().expandedTo(w->minimumSize());
+    EXPECT_LE(minimum.width(), 1024) << minimum.width();
+    EXPECT_LE(minimum.height(), 728) << minimum.height();
+    EXPECT_EQ(w->size(), QSize(1366, 728));
+
+    for (const char *name : {"btn_ordersend", "StatusBar1", "btn_orderdetail", "lbl_delivery_money"}) {
+        auto *widget = w->findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(widget, nullptr) << name;
+        const QRect inWindow(widget->mapTo(w.get(), QPoint(0, 0)), widget->size());
+        EXPECT_TRUE(w->rect().contains(inWindow)) << name;
+        EXPECT_EQ(unreachableReason(widget, w.get()), QString()) << name;
+        // Seen whole without scrolling: no parent clips any of it.
+        EXPECT_EQ(widget->visibleRegion().boundingRect(), widget->rect()) << name;
+    }
+
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("grd_delivery_temp"));
+    const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+    EXPECT_GE(grid->viewport()->height(), 8 * rowHeight)
+        << "viewport " << grid->viewport()->height() << ", row " << rowHeight;
+    // The eighth row is drawn within the viewport without scrolling.
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+    EXPECT_LE(grid->rowViewportPosition(7) + grid->rowHeight(7), grid->viewport()->height());
+    finish(std::move(w));
+}
+
+TEST_F(MainLayoutTest, EveryOrderAreaControlIsReachableOnNarrowScreens) {
+    for (const QSize size : {QSize(1366, 728), QSize(1024, 728)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        auto w = makeWindow(size);
+        EXPECT_EQ(w->size(), size);
+        int checked = 0;
+        for (const char *region : {"pnl_main_info1", "pnl_order"}) {
+            auto *box = w->findChild<QWidget *>(QLatin1String(region));
+            ASSERT_NE(box, nullptr) << region;
+            for (QWidget *control : box->findChildren<QWidget *>()) {
+                if (control->objectName().isEmpty() || !isControl(control) || !control->isVisibleTo(w.get()))
+                    continue;
+                ++checked;
+                EXPECT_EQ(unreachableReason(control, w.get()), QString())
+                    << control->objectName().toStdString();
+            }
+        }
+        EXPECT_GT(checked, 5);
+        for (const char *name : {"btn_orderdetail", "lbl_delivery_money", "pnl_calllist", "pnl_map",
+                                 "pnl_address", "StatusBar1", "grd_delivery_temp"}) {
+            auto *widget = w->findChild<QWidget *>(QLatin1String(name));
+            ASSERT_NE(widget, nullptr) << name;
+            EXPECT_EQ(unreachableReason(widget, w.get()), QString()) << name;
+        }
+        // The regions on the right keep a usable width.
+        for (const char *name : {"pnl_calllist", "pnl_map"})
+            EXPECT_GE(w->findChild<QWidget *>(QLatin1String(name))->width(), 120) << name;
+        finish(std::move(w));
+    }
+}
+
+TEST_F(MainLayoutTest, TheChosenSplitterPositionsComeBackOnTheNextStart) {
+    QList<int> chosenList;
+    QList<int> chosenOrder;
+    {
+        auto w = makeWindow(QSize(1366, 728));
+        auto *listSplit = w->findChild<QSplitter *>(QStringLiteral("Splitter1"));
+        auto *orderSplit = w->findChild<QSplitter *>(QStringLiteral("pnl_order_area"));
+        ASSERT_NE(listSplit, nullptr);
+        ASSERT_NE(orderSplit, nullptr);
+        // The store drags both handles.
+        const QList<int> list = listSplit->sizes();
+        const QList<int> order = orderSplit->sizes();
+        dragHandle(listSplit, 1, -60);
+        dragHandle(orderSplit, 1, 50);
+        settle(*w);
+        chosenList = listSplit->sizes();
+        chosenOrder = orderSplit->sizes();
+        EXPECT_NE(chosenList, list);
+        EXPECT_NE(chosenOrder, order);
+        finish(std::move(w));
+    }
+    EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("quenbypc_layout.ini"))));
+
+    auto w = makeWindow(QSize(1366, 728));
+    EXPECT_EQ(w->findChild<QSplitter *>(QStringLiteral("Splitter1"))->sizes(), chosenList);
+    EXPECT_EQ(w->findChild<QSplitter *>(QStringLiteral("pnl_order_area"))->sizes(), chosenOrder);
+    finish(std::move(w));
+}
+
+TEST_F(MainLayoutTest, WithoutAChosenPositionTheSplitFollowsTheWindowSize) {
+    // A window shown larger and then made smaller (a window manager placing it) still
+    // shows the list's rows and the whole order entry.
+    auto w = makeWindow(QSize(1280, 900));
+    w->resize(1366, 728);
+    settle(*w);
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("grd_delivery_temp"));
+    EXPECT_GE(grid->viewport()->height(), 8 * grid->verticalHeader()->defaultSectionSize());
+    auto *send = w->findChild<QWidget *>(QStringLiteral("btn_ordersend"));
+    EXPECT_EQ(send->visibleRegion().boundingRect(), send->rect());
+    // The order entry growing after login (a row of options shown) takes its room from the
+    // list, which keeps its eight rows.
+    auto *extra = new QWidget;
+    extra->setFixedHeight(24);
+    w->findChild<QWidget *>(QStringLiteral("pnl_order"))->layout()->addWidget(extra);
+    settle(*w);
+    for (QWidget *shown : {send, extra})
+        EXPECT_EQ(shown->visibleRegion().boundingRect(), shown->rect());
+    EXPECT_GE(grid->viewport()->height(), 8 * grid->verticalHeader()->defaultSectionSize());
+    // Nothing was chosen, so nothing is kept.
+    finish(std::move(w));
+    EXPECT_FALSE(QFile::exists(home.file(QStringLiteral("quenbypc_layout.ini"))));
+}
+
+TEST_F(MainLayoutTest, TheListHeaderRightClickOpensTheColumnLayoutWindow) {
+    auto w = makeWindow(QSize(1366, 728));
+    auto *grid = w->findChild<QTableView *>(QStringLiteral("grd_delivery_temp"));
+    QHeaderView *header = grid->horizontalHeader();
+    EXPECT_EQ(header->contextMenuPolicy(), Qt::CustomContextMenu);
+    EXPECT_EQ(w->findChild<Tgridviewf *>(), nullptr);
+    // The right click as the header receives it.
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 5), header->viewport()->mapToGlobal(QPoint(10, 5)));
+    QCoreApplication::sendEvent(header->viewport(), &click);
+    settle(*w);
+    auto *dialog = w->findChild<Tgridviewf *>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral(" >> 항목 보기  설정"));
+    dialog->reject();
+    settle(*w);
+    finish(std::move(w));
+}
+
+} // namespace
