@@ -168,7 +168,8 @@ void Tmainf::buildRegions() {
     orderAreaLayout_->setSpacing(2);
     pnl_main_info1 = makeRegion(orderColumn, "pnl_main_info1", QStringLiteral("전화 / 금액"));
     orderAreaLayout_->addWidget(pnl_main_info1);
-    orderAreaLayout_->addWidget(makeRegion(orderColumn, "pnl_order", QStringLiteral("배달요청 입력"), false), 1);
+    orderRegion_ = makeRegion(orderColumn, "pnl_order", QStringLiteral("배달요청 입력"), false);
+    orderAreaLayout_->addWidget(orderRegion_, 1);
     orderScroll->setWidget(orderColumn);
     // The order entry grows after login (options shown for the store): the split follows.
     orderColumn->installEventFilter(this);
@@ -176,7 +177,8 @@ void Tmainf::buildRegions() {
     orderSplit_->addWidget(orderScroll);
 
     QScrollArea *addressScroll = makeScroller("scr_address", QStringLiteral("주소록 영역"));
-    addressScroll->setWidget(makeRegion(addressScroll, "pnl_address", QStringLiteral("주소록")));
+    addressRegion_ = makeRegion(addressScroll, "pnl_address", QStringLiteral("주소록"));
+    addressScroll->setWidget(addressRegion_);
     orderSplit_->addWidget(addressScroll);
 
     auto *side = new QWidget(orderSplit_);
@@ -317,9 +319,8 @@ void Tmainf::buildDispatch() {
 void Tmainf::buildPanels() {
     geocoder_ = std::make_unique<Geocoder>(ctx_.config);
     orderPort_ = std::make_unique<MainOrderDispatchPort>(*dispatch_);
-    auto *orderRegion = findChild<QWidget *>(QStringLiteral("pnl_order"));
-    orderEntry_ = new OrderEntryPanel(ctx_.clock, orderPort_.get(), geocoder_.get(), orderRegion);
-    orderRegion->layout()->addWidget(orderEntry_);
+    orderEntry_ = new OrderEntryPanel(ctx_.clock, orderPort_.get(), geocoder_.get(), orderRegion_);
+    orderRegion_->layout()->addWidget(orderEntry_);
     dispatchWindows_->setOrderEntry(orderEntry_);
 
     safeNumbers_ = std::make_unique<SafeNumberService>(ctx_.config, ctx_.clock);
@@ -348,7 +349,7 @@ void Tmainf::buildPanels() {
     orderEntry_->setSendTimer(SendTimer1);
     connect(orderEntry_, &OrderEntryPanel::alertRequested, this,
             [this](const QString &title, const QString &text, int ms) { ShowEventAlert(AdvAlertWindow1, title, text, ms); });
-    auto *addressRegion = findChild<QWidget *>(QStringLiteral("pnl_address"));
+    QWidget *addressRegion = addressRegion_;
     addressBook_ = new AddressBookPanel(addressRegion);
     addressRegion->layout()->addWidget(addressBook_);
     addressBook_->setTarget(orderEntry_);

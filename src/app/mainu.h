@@ -180,6 +180,8 @@ private:
     bool splitPending_ = false;
     QWidget *orderColumn_ = nullptr;
     QWidget *pnl_main_info1 = nullptr;
+    QWidget *orderRegion_ = nullptr;   // pnl_order: the order entry's region
+    QWidget *addressRegion_ = nullptr; // pnl_address: the address book's region
     QWidget *pnl_message = nullptr;
     QWidget *pnl_juso = nullptr;
     QLabel *lbl_delivery_status = nullptr;

@@ -69,6 +69,7 @@ OrderEntryPanel::OrderEntryPanel(const Clock &clock, OrderDispatchPort *dispatch
     : QWidget(parent), clock_(clock), dispatch_(dispatch), geocoder_(geocoder) {
     setObjectName(QStringLiteral("pnl_order_entry"));
     buildUi();
+    keypadTarget_ = txt_addr2;
     setSettings(settings_);
     // Until the list is dropped down or an address is taken, only "no booking" is offered.
     ccbx_booking1->addItem(kNoBookingEntry);
@@ -420,14 +421,14 @@ bool OrderEntryPanel::eventFilter(QObject *watched, QEvent *event) {
 
 void OrderEntryPanel::onFieldEntered(QLineEdit *field) {
     if (field == txt_tel1) {
-        keypadTarget_ = field->objectName();
+        keypadTarget_ = field;
     } else if (field == txt_price1 || field == txt_delivery_space || field == txt_delivery_price) {
-        keypadTarget_ = txt_price1->objectName();
+        keypadTarget_ = txt_price1;
     } else if (field == txt_addr2) {
-        keypadTarget_ = field->objectName();
+        keypadTarget_ = field;
         emit lotFieldEntered();
     } else if (field == txt_addr3) {
-        keypadTarget_ = field->objectName();
+        keypadTarget_ = field;
     }
 }
 
@@ -445,9 +446,9 @@ void OrderEntryPanel::onFieldLeft(QLineEdit *field) {
 }
 
 void OrderEntryPanel::KeypadPress(const QString &key) {
-    if (keypadTarget_.isEmpty())
-        keypadTarget_ = QStringLiteral("txt_addr2");
-    auto *target = findChild<QLineEdit *>(keypadTarget_);
+    if (!keypadTarget_)
+        keypadTarget_ = txt_addr2;
+    QLineEdit *target = keypadTarget_;
     if (!target || target->isReadOnly())
         return;
     if (key == QStringLiteral("◀")) {
@@ -685,7 +686,7 @@ void OrderEntryPanel::ClearOrderEntry() {
     btn_ordersend->setEnabled(true);
     pnl_loading->hide();
     pnl_calltime->hide();
-    keypadTarget_ = QStringLiteral("txt_addr2");
+    keypadTarget_ = txt_addr2;
 }
 
 // --- the order form the address panels fill ------------------------------------------
@@ -739,8 +740,8 @@ void OrderEntryPanel::focusField(OrderField field, bool caretAtEnd) {
 }
 
 void OrderEntryPanel::setKeypadTarget(OrderField field) {
-    if (const QLineEdit *e = edit(field))
-        keypadTarget_ = e->objectName();
+    if (QLineEdit *e = edit(field))
+        keypadTarget_ = e;
 }
 
 void OrderEntryPanel::resetFeeAndPosition() {

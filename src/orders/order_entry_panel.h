@@ -89,7 +89,8 @@ public:
     QString limitDistance() const { return limitDistance_; }
     QString customerNo() const { return customerNo_; }
     void setCustomerNo(const QString &no) { customerNo_ = no; }
-    QString keypadTarget() const { return keypadTarget_; }
+    // The control name of the field the keypad types into; empty when none is chosen.
+    QString keypadTarget() const { return keypadTarget_ ? keypadTarget_->objectName() : QString(); }
     bool addressLookupPending() const { return pendingLookups_ > 0; }
 
     OrderEntryValues values() const;
@@ -185,7 +186,7 @@ private:
     QString limitDistance_ = QStringLiteral("0");
     QString customerNo_;
     bool amountWasZero_ = false; // the last key was typed into the lone starting 0 of the amount
-    QString keypadTarget_ = QStringLiteral("txt_addr2");
+    QPointer<QLineEdit> keypadTarget_; // the field the keypad types into; null stands for the lot number field
     int extraArrivalMinutes_ = 0;
     int pendingLookups_ = 0;
     int checkGeneration_ = 0;

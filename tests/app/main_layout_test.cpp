@@ -5,16 +5,10 @@
 // column-layout window.
 
 #include "app/mainu.h"
+#include "offline_app.h"
 #include "orders/delivery_list_model.h"
-#include "platform/fake_credential_store.h"
-#include "platform/single_instance.h"
-#include "platform/system_clock_setter.h"
 #include "settings/gridviewu.h"
-#include "store/clock.h"
-#include "store/dmu.h"
-#include "store/logs.h"
-#include "support/temp_home.h"
-#include "web/web_client.h"
+#include "support/unnamed_controls.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -40,14 +34,6 @@
 #include <qcoro/qcorosignal.h>
 
 namespace {
-
-// The controls a store works with: what the reachability check looks at.
-bool isControl(const QWidget *w) {
-    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) ||
-           qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
-           qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QTextEdit *>(w) ||
-           qobject_cast<const QPlainTextEdit *>(w);
-}
 
 // Empty when the widget can be seen whole, or scrolled into sight whole; else why not.
 // Inside a scroll area, the scrolled widget may extend past the viewport, but the viewport
@@ -83,16 +69,8 @@ QString unreachableReason(const QWidget *widget, const QWidget *window) {
     return {};
 }
 
-class MainLayoutTest : public ::testing::Test {
+class MainLayoutTest : public ::testing::Test, protected OfflineApp {
 protected:
-    MainLayoutTest() : clock(QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC)) {
-        setLogClock(&clock);
-        dm = std::make_unique<Tdmf>();
-        webClient = std::make_unique<web::WebClient>(config, clock);
-        ctx = std::make_unique<AppContext>(AppContext{clock, config, *dm, *webClient, credentials,
-                                                      clockSetter, instance, QString()});
-    }
-    ~MainLayoutTest() override { setLogClock(nullptr); }
 
     // A window whose login waits until the test lets it go (and is then cancelled), so
     // the window stays as it was built.
@@ -155,16 +133,6 @@ protected:
         model->replaceRows(rows);
     }
 
-    TempHome home;
-    ManualClock clock;
-    Config config;
-    std::unique_ptr<Tdmf> dm;
-    std::unique_ptr<web::WebClient> webClient;
-    FakeCredentialStore credentials;
-    FakeSystemClockSetter clockSetter;
-    bool held = false;
-    FakeSingleInstance instance{&held};
-    std::unique_ptr<AppContext> ctx;
     QObject loginGate;
     int released = 0;
 };
@@ -209,7 +177,7 @@ TEST_F(MainLayoutTest, EveryOrderAreaControlIsReachableOnNarrowScreens) {
             auto *box = w->findChild<QWidget *>(QLatin1String(region));
             ASSERT_NE(box, nullptr) << region;
             for (QWidget *control : box->findChildren<QWidget *>()) {
-                if (control->objectName().isEmpty() || !isControl(control) || !control->isVisibleTo(w.get()))
+                if (control->objectName().isEmpty() || !IsStoreControl(control) || !control->isVisibleTo(w.get()))
                     continue;
                 ++checked;
                 EXPECT_EQ(unreachableReason(control, w.get()), QString())

@@ -1,5 +1,7 @@
 #include "main_session.h"
 
+#include <QTableView>
+
 #include "app/loginu.h"
 #include "dispatch/dispatch_controller.h"
 
@@ -89,4 +91,18 @@ void MainSession::close() {
     closed_ = true;
     window_->close();
     QCoro::waitFor(window_->waitForEndNotice());
+}
+
+bool clickCell(QTableView *grid, const QString &text) {
+    QAbstractItemModel *m = grid->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QModelIndex i = m->index(r, c);
+            if (m->data(i).toString() != text)
+                continue;
+            grid->scrollTo(i);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(i).center());
+            return true;
+        }
+    return false;
 }

@@ -25,6 +25,11 @@
 
 class Tloginf;
 
+class QTableView;
+
+// Clicks the cell of a grid that shows exactly this text; false when none does.
+bool clickCell(QTableView *grid, const QString &text);
+
 // The journal records of one web action, in order.
 QList<QJsonObject> journalOf(const SimProcess &sim, const QString &action);
 // An item of a journalled web request; "<missing>" when it has none.

@@ -27,21 +27,6 @@ namespace {
 
 using namespace DeliveryList;
 
-// Clicks the cell of a grid that shows exactly this text; false when none does.
-bool clickCell(QTableView *grid, const QString &text) {
-    QAbstractItemModel *m = grid->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-        for (int c = 0; c < m->columnCount(); ++c) {
-            const QModelIndex i = m->index(r, c);
-            if (m->data(i).toString() != text)
-                continue;
-            grid->scrollTo(i);
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(i).center());
-            return true;
-        }
-    return false;
-}
-
 // Clicks into a field and types, as staff do.
 void typeInto(QLineEdit *field, const QString &text) {
     QTest::mouseClick(field, Qt::LeftButton);

@@ -25,21 +25,6 @@
 
 namespace {
 
-// Clicks the cell of a grid that shows exactly this text; false when none does.
-bool clickCell(QTableView *grid, const QString &text) {
-    QAbstractItemModel *m = grid->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-        for (int c = 0; c < m->columnCount(); ++c) {
-            const QModelIndex i = m->index(r, c);
-            if (m->data(i).toString() != text)
-                continue;
-            grid->scrollTo(i);
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(i).center());
-            return true;
-        }
-    return false;
-}
-
 // Korean text arrives from the input method as one committed string.
 void commitText(QWidget *field, const QString &text) {
     QInputMethodEvent commit;

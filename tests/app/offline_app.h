@@ -1,0 +1,41 @@
+#pragma once
+// The program's services for a main window that never reaches a server: a fresh working
+// folder, a hand-set clock, local tables, a web client aimed nowhere and fakes for the
+// platform. For tests of the assembled window's shape that need no login.
+
+#include "app/app_context.h"
+#include "platform/fake_credential_store.h"
+#include "platform/single_instance.h"
+#include "platform/system_clock_setter.h"
+#include "store/clock.h"
+#include "store/config.h"
+#include "store/dmu.h"
+#include "store/logs.h"
+#include "support/temp_home.h"
+#include "web/web_client.h"
+
+#include <memory>
+
+struct OfflineApp {
+    OfflineApp() : clock(QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC)) {
+        setLogClock(&clock);
+        dm = std::make_unique<Tdmf>();
+        webClient = std::make_unique<web::WebClient>(config, clock);
+        ctx = std::make_unique<AppContext>(
+            AppContext{clock, config, *dm, *webClient, credentials, clockSetter, instance, QString()});
+    }
+    ~OfflineApp() { setLogClock(nullptr); }
+    OfflineApp(const OfflineApp &) = delete;
+    OfflineApp &operator=(const OfflineApp &) = delete;
+
+    TempHome home;
+    ManualClock clock;
+    Config config;
+    std::unique_ptr<Tdmf> dm;
+    std::unique_ptr<web::WebClient> webClient;
+    FakeCredentialStore credentials;
+    FakeSystemClockSetter clockSetter;
+    bool held = false;
+    FakeSingleInstance instance{&held};
+    std::unique_ptr<AppContext> ctx;
+};
