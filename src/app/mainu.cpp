@@ -1,6 +1,7 @@
 #include "app/mainu.h"
 
 #include "addresses/GeoConv.h"
+#include "app/deposit_balance_label.h"
 #include "app/loginu.h"
 #include "app/main_dispatch_windows.h"
 #include "dispatch/dispatch_controller.h"
@@ -153,13 +154,11 @@ void Tmainf::buildRegions() {
     lbl_delivery_state->setObjectName(QStringLiteral("lbl_delivery_state"));
     lbl_delivery_state->setDelay(QStringLiteral("0"));
     infoRow->addWidget(lbl_delivery_state);
-    infoRow->addWidget(new QLabel(QStringLiteral("예치금잔액:"), central));
-    lbl_delivery_money = new QLabel(QStringLiteral("0"), central);
-    lbl_delivery_money->setObjectName(QStringLiteral("lbl_delivery_money"));
-    lbl_delivery_money->setToolTip(QStringLiteral("남은 배달대행 예치금이 다른 경우 클릭하세요."));
-    lbl_delivery_money->setCursor(Qt::PointingHandCursor);
-    lbl_delivery_money->installEventFilter(this);
-    infoRow->addWidget(lbl_delivery_money);
+    // The caption and the amount both ask for the balance.
+    auto *deposit = new DepositBalanceLabel(central);
+    lbl_delivery_money = deposit->amount();
+    connect(deposit, &DepositBalanceLabel::balanceRequested, this, [this] { dispatch_->requestBalance(); });
+    infoRow->addWidget(deposit);
     outer->addLayout(infoRow);
     setCentralWidget(central);
 
@@ -262,7 +261,7 @@ void Tmainf::buildPanels() {
     addressBook_->setTarget(addressTarget_.get());
     // The address import: an empty book opens it, and a finished import reloads the book.
     addressImport_ = new AddressImportLauncher(
-        ctx_.web, [this] { return ctx_.dm.database(); }, [this] { return session_.centerid; }, this);
+        ctx_.web, [this] { return ctx_.dm.database(); }, [this] { return session_.identity.centerid; }, this);
     addressTarget_->setImportStarter([this] { addressImport_->btn_address_loadClick(); });
     connect(addressImport_, &AddressImportLauncher::reloadAddressBook, this,
             [this] { addressBook_->LoadAddressBook(ctx_.dm.database()); });
@@ -276,14 +275,7 @@ void Tmainf::buildPanels() {
 }
 
 void Tmainf::updateLinkStatus() {
-    statusPanel2_->setText(DispatchController::statusText(dispatch_->isUp(), dispatch_->lastLineAt(),
-                                                          ctx_.clock.now()));
-}
-
-bool Tmainf::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == lbl_delivery_money && event->type() == QEvent::MouseButtonRelease)
-        dispatch_->requestBalance();
-    return QMainWindow::eventFilter(watched, event);
+    statusPanel2_->setText(DispatchController::statusText(dispatch_->linkStatus(), ctx_.clock.now()));
 }
 
 void Tmainf::placeFloatingPanels() {
@@ -302,7 +294,7 @@ void Tmainf::placeInfoPanel(bool atBottom) {
 
 void Tmainf::updateCaption() {
     QString caption = baseCaption_;
-    if (!session_.company.isEmpty())
+    if (!session_.profile.company.isEmpty())
         caption = session_.captionPrefix() + caption;
     const QString version = QCoreApplication::applicationVersion();
     setWindowTitle(caption + QStringLiteral(" VER:") + version);
@@ -325,8 +317,8 @@ void Tmainf::changeEvent(QEvent *event) {
 void Tmainf::onShown() {
     // The history server's host before a login sets it, and the list display switches.
     session_.logserver = ctx_.config.host(QStringLiteral("history"));
-    session_.detailview1 = QStringLiteral("0");
-    session_.detailview2 = QStringLiteral("1");
+    session_.switches.detailView1 = false;
+    session_.switches.detailView2 = true;
     const QStringList addresses = LocalAddresses();
     localip_ = addresses.isEmpty() ? QString() : addresses.first();
 
@@ -382,12 +374,12 @@ void Tmainf::Timer1Timer() {
     runLoginAndStart();
 }
 
-QCoro::Task<QString> Tmainf::openLoginWindow() {
+QCoro::Task<LoginOutcome> Tmainf::openLoginWindow() {
     QPointer<Tmainf> self(this);
     LoginServices services{ctx_.clock,        ctx_.web,          ctx_.dm.database(),
                            ctx_.credentials,  ctx_.clockSetter,  ctx_.singleInstance,
                            ctx_.loginSettingsFile};
-    session_.loginstate.clear();
+    session_.outcome = LoginOutcome::None;
     QPointer<Tloginf> login = new Tloginf(services, session_, this);
     login->setAttribute(Qt::WA_DeleteOnClose, false);
     login->open();
@@ -397,26 +389,26 @@ QCoro::Task<QString> Tmainf::openLoginWindow() {
     if (login)
         login->deleteLater();
     if (!self)
-        co_return QString();
-    // A copy: co_return may move from what it is given, and the session keeps its state.
-    QString state = session_.loginstate;
-    co_return state;
+        co_return LoginOutcome::None;
+    co_return session_.outcome;
 }
 
 QCoro::Task<> Tmainf::runLoginAndStart() {
     QPointer<Tmainf> self(this);
     step(QStringLiteral("login"));
-    const QString state = loginRunner_ ? co_await loginRunner_(*this) : co_await openLoginWindow();
+    const LoginOutcome outcome = loginRunner_ ? co_await loginRunner_(*this) : co_await openLoginWindow();
     if (!self)
         co_return;
-    if (state != QLatin1String("T")) {
+    if (outcome != LoginOutcome::Accepted) {
         step(QStringLiteral("login refused"));
         emit startupFinished(false);
         close();
         co_return;
     }
 
-    WriteSecurityLog(QStringLiteral("프로그램 실행"), session_.storeid, localip_);
+    const StoreIdentity &identity = session_.identity;
+    StoreProfile &profile = session_.profile;
+    WriteSecurityLog(QStringLiteral("프로그램 실행"), identity.storeid, localip_);
     step(QStringLiteral("security log"));
     dispatchHandler_->resetForLogin();
     VrClock1->start();
@@ -434,19 +426,16 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     step(QStringLiteral("upgrade tables"));
     const QSqlDatabase db = ctx_.dm.database();
     mainSettings_ = LoadMainSettings(db);
-    if (mainSettings_.storePositionFromRow) {
-        session_.comktmx = mainSettings_.storePosition.x;
-        session_.comktmy = mainSettings_.storePosition.y;
-    }
+    if (mainSettings_.storePositionFromRow)
+        profile.position = mainSettings_.storePosition;
     soundPlayer_->setSettings(mainSettings_.sound);
     step(QStringLiteral("main settings"));
-    placeInfoPanel(mainSettings_.mainForm.infoPanelAtBottom == QLatin1String("1"));
+    placeInfoPanel(mainSettings_.mainForm.infoPanelAtBottom);
 
-    roadSearch_->setStoreScope(session_.sido, session_.gugun,
-                               mainSettings_.mainForm.regionPreset == QLatin1String("1"));
+    roadSearch_->setStoreScope(profile.sido, profile.gugun, mainSettings_.mainForm.regionPreset);
     // The map panel is not part of this build. The agency's lot-number changes are applied
     // in the background; the book is read again once they are in.
-    QCoro::connect(ApplyAddressChanges(ctx_.web, db, session_.centerid), this, [this](int applied) {
+    QCoro::connect(ApplyAddressChanges(ctx_.web, db, identity.centerid), this, [this](int applied) {
         if (applied > 0)
             addressBook_->LoadAddressBook(ctx_.dm.database());
     });
@@ -454,32 +443,26 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     step(QStringLiteral("address book"));
     // The list's elapsed-minutes column is shown and kept current when the agency asks
     // for it.
-    deliveryList_->setDetailView2(session_.detailview2);
-    if (session_.detailview2 == QLatin1String("1"))
+    deliveryList_->setDetailView2(session_.switches.detailView2 ? QStringLiteral("1") : QStringLiteral("0"));
+    if (session_.switches.detailView2)
         deliveryList_->showElapsedColumn();
 
     // The dispatch connection to the store's centre; a failure is left to SocketConn.
-    ServiceSchedule schedule;
-    schedule.sunday = session_.sunday;
-    schedule.monday = session_.monday;
-    schedule.tuesday = session_.tuesday;
-    schedule.wednesday = session_.wednesday;
-    schedule.thursday = session_.thursday;
-    schedule.friday = session_.friday;
-    schedule.saturday = session_.saturday;
-    schedule.ptime1 = session_.ptime1;
-    schedule.ptime2 = session_.ptime2;
-    dispatch_->setSession(DispatchSession{session_.storeid, session_.terminalid, session_.centerip,
-                                          schedule},
+    dispatch_->setSession(DispatchSession{identity.storeid, identity.terminalid, identity.centerip,
+                                          session_.schedule},
                           ctx_.config);
-    writeBacks_->setSession(WriteBackSession{session_.storeid, session_.centerid});
+    writeBacks_->setSession(WriteBackSession{identity.storeid, identity.centerid});
     dispatch_->connectDispatch();
     step(QStringLiteral("dispatch connect"));
 
-    // Store coordinates: a position from the login is kept in the settings row; the
-    // geocoding of the store's own address is not part of this build.
-    if (session_.comktmx.size() >= 4 && session_.comktmy.size() >= 4)
-        WriteStorePosition(db, session_.comktmx, session_.comktmy);
+    // The store's position: one from the login (or kept from an earlier one) is written
+    // to the settings row; without one the store's own address is geocoded, so that the
+    // distances of the orders can be worked out.
+    const StoreCoordinates position = co_await StorePositionAtLogin(
+        *geocoder_, db, profile.position.x, profile.position.y, profile.addr1, profile.addr2);
+    if (!self)
+        co_return;
+    profile.position = StorePosition{position.x, position.y};
     step(QStringLiteral("store position"));
 
     co_await LoadCenterInfo(ctx_.web, session_, QPointer<QObject>(this));
@@ -489,7 +472,7 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     // The open requests are loaded in the background; the list fills when they arrive.
     deliveryList_->setWebClient(&ctx_.web);
     deliveryList_->setTables(db);
-    deliveryList_->setStore(session_.storeid, session_.centerid);
+    deliveryList_->setStore(identity.storeid, identity.centerid);
     QCoro::connect(deliveryList_->LoadDeliveryList(QString()), this, [] {});
     // The message history is loaded by the message panel, which is not part of this
     // build. The ready-made message texts are read here.
@@ -497,23 +480,23 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     riderTexts_ = ReadMessageTemplates(db, MessageList::Rider);
 
     OrderEntrySettings entry;
-    entry.storeid = session_.storeid;
-    entry.terminalid = session_.terminalid;
-    entry.comktmx = session_.comktmx;
-    entry.comktmy = session_.comktmy;
-    entry.arriveminute = session_.arriveminute;
+    entry.storeid = identity.storeid;
+    entry.terminalid = identity.terminalid;
+    entry.comktmx = profile.position.x;
+    entry.comktmy = profile.position.y;
+    entry.arriveminute = session_.arriveMinutes;
     entry.sendtype1 = session_.sendtype1;
     entry.sendtype2 = session_.sendtype2;
     entry.vanzcode = session_.vanzcode;
-    entry.arrivetimeminus = session_.arrivetimeminus;
-    entry.mapEnabled = mainSettings_.mainForm.mapView == QLatin1String("1");
+    entry.arriveMinus5 = session_.switches.arriveMinus5;
+    entry.mapEnabled = mainSettings_.mainForm.mapView;
     orderEntry_->setSettings(entry);
     SubmissionStore store;
-    store.info = DispatchStoreInfo{session_.storeid, session_.terminalid, session_.company, session_.tel1,
-                                   session_.addr1, session_.addr2, session_.addr3, session_.comktmx,
-                                   session_.comktmy};
-    store.centerid = session_.centerid;
-    store.arriveminute = session_.arriveminute;
+    store.info = DispatchStoreInfo{identity.storeid, identity.terminalid, profile.company, profile.tel1,
+                                   profile.addr1,    profile.addr2,      profile.addr3,   profile.position.x,
+                                   profile.position.y};
+    store.centerid = identity.centerid;
+    store.arriveminute = session_.arriveMinutes;
     store.sendtype1 = session_.sendtype1;
     submission_->setStore(store);
     step(QStringLiteral("order entry"));
@@ -536,7 +519,7 @@ void Tmainf::closeQuery() {
     if (action) {
         web::WebRequest request;
         request.action = *action;
-        request.items = {{QStringLiteral("param1"), session_.storeid.toLower()}};
+        request.items = {{QStringLiteral("param1"), session_.identity.storeid.toLower()}};
         request.onError = [](const QString &, int) {}; // the notice's outcome is not read
         endNotice_.emplace([](web::WebClient &client, web::WebRequest r) -> QCoro::Task<> {
             co_await client.post(std::move(r));
@@ -548,7 +531,7 @@ void Tmainf::closeQuery() {
 }
 
 void Tmainf::closeWindow() {
-    WriteSecurityLog(QStringLiteral("프로그램 종료"), session_.storeid, localip_);
+    WriteSecurityLog(QStringLiteral("프로그램 종료"), session_.identity.storeid, localip_);
     dispatch_->shutdown();
     Timer1->stop();
     SendTimer1->stop();

@@ -68,9 +68,9 @@ public:
     // The low-deposit warning; the order submission starts it.
     DepositWarning &depositWarning() { return *depositWarning_; }
 
-    // Opens the login window and returns the session's loginstate once it has closed.
+    // Opens the login window and returns how it ended once it has closed.
     // The default opens Tloginf modally; tests put their own here.
-    using LoginRunner = std::function<QCoro::Task<QString>(Tmainf &)>;
+    using LoginRunner = std::function<QCoro::Task<LoginOutcome>(Tmainf &)>;
     void setLoginRunner(LoginRunner runner) { loginRunner_ = std::move(runner); }
 
     // The steps of the start and close sequences as they ran, in order (for
@@ -102,7 +102,6 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void Timer1Timer();
@@ -115,7 +114,7 @@ private:
     void onShown();
     void onActivated();
     QCoro::Task<> runLoginAndStart();
-    QCoro::Task<QString> openLoginWindow();
+    QCoro::Task<LoginOutcome> openLoginWindow();
     void placeFloatingPanels();
     void placeInfoPanel(bool atBottom);
     void updateCaption();

@@ -24,6 +24,14 @@ struct DispatchSession {
     ServiceSchedule schedule;
 };
 
+// What the status bar says about the link.
+struct LinkStatus {
+    bool up = false;
+    QDateTime lastLine;    // the last line received; invalid before the first
+    QDateTime downSince;   // the first failed attempt or the loss; invalid while up or before any attempt
+    bool retrying = false; // SocketConn tries again
+};
+
 class DispatchController : public QObject {
     Q_OBJECT
 public:
@@ -73,8 +81,12 @@ public:
     State state() const { return state_; }
     bool isUp() const { return link_.isOpen(); }
     QDateTime lastLineAt() const { return lastLineAt_; }
-    // The status bar's text: whether the link is up and how long ago the last line came.
-    static QString statusText(bool up, const QDateTime &lastLine, const QDateTime &now);
+    // Since when the link is down (the first failed attempt or the loss); invalid while up.
+    QDateTime downSince() const { return downSince_; }
+    LinkStatus linkStatus() const;
+    // The status bar's text: whether the link is up and how long ago the last line came;
+    // while down, since when and whether it is being retried.
+    static QString statusText(const LinkStatus &status, const QDateTime &now);
 
     DispatchLink &link() { return link_; }
     DispatchInbox &inbox() { return inbox_; }
@@ -117,6 +129,7 @@ private:
     ReplyWatchdog watchdog_;
     State state_ = State::NotStarted;
     QDateTime lastLineAt_;
+    QDateTime downSince_;
     bool orderWait_ = false;
     bool retryOnFailure_ = true;
     bool hasBeenOpen_ = false;

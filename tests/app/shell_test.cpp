@@ -57,17 +57,16 @@ protected:
     ~ShellTest() override { setLogClock(nullptr); }
 
     // A login that accepts the demo store at once.
-    static QCoro::Task<QString> acceptLogin(Tmainf &w) {
+    static QCoro::Task<LoginOutcome> acceptLogin(Tmainf &w) {
         StoreSession &s = w.session();
-        s.storeid = QStringLiteral("demo");
-        s.terminalid = QStringLiteral("demo-pc");
-        s.company = QStringLiteral("행복치킨 역삼점");
-        s.centerid = QStringLiteral("center01");
-        s.centerip = QStringLiteral("127.0.0.1");
-        s.comktmx = QStringLiteral("314123.5");
-        s.comktmy = QStringLiteral("544321.25");
-        s.loginstate = QStringLiteral("T");
-        co_return s.loginstate;
+        s.identity.storeid = QStringLiteral("demo");
+        s.identity.terminalid = QStringLiteral("demo-pc");
+        s.profile.company = QStringLiteral("행복치킨 역삼점");
+        s.identity.centerid = QStringLiteral("center01");
+        s.identity.centerip = QStringLiteral("127.0.0.1");
+        s.profile.position = StorePosition{QStringLiteral("314123.5"), QStringLiteral("544321.25")};
+        s.outcome = LoginOutcome::Accepted;
+        co_return s.outcome;
     }
 
     TempHome home;
@@ -143,7 +142,7 @@ TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
 
 TEST_F(ShellTest, RefusedLoginEndsThroughTheNormalCloseWithEndLineAndBackup) {
     Tmainf w(*ctx);
-    w.setLoginRunner([](Tmainf &) -> QCoro::Task<QString> { co_return QStringLiteral("C"); });
+    w.setLoginRunner([](Tmainf &) -> QCoro::Task<LoginOutcome> { co_return LoginOutcome::Cancelled; });
     QSignalSpy closed(&w, &Tmainf::closed);
     w.show();
     ASSERT_TRUE(closed.wait(10000));
