@@ -90,6 +90,35 @@ TEST(SessionEndToEnd, AStoreWithoutAPositionIsGeocodedAtLogin) {
     }
 }
 
+TEST(SessionEndToEnd, TheDepositCaptionAndAmountBothAskForTheBalance) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.start()) << sim.readyLine.toStdString();
+    MainSession session(sim);
+    ASSERT_TRUE(session.login());
+    Tmainf &w = session.window();
+    // The login's own requests (the first connection and the first keep-alive pass).
+    ASSERT_TRUE(waitUntil([&] { return linesIn(sim, QStringLiteral("TD1090")).size() >= 2; }, 10000));
+    QTest::qWait(200);
+    const qsizetype before = linesIn(sim, QStringLiteral("TD1090")).size();
+
+    auto *caption = w.findChild<QLabel *>(QStringLiteral("lbl_delivery_money_caption"));
+    auto *amount = w.findChild<QLabel *>(QStringLiteral("lbl_delivery_money"));
+    ASSERT_TRUE(caption && amount);
+    EXPECT_EQ(caption->text(), QStringLiteral("예치금잔액:"));
+    EXPECT_FALSE(caption->accessibleName().isEmpty());
+    EXPECT_FALSE(amount->accessibleName().isEmpty());
+    qsizetype expected = before;
+    for (QLabel *label : {caption, amount}) {
+        QTest::mouseClick(label, Qt::LeftButton);
+        ++expected;
+        EXPECT_TRUE(waitUntil([&] { return linesIn(sim, QStringLiteral("TD1090")).size() >= expected; }, 5000))
+            << label->objectName().toStdString();
+    }
+    EXPECT_EQ(linesIn(sim, QStringLiteral("TD1090")).last(), (QStringList{QStringLiteral("TD1090"), QStringLiteral("demo")}));
+    session.close();
+    EXPECT_TRUE(sim.stop());
+}
+
 TEST(SessionEndToEnd, WithTheServersDownTheStoredCopyLetsTheStoreInAndTheLinkSaysItIsDown) {
     SimProcess sim;
     ASSERT_TRUE(sim.start()) << sim.readyLine.toStdString();
