@@ -92,6 +92,15 @@ void AgencyState::setPrepaid(bool on) {
     save();
 }
 
+bool AgencyState::positionKnown() const {
+    return root_.value(QStringLiteral("position_known")).toBool(true);
+}
+
+void AgencyState::setPositionKnown(bool on) {
+    root_.insert(QStringLiteral("position_known"), on);
+    save();
+}
+
 bool AgencyState::hasOrder(const QString &saleno) const {
     return root_.value(kOrders).toObject().contains(saleno);
 }

@@ -37,6 +37,10 @@ public:
     void setBalance(qint64 won);
     bool prepaid() const;
     void setPrepaid(bool on);
+    // Whether the agency has the store's position on record; without it the login
+    // reply carries "0" for both coordinates and the program has to geocode the address.
+    bool positionKnown() const;
+    void setPositionKnown(bool on);
 
     // Web orders.
     bool hasOrder(const QString &saleno) const;

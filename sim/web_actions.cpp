@@ -249,6 +249,10 @@ QJsonObject WebActions::companyLoad(const FormItems &items) {
         const auto &fields = state_.seed().store.row;
         for (auto it = fields.begin(); it != fields.end(); ++it)
             row.insert(it.key(), it.value());
+        if (!state_.positionKnown()) {
+            row.insert(QStringLiteral("comktmx"), QStringLiteral("0"));
+            row.insert(QStringLiteral("comktmy"), QStringLiteral("0"));
+        }
         o = done();
         o.insert(QStringLiteral("msg"), QString());
         o.insert(QStringLiteral("rows"), QJsonArray{row});

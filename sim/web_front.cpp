@@ -157,6 +157,8 @@ QString WebRouter::controlHelp() {
         "  /_sim/precheck mode=M             TD1000 answer: accept | closed (N,D) | unregistered (N,X)\n"
         "                                    | self (C) | busy (P)\n"
         "  /_sim/store prepaid=0|1 balance=N prepaid store and deposit balance\n"
+        "              position=0|1          the store's position on record (0: the login\n"
+        "                                    reply carries \"0\" coordinates)\n"
         "  /_sim/dispatch/code code=C silent=1 | delay_ms=N | clear=1\n"
         "                                    leave the answer to a store code out, or send it late\n"
         "  /_sim/dispatch/close              drop every store connection\n"
@@ -204,6 +206,8 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
     if (path == QLatin1String("/_sim/store")) {
         if (has("prepaid"))
             state_.setPrepaid(val("prepaid") == QLatin1String("1"));
+        if (has("position"))
+            state_.setPositionKnown(val("position") == QLatin1String("1"));
         if (has("balance")) {
             bool ok = false;
             const qint64 b = val("balance").toLongLong(&ok);

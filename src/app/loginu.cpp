@@ -12,6 +12,7 @@
 #include "store/settings_rows.h"
 #include "web/web_actions.h"
 #include "web/web_client.h"
+#include "web/web_notices.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -130,22 +131,22 @@ void Tloginf::setBusy(bool busy) {
     btn_login->setEnabled(!busy);
 }
 
-void Tloginf::finish(const QString &state) {
-    session_.loginstate = state;
-    if (state == QLatin1String("T"))
+void Tloginf::finish(LoginOutcome outcome) {
+    session_.outcome = outcome;
+    if (outcome == LoginOutcome::Accepted)
         accept();
     else
         QDialog::done(QDialog::Rejected);
 }
 
 void Tloginf::btn_cancelClick() {
-    session_.loginstate = QStringLiteral("C");
+    session_.outcome = LoginOutcome::Cancelled;
     QDialog::done(QDialog::Rejected);
 }
 
 void Tloginf::reject() {
-    if (session_.loginstate.isEmpty())
-        session_.loginstate = QStringLiteral("C");
+    if (session_.outcome == LoginOutcome::None)
+        session_.outcome = LoginOutcome::Cancelled;
     QDialog::reject();
 }
 
@@ -161,12 +162,13 @@ QCoro::Task<> Tloginf::runOpening() {
     QPointer<Tloginf> self(this);
     setBusy(true);
     Paths::ensureDir(Paths::workDir());
-    session_.netstate = QStringLiteral("0");
+    session_.online = false;
 
     co_await CheckServerClock();
     if (!self)
         co_return;
-    if (session_.netstate == QLatin1String("0"))
+    // The box says what failed; the network's own reason is in the info log.
+    if (!session_.online)
         ShowMessageBox(QStringLiteral("인터넷 에러"), 1, kNoInternet);
     if (!self)
         co_return;
@@ -209,7 +211,7 @@ QCoro::Task<> Tloginf::CheckServerClock() {
     const web::WebResult result = co_await services_.web.post(request);
     if (!self)
         co_return;
-    session_.netstate = result.received ? QStringLiteral("1") : QStringLiteral("0");
+    session_.online = result.received;
     if (!result.ok || !result.reply)
         co_return;
     const QDate date = QDate::fromString(
@@ -264,40 +266,47 @@ QCoro::Task<> Tloginf::LoginWithServer() {
                      {QStringLiteral("param2"), typedPass.trimmed()},
                      {QStringLiteral("param6"), session_.pcserial.trimmed()}};
     const web::WebResult result = co_await services_.web.post(request);
-    if (!self || !session_.loginstate.isEmpty())
+    if (!self || session_.outcome != LoginOutcome::None)
         co_return;
 
     const bool usable = result.ok && result.reply && result.reply->has(QStringLiteral("results")) &&
                         result.reply->has(QStringLiteral("records")) &&
                         result.reply->has(QStringLiteral("serverdate"));
     if (!usable) {
+        // No server to ask: the staff learn why in Korean before the stored copy is tried.
+        if (result.failure == web::WebFailure::Network || result.failure == web::WebFailure::Timeout)
+            ShowMessageBox(kLoginCaption, 3, web::FailureMessage(result.failure, result.errorCode));
+        if (!self)
+            co_return;
         LoginOffline(typedId, typedPass);
     } else if (const web::WebReply &reply = *result.reply; !web::judgeLogin(reply)) {
-        const QString today = services_.clock.today().toString(QStringLiteral("yyyy-MM-dd"));
+        // The machine's own date, not the one corrected by the server's time: a wrong
+        // PC date is what this warning is for.
+        const QString today = services_.clock.machineNow().date().toString(QStringLiteral("yyyy-MM-dd"));
         if (today != reply.textOr(QStringLiteral("serverdate"), QString()).trimmed())
             ShowMessageBox(kLoginCaption, 1, kCheckDate);
         else
             ShowMessageBox(kLoginCaption, 1, reply.textOr(QStringLiteral("msg"), QString()).trimmed());
     } else if (const auto row = reply.element(QStringLiteral("rows"), 0);
                row && FillSessionFromLoginRow(session_, *row, typedId, typedPass)) {
-        if (!session_.agencyInfoValid()) {
-            session_.loginstate = QStringLiteral("F");
+        if (!session_.identity.agencyInfoValid()) {
+            session_.outcome = LoginOutcome::Refused;
             ShowFormMessageBox(this, 1, kBadAgency);
             if (self)
-                finish(QStringLiteral("F"));
+                finish(LoginOutcome::Refused);
             co_return;
         }
         co_await storeSession(typedId, typedPass);
-        if (!self || !session_.loginstate.isEmpty())
+        if (!self || session_.outcome != LoginOutcome::None)
             co_return; // gone, or cancelled while the session was being stored
-        if (!session_.allowsSeveralCopies() && !services_.singleInstance.acquire()) {
-            session_.loginstate = QStringLiteral("F");
+        if (!session_.switches.severalCopies && !services_.singleInstance.acquire()) {
+            session_.outcome = LoginOutcome::Refused;
             ShowMessageBox(kLoginCaption, 1, kAlreadyRunning);
             if (self)
-                finish(QStringLiteral("F"));
+                finish(LoginOutcome::Refused);
             co_return;
         }
-        finish(QStringLiteral("T"));
+        finish(LoginOutcome::Accepted);
         co_return;
     }
     if (!self)
@@ -310,15 +319,15 @@ QCoro::Task<> Tloginf::storeSession(QString typedId, QString typedPass) {
     QPointer<Tloginf> self(this);
     const QSqlDatabase &db = services_.db;
     // The rows in the order the program keeps them: position, identity, agency.
-    WriteStorePosition(db, session_.comktmx, session_.comktmy);
+    WriteStorePosition(db, session_.profile.position.x, session_.profile.position.y);
     StoreUserRow user = StoredUserFromSession(session_, typedId);
     user.verifier = PasswordVerifier::make(typedPass.trimmed());
     WriteStoreUserRow(db, user);
     WriteAgencyRow(db, StoredAgencyFromSession(session_));
 
     LoginSettings settings;
-    settings.id = session_.storeid;
-    settings.multishow = session_.multishow;
+    settings.id = session_.identity.storeid;
+    settings.multishow = session_.switches.severalCopies ? QStringLiteral("1") : QStringLiteral("0");
     const QString key = LoginSettings::credentialKey();
     if (rememberAvailable_ && cbx_save_pass->isChecked()) {
         const CredentialResult written = co_await services_.credentials.write(key, typedPass.trimmed());
@@ -349,7 +358,7 @@ void Tloginf::LoginOffline(const QString &typedId, const QString &typedPass) {
         return;
     }
     FillSessionFromStoredAgency(session_, *agency);
-    finish(QStringLiteral("T"));
+    finish(LoginOutcome::Accepted);
 }
 
 // --- after login -----------------------------------------------------------------------
@@ -358,8 +367,8 @@ QCoro::Task<bool> LoadCenterInfo(web::WebClient &web, StoreSession &session, QPo
     const bool guarded = !owner.isNull();
     web::WebRequest request;
     request.action = *web::findAction(QStringLiteral("centerinfo"));
-    request.items = {{QStringLiteral("param1"), session.storeid},
-                     {QStringLiteral("param4"), session.centerid}};
+    request.items = {{QStringLiteral("param1"), session.identity.storeid},
+                     {QStringLiteral("param4"), session.identity.centerid}};
     request.onError = [](const QString &, int) {}; // the main window shows nothing
     const web::WebResult result = co_await web.post(request);
     if (guarded && owner.isNull())

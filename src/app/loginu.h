@@ -3,8 +3,8 @@
 // anything else runs. When it opens it checks the connection and learns the server's
 // time; "사용인증" posts the credentials to the maker's server and fills the store
 // session from the reply, or, when no usable reply comes, checks them against the copy
-// kept in the settings rows. The result is StoreSession::loginstate: "T" accepted,
-// "F" refused for good, "C" cancelled.
+// kept in the settings rows. The result is StoreSession::outcome: accepted, refused for
+// good, or cancelled.
 //
 // Credentials travel only over verified TLS: "보안로그인" is always ticked and cannot be
 // unticked. A remembered password is kept in the platform's credential store; where no
@@ -71,13 +71,13 @@ protected:
 
 private:
     QCoro::Task<> CheckServerClock();
-    // Step C; the session and loginstate are set on success.
+    // The offline login from the stored copy; the session and outcome are set on success.
     void LoginOffline(const QString &typedId, const QString &typedPass);
     // Stores the accepted session (settings rows, settings file, remembered password).
     QCoro::Task<> storeSession(QString typedId, QString typedPass);
     void readSettingsFile();
     void setBusy(bool busy);
-    void finish(const QString &state);
+    void finish(LoginOutcome outcome);
 
     LoginServices services_;
     StoreSession &session_;

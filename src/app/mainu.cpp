@@ -1,6 +1,7 @@
 #include "app/mainu.h"
 
 #include "addresses/GeoConv.h"
+#include "app/deposit_balance_label.h"
 #include "app/loginu.h"
 #include "app/main_dispatch_windows.h"
 #include "dispatch/dispatch_controller.h"
@@ -96,12 +97,12 @@ Tmainf::Tmainf(AppContext &ctx, QWidget *parent) : QMainWindow(parent), ctx_(ctx
     setWindowTitle(baseCaption_);
     resize(1280, 760);
 
-    Timer1 = makeTimer(this, "Timer1", 1000);
-    SendTimer1 = makeTimer(this, "SendTimer1", 1000);
-    VrClock1 = new MinuteClock(ctx_.clock, this);
-    VrClock1->setObjectName(QStringLiteral("VrClock1"));
-    connect(Timer1, &QTimer::timeout, this, &Tmainf::Timer1Timer);
-    // SendTimer1 drives the order submission, which connects its work to it.
+    loginTimer_ = makeTimer(this, "Timer1", 1000);
+    sendTimer_ = makeTimer(this, "SendTimer1", 1000);
+    minuteClock_ = new MinuteClock(ctx_.clock, this);
+    minuteClock_->setObjectName(QStringLiteral("VrClock1"));
+    connect(loginTimer_, &QTimer::timeout, this, &Tmainf::Timer1Timer);
+    // sendTimer_ drives the order submission, which connects its work to it.
 
     buildRegions();
     buildDispatch();
@@ -113,6 +114,11 @@ Tmainf::Tmainf(AppContext &ctx, QWidget *parent) : QMainWindow(parent), ctx_(ctx
 }
 
 Tmainf::~Tmainf() = default;
+
+Tmainf::CycleTimers Tmainf::timers() const {
+    return {*loginTimer_,          *sendTimer_, dispatch_->socketConnTimer(), dispatch_->confirmTimer(),
+            dispatch_->checkTimer(), depositWarning_->timer(), *minuteClock_};
+}
 
 void Tmainf::buildRegions() {
     auto *central = new QWidget(this);
@@ -227,16 +233,10 @@ void Tmainf::buildRegions() {
     lbl_delivery_state->setObjectName(QStringLiteral("lbl_delivery_state"));
     lbl_delivery_state->setAccessibleDescription(QStringLiteral("배달 지연 상태"));
     lbl_delivery_state->setDelay(QStringLiteral("0"));
-    auto *moneyCaption = new QLabel(QStringLiteral("예치금잔액:"), this);
-    moneyCaption->setObjectName(QStringLiteral("lbl_delivery_money_caption"));
-    lbl_delivery_money = new QLabel(QStringLiteral("0"), this);
-    lbl_delivery_money->setObjectName(QStringLiteral("lbl_delivery_money"));
-    lbl_delivery_money->setAccessibleName(QStringLiteral("예치금잔액"));
-    lbl_delivery_money->setToolTip(QStringLiteral("남은 배달대행 예치금이 다른 경우 클릭하세요."));
-    lbl_delivery_money->setAccessibleDescription(lbl_delivery_money->toolTip());
-    lbl_delivery_money->setCursor(Qt::PointingHandCursor);
-    lbl_delivery_money->installEventFilter(this);
-    moneyCaption->setBuddy(lbl_delivery_money);
+    // The caption and the amount both ask for the balance.
+    auto *deposit = new DepositBalanceLabel(this);
+    lbl_delivery_money = deposit->amount();
+    connect(deposit, &DepositBalanceLabel::balanceRequested, this, [this] { dispatch_->requestBalance(); });
     setCentralWidget(central);
 
     // Floating panels over the window, hidden until used.
@@ -272,24 +272,16 @@ void Tmainf::buildRegions() {
     statusBar()->addWidget(statusPanel3_, 1);
     statusBar()->addPermanentWidget(lbl_delivery_status, 1);
     statusBar()->addPermanentWidget(statePlate);
-    statusBar()->addPermanentWidget(moneyCaption);
-    statusBar()->addPermanentWidget(lbl_delivery_money);
+    statusBar()->addPermanentWidget(deposit);
 }
 
 void Tmainf::buildDispatch() {
     // The keep-alive pass and the minute tick read the open requests from the list.
     dispatch_ = std::make_unique<DispatchController>(ctx_.clock, &deliveryList_->model(), this);
-    SocketConn = &dispatch_->socketConnTimer();
-    SocketConn->setObjectName(QStringLiteral("SocketConn"));
-    ConfirmTimer = &dispatch_->confirmTimer();
-    ConfirmTimer->setObjectName(QStringLiteral("ConfirmTimer"));
-    CheckTimer1 = &dispatch_->checkTimer();
-    CheckTimer1->setObjectName(QStringLiteral("CheckTimer1"));
     AdvAlertWindow1 = new EventAlertWindow(QStringLiteral("AdvAlertWindow1"), this);
     alter_server = new EventAlertWindow(QStringLiteral("alter_server"), this);
     depositWarning_ = new DepositWarning(AdvAlertWindow1, this);
-    MapTimer1 = &depositWarning_->timer();
-    MapTimer1->setObjectName(QStringLiteral("MapTimer1"));
+    depositWarning_->timer().setObjectName(QStringLiteral("MapTimer1"));
     dispatchWindows_ = std::make_unique<MainDispatchWindows>(
         MainDispatchLabels{lbl_delivery_money, lbl_delivery_status}, ctx_.clockSetter);
     dispatchWindows_->setAlertWindow(AdvAlertWindow1);
@@ -308,7 +300,7 @@ void Tmainf::buildDispatch() {
     // Status changes sent while the link was down would be missed: the list is reloaded whole.
     connect(dispatch_.get(), &DispatchController::reloadListRequested, this,
             [this] { QCoro::connect(writeBackPorts_->LoadDeliveryList(QString()), this, [] {}); });
-    connect(VrClock1, &MinuteClock::minuteChanged, this, [this] {
+    connect(minuteClock_, &MinuteClock::minuteChanged, this, [this] {
         deliveryList_->UpdateElapsedMinutes();
         orderEntry_->UpdateArrivalDisplay();
         dispatch_->minuteTick();
@@ -322,9 +314,12 @@ void Tmainf::buildPanels() {
     orderEntry_ = new OrderEntryPanel(ctx_.clock, orderPort_.get(), geocoder_.get(), orderRegion_);
     orderRegion_->layout()->addWidget(orderEntry_);
     dispatchWindows_->setOrderEntry(orderEntry_);
+    // A failed or closed link ends whatever the busy panel was waiting for.
+    connect(dispatch_.get(), &DispatchController::busyFinished, orderEntry_,
+            [entry = orderEntry_] { entry->showBusy(false); });
 
     safeNumbers_ = std::make_unique<SafeNumberService>(ctx_.config, ctx_.clock);
-    submission_ = new OrderSubmission(*orderEntry_, *orderPort_, *SendTimer1, ctx_.clock, this);
+    submission_ = new OrderSubmission(*orderEntry_, *orderPort_, *sendTimer_, ctx_.clock, this);
     submission_->setWebClient(&ctx_.web);
     submission_->setSafeNumbers(safeNumbers_.get());
     submission_->setTables(&ctx_.dm);
@@ -333,7 +328,7 @@ void Tmainf::buildPanels() {
     submission_->setOrderWaitSource([link, entry] { return link->orderWait() || entry->addressLookupPending(); });
     submission_->setRequestRows(&deliveryList_->model());
     connect(orderEntry_, &OrderEntryPanel::submissionRequested, submission_, &OrderSubmission::StartSubmission);
-    connect(SendTimer1, &QTimer::timeout, submission_, &OrderSubmission::SendTimerTick);
+    connect(sendTimer_, &QTimer::timeout, submission_, &OrderSubmission::SendTimerTick);
     connect(dispatch_.get(), &DispatchController::submissionStopped, submission_, &OrderSubmission::onLinkLost);
     connect(submission_, &OrderSubmission::depositChanged, lbl_delivery_money, &QLabel::setText);
     connect(submission_, &OrderSubmission::lowDepositWarningRequested, this,
@@ -346,7 +341,7 @@ void Tmainf::buildPanels() {
     dispatchWindows_->setSubmission(submission_);
 
     // The order entry is the form the address book and the road-name search fill.
-    orderEntry_->setSendTimer(SendTimer1);
+    orderEntry_->setSendTimer(sendTimer_);
     connect(orderEntry_, &OrderEntryPanel::alertRequested, this,
             [this](const QString &title, const QString &text, int ms) { ShowEventAlert(AdvAlertWindow1, title, text, ms); });
     QWidget *addressRegion = addressRegion_;
@@ -357,7 +352,7 @@ void Tmainf::buildPanels() {
     // The address import: an empty book or "주소가져오기" opens it, and a finished import
     // reloads the book.
     addressImport_ = new AddressImportLauncher(
-        ctx_.web, [this] { return ctx_.dm.database(); }, [this] { return session_.centerid; }, this);
+        ctx_.web, [this] { return ctx_.dm.database(); }, [this] { return session_.identity.centerid; }, this);
     connect(orderEntry_, &OrderEntryPanel::addressImportRequested, addressImport_,
             &AddressImportLauncher::btn_address_loadClick);
     connect(addressBook_, &AddressBookPanel::addressImportRequested, addressImport_,
@@ -378,13 +373,10 @@ void Tmainf::buildPanels() {
 }
 
 void Tmainf::updateLinkStatus() {
-    statusPanel2_->setText(DispatchController::statusText(dispatch_->isUp(), dispatch_->lastLineAt(),
-                                                          ctx_.clock.now()));
+    statusPanel2_->setText(DispatchController::statusText(dispatch_->linkStatus(), ctx_.clock.now()));
 }
 
 bool Tmainf::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == lbl_delivery_money && event->type() == QEvent::MouseButtonRelease)
-        dispatch_->requestBalance();
     if (watched == orderColumn_ && event->type() == QEvent::LayoutRequest && shownOnce_ && autoSplit_ &&
         !splitPending_) {
         splitPending_ = true;
@@ -482,7 +474,7 @@ void Tmainf::applyDefaultSplit() {
 
 void Tmainf::updateCaption() {
     QString caption = baseCaption_;
-    if (!session_.company.isEmpty())
+    if (!session_.profile.company.isEmpty())
         caption = session_.captionPrefix() + caption;
     const QString version = QCoreApplication::applicationVersion();
     setWindowTitle(caption + QStringLiteral(" VER:") + version);
@@ -508,8 +500,8 @@ void Tmainf::changeEvent(QEvent *event) {
 void Tmainf::onShown() {
     // The history server's host before a login sets it, and the list display switches.
     session_.logserver = ctx_.config.host(QStringLiteral("history"));
-    session_.detailview1 = QStringLiteral("0");
-    session_.detailview2 = QStringLiteral("1");
+    session_.switches.detailView1 = false;
+    session_.switches.detailView2 = true;
     const QStringList addresses = LocalAddresses();
     localip_ = addresses.isEmpty() ? QString() : addresses.first();
 
@@ -539,13 +531,13 @@ void Tmainf::onActivated() {
     // Updates are not checked yet: every activation takes the "no new version" path.
     // The login and the initialisation after it run once per run of the program, so
     // Timer1 is armed only before the first login.
-    if (loginStarted_ || Timer1->isActive())
+    if (loginStarted_ || loginTimer_->isActive())
         return;
     if (!geoToTm128_) {
         geoToTm128_ = std::make_unique<TGeoConv>(TGeoConv::GeoToTm128());
         tm128ToGeo_ = std::make_unique<TGeoConv>(TGeoConv::Tm128ToGeo());
     }
-    Timer1->start();
+    loginTimer_->start();
     step(QStringLiteral("activated"));
     ReportStartupStage(QStringLiteral("armed"));
 }
@@ -560,19 +552,19 @@ void Tmainf::resizeEvent(QResizeEvent *event) {
 }
 
 void Tmainf::Timer1Timer() {
-    Timer1->stop();
+    loginTimer_->stop();
     if (loginStarted_)
         return;
     loginStarted_ = true;
     runLoginAndStart();
 }
 
-QCoro::Task<QString> Tmainf::openLoginWindow() {
+QCoro::Task<LoginOutcome> Tmainf::openLoginWindow() {
     QPointer<Tmainf> self(this);
     LoginServices services{ctx_.clock,        ctx_.web,          ctx_.dm.database(),
                            ctx_.credentials,  ctx_.clockSetter,  ctx_.singleInstance,
                            ctx_.loginSettingsFile};
-    session_.loginstate.clear();
+    session_.outcome = LoginOutcome::None;
     QPointer<Tloginf> login = new Tloginf(services, session_, this);
     login->setAttribute(Qt::WA_DeleteOnClose, false);
     login->open();
@@ -582,29 +574,29 @@ QCoro::Task<QString> Tmainf::openLoginWindow() {
     if (login)
         login->deleteLater();
     if (!self)
-        co_return QString();
-    // A copy: co_return may move from what it is given, and the session keeps its state.
-    QString state = session_.loginstate;
-    co_return state;
+        co_return LoginOutcome::None;
+    co_return session_.outcome;
 }
 
 QCoro::Task<> Tmainf::runLoginAndStart() {
     QPointer<Tmainf> self(this);
     step(QStringLiteral("login"));
-    const QString state = loginRunner_ ? co_await loginRunner_(*this) : co_await openLoginWindow();
+    const LoginOutcome outcome = loginRunner_ ? co_await loginRunner_(*this) : co_await openLoginWindow();
     if (!self)
         co_return;
-    if (state != QLatin1String("T")) {
+    if (outcome != LoginOutcome::Accepted) {
         step(QStringLiteral("login refused"));
         emit startupFinished(false);
         close();
         co_return;
     }
 
-    WriteSecurityLog(QStringLiteral("프로그램 실행"), session_.storeid, localip_);
+    const StoreIdentity &identity = session_.identity;
+    StoreProfile &profile = session_.profile;
+    WriteSecurityLog(QStringLiteral("프로그램 실행"), identity.storeid, localip_);
     step(QStringLiteral("security log"));
     dispatchHandler_->resetForLogin();
-    VrClock1->start();
+    minuteClock_->start();
     geocodeKey_ = ctx_.config.geocodeKey();
     updateCaption();
     if (!session_.centertel.isEmpty())
@@ -619,19 +611,16 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     step(QStringLiteral("upgrade tables"));
     const QSqlDatabase db = ctx_.dm.database();
     mainSettings_ = LoadMainSettings(db);
-    if (mainSettings_.storePositionFromRow) {
-        session_.comktmx = mainSettings_.storePosition.x;
-        session_.comktmy = mainSettings_.storePosition.y;
-    }
+    if (mainSettings_.storePositionFromRow)
+        profile.position = mainSettings_.storePosition;
     soundPlayer_->setSettings(mainSettings_.sound);
     step(QStringLiteral("main settings"));
-    placeInfoPanel(mainSettings_.mainForm.infoPanelAtBottom == QLatin1String("1"));
+    placeInfoPanel(mainSettings_.mainForm.infoPanelAtBottom);
 
-    roadSearch_->setStoreScope(session_.sido, session_.gugun,
-                               mainSettings_.mainForm.regionPreset == QLatin1String("1"));
+    roadSearch_->setStoreScope(profile.sido, profile.gugun, mainSettings_.mainForm.regionPreset);
     // The map panel is not part of this build. The agency's lot-number changes are applied
     // in the background; the book is read again once they are in.
-    QCoro::connect(ApplyAddressChanges(ctx_.web, db, session_.centerid), this, [this](int applied) {
+    QCoro::connect(ApplyAddressChanges(ctx_.web, db, identity.centerid), this, [this](int applied) {
         if (applied > 0)
             addressBook_->LoadAddressBook(ctx_.dm.database());
     });
@@ -639,32 +628,24 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     step(QStringLiteral("address book"));
     // The list's elapsed-minutes column is shown and kept current when the agency asks
     // for it.
-    deliveryList_->setDetailView2(session_.detailview2);
-    if (session_.detailview2 == QLatin1String("1"))
+    deliveryList_->setDetailView2(session_.switches.detailView2 ? QStringLiteral("1") : QStringLiteral("0"));
+    if (session_.switches.detailView2)
         deliveryList_->showElapsedColumn();
 
     // The dispatch connection to the store's centre; a failure is left to SocketConn.
-    ServiceSchedule schedule;
-    schedule.sunday = session_.sunday;
-    schedule.monday = session_.monday;
-    schedule.tuesday = session_.tuesday;
-    schedule.wednesday = session_.wednesday;
-    schedule.thursday = session_.thursday;
-    schedule.friday = session_.friday;
-    schedule.saturday = session_.saturday;
-    schedule.ptime1 = session_.ptime1;
-    schedule.ptime2 = session_.ptime2;
-    dispatch_->setSession(DispatchSession{session_.storeid, session_.terminalid, session_.centerip,
-                                          schedule},
-                          ctx_.config);
-    writeBacks_->setSession(WriteBackSession{session_.storeid, session_.centerid});
-    dispatch_->connectDispatch();
+    writeBacks_->setSession(WriteBackSession{identity.storeid, identity.centerid});
+    dispatch_->start(DispatchSession{identity.storeid, identity.terminalid, identity.centerip, session_.schedule},
+                     ctx_.config);
     step(QStringLiteral("dispatch connect"));
 
-    // Store coordinates: a position from the login is kept in the settings row; the
-    // geocoding of the store's own address is not part of this build.
-    if (session_.comktmx.size() >= 4 && session_.comktmy.size() >= 4)
-        WriteStorePosition(db, session_.comktmx, session_.comktmy);
+    // The store's position: one from the login (or kept from an earlier one) is written
+    // to the settings row; without one the store's own address is geocoded, so that the
+    // distances of the orders can be worked out.
+    const StoreCoordinates position = co_await StorePositionAtLogin(
+        *geocoder_, db, profile.position.x, profile.position.y, profile.addr1, profile.addr2);
+    if (!self)
+        co_return;
+    profile.position = StorePosition{position.x, position.y};
     step(QStringLiteral("store position"));
 
     co_await LoadCenterInfo(ctx_.web, session_, QPointer<QObject>(this));
@@ -674,7 +655,7 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     // The open requests are loaded in the background; the list fills when they arrive.
     deliveryList_->setWebClient(&ctx_.web);
     deliveryList_->setTables(db);
-    deliveryList_->setStore(session_.storeid, session_.centerid);
+    deliveryList_->setStore(identity.storeid, identity.centerid);
     QCoro::connect(deliveryList_->LoadDeliveryList(QString()), this, [] {});
     // The message history is loaded by the message panel, which is not part of this
     // build. The ready-made message texts are read here.
@@ -689,29 +670,28 @@ QCoro::Task<> Tmainf::runLoginAndStart() {
     }
 
     OrderEntrySettings entry;
-    entry.storeid = session_.storeid;
-    entry.terminalid = session_.terminalid;
-    entry.comktmx = session_.comktmx;
-    entry.comktmy = session_.comktmy;
-    entry.arriveminute = session_.arriveminute;
+    entry.storeid = identity.storeid;
+    entry.terminalid = identity.terminalid;
+    entry.comktmx = profile.position.x;
+    entry.comktmy = profile.position.y;
+    entry.arriveminute = session_.arriveMinutes;
     entry.sendtype1 = session_.sendtype1;
     entry.sendtype2 = session_.sendtype2;
     entry.vanzcode = session_.vanzcode;
-    entry.arrivetimeminus = session_.arrivetimeminus;
-    entry.mapEnabled = mainSettings_.mainForm.mapView == QLatin1String("1");
+    entry.arriveMinus5 = session_.switches.arriveMinus5;
+    entry.mapEnabled = mainSettings_.mainForm.mapView;
     orderEntry_->setSettings(entry);
     SubmissionStore store;
-    store.info = DispatchStoreInfo{session_.storeid, session_.terminalid, session_.company, session_.tel1,
-                                   session_.addr1, session_.addr2, session_.addr3, session_.comktmx,
-                                   session_.comktmy};
-    store.centerid = session_.centerid;
-    store.arriveminute = session_.arriveminute;
+    store.info = DispatchStoreInfo{identity.storeid, identity.terminalid, profile.company, profile.tel1,
+                                   profile.addr1,    profile.addr2,      profile.addr3,   profile.position.x,
+                                   profile.position.y};
+    store.centerid = identity.centerid;
+    store.arriveminute = session_.arriveMinutes;
     store.sendtype1 = session_.sendtype1;
     submission_->setStore(store);
     step(QStringLiteral("order entry"));
 
-    ConfirmTimer->setInterval(DispatchController::kFirstKeepAliveMs);
-    ConfirmTimer->start();
+    dispatch_->startKeepAlive();
     step(QStringLiteral("keep-alive started"));
     emit startupFinished(true);
 }
@@ -723,12 +703,12 @@ QCoro::Task<> Tmainf::waitForEndNotice() {
 }
 
 void Tmainf::closeQuery() {
-    MapTimer1->stop();
+    depositWarning_->timer().stop();
     const web::WebAction *action = web::findAction(QStringLiteral("endcompanyedit"));
     if (action) {
         web::WebRequest request;
         request.action = *action;
-        request.items = {{QStringLiteral("param1"), session_.storeid.toLower()}};
+        request.items = {{QStringLiteral("param1"), session_.identity.storeid.toLower()}};
         request.onError = [](const QString &, int) {}; // the notice's outcome is not read
         endNotice_.emplace([](web::WebClient &client, web::WebRequest r) -> QCoro::Task<> {
             co_await client.post(std::move(r));
@@ -740,11 +720,11 @@ void Tmainf::closeQuery() {
 }
 
 void Tmainf::closeWindow() {
-    WriteSecurityLog(QStringLiteral("프로그램 종료"), session_.storeid, localip_);
+    WriteSecurityLog(QStringLiteral("프로그램 종료"), session_.identity.storeid, localip_);
     dispatch_->shutdown();
-    Timer1->stop();
-    SendTimer1->stop();
-    VrClock1->stop();
+    loginTimer_->stop();
+    sendTimer_->stop();
+    minuteClock_->stop();
     BackupTables(ctx_.clock.today());
     step(QStringLiteral("closed"));
 }

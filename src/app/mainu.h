@@ -68,9 +68,9 @@ public:
     // The low-deposit warning; the order submission starts it.
     DepositWarning &depositWarning() { return *depositWarning_; }
 
-    // Opens the login window and returns the session's loginstate once it has closed.
+    // Opens the login window and returns how it ended once it has closed.
     // The default opens Tloginf modally; tests put their own here.
-    using LoginRunner = std::function<QCoro::Task<QString>(Tmainf &)>;
+    using LoginRunner = std::function<QCoro::Task<LoginOutcome>(Tmainf &)>;
     void setLoginRunner(LoginRunner runner) { loginRunner_ = std::move(runner); }
 
     // The steps of the start and close sequences as they ran, in order (for
@@ -81,15 +81,18 @@ public:
     // (bounded by the request's time-out) before it ends.
     QCoro::Task<> waitForEndNotice();
 
-    // Timers of the main cycle, all stopped when the window is created. SocketConn,
-    // ConfirmTimer and CheckTimer1 are the dispatch link's own.
-    QTimer *Timer1 = nullptr;       // 1000: login and post-login initialisation
-    QTimer *SocketConn = nullptr;   // 3000: one reconnection attempt of the dispatch link
-    QTimer *ConfirmTimer = nullptr; // 1000 first, then 60000: the dispatch keep-alive pass
-    QTimer *SendTimer1 = nullptr;   // 1000: the order submission's steps
-    QTimer *CheckTimer1 = nullptr;  // 1000: the reply watchdog
-    QTimer *MapTimer1 = nullptr;    // 500: the deposit warning, once (the warning's own)
-    MinuteClock *VrClock1 = nullptr; // every change of minute: the minute tasks
+    // The timers of the main cycle, read-only, for diagnostics and tests. All are stopped
+    // when the window is created.
+    struct CycleTimers {
+        const QTimer &login;          // Timer1, 1000: the login and the start after it
+        const QTimer &send;           // SendTimer1, 1000: the order submission's steps
+        const QTimer &socketConn;     // 3000: one reconnection attempt of the dispatch link
+        const QTimer &confirm;        // 1000 first, then 60000: the dispatch keep-alive pass
+        const QTimer &check;          // 1000: the reply watchdog
+        const QTimer &depositWarning; // MapTimer1, 500: the deposit warning, once
+        const MinuteClock &minuteClock; // VrClock1, every change of minute: the minute tasks
+    };
+    CycleTimers timers() const;
 
 signals:
     // The login and the initialisation after it are over (accepted or not).
@@ -115,7 +118,7 @@ private:
     void onShown();
     void onActivated();
     QCoro::Task<> runLoginAndStart();
-    QCoro::Task<QString> openLoginWindow();
+    QCoro::Task<LoginOutcome> openLoginWindow();
     void placeFloatingPanels();
     void placeInfoPanel(bool atBottom);
     // The splitter positions the store chose, kept in the working folder across runs;
@@ -130,6 +133,9 @@ private:
     void step(const QString &name) { trace_.append(name); }
 
     AppContext &ctx_;
+    QTimer *loginTimer_ = nullptr;      // Timer1
+    QTimer *sendTimer_ = nullptr;       // SendTimer1
+    MinuteClock *minuteClock_ = nullptr; // VrClock1
     StoreSession session_;
     MainSettings mainSettings_;
     LoginRunner loginRunner_;

@@ -30,17 +30,21 @@ QString StatusPanelMarkup(const QString &value) {
            QStringLiteral("</b></font>");
 }
 
-void SetTypedCredentials(StoreSession &session, const QString &typedId, const QString &typedPass) {
-    const QString id = typedId.trimmed();
-    session.storeid = id.toLower();
-    session.storepass = typedPass.trimmed().toLower();
-    session.terminalid = (id + QStringLiteral("-pc")).toLower();
+QString ServiceTimeText(const QTime &time) {
+    return time.isValid() ? time.toString(QStringLiteral("HH:mm")) : QString();
 }
 
-void SetStoreAddress1(StoreSession &session, const QString &addr1) {
-    session.addr1 = addr1;
-    session.sido = SplitField(addr1, QLatin1Char(' '), 0);
-    session.gugun = SplitField(addr1, QLatin1Char(' '), 1);
+void SetTypedCredentials(StoreIdentity &identity, const QString &typedId, const QString &typedPass) {
+    const QString id = typedId.trimmed();
+    identity.storeid = id.toLower();
+    identity.storepass = typedPass.trimmed().toLower();
+    identity.terminalid = (id + QStringLiteral("-pc")).toLower();
+}
+
+void SetStoreAddress1(StoreProfile &profile, const QString &addr1) {
+    profile.addr1 = addr1;
+    profile.sido = SplitField(addr1, QLatin1Char(' '), 0);
+    profile.gugun = SplitField(addr1, QLatin1Char(' '), 1);
 }
 
 bool FillSessionFromLoginRow(StoreSession &session, const web::WebReply &row,
@@ -49,39 +53,47 @@ bool FillSessionFromLoginRow(StoreSession &session, const web::WebReply &row,
         return row.require(QString::fromLatin1(name)).trimmed();
     };
     const auto raw = [&row](const char *name) { return row.require(QString::fromLatin1(name)); };
+    // A switch is on when its text is "1"; digits are read as the agency sends them.
+    const auto digitSwitch = [&trimmed](const char *name) {
+        return DigitsOrDefault(trimmed(name), QStringLiteral("0")) == QLatin1String("1");
+    };
+    StoreIdentity &identity = session.identity;
+    StoreProfile &profile = session.profile;
     try {
-        session.centerid = trimmed("centerid");
-        session.centerip = trimmed("centerip");
+        identity.centerid = trimmed("centerid");
+        identity.centerip = trimmed("centerip");
         session.note2 = NoticeText(trimmed("note2"));
-        session.company = trimmed("company");
-        SetTypedCredentials(session, typedId, typedPass);
-        session.tel1 = trimmed("tel1");
-        SetStoreAddress1(session, trimmed("addr1"));
-        session.addr2 = trimmed("addr2");
-        session.addr3 = trimmed("addr3");
-        session.sunday = trimmed("sunday");
-        session.monday = trimmed("monday");
-        session.tuesday = trimmed("tuesday");
-        session.wednesday = trimmed("wednesday");
-        session.thursday = trimmed("thursday");
-        session.friday = trimmed("friday");
-        session.saturday = trimmed("saturday");
-        session.ptime1 = NormalizeServiceTime(trimmed("ptime1"));
-        session.ptime2 = NormalizeServiceTime(trimmed("ptime2"));
+        profile.company = trimmed("company");
+        SetTypedCredentials(identity, typedId, typedPass);
+        profile.tel1 = trimmed("tel1");
+        SetStoreAddress1(profile, trimmed("addr1"));
+        profile.addr2 = trimmed("addr2");
+        profile.addr3 = trimmed("addr3");
+        // Weekday flags from Sunday; "0" marks a day without service.
+        const struct {
+            const char *name;
+            Qt::DayOfWeek day;
+        } days[] = {{"sunday", Qt::Sunday},     {"monday", Qt::Monday}, {"tuesday", Qt::Tuesday},
+                    {"wednesday", Qt::Wednesday}, {"thursday", Qt::Thursday}, {"friday", Qt::Friday},
+                    {"saturday", Qt::Saturday}};
+        for (const auto &d : days)
+            session.schedule.days.set(d.day, trimmed(d.name) != QLatin1String("0"));
+        session.schedule.start = ReadServiceTime(NormalizeServiceTime(trimmed("ptime1")));
+        session.schedule.end = ReadServiceTime(NormalizeServiceTime(trimmed("ptime2")));
         session.vanzcode = trimmed("vanzcode");
         session.vancompany = trimmed("vancompany");
         session.sendtype1 = trimmed("sendtype1");
         session.sendtype2 = trimmed("sendtype2");
-        session.comktmx = trimmed("comktmx");
-        session.comktmy = trimmed("comktmy");
-        session.arriveminute = NormalizeArriveMinute(trimmed("arriveminute"));
-        session.multishow = DigitsOrDefault(trimmed("multishow"), QStringLiteral("0"));
-        session.arrivetimeminus = DigitsOrDefault(trimmed("arrivetimeminus"), QStringLiteral("0"));
+        profile.position.x = trimmed("comktmx");
+        profile.position.y = trimmed("comktmy");
+        session.arriveMinutes = NormalizeArriveMinute(trimmed("arriveminute"));
+        session.switches.severalCopies = digitSwitch("multishow");
+        session.switches.arriveMinus5 = digitSwitch("arrivetimeminus");
         session.centertel = CenterTelText(trimmed("centertel"), trimmed("centertel2"));
-        session.detailview1 = raw("detailview1");
-        session.detailview2 = raw("detailview2");
+        session.switches.detailView1 = raw("detailview1") == QLatin1String("1");
+        session.switches.detailView2 = raw("detailview2") == QLatin1String("1");
         session.logserver = raw("logurl");
-        session.pickupToSettle = DigitsOrDefault(trimmed("pickupToSettle"), QStringLiteral("0"));
+        session.switches.pickupToSettle = digitSwitch("pickupToSettle");
         session.deliverybankinfo = trimmed("deliverybankinfo");
     } catch (const std::exception &) {
         // MissingMember or ConversionError: the attempt ends here.
@@ -92,23 +104,23 @@ bool FillSessionFromLoginRow(StoreSession &session, const web::WebReply &row,
 
 void FillSessionFromStoredUser(StoreSession &session, const StoreUserRow &user,
                                const QString &typedId, const QString &typedPass) {
-    session.company = user.company;
-    SetTypedCredentials(session, typedId, typedPass);
-    session.tel1 = user.tel1;
-    SetStoreAddress1(session, user.addr1);
-    session.addr2 = user.addr2;
-    session.addr3 = user.addr3;
+    session.profile.company = user.company;
+    SetTypedCredentials(session.identity, typedId, typedPass);
+    session.profile.tel1 = user.tel1;
+    SetStoreAddress1(session.profile, user.addr1);
+    session.profile.addr2 = user.addr2;
+    session.profile.addr3 = user.addr3;
     session.vanzcode = user.vanCode;
 }
 
 void FillSessionFromStoredAgency(StoreSession &session, const AgencyRow &agency) {
-    session.centerid = agency.centerId;
-    session.centerip = agency.centerIp;
-    session.ptime1 = agency.serviceFrom;
-    session.ptime2 = agency.serviceTo;
+    session.identity.centerid = agency.centerId;
+    session.identity.centerip = agency.centerIp;
+    session.schedule.start = ReadServiceTime(agency.serviceFrom);
+    session.schedule.end = ReadServiceTime(agency.serviceTo);
     session.deliverybankinfo = agency.bankInfo;
     // A row inserted with only its keys holds 0, which means the default here too.
-    session.arriveminute = agency.arriveMinute == 0 ? 15 : agency.arriveMinute;
+    session.arriveMinutes = agency.arriveMinute == 0 ? 15 : agency.arriveMinute;
     session.sendtype1 = QString::number(agency.sendType1);
     session.sendtype2 = QString::number(agency.sendType2);
 }
@@ -116,23 +128,23 @@ void FillSessionFromStoredAgency(StoreSession &session, const AgencyRow &agency)
 StoreUserRow StoredUserFromSession(const StoreSession &session, const QString &typedId) {
     StoreUserRow row;
     row.loginId = typedId.trimmed();
-    row.company = session.company;
-    row.tel1 = session.tel1;
-    row.addr1 = session.addr1;
-    row.addr2 = session.addr2;
-    row.addr3 = session.addr3;
+    row.company = session.profile.company;
+    row.tel1 = session.profile.tel1;
+    row.addr1 = session.profile.addr1;
+    row.addr2 = session.profile.addr2;
+    row.addr3 = session.profile.addr3;
     row.vanCode = session.vanzcode;
     return row;
 }
 
 AgencyRow StoredAgencyFromSession(const StoreSession &session) {
     AgencyRow row;
-    row.centerId = session.centerid;
-    row.centerIp = session.centerip;
-    row.serviceFrom = session.ptime1;
-    row.serviceTo = session.ptime2;
+    row.centerId = session.identity.centerid;
+    row.centerIp = session.identity.centerip;
+    row.serviceFrom = ServiceTimeText(session.schedule.start);
+    row.serviceTo = ServiceTimeText(session.schedule.end);
     row.bankInfo = session.deliverybankinfo;
-    row.arriveMinute = session.arriveminute;
+    row.arriveMinute = session.arriveMinutes;
     // The integer columns take numbers only; a switch that is not one is stored as 0.
     row.sendType1 = TryToInt(session.sendtype1).value_or(0);
     row.sendType2 = TryToInt(session.sendtype2).value_or(0);

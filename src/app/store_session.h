@@ -3,55 +3,81 @@
 // dispatch server is, its service days and hours, its position, and the display and
 // sending switches the agency sets for it. One record, owned by the main window for the
 // whole run and filled by the login window, online from the login reply or offline
-// from the copy kept in the settings rows.
+// from the copy kept in the settings rows. The reply's texts are read here, once, into
+// typed parts; each subsystem is handed the part it needs.
+
+#include "dispatch/dispatch_rules.h"
+#include "store/settings_rows.h"
 
 #include <QString>
-
-struct StoreUserRow;
-struct AgencyRow;
 
 namespace web {
 class WebReply;
 }
 
-struct StoreSession {
+// How the login window ended.
+enum class LoginOutcome {
+    None,      // no attempt has ended the window yet
+    Accepted,  // online or offline
+    Refused,   // for good: the agency data is unusable, or another copy runs
+    Cancelled, // "종 료" or the window closed
+};
+
+// Who the store is and where its agency centre is.
+struct StoreIdentity {
     QString storeid;    // typed ID, trimmed, lower case
     QString storepass;  // typed password, trimmed, lower case; memory only
     QString terminalid; // typed ID, trimmed, + "-pc", lower case
     QString centerid;
     QString centerip;   // host of the dispatch server
+
+    // The centre ID and dispatch address are long enough to be real.
+    bool agencyInfoValid() const { return centerid.size() > 2 && centerip.size() >= 7; }
+};
+
+// The store as its customers and riders see it.
+struct StoreProfile {
     QString company;
     QString tel1;
     QString addr1, addr2, addr3;
-    QString sido, gugun; // words 0 and 1 of addr1
-    QString sunday, monday, tuesday, wednesday, thursday, friday, saturday;
-    QString ptime1, ptime2; // service hours "HH:NN"
-    QString vanzcode;
-    QString vancompany;
+    QString sido, gugun;    // words 0 and 1 of addr1
+    StorePosition position; // tm128 texts; "0" or empty when unknown
+
+    // A position long enough to be a real one (x at least 4 characters, y more than 3).
+    bool hasPosition() const { return position.x.size() >= 4 && position.y.size() >= 4; }
+};
+
+// The display and sending switches the agency sets ("1" on, anything else off).
+struct StoreSwitches {
+    bool severalCopies = false;  // "multishow": several running copies allowed
+    bool arriveMinus5 = false;   // "arrivetimeminus": the "-5분" arrival option
+    bool detailView1 = false;    // "detailview1": history screen display switch
+    bool detailView2 = true;     // "detailview2": the list's elapsed-minutes column
+    bool pickupToSettle = false; // "pickupToSettle": read by the order detail
+};
+
+struct StoreSession {
+    StoreIdentity identity;
+    StoreProfile profile;
+    ServiceSchedule schedule;
+    StoreSwitches switches;
+    int arriveMinutes = 15;    // default minutes from request to arrival
+    // Order sending switches: "1", "0" or another text, which means neither.
     QString sendtype1, sendtype2;
-    QString comktmx, comktmy; // store position, tm128
-    int arriveminute = 15;
-    QString multishow = QStringLiteral("0");
-    QString arrivetimeminus = QStringLiteral("0");
-    QString centertel;
-    QString note2;
-    QString detailview1 = QStringLiteral("0");
-    QString detailview2 = QStringLiteral("1");
-    QString pickupToSettle = QStringLiteral("0");
-    QString deliverybankinfo;
-    QString logserver;  // host of the history web server
+    QString vanzcode;          // card-terminal code
+    QString vancompany;        // card VAN company
+    QString centertel;         // centre telephone(s) for the status bar
+    QString note2;             // the agency's notice, lines broken with CR LF
+    QString deliverybankinfo;  // the agency's deposit account text
+    QString logserver;         // host of the history web server
     QString pcserial;
-    QString netstate = QStringLiteral("0");
-    QString loginstate; // "T" accepted, "F" refused, "C" cancelled, empty before
+    bool online = false;       // the opening connection check got a reply
+    LoginOutcome outcome = LoginOutcome::None;
 
     // What the main window shows from the session.
-    QString captionPrefix() const { return company + QStringLiteral("   "); }
+    QString captionPrefix() const { return profile.company + QStringLiteral("   "); }
     bool showCardTypePanel() const { return vanzcode.size() >= 6; }
     bool showVanButton() const { return !vancompany.isEmpty(); }
-    bool showArriveMinus5() const { return arrivetimeminus == QLatin1String("1"); }
-    bool allowsSeveralCopies() const { return multishow == QLatin1String("1"); }
-    // The centre ID and dispatch address are long enough to be real.
-    bool agencyInfoValid() const { return centerid.size() > 2 && centerip.size() >= 7; }
 };
 
 // --- the rules of single fields -------------------------------------------------------
@@ -67,11 +93,13 @@ QString CenterTelText(const QString &centertel, const QString &centertel2);
 QString NoticeText(const QString &note2);
 // The markup of a status-bar panel of the main window.
 QString StatusPanelMarkup(const QString &value);
+// The "HH:NN" text a service-hours limit is stored as; empty for an unreadable one.
+QString ServiceTimeText(const QTime &time);
 
 // storeid, storepass and terminalid from what was typed.
-void SetTypedCredentials(StoreSession &session, const QString &typedId, const QString &typedPass);
+void SetTypedCredentials(StoreIdentity &identity, const QString &typedId, const QString &typedPass);
 // addr1 with sido and gugun.
-void SetStoreAddress1(StoreSession &session, const QString &addr1);
+void SetStoreAddress1(StoreProfile &profile, const QString &addr1);
 
 // Fills the session from the first row of the login reply, field by field in the
 // order the login reads them. False when the row lacks one of the fields (or a number

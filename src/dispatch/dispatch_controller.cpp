@@ -38,10 +38,19 @@ void DispatchController::setState(State s) {
     emit stateChanged(s);
 }
 
-void DispatchController::start() {
+void DispatchController::start(const DispatchSession &session, const Config &config) {
+    setSession(session, config);
     connectDispatch();
+}
+
+void DispatchController::startKeepAlive() {
     confirmTimer_.setInterval(kFirstKeepAliveMs);
     confirmTimer_.start();
+}
+
+void DispatchController::start() {
+    connectDispatch();
+    startKeepAlive();
 }
 
 void DispatchController::shutdown() {
@@ -108,6 +117,7 @@ void DispatchController::serverRequestedReconnect() {
 void DispatchController::onConnected() {
     // A link that is up needs no pending reconnection: a tick now would only drop it again.
     socketConn_.stop();
+    downSince_ = QDateTime();
     setState(State::Open);
     send(DispatchMessages::conn(session_.storeid, session_.terminalid));
     send(DispatchMessages::balanceRequest(session_.storeid));
@@ -122,17 +132,22 @@ void DispatchController::onConnectFailed() {
     emit busyFinished();
     if (state_ == State::Closed)
         return;
+    if (!downSince_.isValid())
+        downSince_ = clock_.now();
     if (retryOnFailure_) {
         socketConn_.start();
         setState(State::Waiting);
     } else {
         setState(State::Held);
     }
+    emit linkStatusChanged();
 }
 
 void DispatchController::onDisconnected() {
     checkTimer_.stop();
     watchdog_.reset();
+    if (!downSince_.isValid())
+        downSince_ = clock_.now();
     if (state_ != State::Closed) {
         if (DispatchRules::reconnectAfterDisconnect(session_.schedule, clock_.now())) {
             socketConn_.start();
@@ -190,11 +205,27 @@ void DispatchController::onCheckTick() {
     link_.close();
 }
 
-QString DispatchController::statusText(bool up, const QDateTime &lastLine, const QDateTime &now) {
-    QString text = up ? QStringLiteral("배차서버 연결됨") : QStringLiteral("배차서버 연결 끊김");
-    if (!lastLine.isValid())
+LinkStatus DispatchController::linkStatus() const {
+    LinkStatus status;
+    status.up = link_.isOpen();
+    status.lastLine = lastLineAt_;
+    status.downSince = status.up ? QDateTime() : downSince_;
+    status.retrying = !status.up && (socketConn_.isActive() || state_ == State::Connecting);
+    return status;
+}
+
+QString DispatchController::statusText(const LinkStatus &status, const QDateTime &now) {
+    QString text = status.up ? QStringLiteral("배차서버 연결됨") : QStringLiteral("배차서버 연결 끊김");
+    if (!status.up && status.downSince.isValid()) {
+        const QDateTime since = status.downSince.toTimeZone(Clock::korea());
+        const bool today = since.date() == now.toTimeZone(Clock::korea()).date();
+        text += QStringLiteral(" · %1부터").arg(
+            since.toString(today ? QStringLiteral("HH:mm") : QStringLiteral("MM-dd HH:mm")));
+        text += status.retrying ? QStringLiteral(" · 재연결 시도 중") : QStringLiteral(" · 자동 재연결 안 함");
+    }
+    if (!status.lastLine.isValid())
         return text;
-    const qint64 secs = qMax<qint64>(0, lastLine.secsTo(now));
+    const qint64 secs = qMax<qint64>(0, status.lastLine.secsTo(now));
     if (secs < 60)
         text += QStringLiteral(" · 마지막 수신 %1초 전").arg(secs);
     else if (secs < 3600)

@@ -24,6 +24,14 @@ struct DispatchSession {
     ServiceSchedule schedule;
 };
 
+// What the status bar says about the link.
+struct LinkStatus {
+    bool up = false;
+    QDateTime lastLine;    // the last line received; invalid before the first
+    QDateTime downSince;   // the first failed attempt or the loss; invalid while up or before any attempt
+    bool retrying = false; // SocketConn tries again
+};
+
 class DispatchController : public QObject {
     Q_OBJECT
 public:
@@ -43,7 +51,12 @@ public:
     const DispatchSession &session() const { return session_; }
     void setHandler(DispatchHandler *handler) { inbox_.setHandler(handler); }
 
-    // After login: opens the link and arms the first keep-alive pass.
+    // After login: takes the store's session and opens the link (a failed attempt is
+    // retried by SocketConn). The keep-alive passes start with startKeepAlive().
+    void start(const DispatchSession &session, const Config &config);
+    // Arms the first keep-alive pass; the passes then follow every minute.
+    void startKeepAlive();
+    // Opens the link and arms the first keep-alive pass at once.
     void start();
     // Program end: stops every timer and closes the link for good.
     void shutdown();
@@ -73,8 +86,12 @@ public:
     State state() const { return state_; }
     bool isUp() const { return link_.isOpen(); }
     QDateTime lastLineAt() const { return lastLineAt_; }
-    // The status bar's text: whether the link is up and how long ago the last line came.
-    static QString statusText(bool up, const QDateTime &lastLine, const QDateTime &now);
+    // Since when the link is down (the first failed attempt or the loss); invalid while up.
+    QDateTime downSince() const { return downSince_; }
+    LinkStatus linkStatus() const;
+    // The status bar's text: whether the link is up and how long ago the last line came;
+    // while down, since when and whether it is being retried.
+    static QString statusText(const LinkStatus &status, const QDateTime &now);
 
     DispatchLink &link() { return link_; }
     DispatchInbox &inbox() { return inbox_; }
@@ -117,6 +134,7 @@ private:
     ReplyWatchdog watchdog_;
     State state_ = State::NotStarted;
     QDateTime lastLineAt_;
+    QDateTime downSince_;
     bool orderWait_ = false;
     bool retryOnFailure_ = true;
     bool hasBeenOpen_ = false;

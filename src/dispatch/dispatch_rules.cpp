@@ -2,28 +2,13 @@
 
 #include "store/clock.h"
 
-QString ServiceSchedule::flagFor(const QDate &day) const {
-    switch (day.dayOfWeek()) {
-    case 1: return monday;
-    case 2: return tuesday;
-    case 3: return wednesday;
-    case 4: return thursday;
-    case 5: return friday;
-    case 6: return saturday;
-    default: return sunday;
-    }
+QTime ReadServiceTime(const QString &text) {
+    return QTime::fromString(text.trimmed(), QStringLiteral("H:mm"));
 }
 
 namespace DispatchRules {
 
 namespace {
-
-std::optional<QTime> readTimeOfDay(const QString &text) {
-    const QTime t = QTime::fromString(text.trimmed(), QStringLiteral("H:mm"));
-    if (t.isValid())
-        return t;
-    return std::nullopt;
-}
 
 QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
@@ -47,18 +32,16 @@ QDateTime readListTime(const QString &text) {
 }
 
 bool isServiceDay(const ServiceSchedule &s, const QDateTime &now) {
-    return s.flagFor(now.toTimeZone(Clock::korea()).date()) != QLatin1String("0");
+    return s.servesOn(now.toTimeZone(Clock::korea()).date());
 }
 
 bool reconnectAfterDisconnect(const ServiceSchedule &s, const QDateTime &now) {
     if (!isServiceDay(s, now))
         return false;
     const QTime time = now.toTimeZone(Clock::korea()).time();
-    const std::optional<QTime> p1 = readTimeOfDay(s.ptime1);
-    const std::optional<QTime> p2 = readTimeOfDay(s.ptime2);
-    if (!p1 || !p2)
+    if (!s.start.isValid() || !s.end.isValid())
         return true;
-    return time > *p1 || time < *p2;
+    return time > s.start || time < s.end;
 }
 
 QStringList overdueSalenos(const QList<OpenRequestRow> &rows, const QDateTime &now) {

@@ -8,15 +8,36 @@
 #include <QString>
 #include <QStringList>
 
+// The weekdays on which the agency serves the store. Every day is served unless the
+// agency marks it off.
+class ServiceDays {
+public:
+    static ServiceDays everyDay() { return ServiceDays(0x7f); }
+    static ServiceDays none() { return ServiceDays(0); }
+
+    bool contains(Qt::DayOfWeek day) const { return (mask_ & bit(day)) != 0; }
+    void insert(Qt::DayOfWeek day) { mask_ |= bit(day); }
+    void remove(Qt::DayOfWeek day) { mask_ &= quint8(~bit(day)); }
+    void set(Qt::DayOfWeek day, bool served) { served ? insert(day) : remove(day); }
+    bool operator==(const ServiceDays &) const = default;
+
+private:
+    explicit ServiceDays(quint8 mask) : mask_(mask) {}
+    static quint8 bit(Qt::DayOfWeek day) { return quint8(1u << (int(day) - 1)); }
+    quint8 mask_;
+};
+
 // The store's service days and hours (from the store session).
 struct ServiceSchedule {
-    // Service flags by weekday, Sunday first ("0": no service that day).
-    QString sunday, monday, tuesday, wednesday, thursday, friday, saturday;
-    QString ptime1; // "HH:NN"
-    QString ptime2; // "HH:NN"
+    ServiceDays days = ServiceDays::everyDay();
+    QTime start; // ptime1; invalid when the agency's text could not be read
+    QTime end;   // ptime2; invalid likewise
 
-    QString flagFor(const QDate &day) const;
+    bool servesOn(const QDate &day) const { return days.contains(Qt::DayOfWeek(day.dayOfWeek())); }
 };
+
+// A service-hours limit "H:NN" (blanks around it ignored); invalid when it does not read.
+QTime ReadServiceTime(const QString &text);
 
 // One row of the open-request list, as far as the link's rules read it.
 struct OpenRequestRow {
@@ -41,11 +62,11 @@ namespace DispatchRules {
 // Reads a list time "YYYY-MM-DD HH:NN[:SS]" as Korean time; invalid when unreadable.
 QDateTime readListTime(const QString &text);
 
-// True when today's service flag is not "0".
+// True when the store is served on today's Korean date.
 bool isServiceDay(const ServiceSchedule &s, const QDateTime &now);
 
-// After a disconnect: reconnect on a service day when the time of day is later than ptime1
-// or earlier than ptime2, so the link stays down between ptime2 and ptime1 inclusive.
+// After a disconnect: reconnect on a service day when the time of day is later than the
+// start or earlier than the end, so the link stays down between end and start inclusive.
 // Times that cannot be read hold nothing back.
 bool reconnectAfterDisconnect(const ServiceSchedule &s, const QDateTime &now);
 

@@ -291,7 +291,7 @@ void OrderEntryPanel::setSettings(const OrderEntrySettings &settings) {
     settings_ = settings;
     pnl_cardtype->setVisible(settings_.vanzcode.size() >= 6);
     pnl_app->setVisible(started_);
-    rdo_delay_time_m5->setVisible(settings_.arrivetimeminus == QLatin1String("1"));
+    rdo_delay_time_m5->setVisible(settings_.arriveMinus5);
     UpdateArrivalDisplay();
 }
 

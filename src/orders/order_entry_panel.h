@@ -41,7 +41,7 @@ struct OrderEntrySettings {
     QString sendtype1 = QStringLiteral("0"); // also the first sending option of "myinfo"/"delivery"
     QString sendtype2 = QStringLiteral("0");
     QString vanzcode;             // 6 or more characters: card payment offered
-    QString arrivetimeminus = QStringLiteral("0");
+    bool arriveMinus5 = false;    // the "-5분" arrival option is offered
     bool mapEnabled = false;      // "myinfo"/"mainform" value2 is "1"
 };
 

@@ -15,6 +15,8 @@ public:
     // Current Korean time, corrected by the server offset.
     QDateTime now() const;
     QDate today() const { return now().date(); }
+    // The machine's own clock in Korean time, without the server offset.
+    QDateTime machineNow() const { return systemNow().toTimeZone(korea()); }
 
     // Learns the offset so that now() reads the given server time at this instant.
     // The server time is Korean time, given without a zone.

@@ -201,6 +201,18 @@ MainFormSwitches LoadMainFormSwitches(const QSqlDatabase &db) {
     return switches;
 }
 
+MainFormFlags MainFormFlags::from(const MainFormSwitches &switches) {
+    const auto on = [](const QString &text) { return text == QLatin1String("1"); };
+    MainFormFlags flags;
+    flags.showOnMessage = on(switches.showOnMessage);
+    flags.mapView = on(switches.mapView);
+    flags.infoPanelAtBottom = on(switches.infoPanelAtBottom);
+    flags.memoAutoLoad = on(switches.memoAutoLoad);
+    flags.regionPreset = on(switches.regionPreset);
+    flags.customerAutoLoad = on(switches.customerAutoLoad);
+    return flags;
+}
+
 bool WriteMainFormSwitches(const QSqlDatabase &db, const MainFormSwitches &switches) {
     return UpdateSetupValues(db, kMyInfo, QStringLiteral("mainform"), switches.values());
 }
@@ -344,7 +356,7 @@ GridColumnRow ReadOrInsertGridColumn(const QSqlDatabase &db, const QString &layo
 MainSettings LoadMainSettings(const QSqlDatabase &db) {
     MainSettings settings;
     settings.sound = LoadSoundSettings(db);
-    settings.mainForm = LoadMainFormSwitches(db);
+    settings.mainForm = MainFormFlags::from(LoadMainFormSwitches(db));
     if (std::optional<StorePosition> position = ReadStorePosition(db)) {
         settings.storePosition = *position;
         settings.storePositionFromRow = true;

@@ -200,9 +200,23 @@ GridColumnRow ReadOrInsertGridColumn(const QSqlDatabase &db, const QString &layo
 
 // --- after login ---------------------------------------------------------------------------
 
+// The main window's switches of "myinfo"/"mainform" as the program reads them: on when
+// the stored text is "1".
+struct MainFormFlags {
+    bool showOnMessage = false;
+    bool mapView = false;
+    bool infoPanelAtBottom = false;
+    bool memoAutoLoad = false;
+    bool regionPreset = false;
+    bool customerAutoLoad = true;
+
+    static MainFormFlags from(const MainFormSwitches &switches);
+    bool operator==(const MainFormFlags &) const = default;
+};
+
 struct MainSettings {
     SoundSettings sound;
-    MainFormSwitches mainForm;
+    MainFormFlags mainForm;
     // The store position of "company"/"tm128"; empty texts and fromRow false when the
     // row was missing (the login reply's position stays in force then).
     StorePosition storePosition;

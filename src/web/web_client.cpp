@@ -166,10 +166,9 @@ void WebClient::reportFailure(const WebRequest &request, const WebResult &result
     const bool networkFailure = result.failure == WebFailure::Network || result.failure == WebFailure::Timeout;
     if (!networkFailure || request.action.profile != ClientProfile::FormPost)
         return;
+    // Nothing is shown from here: the caller reads the result and decides.
     if (request.onError)
         request.onError(result.errorText, result.errorCode);
-    else
-        showWebErrorBox(result.errorText);
 }
 
 } // namespace web

@@ -50,7 +50,7 @@ struct WebRequest {
     WebAction action;      // key1, path, server role, profile, port and time-out
     FormItems items;       // the action's own items, in the order its caller gives
     QString host;          // instead of the role's configured host (history: `logserver`)
-    ErrorHandler onError;  // form-post only; none set means the error box
+    ErrorHandler onError;  // form-post only: told of a network failure (the result says it too)
 };
 
 enum class WebFailure {

@@ -21,7 +21,8 @@ namespace {
 class AccessibleNamesTest : public ::testing::Test, protected OfflineApp {};
 
 TEST_F(AccessibleNamesTest, MainWindowRegionsListStatusBarAndColumnLayoutWindow) {
-    Tmainf w(*ctx);
+    std::unique_ptr<Tmainf> held = makeWindow(QSize(1366, 728));
+    Tmainf &w = *held;
     // Every control of the assembled window, the panels placed into it included.
     EXPECT_EQ(UnnamedControls(&w), QStringList());
     for (const char *name : {"grd_delivery_temp", "btn_orderdetail", "lbl_delivery_money", "StatusBar1",
@@ -36,10 +37,6 @@ TEST_F(AccessibleNamesTest, MainWindowRegionsListStatusBarAndColumnLayoutWindow)
     EXPECT_EQ(AccessibleNameOf(w.findChild<QWidget *>(QStringLiteral("lbl_delivery_money"))), QStringLiteral("예치금잔액"));
 
     // The column-layout window the list's header opens.
-    w.resize(1366, 728);
-    w.show();
-    QCoreApplication::processEvents();
-    w.Timer1->stop();
     QHeaderView *header = w.findChild<QTableView *>(QStringLiteral("grd_delivery_temp"))->horizontalHeader();
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 5), header->viewport()->mapToGlobal(QPoint(10, 5)));
     QCoreApplication::sendEvent(header->viewport(), &click);
@@ -47,7 +44,7 @@ TEST_F(AccessibleNamesTest, MainWindowRegionsListStatusBarAndColumnLayoutWindow)
     ASSERT_NE(layouts, nullptr);
     EXPECT_EQ(UnnamedControls(layouts), QStringList());
     layouts->reject();
-    w.hide();
+    finish(std::move(held));
 }
 
 TEST_F(AccessibleNamesTest, LoginImportAndAlertWindows) {

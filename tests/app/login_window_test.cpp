@@ -12,6 +12,7 @@
 #include "store/dmu.h"
 #include "store/fake_message_box.h"
 #include "store/local_query.h"
+#include "store/paths.h"
 #include "store/settings_rows.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_home.h"
@@ -20,6 +21,7 @@
 #include "web/web_client.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -185,7 +187,7 @@ TlsFiles *LoginWindowTest::tls_ = nullptr;
 
 TEST_F(LoginWindowTest, OnlineLoginIsAcceptedAndStored) {
     open();
-    EXPECT_EQ(session_.netstate, QStringLiteral("1"));
+    EXPECT_TRUE(session_.online);
     EXPECT_TRUE(child<QCheckBox>("chk_secret")->isChecked());
     EXPECT_FALSE(child<QCheckBox>("chk_secret")->isEnabled());
     EXPECT_FALSE(child<QCheckBox>("chk_secret")->toolTip().isEmpty());
@@ -195,14 +197,14 @@ TEST_F(LoginWindowTest, OnlineLoginIsAcceptedAndStored) {
     typeAndLogin(QStringLiteral("Store01 "), QStringLiteral(" Pw!1234 "));
 
     EXPECT_TRUE(boxTexts().isEmpty()) << boxTexts().join(';').toStdString();
-    EXPECT_EQ(session_.loginstate, QStringLiteral("T"));
+    EXPECT_EQ(session_.outcome, LoginOutcome::Accepted);
     EXPECT_EQ(window_->result(), QDialog::Accepted);
-    EXPECT_EQ(session_.storeid, QStringLiteral("store01"));
-    EXPECT_EQ(session_.terminalid, QStringLiteral("store01-pc"));
-    EXPECT_EQ(session_.ptime1, QStringLiteral("23:59"));
-    EXPECT_EQ(session_.arriveminute, 15);
+    EXPECT_EQ(session_.identity.storeid, QStringLiteral("store01"));
+    EXPECT_EQ(session_.identity.terminalid, QStringLiteral("store01-pc"));
+    EXPECT_EQ(session_.schedule.start, QTime(23, 59));
+    EXPECT_EQ(session_.arriveMinutes, 15);
     EXPECT_EQ(session_.centertel, QStringLiteral("02-1234-5678"));
-    EXPECT_EQ(session_.sido, QStringLiteral("서울특별시"));
+    EXPECT_EQ(session_.profile.sido, QStringLiteral("서울특별시"));
     EXPECT_TRUE(lockHeld_);
 
     const auto sent = secure_.requestsTo(kLoadPath);
@@ -248,7 +250,7 @@ TEST_F(LoginWindowTest, UntickedRememberForgetsThePassword) {
     credentials_.setEntry(QStringLiteral("C_P"), QStringLiteral("old"));
     open();
     typeAndLogin(QStringLiteral("store01"), QStringLiteral("pw"));
-    EXPECT_EQ(session_.loginstate, QStringLiteral("T"));
+    EXPECT_EQ(session_.outcome, LoginOutcome::Accepted);
     EXPECT_FALSE(credentials_.entries().contains(QStringLiteral("C_P")));
     EXPECT_FALSE(LoginSettingsFile().read().value_or(LoginSettings{}).passwordKept);
 }
@@ -274,10 +276,43 @@ TEST_F(LoginWindowTest, RefusalsKeepTheWindowOpen) {
         typeAndLogin(QStringLiteral("store01"), QStringLiteral("pw"));
         EXPECT_EQ(boxTexts(), QStringList{c.shown}) << c.name;
         EXPECT_TRUE(window_->isVisible()) << c.name;
-        EXPECT_TRUE(session_.loginstate.isEmpty()) << c.name;
+        EXPECT_TRUE(session_.outcome == LoginOutcome::None) << c.name;
         EXPECT_TRUE(child<QPushButton>("btn_login")->isEnabled()) << c.name;
         EXPECT_TRUE(storedUser().value_or(StoreUserRow{}).loginId.isEmpty()) << c.name;
     }
+}
+
+TEST_F(LoginWindowTest, TheDateWarningComparesTheMachinesOwnDate) {
+    // The machine is a day behind; the opening check learns the server's time.
+    clock_.setKoreanTime(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    setLoginReply(loginReply("0", "1", QStringLiteral("2026-12-15"), storeRow(),
+                             QStringLiteral("등록되지 않은 업소입니다.")));
+    open();
+    ASSERT_EQ(clock_.today(), QDate(2026, 12, 15)) << "the program's clock follows the server";
+    typeAndLogin(QStringLiteral("store01"), QStringLiteral("pw"));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("사용인증|컴퓨터 날짜 확인 후 사용하세요.")});
+    EXPECT_EQ(session_.outcome, LoginOutcome::None);
+
+    // With the machine's date right, the server's own message is shown.
+    clock_.setKoreanTime(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+    boxes_.clear();
+    typeAndLogin(QStringLiteral("store01"), QStringLiteral("pw"));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("사용인증|등록되지 않은 업소입니다.")});
+}
+
+TEST_F(LoginWindowTest, AnUnreachableLoginServerIsReportedInKoreanBeforeTheOfflineLogin) {
+    storeOfflineCopy(QStringLiteral("Store01"), QStringLiteral("pw!1"));
+    config_.setEndpoint(QStringLiteral("maker"), 443, QStringLiteral("127.0.0.1:1"));
+    open();
+    ASSERT_TRUE(boxTexts().isEmpty()) << boxTexts().join(';').toStdString();
+    typeAndLogin(QStringLiteral("store01"), QStringLiteral("pw!1"));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("사용인증|서버에 연결할 수 없습니다 (연결 거부).")});
+    EXPECT_EQ(boxes_.last().kind, 3);
+    EXPECT_EQ(session_.outcome, LoginOutcome::Accepted) << "the stored copy still lets the store in";
+    // The info log keeps the network's own reason.
+    QFile log(Paths::infoLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("companyload"));
 }
 
 TEST_F(LoginWindowTest, RowWithoutAFieldEndsTheAttemptSilently) {
@@ -288,7 +323,7 @@ TEST_F(LoginWindowTest, RowWithoutAFieldEndsTheAttemptSilently) {
     typeAndLogin(QStringLiteral("store01"), QStringLiteral("pw"));
     EXPECT_TRUE(boxTexts().isEmpty());
     EXPECT_TRUE(window_->isVisible());
-    EXPECT_TRUE(session_.loginstate.isEmpty());
+    EXPECT_TRUE(session_.outcome == LoginOutcome::None);
 }
 
 TEST_F(LoginWindowTest, ShortAgencyInformationIsRefusedForGood) {
@@ -298,15 +333,15 @@ TEST_F(LoginWindowTest, ShortAgencyInformationIsRefusedForGood) {
     open();
     typeAndLogin(QStringLiteral("store01"), QStringLiteral("pw"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("|배달대행 정보가 정확하지 않습니다.\n배달대행사로 문의 바랍니다.")});
-    EXPECT_EQ(session_.loginstate, QStringLiteral("F"));
+    EXPECT_EQ(session_.outcome, LoginOutcome::Refused);
     EXPECT_FALSE(window_->isVisible());
     EXPECT_TRUE(storedUser().value_or(StoreUserRow{}).loginId.isEmpty());
     EXPECT_FALSE(lockHeld_);
 }
 
 TEST_F(LoginWindowTest, SecondCopyIsRefusedUnlessSeveralAreAllowed) {
-    const struct { const char *multishow; const char *state; int boxes; } cases[] = {
-        {"0", "F", 1}, {"1", "T", 0}};
+    const struct { const char *multishow; LoginOutcome state; int boxes; } cases[] = {
+        {"0", LoginOutcome::Refused, 1}, {"1", LoginOutcome::Accepted, 0}};
     for (const auto &c : cases) {
         lockHeld_ = true; // another copy runs
         boxes_.clear();
@@ -316,7 +351,7 @@ TEST_F(LoginWindowTest, SecondCopyIsRefusedUnlessSeveralAreAllowed) {
         setLoginReply(loginReply("1", "1", today(), row));
         open();
         typeAndLogin(QStringLiteral("store01"), QStringLiteral("pw"));
-        EXPECT_EQ(session_.loginstate, QString::fromLatin1(c.state)) << c.multishow;
+        EXPECT_EQ(session_.outcome, c.state) << c.multishow;
         ASSERT_EQ(boxes_.calls().size(), c.boxes) << c.multishow;
         if (c.boxes) {
             EXPECT_EQ(boxTexts().value(0), QStringLiteral("사용인증|이미 실행 중입니다."));
@@ -359,18 +394,18 @@ TEST_F(LoginWindowTest, OfflineLoginFromTheStoredCopy) {
         typeAndLogin(QString::fromLatin1(c.id), QString::fromLatin1(c.pass));
         if (c.accepted) {
             EXPECT_TRUE(boxTexts().isEmpty()) << c.name;
-            EXPECT_EQ(session_.loginstate, QStringLiteral("T")) << c.name;
-            EXPECT_EQ(session_.storeid, QStringLiteral("store01")) << c.name;
-            EXPECT_EQ(session_.company, QStringLiteral("저장된가게")) << c.name;
-            EXPECT_EQ(session_.gugun, QStringLiteral("안산시")) << c.name;
-            EXPECT_EQ(session_.centerip, QStringLiteral("10.9.9.9")) << c.name;
-            EXPECT_EQ(session_.arriveminute, 15) << c.name;
+            EXPECT_EQ(session_.outcome, LoginOutcome::Accepted) << c.name;
+            EXPECT_EQ(session_.identity.storeid, QStringLiteral("store01")) << c.name;
+            EXPECT_EQ(session_.profile.company, QStringLiteral("저장된가게")) << c.name;
+            EXPECT_EQ(session_.profile.gugun, QStringLiteral("안산시")) << c.name;
+            EXPECT_EQ(session_.identity.centerip, QStringLiteral("10.9.9.9")) << c.name;
+            EXPECT_EQ(session_.arriveMinutes, 15) << c.name;
             EXPECT_EQ(session_.sendtype1, QStringLiteral("1")) << c.name;
-            EXPECT_EQ(session_.detailview2, QStringLiteral("1")) << c.name;
+            EXPECT_TRUE(session_.switches.detailView2) << c.name;
             EXPECT_FALSE(lockHeld_) << "offline makes no single-instance check";
         } else {
             EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("사용인증|아이디 또는 비밀번호를 확인하세요.")}) << c.name;
-            EXPECT_TRUE(session_.loginstate.isEmpty()) << c.name;
+            EXPECT_TRUE(session_.outcome == LoginOutcome::None) << c.name;
             EXPECT_TRUE(window_->isVisible()) << c.name;
         }
     }
@@ -409,7 +444,8 @@ TEST_F(LoginWindowTest, ServerTimeSetsTheClock) {
 TEST_F(LoginWindowTest, NoConnectionIsReported) {
     config_.setEndpoint(QStringLiteral("order"), 80, QStringLiteral("127.0.0.1:1"));
     open();
-    EXPECT_EQ(session_.netstate, QStringLiteral("0"));
+    EXPECT_FALSE(session_.online);
+    EXPECT_EQ(boxTexts().size(), 1) << "one box, in Korean: " << boxTexts().join(';').toStdString();
     EXPECT_TRUE(boxTexts().contains(
         QStringLiteral("인터넷 에러|인터넷 연결이 되지 않았습니다.\n정상이용을 위하여 인터넷 점검을 해주세요.")))
         << boxTexts().join(';').toStdString();
@@ -423,14 +459,14 @@ TEST_F(LoginWindowTest, WithoutAKeyringNothingIsRemembered) {
     EXPECT_FALSE(save->isEnabled());
     EXPECT_FALSE(save->toolTip().isEmpty());
     typeAndLogin(QStringLiteral("store01"), QStringLiteral("pw"));
-    EXPECT_EQ(session_.loginstate, QStringLiteral("T"));
+    EXPECT_EQ(session_.outcome, LoginOutcome::Accepted);
     EXPECT_FALSE(LoginSettingsFile().read().value_or(LoginSettings{}).passwordKept);
 }
 
 TEST_F(LoginWindowTest, CancelEndsWithC) {
     open();
     QTest::mouseClick(child<QPushButton>("btn_cancel"), Qt::LeftButton);
-    EXPECT_EQ(session_.loginstate, QStringLiteral("C"));
+    EXPECT_EQ(session_.outcome, LoginOutcome::Cancelled);
     EXPECT_FALSE(window_->isVisible());
 }
 
@@ -443,8 +479,8 @@ TEST_F(LoginWindowTest, CenterInfoSetsTheHistoryServer) {
         {"<html></html>", "before"},
     };
     web::WebClient web(config_, clock_);
-    session_.storeid = QStringLiteral("store01");
-    session_.centerid = QStringLiteral("C001");
+    session_.identity.storeid = QStringLiteral("store01");
+    session_.identity.centerid = QStringLiteral("C001");
     for (const auto &c : cases) {
         session_.logserver = QStringLiteral("before");
         secure_.setReply(path, {200, c.body});

@@ -72,38 +72,6 @@ QString unreachableReason(const QWidget *widget, const QWidget *window) {
 class MainLayoutTest : public ::testing::Test, protected OfflineApp {
 protected:
 
-    // A window whose login waits until the test lets it go (and is then cancelled), so
-    // the window stays as it was built.
-    std::unique_ptr<Tmainf> makeWindow(QSize size) {
-        auto w = std::make_unique<Tmainf>(*ctx);
-        QObject *gate = &loginGate;
-        w->setLoginRunner([gate](Tmainf &) -> QCoro::Task<QString> {
-            co_await qCoro(gate, &QObject::objectNameChanged);
-            co_return QStringLiteral("C");
-        });
-        w->resize(size);
-        w->show();
-        settle(*w);
-        return w;
-    }
-
-    static void settle(Tmainf &w) {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-            if (w.centralWidget()->layout())
-                w.centralWidget()->layout()->activate();
-        }
-    }
-
-    // Closes a window built by makeWindow through the program's own close.
-    void finish(std::unique_ptr<Tmainf> w) {
-        loginGate.setObjectName(QStringLiteral("released%1").arg(++released));
-        w->close();
-        settle(*w);
-        QCoro::waitFor(w->waitForEndNotice());
-    }
-
     // A drag of a splitter's handle with the left button, as the mouse sends it.
     static void dragHandle(QSplitter *split, int index, int delta) {
         QSplitterHandle *handle = split->handle(index);
@@ -133,8 +101,6 @@ protected:
         model->replaceRows(rows);
     }
 
-    QObject loginGate;
-    int released = 0;
 };
 
 TEST_F(MainLayoutTest, FitsAStoreScreenWithEightListRowsAndTheSendButton) {

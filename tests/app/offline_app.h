@@ -4,6 +4,7 @@
 // platform. For tests of the assembled window's shape that need no login.
 
 #include "app/app_context.h"
+#include "app/mainu.h"
 #include "platform/fake_credential_store.h"
 #include "platform/single_instance.h"
 #include "platform/system_clock_setter.h"
@@ -13,6 +14,11 @@
 #include "store/logs.h"
 #include "support/temp_home.h"
 #include "web/web_client.h"
+
+#include <QCoreApplication>
+#include <QLayout>
+#include <QSize>
+#include <qcoro/qcorosignal.h>
 
 #include <memory>
 
@@ -38,4 +44,38 @@ struct OfflineApp {
     bool held = false;
     FakeSingleInstance instance{&held};
     std::unique_ptr<AppContext> ctx;
+    QObject loginGate;
+    int released = 0;
+
+    // A window whose login waits until the test lets it go (and is then cancelled), so
+    // the window stays as it was built.
+    std::unique_ptr<Tmainf> makeWindow(QSize size) {
+        auto w = std::make_unique<Tmainf>(*ctx);
+        QObject *gate = &loginGate;
+        w->setLoginRunner([gate](Tmainf &) -> QCoro::Task<LoginOutcome> {
+            co_await qCoro(gate, &QObject::objectNameChanged);
+            co_return LoginOutcome::Cancelled;
+        });
+        w->resize(size);
+        w->show();
+        settle(*w);
+        return w;
+    }
+
+    static void settle(Tmainf &w) {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            if (w.centralWidget()->layout())
+                w.centralWidget()->layout()->activate();
+        }
+    }
+
+    // Closes a window built by makeWindow through the program's own close.
+    void finish(std::unique_ptr<Tmainf> w) {
+        loginGate.setObjectName(QStringLiteral("released%1").arg(++released));
+        w->close();
+        settle(*w);
+        QCoro::waitFor(w->waitForEndNotice());
+    }
 };

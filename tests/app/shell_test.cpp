@@ -57,17 +57,16 @@ protected:
     ~ShellTest() override { setLogClock(nullptr); }
 
     // A login that accepts the demo store at once.
-    static QCoro::Task<QString> acceptLogin(Tmainf &w) {
+    static QCoro::Task<LoginOutcome> acceptLogin(Tmainf &w) {
         StoreSession &s = w.session();
-        s.storeid = QStringLiteral("demo");
-        s.terminalid = QStringLiteral("demo-pc");
-        s.company = QStringLiteral("행복치킨 역삼점");
-        s.centerid = QStringLiteral("center01");
-        s.centerip = QStringLiteral("127.0.0.1");
-        s.comktmx = QStringLiteral("314123.5");
-        s.comktmy = QStringLiteral("544321.25");
-        s.loginstate = QStringLiteral("T");
-        co_return s.loginstate;
+        s.identity.storeid = QStringLiteral("demo");
+        s.identity.terminalid = QStringLiteral("demo-pc");
+        s.profile.company = QStringLiteral("행복치킨 역삼점");
+        s.identity.centerid = QStringLiteral("center01");
+        s.identity.centerip = QStringLiteral("127.0.0.1");
+        s.profile.position = StorePosition{QStringLiteral("314123.5"), QStringLiteral("544321.25")};
+        s.outcome = LoginOutcome::Accepted;
+        co_return s.outcome;
     }
 
     TempHome home;
@@ -89,7 +88,9 @@ protected:
 TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
     Tmainf w(*ctx);
     w.setLoginRunner(&ShellTest::acceptLogin);
-    for (QTimer *t : {w.Timer1, w.SocketConn, w.ConfirmTimer, w.SendTimer1, w.CheckTimer1, w.MapTimer1})
+    const Tmainf::CycleTimers timers = w.timers();
+    for (const QTimer *t : {&timers.login, &timers.socketConn, &timers.confirm, &timers.send, &timers.check,
+                            &timers.depositWarning})
         EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
     QSignalSpy started(&w, &Tmainf::startupFinished);
     w.show();
@@ -105,9 +106,9 @@ TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
                                QStringLiteral("keep-alive started")};
     EXPECT_EQ(w.cycleTrace(), expected);
     EXPECT_EQ(w.dispatchPort(), 4040);
-    EXPECT_TRUE(w.ConfirmTimer->isActive());
-    EXPECT_EQ(w.ConfirmTimer->interval(), 1000);
-    EXPECT_TRUE(w.VrClock1->isActive());
+    EXPECT_TRUE(w.timers().confirm.isActive());
+    EXPECT_EQ(w.timers().confirm.interval(), 1000);
+    EXPECT_TRUE(w.timers().minuteClock.isActive());
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("행복치킨 역삼점   ")));
     EXPECT_TRUE(w.windowTitle().contains(QStringLiteral(" VER:")));
 
@@ -138,12 +139,12 @@ TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
 
     // The keep-alive timer re-arms itself for every minute after its first tick.
     QTest::qWait(1300);
-    EXPECT_EQ(w.ConfirmTimer->interval(), 60000);
+    EXPECT_EQ(w.timers().confirm.interval(), 60000);
 }
 
 TEST_F(ShellTest, RefusedLoginEndsThroughTheNormalCloseWithEndLineAndBackup) {
     Tmainf w(*ctx);
-    w.setLoginRunner([](Tmainf &) -> QCoro::Task<QString> { co_return QStringLiteral("C"); });
+    w.setLoginRunner([](Tmainf &) -> QCoro::Task<LoginOutcome> { co_return LoginOutcome::Cancelled; });
     QSignalSpy closed(&w, &Tmainf::closed);
     w.show();
     ASSERT_TRUE(closed.wait(10000));
@@ -164,8 +165,8 @@ TEST_F(ShellTest, ClosingPostsTheEndNoticeAndWritesTheEndLineWithoutADispatchLin
     QSignalSpy closed(&w, &Tmainf::closed);
     w.close();
     ASSERT_EQ(closed.size(), 1);
-    EXPECT_FALSE(w.ConfirmTimer->isActive());
-    EXPECT_FALSE(w.VrClock1->isActive());
+    EXPECT_FALSE(w.timers().confirm.isActive());
+    EXPECT_FALSE(w.timers().minuteClock.isActive());
     QCoro::waitFor(w.waitForEndNotice());
     const auto notices = server.requestsTo(QStringLiteral("/appdata/quenbypc/quenbypcedit.asp"));
     ASSERT_EQ(notices.size(), 1);

@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QJsonObject fullRow() {
@@ -54,25 +56,71 @@ TEST(StoreSessionRules, CenterTelAndNotice) {
 
 TEST(StoreSessionRules, TypedCredentialsAreTrimmedAndLowered) {
     StoreSession s;
-    SetTypedCredentials(s, QStringLiteral(" Store01 "), QStringLiteral(" PassWord "));
-    EXPECT_EQ(s.storeid, QStringLiteral("store01"));
-    EXPECT_EQ(s.storepass, QStringLiteral("password"));
-    EXPECT_EQ(s.terminalid, QStringLiteral("store01-pc"));
+    SetTypedCredentials(s.identity, QStringLiteral(" Store01 "), QStringLiteral(" PassWord "));
+    EXPECT_EQ(s.identity.storeid, QStringLiteral("store01"));
+    EXPECT_EQ(s.identity.storepass, QStringLiteral("password"));
+    EXPECT_EQ(s.identity.terminalid, QStringLiteral("store01-pc"));
     EXPECT_EQ(StoredUserFromSession(s, QStringLiteral(" Store01 ")).loginId, QStringLiteral("Store01"));
 }
 
 TEST(StoreSessionFill, FromLoginRow) {
     StoreSession s;
     ASSERT_TRUE(FillSessionFromLoginRow(s, web::WebReply(fullRow()), QStringLiteral("Store01"), QStringLiteral("pw")));
-    EXPECT_EQ(s.centerid, QStringLiteral("C001"));
-    EXPECT_EQ(s.sido, QStringLiteral("서울특별시"));
-    EXPECT_EQ(s.gugun, QStringLiteral("중구"));
-    EXPECT_EQ(s.ptime1, QStringLiteral("09:00"));
-    EXPECT_EQ(s.arriveminute, 30);
-    EXPECT_EQ(s.detailview1, QStringLiteral(" 1 ")) << "not trimmed";
+    EXPECT_EQ(s.identity.centerid, QStringLiteral("C001"));
+    EXPECT_EQ(s.profile.sido, QStringLiteral("서울특별시"));
+    EXPECT_EQ(s.profile.gugun, QStringLiteral("중구"));
+    EXPECT_EQ(s.schedule.start, QTime(9, 0));
+    EXPECT_EQ(s.schedule.end, QTime(22, 30));
+    EXPECT_EQ(s.arriveMinutes, 30);
+    EXPECT_FALSE(s.switches.detailView1) << "not trimmed: \" 1 \" is not \"1\"";
     EXPECT_EQ(s.logserver, QStringLiteral(" log.example ")) << "not trimmed";
     EXPECT_EQ(s.centertel, QStringLiteral("1"));
-    EXPECT_TRUE(s.agencyInfoValid());
+    EXPECT_TRUE(s.identity.agencyInfoValid());
+}
+
+// One field of the reply row changed from fullRow(), and what the session reads of it.
+TEST(StoreSessionFill, ReplyFieldsBecomeTypedValues) {
+    using Check = std::function<bool(const StoreSession &)>;
+    const struct {
+        const char *name;
+        const char *field;
+        QJsonValue value;
+        Check check;
+    } cases[] = {
+        {"multishow 1 allows copies", "multishow", "1", [](const StoreSession &s) { return s.switches.severalCopies; }},
+        {"multishow 0", "multishow", "0", [](const StoreSession &s) { return !s.switches.severalCopies; }},
+        {"multishow without digits is 0", "multishow", "yes", [](const StoreSession &s) { return !s.switches.severalCopies; }},
+        {"multishow 2 is not 1", "multishow", "2", [](const StoreSession &s) { return !s.switches.severalCopies; }},
+        {"arrivetimeminus 1", "arrivetimeminus", " 1 ", [](const StoreSession &s) { return s.switches.arriveMinus5; }},
+        {"arrivetimeminus 0", "arrivetimeminus", "0", [](const StoreSession &s) { return !s.switches.arriveMinus5; }},
+        {"detailview2 0 hides the column", "detailview2", "0", [](const StoreSession &s) { return !s.switches.detailView2; }},
+        {"detailview2 1", "detailview2", "1", [](const StoreSession &s) { return s.switches.detailView2; }},
+        {"detailview1 1", "detailview1", "1", [](const StoreSession &s) { return s.switches.detailView1; }},
+        {"pickupToSettle 1", "pickupToSettle", "1", [](const StoreSession &s) { return s.switches.pickupToSettle; }},
+        {"pickupToSettle empty", "pickupToSettle", "", [](const StoreSession &s) { return !s.switches.pickupToSettle; }},
+        {"tuesday 0 is a day off", "tuesday", "0",
+         [](const StoreSession &s) { return !s.schedule.days.contains(Qt::Tuesday) && s.schedule.days.contains(Qt::Monday); }},
+        {"sunday blank is served", "sunday", " ", [](const StoreSession &s) { return s.schedule.days.contains(Qt::Sunday); }},
+        {"saturday 0", "saturday", " 0 ", [](const StoreSession &s) { return !s.schedule.days.contains(Qt::Saturday); }},
+        {"ptime1 of four characters is 23:59", "ptime1", "9:00", [](const StoreSession &s) { return s.schedule.start == QTime(23, 59); }},
+        {"ptime1 unreadable", "ptime1", "ab:cd", [](const StoreSession &s) { return !s.schedule.start.isValid(); }},
+        {"ptime2 read", "ptime2", " 02:00 ", [](const StoreSession &s) { return s.schedule.end == QTime(2, 0); }},
+        {"arriveminute empty is 15", "arriveminute", "", [](const StoreSession &s) { return s.arriveMinutes == 15; }},
+        {"arriveminute with a unit", "arriveminute", "20분", [](const StoreSession &s) { return s.arriveMinutes == 20; }},
+        {"position kept as text", "comktmx", " 314123.5 ",
+         [](const StoreSession &s) { return s.profile.position.x == QStringLiteral("314123.5"); }},
+        {"no position", "comktmx", "", [](const StoreSession &s) { return !s.profile.hasPosition(); }},
+        {"sendtype1 as sent", "sendtype1", " 2 ", [](const StoreSession &s) { return s.sendtype1 == QStringLiteral("2"); }},
+        {"centertel2 appended", "centertel2", "010-1", [](const StoreSession &s) { return s.centertel == QStringLiteral("1,010-1"); }},
+        {"notice lines", "note2", "a<br>b", [](const StoreSession &s) { return s.note2 == QStringLiteral("a\r\nb"); }},
+    };
+    for (const auto &c : cases) {
+        QJsonObject row = fullRow();
+        row[QString::fromLatin1(c.field)] = c.value;
+        StoreSession s;
+        ASSERT_TRUE(FillSessionFromLoginRow(s, web::WebReply(row), QStringLiteral("id"), QStringLiteral("pw"))) << c.name;
+        EXPECT_TRUE(c.check(s)) << c.name;
+    }
 }
 
 TEST(StoreSessionFill, MissingFieldStopsWhereItIs) {
@@ -80,15 +128,15 @@ TEST(StoreSessionFill, MissingFieldStopsWhereItIs) {
     row.remove(QStringLiteral("vanzcode"));
     StoreSession s;
     EXPECT_FALSE(FillSessionFromLoginRow(s, web::WebReply(row), QStringLiteral("id"), QStringLiteral("pw")));
-    EXPECT_EQ(s.ptime2, QStringLiteral("22:30")) << "fields before the gap are read";
-    EXPECT_TRUE(s.comktmx.isEmpty()) << "fields after it are not";
+    EXPECT_EQ(s.schedule.end, QTime(22, 30)) << "fields before the gap are read";
+    EXPECT_TRUE(s.profile.position.x.isEmpty()) << "fields after it are not";
 }
 
 TEST(StoreSessionFill, AgencyInfoLimits) {
     const struct { const char *id; const char *ip; bool valid; } cases[] = {
         {"AB", "10.0.0.5", false}, {"ABC", "10.0.0.5", true}, {"ABC", "1.2.3", false}, {"ABC", "1.2.3.4", true}};
     for (const auto &c : cases) {
-        StoreSession s;
+        StoreIdentity s;
         s.centerid = QString::fromLatin1(c.id);
         s.centerip = QString::fromLatin1(c.ip);
         EXPECT_EQ(s.agencyInfoValid(), c.valid) << c.id << " " << c.ip;
@@ -97,23 +145,29 @@ TEST(StoreSessionFill, AgencyInfoLimits) {
 
 TEST(StoreSessionFill, StoredAgencyRoundTrip) {
     StoreSession s;
-    s.centerid = QStringLiteral("C001");
+    s.identity.centerid = QStringLiteral("C001");
     s.sendtype1 = QStringLiteral("1");
     s.sendtype2 = QStringLiteral("Y");
-    s.arriveminute = 20;
+    s.arriveMinutes = 20;
+    s.schedule.start = QTime(9, 0);
     const AgencyRow row = StoredAgencyFromSession(s);
     EXPECT_EQ(row.sendType1, 1);
     EXPECT_EQ(row.sendType2, 0);
+    EXPECT_EQ(row.serviceFrom, QStringLiteral("09:00")) << "stored as the agency sends it";
+    EXPECT_EQ(row.serviceTo, QString()) << "an unreadable limit is stored empty";
 
     StoreSession back;
     FillSessionFromStoredAgency(back, row);
-    EXPECT_EQ(back.centerid, QStringLiteral("C001"));
-    EXPECT_EQ(back.arriveminute, 20);
+    EXPECT_EQ(back.identity.centerid, QStringLiteral("C001"));
+    EXPECT_EQ(back.arriveMinutes, 20);
     EXPECT_EQ(back.sendtype1, QStringLiteral("1"));
+    EXPECT_EQ(back.schedule.start, QTime(9, 0));
+    EXPECT_FALSE(back.schedule.end.isValid());
+    EXPECT_EQ(back.schedule.days, ServiceDays::everyDay()) << "offline every day is served";
 
     AgencyRow keysOnly;
     FillSessionFromStoredAgency(back, keysOnly);
-    EXPECT_EQ(back.arriveminute, 15);
+    EXPECT_EQ(back.arriveMinutes, 15);
 }
 
 TEST(StatusPanelMarkupTest, WrapsTheValueAndEscapesServerText) {

@@ -35,7 +35,7 @@ protected:
         DispatchSession s;
         s.storeid = "S100";
         s.terminalid = "S100-pc";
-        s.schedule = ServiceSchedule{"1", "1", "1", "1", "1", "1", "1", "09:00", "02:00"};
+        s.schedule = ServiceSchedule{ServiceDays::everyDay(), QTime(9, 0), QTime(2, 0)};
         Config config;
         config.setEndpoint("dispatch", 4040, QStringLiteral("127.0.0.1:%1").arg(server.port()));
         controller->setSession(s, config);

@@ -51,7 +51,7 @@ TEST(DispatchLinkAgainstSim, ReconnectsAfterDropServerRequestAndUnansweredAddres
     controller.setHandler(&handler);
     QList<State> states;
     QObject::connect(&controller, &DispatchController::stateChanged, [&](State s) { states << s; });
-    const ServiceSchedule allDay{"1", "1", "1", "1", "1", "1", "1", "00:00", "00:00"};
+    const ServiceSchedule allDay{ServiceDays::everyDay(), QTime(0, 0), QTime(0, 0)};
     controller.setSession({QStringLiteral("demo"), QStringLiteral("demo-pc"), QStringLiteral("127.0.0.1"), allDay},
                           config);
 

@@ -44,7 +44,9 @@ protected:
         s.storeid = "S100";
         s.terminalid = "S100-pc";
         s.centerip = "dispatch.invalid";
-        s.schedule = ServiceSchedule{"1", "1", tuesday, "1", "1", "1", "1", p1, p2};
+        s.schedule.start = ReadServiceTime(QString::fromLatin1(p1));
+        s.schedule.end = ReadServiceTime(QString::fromLatin1(p2));
+        s.schedule.days.set(Qt::Tuesday, QLatin1String(tuesday) != QLatin1String("0"));
         Config config;
         config.setEndpoint("dispatch", 4040, QStringLiteral("127.0.0.1:%1").arg(port));
         controller->setSession(s, config);
@@ -234,15 +236,48 @@ TEST_F(DispatchLinkTest, MinuteTickUrgesOnlyWhileOpen) {
     EXPECT_EQ(server.lines(0)[2], "TD4002|S100|240305113000\n");
 }
 
-TEST(DispatchStatusText, SaysWhetherUpAndHowLongAgo) {
+TEST(DispatchStatusText, SaysWhetherUpHowLongAgoAndSinceWhenDown) {
     const QDateTime now(QDate(2024, 3, 5), QTime(12, 0), Clock::korea());
-    EXPECT_EQ(DispatchController::statusText(true, {}, now), QStringLiteral("배차서버 연결됨"));
-    EXPECT_EQ(DispatchController::statusText(true, now.addSecs(-5), now),
-              QStringLiteral("배차서버 연결됨 · 마지막 수신 5초 전"));
-    EXPECT_EQ(DispatchController::statusText(false, now.addSecs(-185), now),
-              QStringLiteral("배차서버 연결 끊김 · 마지막 수신 3분 전"));
-    EXPECT_EQ(DispatchController::statusText(false, now.addSecs(-7300), now),
-              QStringLiteral("배차서버 연결 끊김 · 마지막 수신 2시간 전"));
+    const QDateTime none;
+    const struct {
+        const char *name;
+        LinkStatus status;
+        const char *text;
+    } cases[] = {
+        {"up, nothing received yet", {true, none, none, false}, "배차서버 연결됨"},
+        {"up, a line 5 s ago", {true, now.addSecs(-5), none, false}, "배차서버 연결됨 · 마지막 수신 5초 전"},
+        {"down before any attempt", {false, now.addSecs(-185), none, false}, "배차서버 연결 끊김 · 마지막 수신 3분 전"},
+        {"down for hours", {false, now.addSecs(-7300), none, false}, "배차서버 연결 끊김 · 마지막 수신 2시간 전"},
+        {"never up, retrying", {false, none, now.addSecs(-600), true}, "배차서버 연결 끊김 · 11:50부터 · 재연결 시도 중"},
+        {"lost, retrying", {false, now.addSecs(-185), now.addSecs(-120), true},
+         "배차서버 연결 끊김 · 11:58부터 · 재연결 시도 중 · 마지막 수신 3분 전"},
+        {"down since yesterday", {false, none, now.addSecs(-13 * 3600), true},
+         "배차서버 연결 끊김 · 03-04 23:00부터 · 재연결 시도 중"},
+        {"down, held", {false, none, now.addSecs(-60), false}, "배차서버 연결 끊김 · 11:59부터 · 자동 재연결 안 함"},
+        {"up again: the loss is forgotten", {true, now.addSecs(-5), now.addSecs(-600), false},
+         "배차서버 연결됨 · 마지막 수신 5초 전"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DispatchController::statusText(c.status, now), QString::fromUtf8(c.text)) << c.name;
+    // The time is Korean whatever zone the moment was taken in.
+    EXPECT_EQ(DispatchController::statusText({false, none, now.addSecs(-600).toUTC(), true}, now),
+              QStringLiteral("배차서버 연결 끊김 · 11:50부터 · 재연결 시도 중"));
+}
+
+TEST_F(DispatchLinkTest, AFailedFirstAttemptIsShownAsDownSinceThenAndRetrying) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    port = probe.serverPort();
+    probe.close();
+    useSchedule("09:00", "02:00");
+    QSignalSpy changed(controller.get(), &DispatchController::linkStatusChanged);
+    controller->start();
+    ASSERT_TRUE(waitUntil([&] { return controller->downSince().isValid(); }));
+    EXPECT_GE(changed.count(), 1);
+    const LinkStatus status = controller->linkStatus();
+    EXPECT_FALSE(status.up);
+    EXPECT_TRUE(status.retrying);
+    EXPECT_EQ(status.downSince, clock.now());
 }
 
 } // namespace

@@ -12,8 +12,11 @@ QDateTime at(const char *hhmmss, int day = 5) {
     return QDateTime(QDate(2024, 3, day), QTime::fromString(QLatin1String(hhmmss), "HH:mm:ss.zzz"), Clock::korea());
 }
 
-ServiceSchedule schedule(const char *p1, const char *p2, const char *tuesday = "1") {
-    ServiceSchedule s{"1", "1", tuesday, "1", "1", "1", "1", p1, p2};
+ServiceSchedule schedule(const char *p1, const char *p2, bool tuesday = true) {
+    ServiceSchedule s;
+    s.start = ReadServiceTime(QString::fromLatin1(p1));
+    s.end = ReadServiceTime(QString::fromLatin1(p2));
+    s.days.set(Qt::Tuesday, tuesday);
     return s;
 }
 
@@ -34,7 +37,7 @@ TEST(ReconnectRule, ServiceDaysAndHours) {
         {"hold-back bounds inclusive (ptime1)", schedule("09:00", "02:00"), "09:00:00.000", false},
         {"ptime1 before ptime2 never holds back", schedule("02:00", "09:00"), "05:00:00.000", true},
         {"ptime1 before ptime2, late evening", schedule("02:00", "09:00"), "22:00:00.000", true},
-        {"day without service", schedule("23:59", "00:00", "0"), "12:00:00.000", false},
+        {"day without service", schedule("23:59", "00:00", false), "12:00:00.000", false},
         {"unreadable hours hold nothing back", schedule("", "x"), "12:00:00.000", true},
     };
     for (const auto &c : cases)
@@ -42,7 +45,7 @@ TEST(ReconnectRule, ServiceDaysAndHours) {
 }
 
 TEST(ReconnectRule, WeekdayFlagsFollowKoreanDate) {
-    ServiceSchedule s = schedule("23:59", "23:59", "0");
+    ServiceSchedule s = schedule("23:59", "23:59", false);
     EXPECT_FALSE(Rules::isServiceDay(s, at("12:00:00.000")));
     EXPECT_TRUE(Rules::isServiceDay(s, at("12:00:00.000", 6)));
     // 2024-03-05 00:30 in Korea is still Monday in UTC; the Korean day counts.

@@ -67,7 +67,7 @@ TEST(WriteBacksAgainstSim, WholeOrderLifeIsWrittenBackInOrderAndAcknowledged) {
                                    nullptr);
     DispatchLineHandler handler(controller, clock, windows, &runner, false);
     controller.setHandler(&handler);
-    ServiceSchedule allDays{"1", "1", "1", "1", "1", "1", "1", "00:00", "00:00"};
+    ServiceSchedule allDays{ServiceDays::everyDay(), QTime(0, 0), QTime(0, 0)};
     controller.setSession({QStringLiteral("demo"), QStringLiteral("demo-pc"), QStringLiteral("127.0.0.1"), allDays},
                           config);
     controller.start();

@@ -40,8 +40,8 @@ TEST(LoginEndToEnd, DemoStoreLogsInThroughTheLoginWindow) {
 
     ASSERT_TRUE(started.wait(20000));
     EXPECT_TRUE(started.first().first().toBool());
-    EXPECT_EQ(w.session().loginstate, QStringLiteral("T")) << w.cycleTrace().join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(w.session().storeid, QStringLiteral("demo"));
+    EXPECT_EQ(w.session().outcome, LoginOutcome::Accepted) << w.cycleTrace().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(w.session().identity.storeid, QStringLiteral("demo"));
     EXPECT_TRUE(boxes.calls().isEmpty());
 
     // The login and the centre information, with their items in order and the day's key.
@@ -53,7 +53,7 @@ TEST(LoginEndToEnd, DemoStoreLogsInThroughTheLoginWindow) {
     const auto centers = journalOf(sim, QStringLiteral("centerinfo"));
     ASSERT_EQ(centers.size(), 1);
     EXPECT_EQ(journalItem(centers.first(), QStringLiteral("param1")), QStringLiteral("demo"));
-    EXPECT_EQ(journalItem(centers.first(), QStringLiteral("param4")), w.session().centerid);
+    EXPECT_EQ(journalItem(centers.first(), QStringLiteral("param4")), w.session().identity.centerid);
     EXPECT_FALSE(w.session().logserver.isEmpty());
 
     // The dispatch link is up and the deposit balance arrived.

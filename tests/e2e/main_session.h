@@ -30,6 +30,18 @@ class QTableView;
 // Clicks the cell of a grid that shows exactly this text; false when none does.
 bool clickCell(QTableView *grid, const QString &text);
 
+// The machine's clock, which a test may set off by some time (a PC whose date is wrong).
+class MachineClock : public Clock {
+public:
+    void setShiftSecs(qint64 secs) { shiftSecs_ = secs; }
+
+protected:
+    QDateTime systemNow() const override { return Clock::systemNow().addSecs(shiftSecs_); }
+
+private:
+    qint64 shiftSecs_ = 0;
+};
+
 // The journal records of one web action, in order.
 QList<QJsonObject> journalOf(const SimProcess &sim, const QString &action);
 // An item of a journalled web request; "<missing>" when it has none.
@@ -46,7 +58,8 @@ public:
 
     Tmainf &window() { return *window_; }
     FakeMessageBoxPresenter &boxes() { return boxes_; }
-    // The store's tables (open from the start, before the login).
+    MachineClock &clock() { return clock_; }
+    // The store's tables, as the program keeps them in its working folder.
     Tdmf &tables() { return dm_; }
 
     // Shows the main window and waits for the login window of the login timer.
@@ -61,7 +74,7 @@ private:
     TempHome home_;
     FakeMessageBoxPresenter boxes_;
     Config config_;
-    Clock clock_;
+    MachineClock clock_;
     Tdmf dm_;
     web::WebClient web_;
     FakeCredentialStore credentials_{false};

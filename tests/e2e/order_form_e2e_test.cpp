@@ -6,6 +6,7 @@
 #include "addresses/jusoreceiveu.h"
 #include "dispatch/dispatch_controller.h"
 #include "main_session.h"
+#include "orders/order_entry_panel.h"
 #include "messaging/alert_window.h"
 
 #include <QApplication>
@@ -184,9 +185,13 @@ TEST_F(OrderFormEndToEnd, LinkDownAlertsAndTheSubmissionFailureAlertAreShownAsTe
 
     // The agency drops the connection: leaving the lot number and picking a building
     // both tell that the fee cannot be checked.
+    // The busy panel is up when it happens: the lost link takes it down.
     pickArea();
+    w().orderEntry().showBusy(true);
+    ASSERT_TRUE(find<QWidget>("pnl_loading")->isVisibleTo(&w()));
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/close")));
     ASSERT_TRUE(waitUntil([&] { return !link->isUp(); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return !find<QWidget>("pnl_loading")->isVisibleTo(&w()); }, 5000));
     eventAlert->clearAlert();
     QTest::mouseClick(find("txt_addr2"), Qt::LeftButton);
     QTest::keyClicks(find("txt_addr2"), QStringLiteral("600"));

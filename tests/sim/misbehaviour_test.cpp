@@ -61,6 +61,28 @@ TEST_F(Misbehaviour, PrecheckRefusals) {
     }
 }
 
+TEST_F(Misbehaviour, StoreWithoutAPositionOnRecord) {
+    const auto login = [this] {
+        const HttpResult r = httpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload.asp"),
+                                      {{QStringLiteral("key1"), QStringLiteral("companyload")},
+                                       {QStringLiteral("key2"), todayKey()},
+                                       {QStringLiteral("param1"), QStringLiteral("demo")},
+                                       {QStringLiteral("param2"), QStringLiteral("demo1234!")},
+                                       {QStringLiteral("param6"), QString()}});
+        return r.json().value(QStringLiteral("rows")).toArray().at(0).toObject();
+    };
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/store"), {{QStringLiteral("position"), QStringLiteral("0")}}));
+    QJsonObject row = login();
+    EXPECT_EQ(row.value(QStringLiteral("comktmx")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(row.value(QStringLiteral("comktmy")).toString(), QStringLiteral("0"));
+    EXPECT_FALSE(row.value(QStringLiteral("addr1")).toString().isEmpty()) << "the address is still there to geocode";
+
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/store"), {{QStringLiteral("position"), QStringLiteral("1")}}));
+    row = login();
+    EXPECT_GT(row.value(QStringLiteral("comktmx")).toString().toDouble(), 1000);
+    EXPECT_GT(row.value(QStringLiteral("comktmy")).toString().toDouble(), 1000);
+}
+
 TEST_F(Misbehaviour, DispatchSilenceDelayCloseAndRawLines) {
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/code"), {{QStringLiteral("code"), QStringLiteral("TD1006")},
                                                                     {QStringLiteral("silent"), QStringLiteral("1")}}));

@@ -65,7 +65,9 @@ TEST_F(SettingsRows, EmptySetupGetsEveryDefaultRowOnce) {
     EXPECT_EQ(first.sound.soundOn, s("0"));
     EXPECT_EQ(first.sound.volume, s("3"));
     EXPECT_EQ(first.sound.internetCheck, s("0"));
-    EXPECT_EQ(first.mainForm.values(), (QStringList{"0", "0", "0", "0", "0", "1"}));
+    EXPECT_EQ(LoadMainFormSwitches(db_).values(), (QStringList{"0", "0", "0", "0", "0", "1"}));
+    EXPECT_EQ(first.mainForm, MainFormFlags{}) << "only the customer load is on";
+    EXPECT_TRUE(first.mainForm.customerAutoLoad);
     EXPECT_FALSE(first.storePositionFromRow);
     EXPECT_EQ(rowCount(), 5);
 
@@ -123,6 +125,12 @@ TEST_F(SettingsRows, StoredValuesAreReadByTheProgramsRules) {
     run(s("INSERT INTO Setup (key1, key2, value1, value2, value3, value4, value5, value6) "
           "VALUES ('myinfo', 'mainform', '1', 'yes', '', ' 1 ', '2.7', NULL)"));
     EXPECT_EQ(LoadMainFormSwitches(db_).values(), (QStringList{"1", "0", "0", "1", "2", "0"}));
+    // The program reads each switch as on only when it is "1".
+    MainFormFlags read;
+    read.showOnMessage = true;
+    read.memoAutoLoad = true;
+    read.customerAutoLoad = false;
+    EXPECT_EQ(MainFormFlags::from(LoadMainFormSwitches(db_)), read);
 
     MainFormSwitches edited;
     edited.mapView = s("1");
@@ -233,7 +241,7 @@ TEST_F(SettingsRows, FailedStatementsAreLoggedAndDefaultsStillApply) {
     run(s("DROP TABLE Setup"));
     const MainSettings settings = LoadMainSettings(db_);
     EXPECT_EQ(settings.sound.volume, s("3"));
-    EXPECT_EQ(settings.mainForm.customerAutoLoad, s("1"));
+    EXPECT_TRUE(settings.mainForm.customerAutoLoad);
     EXPECT_FALSE(settings.storePositionFromRow);
     EXPECT_FALSE(WriteStorePosition(db_, s("1"), s("2")));
     EXPECT_FALSE(RewriteMessageTemplates(db_, MessageList::Agency, {s("x")}));

@@ -10,6 +10,7 @@
 #include "support/temp_home.h"
 #include "web/web_actions.h"
 #include "web/web_client.h"
+#include "web/web_notices.h"
 
 #include <QDir>
 #include <QNetworkReply>
@@ -233,7 +234,7 @@ TEST_F(WebClientTest, TimeOutBoundsTheRequest) {
     EXPECT_TRUE(boxes_.calls().isEmpty());
 }
 
-TEST_F(WebClientTest, NetworkFailureGoesToHandlerOrErrorBox) {
+TEST_F(WebClientTest, NetworkFailureGoesToTheHandlerAndNeverToABox) {
     config_.setEndpoint(QStringLiteral("order"), 80,
                         QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort()));
     const struct {
@@ -244,7 +245,7 @@ TEST_F(WebClientTest, NetworkFailureGoesToHandlerOrErrorBox) {
         int boxes;
     } cases[] = {
         {"form_post_with_handler", ClientProfile::FormPost, true, 1, 0},
-        {"form_post_without_handler", ClientProfile::FormPost, false, 0, 1},
+        {"form_post_without_handler", ClientProfile::FormPost, false, 0, 0},
         {"http_client_is_silent", ClientProfile::HttpSingle, false, 0, 0},
         {"http_client_ignores_handler", ClientProfile::HttpNamed, true, 0, 0},
     };
@@ -268,10 +269,8 @@ TEST_F(WebClientTest, NetworkFailureGoesToHandlerOrErrorBox) {
             EXPECT_EQ(handlerText, result.errorText) << c.name;
         }
         ASSERT_EQ(boxes_.calls().size(), c.boxes) << c.name;
-        if (c.boxes > 0) {
-            EXPECT_EQ(boxes_.last().kind, 3) << c.name;
-            EXPECT_EQ(boxes_.last().text, result.errorText) << c.name;
-        }
+        EXPECT_EQ(FailureMessage(result.failure, result.errorCode),
+                  QStringLiteral("서버에 연결할 수 없습니다 (연결 거부).")) << c.name;
     }
     // Every failure is logged by action, never with the request's values.
     QFile log(Paths::infoLogFile());
@@ -410,3 +409,28 @@ TEST_F(WebClientTlsTest, TlsPortNeverSpeaksPlainHttp) {
 }
 
 } // namespace
+
+TEST(WebFailureMessage, SaysInKoreanWhatFailed) {
+    const struct {
+        WebFailure failure;
+        int code;
+        const char *text;
+    } cases[] = {
+        {WebFailure::None, 0, ""},
+        {WebFailure::Timeout, QNetworkReply::TimeoutError, "서버 응답 시간이 초과되었습니다."},
+        {WebFailure::Timeout, 0, "서버 응답 시간이 초과되었습니다."},
+        {WebFailure::NotJson, 0, "서버의 응답을 읽을 수 없습니다."},
+        {WebFailure::Network, QNetworkReply::ConnectionRefusedError, "서버에 연결할 수 없습니다 (연결 거부)."},
+        {WebFailure::Network, QNetworkReply::HostNotFoundError,
+         "서버 주소를 찾을 수 없습니다. 인터넷 연결을 확인하세요."},
+        {WebFailure::Network, QNetworkReply::RemoteHostClosedError, "서버가 연결을 끊었습니다."},
+        {WebFailure::Network, QNetworkReply::SslHandshakeFailedError,
+         "서버와 보안 연결을 맺을 수 없습니다 (인증서 확인 실패)."},
+        {WebFailure::Network, QNetworkReply::TemporaryNetworkFailureError,
+         "네트워크에 연결되어 있지 않습니다. 인터넷 연결을 확인하세요."},
+        {WebFailure::Network, QNetworkReply::ProxyNotFoundError, "프록시 서버를 통해 연결할 수 없습니다."},
+        {WebFailure::Network, QNetworkReply::ProtocolFailure, "서버와 통신할 수 없습니다 (네트워크 오류 399)."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FailureMessage(c.failure, c.code), QString::fromUtf8(c.text)) << int(c.failure) << " " << c.code;
+}
