@@ -4,8 +4,8 @@
 
 #include "bench_main.h"
 #include "addresses/address_book_panel.h"
-#include "store/dmu.h"
-#include "store/local_query.h"
+#include "core/local_tables.h"
+#include "core/local_query.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,12 +23,12 @@ constexpr int kDetails = 20000;
 
 struct Fixture {
     QTemporaryDir home;
-    std::unique_ptr<Tdmf> dmf;
+    std::unique_ptr<LocalTables> dmf;
     std::unique_ptr<AddressBookPanel> panel;
 
     Fixture() {
         qputenv("QUENBYPC_HOME", home.path().toUtf8());
-        dmf = std::make_unique<Tdmf>();
+        dmf = std::make_unique<LocalTables>();
         const QStringList dongs{QStringLiteral("역삼동"), QStringLiteral("삼성동"), QStringLiteral("대치동"),
                                 QStringLiteral("개포동"), QStringLiteral("논현동"), QStringLiteral("신사동"),
                                 QStringLiteral("청담동"), QStringLiteral("압구정동")};

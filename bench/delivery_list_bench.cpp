@@ -3,9 +3,9 @@
 
 #include "bench_main.h"
 #include "orders/delivery_list_panel.h"
-#include "store/clock.h"
-#include "store/dmu.h"
-#include "store/local_query.h"
+#include "core/clock.h"
+#include "core/local_tables.h"
+#include "core/local_query.h"
 #include "web/web_reply.h"
 
 #include <QApplication>
@@ -48,14 +48,14 @@ QByteArray replyBody() {
 
 struct Fixture {
     QTemporaryDir home;
-    std::unique_ptr<Tdmf> dmf;
+    std::unique_ptr<LocalTables> dmf;
     ManualClock clock{QDateTime::currentDateTimeUtc()};
     std::unique_ptr<DeliveryListPanel> panel;
     QByteArray body = replyBody();
 
     Fixture() {
         qputenv("QUENBYPC_HOME", home.path().toUtf8());
-        dmf = std::make_unique<Tdmf>();
+        dmf = std::make_unique<LocalTables>();
         QSqlDatabase db = dmf->database();
         db.transaction();
         QSqlQuery q = dmf->query();

@@ -6,8 +6,8 @@
 #include "dispatch/dispatch_framing.h"
 #include "dispatch/dispatch_handler.h"
 #include "dispatch/dispatch_readers.h"
-#include "store/clock.h"
-#include "store/cp949.h"
+#include "core/clock.h"
+#include "core/cp949.h"
 
 #include <QCoreApplication>
 

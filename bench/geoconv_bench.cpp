@@ -1,6 +1,6 @@
 // One WGS84 -> KATEC -> WGS84 round trip per point, over points spread across Korea.
 
-#include "addresses/GeoConv.h"
+#include "addresses/geo_conv.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,8 +12,8 @@ void BM_GeoConvRoundTrip(benchmark::State &state) {
     std::vector<std::pair<double, double>> points;
     for (int i = 0; i < 1000; ++i)
         points.emplace_back(33.2 + (i % 50) * 0.1, 124.7 + (i / 50) * 0.3);
-    const TGeoConv toKatec = TGeoConv::GeoToTm128();
-    const TGeoConv toGeo = TGeoConv::Tm128ToGeo();
+    const GeoConverter toKatec = GeoConverter::GeoToTm128();
+    const GeoConverter toGeo = GeoConverter::Tm128ToGeo();
     for (auto _ : state) {
         double sum = 0;
         for (const auto &[lat, lon] : points) {

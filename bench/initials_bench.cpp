@@ -2,7 +2,7 @@
 // 50,000 building names: one pass computes every name's initials and tests every name
 // against a consonant key, as a press of a consonant button does.
 
-#include "addresses/Hanguel.h"
+#include "addresses/hangul.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,7 +43,7 @@ void BM_InitialsAndConsonantMatch(benchmark::State &state) {
         qsizetype letters = 0;
         int matches = 0;
         for (const QString &name : names) {
-            letters += TSyllable::Initials(name).size();
+            letters += HangulSyllable::Initials(name).size();
             matches += MatchesInitials(name, key);
         }
         benchmark::DoNotOptimize(letters);

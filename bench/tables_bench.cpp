@@ -4,8 +4,8 @@
 // is built once per process in a temporary folder.
 
 #include "bench_main.h"
-#include "store/dmu.h"
-#include "store/local_query.h"
+#include "core/local_tables.h"
+#include "core/local_query.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -20,7 +20,7 @@
 namespace {
 
 // Runs `sql` over the numbers i = 1..rows (?1); ?2 is `extra`.
-void fill(Tdmf &dmf, const QString &sql, qint64 rows, const QVariant &extra = {}) {
+void fill(LocalTables &dmf, const QString &sql, qint64 rows, const QVariant &extra = {}) {
     QSqlQuery q = dmf.query();
     QVariantList binds{rows};
     if (extra.isValid())
@@ -35,7 +35,7 @@ struct Fixture {
     qint64 members;
     Fixture(qint64 memberRows, qint64 callRows) : members(memberRows) {
         qputenv("QUENBYPC_HOME", dir.path().toLocal8Bit());
-        Tdmf dmf;
+        LocalTables dmf;
         dmf.database().transaction();
         fill(dmf, QStringLiteral("INSERT INTO Setup (key1, key2, value1) SELECT 'key' || i, 'row', 'value' FROM n"), 100);
         fill(dmf, QStringLiteral("INSERT INTO AddrMaster (code, addr, sido, gugun, dong) "
@@ -69,7 +69,7 @@ Fixture &fixture(qint64 members, qint64 calls) {
 
 void BM_CallIntake(benchmark::State &state) {
     Fixture &fx = fixture(state.range(0), state.range(1));
-    Tdmf dmf;
+    LocalTables dmf;
     qint64 i = 0;
     for (auto _ : state) {
         const QString tel = QStringLiteral("010%1").arg((i * 7919) % fx.members + 1, 8, 10, QLatin1Char('0'));
@@ -91,7 +91,7 @@ void BM_CallIntake(benchmark::State &state) {
 void BM_OpenTables(benchmark::State &state) {
     fixture(state.range(0), state.range(1));
     for (auto _ : state) {
-        Tdmf dmf;
+        LocalTables dmf;
         benchmark::DoNotOptimize(dmf.isOpen());
     }
 }

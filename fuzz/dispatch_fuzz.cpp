@@ -9,8 +9,8 @@
 #include "dispatch/dispatch_framing.h"
 #include "dispatch/dispatch_handler.h"
 #include "dispatch/dispatch_readers.h"
-#include "store/GlobalModule.h"
-#include "store/clock.h"
+#include "core/numbers.h"
+#include "core/clock.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

@@ -5,7 +5,7 @@
 #include "web_actions.h"
 #include "web_front.h"
 
-#include "store/config.h"
+#include "core/config.h"
 
 #include <QCommandLineParser>
 #include <QDir>

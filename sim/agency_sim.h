@@ -8,7 +8,7 @@
 #include "seed.h"
 #include "web_reply.h"
 
-#include "store/clock.h"
+#include "core/clock.h"
 
 #include <QHostAddress>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "agency_state.h"
 
-#include "store/clock.h"
+#include "core/clock.h"
 
 #include <QDir>
 #include <QFile>

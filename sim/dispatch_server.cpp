@@ -4,7 +4,7 @@
 #include "dispatch_wire.h"
 #include "journal.h"
 #include "katec.h"
-#include "store/clock.h"
+#include "core/clock.h"
 
 #include <QDateTime>
 #include <QJsonArray>

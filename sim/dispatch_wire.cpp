@@ -1,6 +1,6 @@
 #include "dispatch_wire.h"
 
-#include "store/cp949.h"
+#include "core/cp949.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "journal.h"
 
-#include "store/clock.h"
+#include "core/clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "public_services.h"
 
 #include "agency_state.h"
-#include "store/clock.h"
+#include "core/clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "web_actions.h"
 
 #include "agency_state.h"
-#include "store/clock.h"
+#include "core/clock.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "addresses/address_book.h"
 
-#include "addresses/Hanguel.h"
-#include "store/local_query.h"
+#include "addresses/hangul.h"
+#include "core/local_query.h"
 
 #include <QSqlQuery>
 
@@ -85,7 +85,7 @@ bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book) {
                 continue;
             DetailEntry e{std::move(code), text(d, 1), text(d, 2), text(d, 3), text(d, 4), text(d, 5)};
             if (e.initials.isEmpty())
-                e.initials = TSyllable::Initials(e.daddr);
+                e.initials = HangulSyllable::Initials(e.daddr);
             book.details << std::move(e);
         } while (d.next());
     }

@@ -2,8 +2,8 @@
 
 #include "addresses/address_target.h"
 #include "addresses/block_grid_model.h"
-#include "store/cp949.h"
-#include "store/logs.h"
+#include "core/cp949.h"
+#include "core/logs.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -138,6 +138,7 @@ void AddressBookPanel::buildUi() {
 
     splitter_ = new QSplitter(Qt::Horizontal, this);
     splitter_->setObjectName(QStringLiteral("Splitter2"));
+    splitter_->setAccessibleName(QStringLiteral("주소록 목록 나누기"));
     splitter_->addWidget(areaGrid_);
     splitter_->addWidget(zone);
     splitter_->setStretchFactor(1, 1);

@@ -1,8 +1,8 @@
 #include "addresses/address_import.h"
 
-#include "store/GlobalModule.h"
-#include "store/local_query.h"
-#include "store/logs.h"
+#include "core/numbers.h"
+#include "core/local_query.h"
+#include "core/logs.h"
 
 #include <QSqlQuery>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "addresses/address_requests.h"
 
 #include "addresses/address_import.h"
-#include "store/logs.h"
+#include "core/logs.h"
 
 namespace {
 

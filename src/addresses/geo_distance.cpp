@@ -1,6 +1,6 @@
 #include "addresses/geo_distance.h"
 
-#include "store/GlobalModule.h"
+#include "core/numbers.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "addresses/geocoding.h"
 
-#include "addresses/GeoConv.h"
-#include "store/logs.h"
-#include "store/settings_rows.h"
+#include "addresses/geo_conv.h"
+#include "core/logs.h"
+#include "core/settings_rows.h"
 #include "web/form_encoding.h"
 #include "web/web_client.h"
 
@@ -147,7 +147,7 @@ GeocodeReading ReadGeocodeReply(const QByteArray &xml) {
     const double lat = first->lat.trimmed().left(15).toDouble(&latOk);
     if (!lngOk || !latOk)
         return reading;
-    const auto point = TGeoConv::GeoToTm128().TryConvert(lat, lng);
+    const auto point = GeoConverter::GeoToTm128().TryConvert(lat, lng);
     if (!point)
         return reading;
     GeocodeHit hit;

@@ -4,7 +4,7 @@
 // own position at login. Lookups are asynchronous: the window keeps running while the
 // service answers.
 
-#include "store/config.h"
+#include "core/config.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,6 +1,7 @@
 #include "addresses/road_address.h"
 
-#include "store/GlobalModule.h"
+#include "core/wire_text.h"
+#include "core/region_names.h"
 
 #include <QHash>
 #include <QXmlStreamReader>

@@ -1,7 +1,7 @@
 #include "addresses/road_search.h"
 
 #include "addresses/road_address.h"
-#include "store/logs.h"
+#include "core/logs.h"
 #include "web/web_client.h"
 
 #include <QNetworkAccessManager>

@@ -3,7 +3,7 @@
 // "/addrlink/addrLinkApi.do" on the configured "roadsearch" host (port 80), read as
 // XML into result texts (see road_address.h). The window never waits on it.
 
-#include "store/config.h"
+#include "core/config.h"
 
 #include <QObject>
 #include <QStringList>

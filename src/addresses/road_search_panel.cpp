@@ -3,10 +3,10 @@
 #include "addresses/address_target.h"
 #include "addresses/road_address.h"
 #include "addresses/road_search.h"
-#include "store/GlobalModule.h"
-#include "store/logs.h"
-#include "store/message_box.h"
-#include "store/settings_rows.h"
+#include "core/region_names.h"
+#include "core/logs.h"
+#include "ui_common/message_box.h"
+#include "core/settings_rows.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 // AddressTarget. Searches run without blocking the window; the search buttons are
 // disabled while one runs.
 
-#include "store/config.h"
+#include "core/config.h"
 
 #include <QPointer>
 #include <QSqlDatabase>

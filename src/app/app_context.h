@@ -3,13 +3,13 @@
 // and outliving every window. Tests fill it with fakes or with real parts aimed at
 // agency-sim on loopback.
 
-#include "store/config.h"
+#include "core/config.h"
 
 class Clock;
 class CredentialStore;
 class SingleInstance;
 class SystemClockSetter;
-class Tdmf;
+class LocalTables;
 namespace web {
 class WebClient;
 }
@@ -17,7 +17,7 @@ class WebClient;
 struct AppContext {
     Clock &clock;
     const Config &config;
-    Tdmf &dm;
+    LocalTables &dm;
     web::WebClient &web;
     CredentialStore &credentials;
     SystemClockSetter &clockSetter;

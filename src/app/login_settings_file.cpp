@@ -1,7 +1,7 @@
 #include "app/login_settings_file.h"
 
-#include "store/cp949.h"
-#include "store/paths.h"
+#include "core/cp949.h"
+#include "core/paths.h"
 
 #include <QFile>
 #include <QFileInfo>

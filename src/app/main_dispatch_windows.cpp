@@ -1,10 +1,10 @@
 #include "app/main_dispatch_windows.h"
 
-#include "messaging/alert_window.h"
+#include "ui_common/alert_window.h"
 #include "orders/order_entry_panel.h"
 #include "orders/order_submission.h"
 #include "platform/system_clock_setter.h"
-#include "store/GlobalModule.h"
+#include "core/display_formats.h"
 
 #include <QLabel>
 #include <QLoggingCategory>

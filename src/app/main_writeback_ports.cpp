@@ -1,6 +1,6 @@
 #include "app/main_writeback_ports.h"
 
-#include "messaging/alert_window.h"
+#include "ui_common/alert_window.h"
 #include "orders/delivery_list_panel.h"
 #include "messaging/sound_player.h"
 

@@ -1,6 +1,6 @@
 #include "app/minute_clock.h"
 
-#include "store/clock.h"
+#include "core/clock.h"
 
 MinuteClock::MinuteClock(const Clock &clock, QObject *parent) : QObject(parent), clock_(clock) {
     timer_.setSingleShot(true);

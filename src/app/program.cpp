@@ -1,14 +1,14 @@
 #include "app/program.h"
 
-#include "app/mainu.h"
+#include "app/main_window.h"
 #include "platform/credential_store.h"
 #include "platform/single_instance.h"
 #include "platform/system_clock_setter.h"
-#include "store/clock.h"
-#include "store/config.h"
-#include "store/dmu.h"
-#include "store/logs.h"
-#include "store/paths.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/local_tables.h"
+#include "core/logs.h"
+#include "core/paths.h"
 #include "web/web_client.h"
 
 #include <QApplication>
@@ -28,13 +28,13 @@ int RunProgram(QApplication &app) {
     web::WebClient web(config, clock);
     int rc = 0;
     {
-        Tdmf dm;
+        LocalTables dm;
         AppContext ctx{clock, config, dm, web, credentials, clockSetter, instance, QString()};
-        Tmainf mainf(ctx);
+        MainWindow mainf(ctx);
         app.setQuitOnLastWindowClosed(false);
-        QObject::connect(&mainf, &Tmainf::closed, &app, [&mainf, &app] {
+        QObject::connect(&mainf, &MainWindow::closed, &app, [&mainf, &app] {
             mainf.hide();
-            [](Tmainf &m, QApplication &a) -> QCoro::Task<> {
+            [](MainWindow &m, QApplication &a) -> QCoro::Task<> {
                 co_await m.waitForEndNotice();
                 a.quit();
             }(mainf, app);

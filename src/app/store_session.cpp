@@ -1,7 +1,8 @@
 #include "app/store_session.h"
 
-#include "store/GlobalModule.h"
-#include "store/settings_rows.h"
+#include "core/wire_text.h"
+#include "core/numbers.h"
+#include "core/settings_rows.h"
 #include "web/web_reply.h"
 
 QString NormalizeServiceTime(const QString &text) {

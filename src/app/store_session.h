@@ -7,7 +7,7 @@
 // typed parts; each subsystem is handed the part it needs.
 
 #include "dispatch/dispatch_rules.h"
-#include "store/settings_rows.h"
+#include "core/settings_rows.h"
 
 #include <QString>
 

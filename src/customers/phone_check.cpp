@@ -1,6 +1,6 @@
 #include "customers/phone_check.h"
 
-#include "store/GlobalModule.h"
+#include "core/numbers.h"
 
 namespace {
 

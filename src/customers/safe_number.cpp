@@ -1,7 +1,7 @@
 #include "customers/safe_number.h"
 
-#include "store/GlobalModule.h"
-#include "store/logs.h"
+#include "core/numbers.h"
+#include "core/logs.h"
 #include "web/request_key.h"
 #include "web/web_reply.h"
 

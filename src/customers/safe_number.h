@@ -9,7 +9,7 @@
 // elsewhere through [endpoints]). Failures of any kind give an empty result and are
 // only logged: the order then goes out without a safe number.
 
-#include "store/config.h"
+#include "core/config.h"
 #include "web/form_encoding.h"
 
 #include <QObject>

@@ -2,9 +2,9 @@
 
 #include "dispatch/dispatch_log.h"
 #include "dispatch/dispatch_messages.h"
-#include "store/clock.h"
-#include "store/config.h"
-#include "store/logs.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/logs.h"
 
 DispatchController::DispatchController(const Clock &clock, OpenRequestSource *requests, QObject *parent)
     : QObject(parent), clock_(clock), requests_(requests), link_(this), inbox_(this) {

@@ -1,6 +1,6 @@
 #include "dispatch/dispatch_framing.h"
 
-#include "store/cp949.h"
+#include "core/cp949.h"
 
 namespace DispatchFraming {
 

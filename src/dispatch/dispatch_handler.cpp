@@ -3,8 +3,8 @@
 #include "dispatch/dispatch_controller.h"
 #include "dispatch/dispatch_messages.h"
 #include "dispatch/dispatch_readers.h"
-#include "store/GlobalModule.h"
-#include "store/clock.h"
+#include "core/numbers.h"
+#include "core/clock.h"
 
 namespace R = DispatchRead;
 

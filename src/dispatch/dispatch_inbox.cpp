@@ -1,7 +1,7 @@
 #include "dispatch/dispatch_inbox.h"
 
 #include "dispatch/dispatch_log.h"
-#include "store/logs.h"
+#include "core/logs.h"
 
 #include <QPointer>
 

@@ -1,6 +1,7 @@
 #include "dispatch/dispatch_messages.h"
 
-#include "store/GlobalModule.h"
+#include "core/wire_text.h"
+#include "core/numbers.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "dispatch/dispatch_readers.h"
 
-#include "store/GlobalModule.h"
-#include "store/clock.h"
+#include "core/numbers.h"
+#include "core/clock.h"
 
 namespace DispatchRead {
 

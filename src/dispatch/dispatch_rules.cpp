@@ -1,6 +1,6 @@
 #include "dispatch/dispatch_rules.h"
 
-#include "store/clock.h"
+#include "core/clock.h"
 
 QTime ReadServiceTime(const QString &text) {
     return QTime::fromString(text.trimmed(), QStringLiteral("H:mm"));

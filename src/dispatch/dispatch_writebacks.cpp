@@ -1,12 +1,14 @@
 #include "dispatch/dispatch_writebacks.h"
 
+#include "customers/customer_table.h"
+
 #include "dispatch/dispatch_log.h"
 #include "dispatch/dispatch_messages.h"
 #include "dispatch/dispatch_readers.h"
-#include "store/GlobalModule.h"
-#include "store/dmu.h"
-#include "store/local_query.h"
-#include "store/logs.h"
+#include "core/numbers.h"
+#include "core/local_tables.h"
+#include "core/local_query.h"
+#include "core/logs.h"
 
 #include <exception>
 
@@ -52,7 +54,7 @@ std::optional<QString> PaymentChangeNotice(const QString &rowType, const QString
 
 DispatchWriteBackRunner::DispatchWriteBackRunner(WriteBackSession session, Poster poster, LineSender send,
                                                  WriteBackList &list, WriteBackSounds &sounds,
-                                                 WriteBackAlerts &alerts, Tdmf *db)
+                                                 WriteBackAlerts &alerts, LocalTables *db)
     : session_(std::move(session)), poster_(std::move(poster)), send_(std::move(send)), list_(list),
       sounds_(sounds), alerts_(alerts), db_(db) {}
 
@@ -103,8 +105,7 @@ QCoro::Task<bool> DispatchWriteBackRunner::post(QString action, FormItems ownIte
 void DispatchWriteBackRunner::unlinkCustomer(const QString &saleno, const QString &tag) {
     if (!db_)
         return;
-    QSqlQuery q = db_->query();
-    ExecLocalQuery(q, QStringLiteral("UPDATE MEMBER SET M_SALENO = '' WHERE M_SALENO = ?"), tag, {saleno});
+    UnlinkCustomerSale(*db_, saleno, tag);
 }
 
 void DispatchWriteBackRunner::sendLine(const QString &line) {
@@ -282,11 +283,7 @@ QCoro::Task<> DispatchWriteBackRunner::addressCorrected(const QStringList &field
     const QString customer = list_.customerNumber(a.saleno);
     const std::optional<int> number = TryToInt(customer);
     if (db_ && number && *number > 0) {
-        QSqlQuery q = db_->query();
-        ExecLocalQuery(q,
-                       QStringLiteral("UPDATE MEMBER SET M_ADDR1 = ?, M_ADDR2 = ?, M_ADDR3 = ? "
-                                      "WHERE M_NO = ? AND M_SALENO = ?"),
-                       QStringLiteral("UpdateMember:"), {a.addr1, a.addr2, a.addr3, *number, a.saleno});
+        UpdateCustomerAddress(*db_, *number, a.saleno, a.addr1, a.addr2, a.addr3);
     }
     const FormItems items = head(a.saleno) << item(11, a.addr1) << item(12, a.addr2) << item(13, a.addr3)
                                            << item(14, a.fourth);

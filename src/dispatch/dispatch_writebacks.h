@@ -23,7 +23,7 @@
 #include <functional>
 #include <optional>
 
-class Tdmf;
+class LocalTables;
 
 // The open-request list as the write-backs use it.
 class WriteBackList {
@@ -71,7 +71,7 @@ public:
 
     // `db` may be null (no local customer table: the unlink and address steps are skipped).
     DispatchWriteBackRunner(WriteBackSession session, Poster poster, LineSender send, WriteBackList &list,
-                            WriteBackSounds &sounds, WriteBackAlerts &alerts, Tdmf *db);
+                            WriteBackSounds &sounds, WriteBackAlerts &alerts, LocalTables *db);
 
     // The poster of a real web client; the client must outlive the runner.
     static Poster posterFor(web::WebClient &client);
@@ -108,5 +108,5 @@ private:
     WriteBackList &list_;
     WriteBackSounds &sounds_;
     WriteBackAlerts &alerts_;
-    Tdmf *db_;
+    LocalTables *db_;
 };

@@ -1,8 +1,8 @@
 #include "messaging/delivery_labels.h"
 
-#include "messaging/alert_window.h"
-#include "store/GlobalModule.h"
-#include "store/logs.h"
+#include "ui_common/alert_window.h"
+#include "core/display_formats.h"
+#include "core/logs.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #include "messaging/sound_player.h"
 
-#include "store/logs.h"
+#include "core/logs.h"
 
 #include <QFile>
 #include <QSoundEffect>

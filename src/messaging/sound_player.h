@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "store/settings_rows.h"
+#include "core/settings_rows.h"
 
 class QSoundEffect;
 

@@ -1,7 +1,6 @@
 #include "orders/delivery_list_load.h"
 
-#include "store/GlobalModule.h"
-#include "store/logs.h"
+#include "core/logs.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

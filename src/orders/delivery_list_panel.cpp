@@ -1,7 +1,7 @@
 #include "orders/delivery_list_panel.h"
 
 #include "orders/delivery_list_load.h"
-#include "store/clock.h"
+#include "core/clock.h"
 #include "web/web_client.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #include "orders/delivery_list_rules.h"
 
-#include "store/GlobalModule.h"
+#include "core/numbers.h"
+#include "core/display_formats.h"
 
 #include <QDate>
 

@@ -5,10 +5,11 @@
 #include "dispatch/dispatch_messages.h"
 #include "orders/booking_combo_box.h"
 #include "orders/order_dispatch_port.h"
-#include "store/GlobalModule.h"
-#include "store/clock.h"
-#include "store/logs.h"
-#include "store/message_box.h"
+#include "core/numbers.h"
+#include "core/display_formats.h"
+#include "core/clock.h"
+#include "core/logs.h"
+#include "ui_common/message_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>

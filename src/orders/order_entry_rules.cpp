@@ -1,7 +1,8 @@
 #include "orders/order_entry_rules.h"
 
 #include "customers/phone_check.h"
-#include "store/GlobalModule.h"
+#include "core/numbers.h"
+#include "core/display_formats.h"
 
 #include <cmath>
 

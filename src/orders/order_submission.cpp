@@ -1,13 +1,15 @@
 #include "orders/order_submission.h"
 
 #include "customers/safe_number.h"
-#include "orders/customer_record.h"
+#include "customers/customer_table.h"
 #include "orders/order_dispatch_port.h"
 #include "orders/order_entry_panel.h"
 #include "orders/submission_rules.h"
-#include "store/GlobalModule.h"
-#include "store/clock.h"
-#include "store/message_box.h"
+#include "core/wire_text.h"
+#include "core/numbers.h"
+#include "core/display_formats.h"
+#include "core/clock.h"
+#include "ui_common/message_box.h"
 #include "web/web_client.h"
 
 #include <qcoro/qcorotimer.h>

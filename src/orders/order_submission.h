@@ -35,7 +35,7 @@
 class Clock;
 class OrderDispatchPort;
 class OrderEntryPanel;
-class Tdmf;
+class LocalTables;
 
 // The store session values the submission sends.
 struct SubmissionStore {
@@ -72,7 +72,7 @@ public:
     // None set: the order goes out without a safe number.
     void setSafeNumbers(SafeNumberService *service) { safeNumbers_ = service; }
     // None set: the customer is not kept.
-    void setTables(Tdmf *tables) { tables_ = tables; }
+    void setTables(LocalTables *tables) { tables_ = tables; }
     // True while `orderwait` is not "0". By default: the panel's address lookup is pending.
     void setOrderWaitSource(std::function<bool()> source) { orderWait_ = std::move(source); }
     void setRequestRows(RequestRows *rows) { rows_ = rows; }
@@ -125,7 +125,7 @@ private:
     SubmissionStore store_;
     QPointer<web::WebClient> web_;
     QPointer<SafeNumberService> safeNumbers_;
-    Tdmf *tables_ = nullptr;
+    LocalTables *tables_ = nullptr;
     RequestRows *rows_ = nullptr;
     std::function<bool()> orderWait_;
     QTimer precheckWatchdog_;

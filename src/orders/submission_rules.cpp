@@ -1,6 +1,7 @@
 #include "orders/submission_rules.h"
 
-#include "store/GlobalModule.h"
+#include "core/numbers.h"
+#include "core/display_formats.h"
 
 #include <cmath>
 #include <stdexcept>

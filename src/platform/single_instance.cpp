@@ -1,6 +1,6 @@
 #include "platform/single_instance.h"
 
-#include "store/paths.h"
+#include "core/paths.h"
 
 #include <QDir>
 #include <QFile>

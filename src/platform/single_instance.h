@@ -35,22 +35,3 @@ private:
     int fd_ = -1; // open and locked while this copy holds the lock
 };
 
-// For tests: the lock is a flag shared by the fakes that point at the same bool, so
-// two fakes act as two copies of the program.
-class FakeSingleInstance : public SingleInstance {
-public:
-    explicit FakeSingleInstance(bool *heldBySomeone) : held_(heldBySomeone) {}
-    bool isHeld() override { return *held_; }
-    bool acquire() override {
-        if (mine_)
-            return true;
-        if (*held_)
-            return false;
-        *held_ = mine_ = true;
-        return true;
-    }
-
-private:
-    bool *held_;
-    bool mine_ = false;
-};

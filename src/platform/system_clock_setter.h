@@ -19,17 +19,3 @@ public:
     bool setUtc(const QDateTime &utc) override;
 };
 
-// Records every request and answers as told; the machine's clock is left alone.
-class FakeSystemClockSetter : public SystemClockSetter {
-public:
-    bool setUtc(const QDateTime &utc) override {
-        calls_.append(utc);
-        return succeed_;
-    }
-    void setSucceed(bool succeed) { succeed_ = succeed; }
-    const QList<QDateTime> &calls() const { return calls_; }
-
-private:
-    QList<QDateTime> calls_;
-    bool succeed_ = true;
-};

@@ -1,9 +1,9 @@
 #include "settings/grid_layouts.h"
 
-#include "store/GlobalModule.h"
-#include "store/local_query.h"
-#include "store/logs.h"
-#include "store/settings_rows.h"
+#include "core/numbers.h"
+#include "core/local_query.h"
+#include "core/logs.h"
+#include "core/settings_rows.h"
 
 #include <QHeaderView>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "web/request_key.h"
 
-#include "store/clock.h"
-#include "store/config.h"
+#include "core/clock.h"
+#include "core/config.h"
 
 QString DateKey(const QDate &date, qint64 addend) {
     if (!date.isValid())

@@ -22,7 +22,7 @@
 // Item "key2" is the request key of the day the clock gives, with the configured addend.
 // The clock must outlive the client, and the client the requests it runs.
 
-#include "store/config.h"
+#include "core/config.h"
 #include "web/form_encoding.h"
 #include "web/web_actions.h"
 #include "web/web_reply.h"

@@ -1,6 +1,6 @@
 #include "web/web_notices.h"
 
-#include "store/logs.h"
+#include "core/logs.h"
 
 #include <QNetworkReply>
 

@@ -1,6 +1,6 @@
 #include "web/web_reply.h"
 
-#include "store/GlobalModule.h"
+#include "core/numbers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -5,8 +5,8 @@
 #include "addresses/address_book_panel.h"
 #include "addresses/block_grid_model.h"
 #include "fake_address_target.h"
-#include "store/dmu.h"
-#include "store/local_query.h"
+#include "core/local_tables.h"
+#include "core/local_query.h"
 #include "support/temp_home.h"
 #include "support/unnamed_controls.h"
 
@@ -37,7 +37,7 @@ struct DetailRow {
 class AddressBookTest : public ::testing::Test {
 protected:
     TempHome home;
-    std::unique_ptr<Tdmf> dmf = std::make_unique<Tdmf>();
+    std::unique_ptr<LocalTables> dmf = std::make_unique<LocalTables>();
 
     void exec(const QString &sql, const QVariantList &binds) {
         QSqlQuery q = dmf->query();

@@ -3,12 +3,12 @@
 
 #include "addresses/address_import.h"
 #include "addresses/address_requests.h"
-#include "addresses/jusoreceiveu.h"
+#include "addresses/address_import_dialog.h"
 #include "sim_harness.h"
-#include "store/clock.h"
-#include "store/config.h"
-#include "store/dmu.h"
-#include "store/local_query.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/local_tables.h"
+#include "core/local_query.h"
 #include "support/temp_home.h"
 #include "web/web_client.h"
 
@@ -53,7 +53,7 @@ ZoneDetail detail(const QString &areaCode, const QString &dcode, const QString &
 class AddressImportTest : public ::testing::Test {
 protected:
     TempHome home;
-    std::unique_ptr<Tdmf> dmf = std::make_unique<Tdmf>();
+    std::unique_ptr<LocalTables> dmf = std::make_unique<LocalTables>();
 
     QSqlDatabase db() const { return dmf->database(); }
 
@@ -229,10 +229,10 @@ TEST_F(AddressImportTest, LotChangesReplaceOrAddLotsOfImportedAreasOnly) {
 TEST_F(AddressImportTest, ImportWindowAlertsWhenNothingIsChosen) {
     Clock clock;
     web::WebClient client(Config{}, clock);
-    Tjusoreceivef window(client, db(), QStringLiteral("gn01"));
-    QSignalSpy finished(&window, &Tjusoreceivef::importFinished);
+    AddressImportDialog window(client, db(), QStringLiteral("gn01"));
+    QSignalSpy finished(&window, &AddressImportDialog::importFinished);
     QCoro::waitFor(window.RunImport());
-    EXPECT_EQ(window.alertMarkup(), Tjusoreceivef::NothingChosenMarkup());
+    EXPECT_EQ(window.alertMarkup(), AddressImportDialog::NothingChosenMarkup());
     EXPECT_TRUE(window.alertMarkup().contains(QStringLiteral("가져올 서비스 지역을 하나이상 선택하세요.")));
     EXPECT_FALSE(window.busy());
     EXPECT_EQ(finished.count(), 0);
@@ -259,14 +259,14 @@ protected:
     }
 
     TempHome home;
-    std::unique_ptr<Tdmf> dmf = std::make_unique<Tdmf>();
+    std::unique_ptr<LocalTables> dmf = std::make_unique<LocalTables>();
     SimProcess sim;
     Clock clock;
     std::unique_ptr<web::WebClient> client;
 };
 
 TEST_F(SimImport, ImportTwoAreasThenApplyTheLotChanges) {
-    Tjusoreceivef window(*client, dmf->database(), kAgency);
+    AddressImportDialog window(*client, dmf->database(), kAgency);
     QCoro::waitFor(window.LoadZoneList());
     auto *grid = window.findChild<QTableWidget *>(QStringLiteral("grd_address_master1"));
     ASSERT_NE(grid, nullptr);
@@ -276,23 +276,23 @@ TEST_F(SimImport, ImportTwoAreasThenApplyTheLotChanges) {
     // 역삼동 with its details, 양수리 without.
     int yeoksam = -1, yangsu = -1;
     for (int r = 0; r < grid->rowCount(); ++r) {
-        EXPECT_EQ(grid->item(r, Tjusoreceivef::ColChosen)->checkState(), Qt::Unchecked);
-        EXPECT_EQ(grid->item(r, Tjusoreceivef::ColDetails)->checkState(), Qt::Checked);
-        if (grid->item(r, Tjusoreceivef::ColDong)->text() == QStringLiteral("역삼동"))
+        EXPECT_EQ(grid->item(r, AddressImportDialog::ColChosen)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(grid->item(r, AddressImportDialog::ColDetails)->checkState(), Qt::Checked);
+        if (grid->item(r, AddressImportDialog::ColDong)->text() == QStringLiteral("역삼동"))
             yeoksam = r;
-        if (grid->item(r, Tjusoreceivef::ColRi)->text() == QStringLiteral("양수리"))
+        if (grid->item(r, AddressImportDialog::ColRi)->text() == QStringLiteral("양수리"))
             yangsu = r;
     }
     ASSERT_GE(yeoksam, 0);
     ASSERT_GE(yangsu, 0);
-    EXPECT_EQ(grid->item(yeoksam, Tjusoreceivef::ColRi)->text(), QString());
-    grid->item(yeoksam, Tjusoreceivef::ColChosen)->setCheckState(Qt::Checked);
-    grid->item(yangsu, Tjusoreceivef::ColChosen)->setCheckState(Qt::Checked);
-    grid->item(yangsu, Tjusoreceivef::ColDetails)->setCheckState(Qt::Unchecked);
-    const QString yeoksamCode = grid->item(yeoksam, Tjusoreceivef::ColCode)->text();
-    const QString yangsuCode = grid->item(yangsu, Tjusoreceivef::ColCode)->text();
+    EXPECT_EQ(grid->item(yeoksam, AddressImportDialog::ColRi)->text(), QString());
+    grid->item(yeoksam, AddressImportDialog::ColChosen)->setCheckState(Qt::Checked);
+    grid->item(yangsu, AddressImportDialog::ColChosen)->setCheckState(Qt::Checked);
+    grid->item(yangsu, AddressImportDialog::ColDetails)->setCheckState(Qt::Unchecked);
+    const QString yeoksamCode = grid->item(yeoksam, AddressImportDialog::ColCode)->text();
+    const QString yangsuCode = grid->item(yangsu, AddressImportDialog::ColCode)->text();
 
-    QSignalSpy finished(&window, &Tjusoreceivef::importFinished);
+    QSignalSpy finished(&window, &AddressImportDialog::importFinished);
     QCoro::waitFor(window.RunImport());
     ASSERT_EQ(finished.count(), 1);
     EXPECT_TRUE(finished.at(0).at(0).toBool());
@@ -306,7 +306,7 @@ TEST_F(SimImport, ImportTwoAreasThenApplyTheLotChanges) {
     EXPECT_FALSE(rows(QStringLiteral("SELECT gno FROM AddrGroup")).isEmpty());
 
     // The areas just imported come chosen the next time the window opens.
-    Tjusoreceivef again(*client, dmf->database(), kAgency);
+    AddressImportDialog again(*client, dmf->database(), kAgency);
     QCoro::waitFor(again.LoadZoneList());
     int chosen = 0;
     for (const ZoneArea &a : again.gridAreas())
@@ -337,16 +337,16 @@ TEST_F(SimImport, ImportTwoAreasThenApplyTheLotChanges) {
 namespace {
 
 TEST_F(SimImport, CancelledWaitKeepsTheBookAndDropsTheLateReply) {
-    Tjusoreceivef window(*client, dmf->database(), kAgency);
+    AddressImportDialog window(*client, dmf->database(), kAgency);
     QCoro::waitFor(window.LoadZoneList());
     auto *grid = window.findChild<QTableWidget *>(QStringLiteral("grd_address_master1"));
     ASSERT_NE(grid, nullptr);
     ASSERT_GE(grid->rowCount(), 1);
-    grid->item(0, Tjusoreceivef::ColChosen)->setCheckState(Qt::Checked);
+    grid->item(0, AddressImportDialog::ColChosen)->setCheckState(Qt::Checked);
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/web/fault"), {{QStringLiteral("action"), QStringLiteral("zonedetaillist")},
                                                                 {QStringLiteral("fault"), QStringLiteral("silent")},
                                                                 {QStringLiteral("count"), QStringLiteral("1")}}));
-    QSignalSpy finished(&window, &Tjusoreceivef::importFinished);
+    QSignalSpy finished(&window, &AddressImportDialog::importFinished);
     window.btn_saveClick();
     EXPECT_TRUE(window.busy());
     EXPECT_TRUE(window.busyText().contains(QStringLiteral("20분")));

@@ -1,8 +1,8 @@
 // The output forms of quenbypc-admin for initials, coordinates, the phone check and
 // the request key, as scripts read them, from the built program.
 
-#include "store/config.h"
-#include "store/paths.h"
+#include "core/config.h"
+#include "core/paths.h"
 #include "support/temp_home.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Geocoding without the network: the district rewrites, the query encoding and the
 // reading of the service's XML replies.
 
-#include "addresses/GeoConv.h"
+#include "addresses/geo_conv.h"
 #include "addresses/geocoding.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ TEST(Geocoding, ReadsTheReply) {
                                        item(QStringLiteral("126.9"), QStringLiteral("37.4"), QStringLiteral("x 1"))));
     ASSERT_TRUE(found.parsed);
     ASSERT_TRUE(found.hit.has_value());
-    const auto expected = TGeoConv::GeoToTm128().Convert(37.5006, 127.036512345678);
+    const auto expected = GeoConverter::GeoToTm128().Convert(37.5006, 127.036512345678);
     EXPECT_NEAR(found.hit->x.toDouble(), expected.x, 0.01);
     EXPECT_NEAR(found.hit->y.toDouble(), expected.y, 0.01);
     EXPECT_LE(found.hit->x.size(), 15);

@@ -1,4 +1,4 @@
-#include "addresses/GeoConv.h"
+#include "addresses/geo_conv.h"
 #include "addresses/geo_distance.h"
 
 #include <gtest/gtest.h>
@@ -111,20 +111,20 @@ TEST(GeoConv, ProjectionOriginMapsToFalseEastingAndNorthing) {
         double lat, lon, fe, fn;
     };
     const std::array<Case, 4> cases{{
-        {TGeoConv::Katec, 38.0, 128.0, 400000.0, 600000.0},
-        {TGeoConv::TmCentral, 38.0, 127.0 + 10.405 / 3600.0, 200000.0, 500000.0},
-        {TGeoConv::TmWest, 38.0, 125.0 + 10.405 / 3600.0, 200000.0, 500000.0},
-        {TGeoConv::Utm52, 0.0, 129.0, 500000.0, 0.0},
+        {GeoConverter::Katec, 38.0, 128.0, 400000.0, 600000.0},
+        {GeoConverter::TmCentral, 38.0, 127.0 + 10.405 / 3600.0, 200000.0, 500000.0},
+        {GeoConverter::TmWest, 38.0, 125.0 + 10.405 / 3600.0, 200000.0, 500000.0},
+        {GeoConverter::Utm52, 0.0, 129.0, 500000.0, 0.0},
     }};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.system);
-        const TGeoConv toGrid(TGeoConv::Bessel1841, TGeoConv::Geographic,
-                              TGeoConv::Bessel1841, c.system);
+        const GeoConverter toGrid(GeoConverter::Bessel1841, GeoConverter::Geographic,
+                              GeoConverter::Bessel1841, c.system);
         const auto p = toGrid.Convert(c.lat, c.lon);
         EXPECT_NEAR(p.x, c.fe, 1e-6);
         EXPECT_NEAR(p.y, c.fn, 1e-6);
-        const TGeoConv toGeo(TGeoConv::Bessel1841, c.system, TGeoConv::Bessel1841,
-                             TGeoConv::Geographic);
+        const GeoConverter toGeo(GeoConverter::Bessel1841, c.system, GeoConverter::Bessel1841,
+                             GeoConverter::Geographic);
         const auto g = toGeo.Convert(c.fn, c.fe);
         EXPECT_NEAR(g.x, c.lon, 1e-9);
         EXPECT_NEAR(g.y, c.lat, 1e-9);
@@ -132,8 +132,8 @@ TEST(GeoConv, ProjectionOriginMapsToFalseEastingAndNorthing) {
 }
 
 TEST(GeoConv, BesselKatecAgreesWithKrugerSeriesWithinACentimetre) {
-    const TGeoConv toKatec(TGeoConv::Bessel1841, TGeoConv::Geographic, TGeoConv::Bessel1841,
-                           TGeoConv::Katec);
+    const GeoConverter toKatec(GeoConverter::Bessel1841, GeoConverter::Geographic, GeoConverter::Bessel1841,
+                           GeoConverter::Katec);
     for (const Place &p : kPlaces) {
         SCOPED_TRACE(p.name);
         const auto got = toKatec.Convert(p.lat, p.lon);
@@ -144,7 +144,7 @@ TEST(GeoConv, BesselKatecAgreesWithKrugerSeriesWithinACentimetre) {
 }
 
 TEST(GeoConv, GeoToTm128AgreesWithGeocentricShiftAndKruger) {
-    const TGeoConv geoToTm128 = TGeoConv::GeoToTm128();
+    const GeoConverter geoToTm128 = GeoConverter::GeoToTm128();
     for (const Place &p : kPlaces) {
         SCOPED_TRACE(p.name);
         const auto got = geoToTm128.Convert(p.lat, p.lon);
@@ -158,7 +158,7 @@ TEST(GeoConv, GeoToTm128AgreesWithGeocentricShiftAndKruger) {
 }
 
 TEST(GeoConv, SeoulLiesSouthWestOfTheKatecOrigin) {
-    const auto p = TGeoConv::GeoToTm128().Convert(37.5665, 126.9780);
+    const auto p = GeoConverter::GeoToTm128().Convert(37.5665, 126.9780);
     EXPECT_LT(p.x, 400000.0);
     EXPECT_LT(p.y, 600000.0);
     EXPECT_GT(p.x, 1000.0);
@@ -166,8 +166,8 @@ TEST(GeoConv, SeoulLiesSouthWestOfTheKatecOrigin) {
 }
 
 TEST(GeoConv, RoundTripsReturnTheStartingPoint) {
-    const TGeoConv geoToTm128 = TGeoConv::GeoToTm128();
-    const TGeoConv tm128ToGeo = TGeoConv::Tm128ToGeo();
+    const GeoConverter geoToTm128 = GeoConverter::GeoToTm128();
+    const GeoConverter tm128ToGeo = GeoConverter::Tm128ToGeo();
     for (const Place &p : kPlaces) {
         SCOPED_TRACE(p.name);
         // KATEC -> WGS84 -> KATEC: the datum shift is not its own exact inverse, so a
@@ -182,10 +182,10 @@ TEST(GeoConv, RoundTripsReturnTheStartingPoint) {
     }
     // Without a datum shift the projection pair agrees to within a centimetre, even
     // 4.4 degrees from the central meridian (UTM zone 51).
-    for (int system = TGeoConv::TmWest; system <= TGeoConv::Utm51; ++system) {
+    for (int system = GeoConverter::TmWest; system <= GeoConverter::Utm51; ++system) {
         SCOPED_TRACE(system);
-        const TGeoConv fwd(TGeoConv::Wgs84, TGeoConv::Geographic, TGeoConv::Wgs84, system);
-        const TGeoConv inv(TGeoConv::Wgs84, system, TGeoConv::Wgs84, TGeoConv::Geographic);
+        const GeoConverter fwd(GeoConverter::Wgs84, GeoConverter::Geographic, GeoConverter::Wgs84, system);
+        const GeoConverter inv(GeoConverter::Wgs84, system, GeoConverter::Wgs84, GeoConverter::Geographic);
         const auto grid = fwd.Convert(36.35, 127.38);
         const auto geo = inv.Convert(grid.y, grid.x);
         EXPECT_NEAR(geo.x, 127.38, 1e-7);
@@ -196,10 +196,10 @@ TEST(GeoConv, RoundTripsReturnTheStartingPoint) {
 TEST(GeoConv, DatumShiftDirectionDependsOnEllipsoidOrder) {
     // WGS84 -> Bessel moves a point in Korea north-west by a few hundred metres
     // (the Tokyo datum offset), and the opposite converter undoes it.
-    const TGeoConv toBessel(TGeoConv::Wgs84, TGeoConv::Geographic, TGeoConv::Bessel1841,
-                            TGeoConv::Geographic);
-    const TGeoConv toWgs(TGeoConv::Bessel1841, TGeoConv::Geographic, TGeoConv::Wgs84,
-                         TGeoConv::Geographic);
+    const GeoConverter toBessel(GeoConverter::Wgs84, GeoConverter::Geographic, GeoConverter::Bessel1841,
+                            GeoConverter::Geographic);
+    const GeoConverter toWgs(GeoConverter::Bessel1841, GeoConverter::Geographic, GeoConverter::Wgs84,
+                         GeoConverter::Geographic);
     const auto b = toBessel.Convert(37.5665, 126.9780);
     const LatLon want = geocentricShift({37.5665, 126.9780}, kWgsA, kWgsB, kBesselA, kBesselB,
                                         128.0, -481.0, -664.0);
@@ -213,9 +213,9 @@ TEST(GeoConv, DatumShiftDirectionDependsOnEllipsoidOrder) {
 }
 
 TEST(GeoConv, PoleAndFailures) {
-    const TGeoConv tm128ToGeo = TGeoConv::Tm128ToGeo();
-    const TGeoConv besselGeo(TGeoConv::Bessel1841, TGeoConv::Katec, TGeoConv::Bessel1841,
-                             TGeoConv::Geographic);
+    const GeoConverter tm128ToGeo = GeoConverter::Tm128ToGeo();
+    const GeoConverter besselGeo(GeoConverter::Bessel1841, GeoConverter::Katec, GeoConverter::Bessel1841,
+                             GeoConverter::Geographic);
     // A northing beyond the pole gives the pole on the central meridian.
     const auto pole = besselGeo.Convert(1.0e7, 400000.0);
     EXPECT_DOUBLE_EQ(pole.y, 90.0);
@@ -233,13 +233,13 @@ TEST(GeoConv, PoleAndFailures) {
             EXPECT_STREQ(e.what(), "Latitude failed to converge");
         }
         EXPECT_FALSE(tm128ToGeo.TryConvert(bad, 300000.0).has_value());
-        EXPECT_FALSE(TGeoConv::GeoToTm128().TryConvert(bad, 127.0).has_value());
+        EXPECT_FALSE(GeoConverter::GeoToTm128().TryConvert(bad, 127.0).has_value());
     }
     EXPECT_TRUE(tm128ToGeo.TryConvert(552074.0, 309911.0).has_value());
 
-    EXPECT_THROW(TGeoConv(2, 0, 0, 4), std::invalid_argument);
-    EXPECT_THROW(TGeoConv(1, 0, 0, 7), std::invalid_argument);
-    EXPECT_THROW(TGeoConv(-1, 0, 0, 4), std::invalid_argument);
+    EXPECT_THROW(GeoConverter(2, 0, 0, 4), std::invalid_argument);
+    EXPECT_THROW(GeoConverter(1, 0, 0, 7), std::invalid_argument);
+    EXPECT_THROW(GeoConverter(-1, 0, 0, 4), std::invalid_argument);
 }
 
 TEST(Distance, StraightLineAndFailures) {

@@ -6,7 +6,7 @@
 #include "addresses/road_search.h"
 #include "addresses/road_search_panel.h"
 #include "fake_address_target.h"
-#include "store/fake_message_box.h"
+#include "support/fake_message_box.h"
 #include "support/temp_home.h"
 #include "support/unnamed_controls.h"
 

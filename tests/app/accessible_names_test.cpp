@@ -2,12 +2,12 @@
 // own regions, the open-request list, the status bar, the login window, the address import
 // window, the column-layout window and the alert window.
 
-#include "addresses/jusoreceiveu.h"
-#include "app/loginu.h"
-#include "app/mainu.h"
-#include "messaging/alert_window.h"
+#include "addresses/address_import_dialog.h"
+#include "app/login_dialog.h"
+#include "app/main_window.h"
+#include "ui_common/alert_window.h"
 #include "offline_app.h"
-#include "settings/gridviewu.h"
+#include "settings/grid_layout_dialog.h"
 #include "support/unnamed_controls.h"
 
 #include <QContextMenuEvent>
@@ -21,8 +21,8 @@ namespace {
 class AccessibleNamesTest : public ::testing::Test, protected OfflineApp {};
 
 TEST_F(AccessibleNamesTest, MainWindowRegionsListStatusBarAndColumnLayoutWindow) {
-    std::unique_ptr<Tmainf> held = makeWindow(QSize(1366, 728));
-    Tmainf &w = *held;
+    std::unique_ptr<MainWindow> held = makeWindow(QSize(1366, 728));
+    MainWindow &w = *held;
     // Every control of the assembled window, the panels placed into it included.
     EXPECT_EQ(UnnamedControls(&w), QStringList());
     for (const char *name : {"grd_delivery_temp", "btn_orderdetail", "lbl_delivery_money", "StatusBar1",
@@ -40,7 +40,7 @@ TEST_F(AccessibleNamesTest, MainWindowRegionsListStatusBarAndColumnLayoutWindow)
     QHeaderView *header = w.findChild<QTableView *>(QStringLiteral("grd_delivery_temp"))->horizontalHeader();
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 5), header->viewport()->mapToGlobal(QPoint(10, 5)));
     QCoreApplication::sendEvent(header->viewport(), &click);
-    auto *layouts = w.findChild<Tgridviewf *>();
+    auto *layouts = w.findChild<GridLayoutDialog *>();
     ASSERT_NE(layouts, nullptr);
     EXPECT_EQ(UnnamedControls(layouts), QStringList());
     layouts->reject();
@@ -49,13 +49,13 @@ TEST_F(AccessibleNamesTest, MainWindowRegionsListStatusBarAndColumnLayoutWindow)
 
 TEST_F(AccessibleNamesTest, LoginImportAndAlertWindows) {
     StoreSession session;
-    Tloginf login(LoginServices{clock, *webClient, dm->database(), credentials, clockSetter, instance, QString()},
+    LoginDialog login(LoginServices{clock, *webClient, dm->database(), credentials, clockSetter, instance, QString()},
                   session);
     EXPECT_EQ(UnnamedControls(&login), QStringList());
     EXPECT_EQ(AccessibleNameOf(login.findChild<QWidget *>(QStringLiteral("txt_id"))), QStringLiteral("아이디"));
     EXPECT_EQ(AccessibleNameOf(login.findChild<QWidget *>(QStringLiteral("txt_pass"))), QStringLiteral("비밀번호"));
 
-    Tjusoreceivef import(*webClient, dm->database(), QStringLiteral("gn01"));
+    AddressImportDialog import(*webClient, dm->database(), QStringLiteral("gn01"));
     EXPECT_EQ(UnnamedControls(&import), QStringList());
 
     EventAlertWindow alert(QStringLiteral("AdvAlertWindow1"));

@@ -3,17 +3,18 @@
 // load over TLS with a test CA.
 
 #include "app/login_settings_file.h"
-#include "app/loginu.h"
+#include "app/login_dialog.h"
 #include "app/password_verifier.h"
-#include "platform/fake_credential_store.h"
+#include "support/fake_credential_store.h"
 #include "platform/single_instance.h"
+#include "support/fake_platform.h"
 #include "platform/system_clock_setter.h"
-#include "store/clock.h"
-#include "store/dmu.h"
-#include "store/fake_message_box.h"
-#include "store/local_query.h"
-#include "store/paths.h"
-#include "store/settings_rows.h"
+#include "core/clock.h"
+#include "core/local_tables.h"
+#include "support/fake_message_box.h"
+#include "core/local_query.h"
+#include "core/paths.h"
+#include "core/settings_rows.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_home.h"
 #include "web/request_key.h"
@@ -113,12 +114,12 @@ protected:
     }
 
     // Opens a fresh window and waits for its opening checks.
-    Tloginf *open() {
+    LoginDialog *open() {
         web_ = std::make_unique<web::WebClient>(config_, clock_);
-        window_ = std::make_unique<Tloginf>(
+        window_ = std::make_unique<LoginDialog>(
             LoginServices{clock_, *web_, dm_.database(), credentials_, clockSetter_, instance_, QString()},
             session_);
-        QSignalSpy opened(window_.get(), &Tloginf::openingFinished);
+        QSignalSpy opened(window_.get(), &LoginDialog::openingFinished);
         window_->show();
         EXPECT_TRUE(opened.wait(15000));
         return window_.get();
@@ -166,7 +167,7 @@ protected:
 
     static TlsFiles *tls_;
     TempHome home_;
-    Tdmf dm_;
+    LocalTables dm_;
     FakeMessageBoxPresenter boxes_;
     FakeCredentialStore credentials_;
     FakeSystemClockSetter clockSetter_;
@@ -178,7 +179,7 @@ protected:
     LoopbackHttpServer secure_{*tls_};
     StoreSession session_;
     std::unique_ptr<web::WebClient> web_;
-    std::unique_ptr<Tloginf> window_;
+    std::unique_ptr<LoginDialog> window_;
 };
 
 TlsFiles *LoginWindowTest::tls_ = nullptr;

@@ -4,10 +4,10 @@
 // the store chooses come back on the next start; the list header's right click opens the
 // column-layout window.
 
-#include "app/mainu.h"
+#include "app/main_window.h"
 #include "offline_app.h"
 #include "orders/delivery_list_model.h"
-#include "settings/gridviewu.h"
+#include "settings/grid_layout_dialog.h"
 #include "support/unnamed_controls.h"
 
 #include <QAbstractButton>
@@ -86,7 +86,7 @@ protected:
         send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     }
 
-    static void fillRows(Tmainf &w, int count) {
+    static void fillRows(MainWindow &w, int count) {
         auto *grid = w.findChild<QTableView *>(QStringLiteral("grd_delivery_temp"));
         auto *model = qobject_cast<DeliveryListModel *>(grid->model());
         ASSERT_NE(model, nullptr);
@@ -222,12 +222,12 @@ TEST_F(MainLayoutTest, TheListHeaderRightClickOpensTheColumnLayoutWindow) {
     auto *grid = w->findChild<QTableView *>(QStringLiteral("grd_delivery_temp"));
     QHeaderView *header = grid->horizontalHeader();
     EXPECT_EQ(header->contextMenuPolicy(), Qt::CustomContextMenu);
-    EXPECT_EQ(w->findChild<Tgridviewf *>(), nullptr);
+    EXPECT_EQ(w->findChild<GridLayoutDialog *>(), nullptr);
     // The right click as the header receives it.
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 5), header->viewport()->mapToGlobal(QPoint(10, 5)));
     QCoreApplication::sendEvent(header->viewport(), &click);
     settle(*w);
-    auto *dialog = w->findChild<Tgridviewf *>();
+    auto *dialog = w->findChild<GridLayoutDialog *>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->isModal());

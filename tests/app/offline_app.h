@@ -4,14 +4,15 @@
 // platform. For tests of the assembled window's shape that need no login.
 
 #include "app/app_context.h"
-#include "app/mainu.h"
-#include "platform/fake_credential_store.h"
+#include "app/main_window.h"
+#include "support/fake_credential_store.h"
 #include "platform/single_instance.h"
+#include "support/fake_platform.h"
 #include "platform/system_clock_setter.h"
-#include "store/clock.h"
-#include "store/config.h"
-#include "store/dmu.h"
-#include "store/logs.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/local_tables.h"
+#include "core/logs.h"
 #include "support/temp_home.h"
 #include "web/web_client.h"
 
@@ -25,7 +26,7 @@
 struct OfflineApp {
     OfflineApp() : clock(QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC)) {
         setLogClock(&clock);
-        dm = std::make_unique<Tdmf>();
+        dm = std::make_unique<LocalTables>();
         webClient = std::make_unique<web::WebClient>(config, clock);
         ctx = std::make_unique<AppContext>(
             AppContext{clock, config, *dm, *webClient, credentials, clockSetter, instance, QString()});
@@ -37,7 +38,7 @@ struct OfflineApp {
     TempHome home;
     ManualClock clock;
     Config config;
-    std::unique_ptr<Tdmf> dm;
+    std::unique_ptr<LocalTables> dm;
     std::unique_ptr<web::WebClient> webClient;
     FakeCredentialStore credentials;
     FakeSystemClockSetter clockSetter;
@@ -49,10 +50,10 @@ struct OfflineApp {
 
     // A window whose login waits until the test lets it go (and is then cancelled), so
     // the window stays as it was built.
-    std::unique_ptr<Tmainf> makeWindow(QSize size) {
-        auto w = std::make_unique<Tmainf>(*ctx);
+    std::unique_ptr<MainWindow> makeWindow(QSize size) {
+        auto w = std::make_unique<MainWindow>(*ctx);
         QObject *gate = &loginGate;
-        w->setLoginRunner([gate](Tmainf &) -> QCoro::Task<LoginOutcome> {
+        w->setLoginRunner([gate](MainWindow &) -> QCoro::Task<LoginOutcome> {
             co_await qCoro(gate, &QObject::objectNameChanged);
             co_return LoginOutcome::Cancelled;
         });
@@ -62,7 +63,7 @@ struct OfflineApp {
         return w;
     }
 
-    static void settle(Tmainf &w) {
+    static void settle(MainWindow &w) {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
@@ -72,7 +73,7 @@ struct OfflineApp {
     }
 
     // Closes a window built by makeWindow through the program's own close.
-    void finish(std::unique_ptr<Tmainf> w) {
+    void finish(std::unique_ptr<MainWindow> w) {
         loginGate.setObjectName(QStringLiteral("released%1").arg(++released));
         w->close();
         settle(*w);

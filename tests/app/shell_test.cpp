@@ -1,16 +1,17 @@
 // The main window's cycle: the start sequence after an accepted login, a refused login
 // ending the program through the normal close, and the close sequence.
 
-#include "app/mainu.h"
+#include "app/main_window.h"
 #include "app/minute_clock.h"
-#include "platform/fake_credential_store.h"
+#include "support/fake_credential_store.h"
 #include "platform/single_instance.h"
+#include "support/fake_platform.h"
 #include "platform/system_clock_setter.h"
-#include "store/backups.h"
-#include "store/clock.h"
-#include "store/dmu.h"
-#include "store/logs.h"
-#include "store/paths.h"
+#include "core/backups.h"
+#include "core/clock.h"
+#include "core/local_tables.h"
+#include "core/logs.h"
+#include "core/paths.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_home.h"
 #include "web/web_client.h"
@@ -44,7 +45,7 @@ protected:
                            QStringLiteral("127.0.0.1:%1").arg(dispatchServer.serverPort()));
         config.setEndpoint(QStringLiteral("maker"), 80, server.hostPort());
         setLogClock(&clock);
-        dm = std::make_unique<Tdmf>();
+        dm = std::make_unique<LocalTables>();
         webClient = std::make_unique<web::WebClient>(config, clock);
         ctx = std::make_unique<AppContext>(AppContext{clock, config, *dm, *webClient, credentials,
                                                       clockSetter, instance, QString()});
@@ -57,7 +58,7 @@ protected:
     ~ShellTest() override { setLogClock(nullptr); }
 
     // A login that accepts the demo store at once.
-    static QCoro::Task<LoginOutcome> acceptLogin(Tmainf &w) {
+    static QCoro::Task<LoginOutcome> acceptLogin(MainWindow &w) {
         StoreSession &s = w.session();
         s.identity.storeid = QStringLiteral("demo");
         s.identity.terminalid = QStringLiteral("demo-pc");
@@ -76,7 +77,7 @@ protected:
     QTcpServer dispatchServer;
     ManualClock clock;
     Config config;
-    std::unique_ptr<Tdmf> dm;
+    std::unique_ptr<LocalTables> dm;
     std::unique_ptr<web::WebClient> webClient;
     FakeCredentialStore credentials;
     FakeSystemClockSetter clockSetter;
@@ -86,13 +87,13 @@ protected:
 };
 
 TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
-    Tmainf w(*ctx);
+    MainWindow w(*ctx);
     w.setLoginRunner(&ShellTest::acceptLogin);
-    const Tmainf::CycleTimers timers = w.timers();
+    const MainWindow::CycleTimers timers = w.timers();
     for (const QTimer *t : {&timers.login, &timers.socketConn, &timers.confirm, &timers.send, &timers.check,
                             &timers.depositWarning})
         EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
-    QSignalSpy started(&w, &Tmainf::startupFinished);
+    QSignalSpy started(&w, &MainWindow::startupFinished);
     w.show();
     ASSERT_TRUE(started.wait(10000));
     EXPECT_TRUE(started.first().first().toBool());
@@ -143,9 +144,9 @@ TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
 }
 
 TEST_F(ShellTest, RefusedLoginEndsThroughTheNormalCloseWithEndLineAndBackup) {
-    Tmainf w(*ctx);
-    w.setLoginRunner([](Tmainf &) -> QCoro::Task<LoginOutcome> { co_return LoginOutcome::Cancelled; });
-    QSignalSpy closed(&w, &Tmainf::closed);
+    MainWindow w(*ctx);
+    w.setLoginRunner([](MainWindow &) -> QCoro::Task<LoginOutcome> { co_return LoginOutcome::Cancelled; });
+    QSignalSpy closed(&w, &MainWindow::closed);
     w.show();
     ASSERT_TRUE(closed.wait(10000));
     EXPECT_TRUE(w.cycleTrace().contains(QStringLiteral("login refused")));
@@ -157,12 +158,12 @@ TEST_F(ShellTest, RefusedLoginEndsThroughTheNormalCloseWithEndLineAndBackup) {
 }
 
 TEST_F(ShellTest, ClosingPostsTheEndNoticeAndWritesTheEndLineWithoutADispatchLink) {
-    Tmainf w(*ctx);
+    MainWindow w(*ctx);
     w.setLoginRunner(&ShellTest::acceptLogin);
-    QSignalSpy started(&w, &Tmainf::startupFinished);
+    QSignalSpy started(&w, &MainWindow::startupFinished);
     w.show();
     ASSERT_TRUE(started.wait(10000));
-    QSignalSpy closed(&w, &Tmainf::closed);
+    QSignalSpy closed(&w, &MainWindow::closed);
     w.close();
     ASSERT_EQ(closed.size(), 1);
     EXPECT_FALSE(w.timers().confirm.isActive());

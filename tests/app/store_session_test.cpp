@@ -1,5 +1,5 @@
 #include "app/store_session.h"
-#include "store/settings_rows.h"
+#include "core/settings_rows.h"
 #include "web/web_reply.h"
 
 #include <QJsonObject>

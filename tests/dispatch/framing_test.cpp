@@ -1,5 +1,5 @@
 #include "dispatch/dispatch_framing.h"
-#include "store/cp949.h"
+#include "core/cp949.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "dispatch/dispatch_handler.h"
 #include "fake_dispatch_server.h"
 #include "fake_windows.h"
-#include "store/clock.h"
-#include "store/config.h"
+#include "core/clock.h"
+#include "core/config.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 

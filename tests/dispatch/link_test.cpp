@@ -1,6 +1,6 @@
 #include "dispatch/dispatch_controller.h"
-#include "store/clock.h"
-#include "store/config.h"
+#include "core/clock.h"
+#include "core/config.h"
 #include "support/temp_home.h"
 #include "fake_dispatch_server.h"
 #include "support/wait_until.h"

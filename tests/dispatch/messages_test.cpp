@@ -1,6 +1,6 @@
 #include "dispatch/dispatch_framing.h"
 #include "dispatch/dispatch_messages.h"
-#include "store/clock.h"
+#include "core/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "dispatch/dispatch_rules.h"
-#include "store/clock.h"
+#include "core/clock.h"
 
 #include <gtest/gtest.h>
 

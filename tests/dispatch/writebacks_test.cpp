@@ -4,8 +4,8 @@
 
 #include "dispatch/dispatch_framing.h"
 #include "dispatch/dispatch_writebacks.h"
-#include "store/dmu.h"
-#include "store/local_query.h"
+#include "core/local_tables.h"
+#include "core/local_query.h"
 #include "support/temp_home.h"
 
 #include <QJsonObject>
@@ -300,7 +300,7 @@ TEST_F(WriteBacksTest, AddressCorrectionSucceedsOnAnyPositiveRecordCount) {
 class WriteBacksLocalTest : public WriteBacksTest {
 protected:
     TempHome home;
-    Tdmf db;
+    LocalTables db;
     DispatchWriteBackRunner local{WriteBackSession{kStore, kCenter},
                                   [this](web::WebRequest r) { return rec.post(std::move(r)); },
                                   [this](const QString &line) { return rec.send(line); },

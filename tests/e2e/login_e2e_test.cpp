@@ -2,8 +2,8 @@
 // staff type the demo store's ID and password and press Enter, and the store is logged
 // in online, announced on the dispatch link and its centre information loaded.
 
-#include "app/loginu.h"
-#include "app/mainu.h"
+#include "app/login_dialog.h"
+#include "app/main_window.h"
 #include "dispatch/dispatch_controller.h"
 #include "main_session.h"
 
@@ -20,13 +20,13 @@ TEST(LoginEndToEnd, DemoStoreLogsInThroughTheLoginWindow) {
     SimProcess sim;
     ASSERT_TRUE(sim.start()) << sim.readyLine.toStdString();
     MainSession session(sim);
-    Tmainf &w = session.window();
+    MainWindow &w = session.window();
     FakeMessageBoxPresenter &boxes = session.boxes();
-    QSignalSpy started(&w, &Tmainf::startupFinished);
+    QSignalSpy started(&w, &MainWindow::startupFinished);
 
     // The login window comes with the first tick of the login timer; its opening checks
     // reach the order server's clock.
-    Tloginf *login = session.waitForLoginWindow();
+    LoginDialog *login = session.waitForLoginWindow();
     ASSERT_NE(login, nullptr);
     auto *id = login->findChild<QLineEdit *>(QStringLiteral("txt_id"));
     auto *pass = login->findChild<QLineEdit *>(QStringLiteral("txt_pass"));

@@ -2,7 +2,7 @@
 
 #include <QTableView>
 
-#include "app/loginu.h"
+#include "app/login_dialog.h"
 #include "dispatch/dispatch_controller.h"
 
 #include <QApplication>
@@ -51,7 +51,7 @@ MainSession::MainSession(const SimProcess &sim)
     : config_(Config::load(sim.configFile)), web_(config_, clock_) {
     ctx_ = std::make_unique<AppContext>(
         AppContext{clock_, config_, dm_, web_, credentials_, clockSetter_, instance_, QString()});
-    window_ = std::make_unique<Tmainf>(*ctx_);
+    window_ = std::make_unique<MainWindow>(*ctx_);
 }
 
 MainSession::~MainSession() {
@@ -59,18 +59,18 @@ MainSession::~MainSession() {
         close();
 }
 
-Tloginf *MainSession::waitForLoginWindow() {
+LoginDialog *MainSession::waitForLoginWindow() {
     window_->show();
-    Tloginf *login = nullptr;
-    waitUntil([&] { return (login = window_->findChild<Tloginf *>()) != nullptr; }, 15000);
+    LoginDialog *login = nullptr;
+    waitUntil([&] { return (login = window_->findChild<LoginDialog *>()) != nullptr; }, 15000);
     if (login)
         waitUntil([&] { return !login->isBusy(); }, 15000);
     return login;
 }
 
 bool MainSession::login() {
-    QSignalSpy started(window_.get(), &Tmainf::startupFinished);
-    Tloginf *login = waitForLoginWindow();
+    QSignalSpy started(window_.get(), &MainWindow::startupFinished);
+    LoginDialog *login = waitForLoginWindow();
     if (!login)
         return false;
     auto *id = login->findChild<QLineEdit *>(QStringLiteral("txt_id"));

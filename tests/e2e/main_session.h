@@ -3,15 +3,16 @@
 // service (web client, tables, dispatch link), a fresh working folder and message boxes
 // answered by the test. `login()` drives the real login window.
 
-#include "app/mainu.h"
-#include "platform/fake_credential_store.h"
+#include "app/main_window.h"
+#include "support/fake_credential_store.h"
 #include "platform/single_instance.h"
+#include "support/fake_platform.h"
 #include "platform/system_clock_setter.h"
 #include "sim_harness.h"
-#include "store/clock.h"
-#include "store/config.h"
-#include "store/dmu.h"
-#include "store/fake_message_box.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/local_tables.h"
+#include "support/fake_message_box.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 #include "web/web_client.h"
@@ -23,7 +24,7 @@
 #include <functional>
 #include <memory>
 
-class Tloginf;
+class LoginDialog;
 
 class QTableView;
 
@@ -56,14 +57,14 @@ public:
     explicit MainSession(const SimProcess &sim);
     ~MainSession();
 
-    Tmainf &window() { return *window_; }
+    MainWindow &window() { return *window_; }
     FakeMessageBoxPresenter &boxes() { return boxes_; }
     MachineClock &clock() { return clock_; }
     // The store's tables, as the program keeps them in its working folder.
-    Tdmf &tables() { return dm_; }
+    LocalTables &tables() { return dm_; }
 
     // Shows the main window and waits for the login window of the login timer.
-    Tloginf *waitForLoginWindow();
+    LoginDialog *waitForLoginWindow();
     // The whole login with the demo store's ID and password, through the login window;
     // true when the start finished and the dispatch link is up.
     bool login();
@@ -75,13 +76,13 @@ private:
     FakeMessageBoxPresenter boxes_;
     Config config_;
     MachineClock clock_;
-    Tdmf dm_;
+    LocalTables dm_;
     web::WebClient web_;
     FakeCredentialStore credentials_{false};
     FakeSystemClockSetter clockSetter_;
     bool held_ = false;
     FakeSingleInstance instance_{&held_};
     std::unique_ptr<AppContext> ctx_;
-    std::unique_ptr<Tmainf> window_;
+    std::unique_ptr<MainWindow> window_;
     bool closed_ = false;
 };

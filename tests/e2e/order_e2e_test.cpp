@@ -4,7 +4,7 @@
 // closes for the day and the next request is refused with the entry left as it was.
 
 #include "addresses/address_book_panel.h"
-#include "addresses/jusoreceiveu.h"
+#include "addresses/address_import_dialog.h"
 #include "dispatch/dispatch_controller.h"
 #include "main_session.h"
 #include "orders/delivery_list_panel.h"
@@ -52,23 +52,23 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
                              {"extras", "0"}, {"door_payment", "same"}}));
     MainSession session(sim);
     ASSERT_TRUE(session.login());
-    Tmainf &w = session.window();
+    MainWindow &w = session.window();
 
     // A fresh store has no address book: the import window opens with the agency's areas.
     // The window deletes itself once the import has finished.
-    QPointer<Tjusoreceivef> import;
+    QPointer<AddressImportDialog> import;
     ASSERT_TRUE(waitUntil([&] {
-        import = w.findChild<Tjusoreceivef *>();
+        import = w.findChild<AddressImportDialog *>();
         return import && import->isVisible() && !import->busy();
     }, 15000));
     auto *areas = import->findChild<QTableWidget *>(QStringLiteral("grd_address_master1"));
     ASSERT_TRUE(waitUntil([&] { return areas->rowCount() >= 2; }, 15000));
     for (int r = 0; r < areas->rowCount(); ++r) {
-        const QString dong = areas->item(r, Tjusoreceivef::ColDong)->text();
+        const QString dong = areas->item(r, AddressImportDialog::ColDong)->text();
         if (dong == QStringLiteral("역삼동") || dong == QStringLiteral("삼성동"))
-            areas->item(r, Tjusoreceivef::ColChosen)->setCheckState(Qt::Checked);
+            areas->item(r, AddressImportDialog::ColChosen)->setCheckState(Qt::Checked);
         if (dong == QStringLiteral("삼성동"))
-            areas->item(r, Tjusoreceivef::ColDetails)->setCheckState(Qt::Unchecked);
+            areas->item(r, AddressImportDialog::ColDetails)->setCheckState(Qt::Unchecked);
     }
     QTest::mouseClick(import->findChild<QPushButton *>(QStringLiteral("btn_save")), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !import || !import->isVisible(); }, 30000));

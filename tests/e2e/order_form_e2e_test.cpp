@@ -3,11 +3,11 @@
 // is down, and the failure alert of a submission that waited too long.
 
 #include "addresses/address_book_panel.h"
-#include "addresses/jusoreceiveu.h"
+#include "addresses/address_import_dialog.h"
 #include "dispatch/dispatch_controller.h"
 #include "main_session.h"
 #include "orders/order_entry_panel.h"
-#include "messaging/alert_window.h"
+#include "ui_common/alert_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -64,7 +64,7 @@ protected:
         EXPECT_TRUE(sim.stop());
     }
 
-    Tmainf &w() { return session->window(); }
+    MainWindow &w() { return session->window(); }
     template <typename T = QLineEdit> T *find(const char *name) {
         T *found = w().findChild<T *>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
@@ -73,16 +73,16 @@ protected:
     // A fresh store has no address book: the import window opens; 역삼동 is taken with
     // its buildings.
     void importAreas() {
-        QPointer<Tjusoreceivef> import;
+        QPointer<AddressImportDialog> import;
         ASSERT_TRUE(waitUntil([&] {
-            import = w().findChild<Tjusoreceivef *>();
+            import = w().findChild<AddressImportDialog *>();
             return import && import->isVisible() && !import->busy();
         }, 15000));
         auto *areas = import->findChild<QTableWidget *>(QStringLiteral("grd_address_master1"));
         ASSERT_TRUE(waitUntil([&] { return areas->rowCount() >= 2; }, 15000));
         for (int r = 0; r < areas->rowCount(); ++r)
-            if (areas->item(r, Tjusoreceivef::ColDong)->text() == QStringLiteral("역삼동"))
-                areas->item(r, Tjusoreceivef::ColChosen)->setCheckState(Qt::Checked);
+            if (areas->item(r, AddressImportDialog::ColDong)->text() == QStringLiteral("역삼동"))
+                areas->item(r, AddressImportDialog::ColChosen)->setCheckState(Qt::Checked);
         QTest::mouseClick(import->findChild<QPushButton *>(QStringLiteral("btn_save")), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return !import || !import->isVisible(); }, 30000));
         book = w().findChild<AddressBookPanel *>();

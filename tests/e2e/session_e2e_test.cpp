@@ -4,14 +4,14 @@
 // logs in from its stored copy and the status bar says since when the dispatch link is
 // down; and a PC whose date is wrong is told so.
 
-#include "app/loginu.h"
-#include "app/mainu.h"
+#include "app/login_dialog.h"
+#include "app/main_window.h"
 #include "app/password_verifier.h"
 #include "dispatch/dispatch_controller.h"
 #include "main_session.h"
 #include "orders/order_entry_panel.h"
 #include "orders/order_submission.h"
-#include "store/settings_rows.h"
+#include "core/settings_rows.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -31,8 +31,8 @@ QStringList boxTexts(const FakeMessageBoxPresenter &boxes) {
 
 // Types the ID and password into the login window and presses Enter; waits until the
 // attempt is over (the window stays) or the window has closed.
-bool typeAndLogin(Tloginf *login, const QString &id, const QString &pass) {
-    QSignalSpy attempt(login, &Tloginf::attemptFinished);
+bool typeAndLogin(LoginDialog *login, const QString &id, const QString &pass) {
+    QSignalSpy attempt(login, &LoginDialog::attemptFinished);
     QSignalSpy finished(login, &QDialog::finished);
     auto *txtId = login->findChild<QLineEdit *>(QStringLiteral("txt_id"));
     auto *txtPass = login->findChild<QLineEdit *>(QStringLiteral("txt_pass"));
@@ -55,7 +55,7 @@ TEST(SessionEndToEnd, AStoreWithoutAPositionIsGeocodedAtLogin) {
                                 {{QStringLiteral("position"), known ? QStringLiteral("1") : QStringLiteral("0")}}));
         MainSession session(sim);
         ASSERT_TRUE(session.login()) << known;
-        Tmainf &w = session.window();
+        MainWindow &w = session.window();
 
         const StorePosition position = w.session().profile.position;
         EXPECT_GT(position.x.toDouble(), 1000.0) << known << " " << position.x.toStdString();
@@ -95,7 +95,7 @@ TEST(SessionEndToEnd, TheDepositCaptionAndAmountBothAskForTheBalance) {
     ASSERT_TRUE(sim.start()) << sim.readyLine.toStdString();
     MainSession session(sim);
     ASSERT_TRUE(session.login());
-    Tmainf &w = session.window();
+    MainWindow &w = session.window();
     // The login's own requests (the first connection and the first keep-alive pass).
     ASSERT_TRUE(waitUntil([&] { return linesIn(sim, QStringLiteral("TD1090")).size() >= 2; }, 10000));
     QTest::qWait(200);
@@ -143,9 +143,9 @@ TEST(SessionEndToEnd, WithTheServersDownTheStoredCopyLetsTheStoreInAndTheLinkSay
     // Every server of the agency is down.
     ASSERT_TRUE(sim.stop());
 
-    Tmainf &w = session.window();
-    QSignalSpy started(&w, &Tmainf::startupFinished);
-    Tloginf *login = session.waitForLoginWindow();
+    MainWindow &w = session.window();
+    QSignalSpy started(&w, &MainWindow::startupFinished);
+    LoginDialog *login = session.waitForLoginWindow();
     ASSERT_NE(login, nullptr);
     ASSERT_TRUE(typeAndLogin(login, QStringLiteral("demo"), QStringLiteral("demo1234!")));
     ASSERT_TRUE(started.count() > 0 || started.wait(20000));
@@ -184,7 +184,7 @@ TEST(SessionEndToEnd, ALoginServerThatDoesNotAnswerIsToldInKorean) {
                             {{QStringLiteral("action"), QStringLiteral("companyload")},
                              {QStringLiteral("fault"), QStringLiteral("silent")}}));
     MainSession session(sim);
-    Tloginf *login = session.waitForLoginWindow();
+    LoginDialog *login = session.waitForLoginWindow();
     ASSERT_NE(login, nullptr);
     ASSERT_TRUE(typeAndLogin(login, QStringLiteral("demo"), QStringLiteral("demo1234!")));
     // No stored copy either: the offline login refuses after the time-out is told.
@@ -201,7 +201,7 @@ TEST(SessionEndToEnd, APcWhoseDateIsWrongIsToldToCheckIt) {
     ASSERT_TRUE(sim.start()) << sim.readyLine.toStdString();
     MainSession session(sim);
     session.clock().setShiftSecs(-24 * 3600); // the PC is a day behind
-    Tloginf *login = session.waitForLoginWindow();
+    LoginDialog *login = session.waitForLoginWindow();
     ASSERT_NE(login, nullptr);
 
     // A refused login: the wrong PC date is the reason given, not the server's message.

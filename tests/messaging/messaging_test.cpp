@@ -1,7 +1,7 @@
 // Sounds (the switch and volume rule, the recordings in the resources), alert windows
 // (markup, escaping, replacement, fade-out) and the delivery labels and deposit warning.
 
-#include "messaging/alert_window.h"
+#include "ui_common/alert_window.h"
 #include "messaging/delivery_labels.h"
 #include "messaging/sound_player.h"
 #include "support/wait_until.h"

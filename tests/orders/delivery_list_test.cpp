@@ -4,9 +4,9 @@
 #include "orders/delivery_list_load.h"
 #include "orders/delivery_list_model.h"
 #include "orders/delivery_list_panel.h"
-#include "store/clock.h"
-#include "store/dmu.h"
-#include "store/local_query.h"
+#include "core/clock.h"
+#include "core/local_tables.h"
+#include "core/local_query.h"
 #include "support/temp_home.h"
 
 #include <QJsonArray>
@@ -159,7 +159,7 @@ TEST(DeliveryListLoad, ReadsRowsAndStopsWhereTheReplyFails) {
 
 TEST(DeliveryListLoad, CustomerNumberFollowsTheCustomersLastOrder) {
     TempHome home;
-    Tdmf tables;
+    LocalTables tables;
     QSqlQuery q = tables.query();
     ASSERT_TRUE(ExecLocalQuery(q, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_SALENO) VALUES (?, ?, ?)"),
                                QStringLiteral("test:"), {12, QStringLiteral("01022223333"), QStringLiteral("202612150001")}));

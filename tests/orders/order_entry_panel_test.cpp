@@ -3,8 +3,8 @@
 
 #include "fake_order_dispatch.h"
 #include "orders/order_entry_panel.h"
-#include "store/clock.h"
-#include "store/fake_message_box.h"
+#include "core/clock.h"
+#include "support/fake_message_box.h"
 #include "support/unnamed_controls.h"
 
 #include <QCheckBox>

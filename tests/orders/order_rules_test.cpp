@@ -2,7 +2,6 @@
 // mountain lot, the send checks and the quote refresh.
 
 #include "orders/order_entry_rules.h"
-#include "store/GlobalModule.h"
 
 #include <gtest/gtest.h>
 

@@ -2,17 +2,17 @@
 // the cancellation and one whole order against agency-sim.
 
 #include "fake_order_dispatch.h"
-#include "orders/customer_record.h"
+#include "customers/customer_table.h"
 #include "orders/order_entry_panel.h"
 #include "orders/order_submission.h"
 #include "orders/submission_rules.h"
 #include "sim_harness.h"
-#include "store/clock.h"
-#include "store/config.h"
-#include "store/dmu.h"
-#include "store/GlobalModule.h"
-#include "store/fake_message_box.h"
-#include "store/local_query.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/local_tables.h"
+#include "core/display_formats.h"
+#include "support/fake_message_box.h"
+#include "core/local_query.h"
 #include "support/temp_home.h"
 
 #include <QComboBox>
@@ -115,7 +115,7 @@ protected:
                               QStringLiteral("544500"), QStringLiteral("벨"), QString(), saleno};
     }
     TempHome home;
-    Tdmf tables;
+    LocalTables tables;
     QDateTime now = korean(2026, 12, 15, 12, 0);
 };
 
@@ -401,7 +401,7 @@ public:
 
 TEST(SubmissionSim, PrecheckSaveAndDispatch) {
     TempHome home;
-    Tdmf tables;
+    LocalTables tables;
     SimProcess sim;
     ASSERT_TRUE(sim.start()) << sim.readyLine.toStdString();
     LineClient client;

@@ -5,12 +5,12 @@
 #include "fake_order_dispatch.h"
 #include "orders/order_entry_panel.h"
 #include "sim_harness.h"
-#include "store/clock.h"
-#include "store/GlobalModule.h"
-#include "store/dmu.h"
-#include "store/settings_rows.h"
+#include "core/clock.h"
+#include "core/numbers.h"
+#include "core/local_tables.h"
+#include "core/settings_rows.h"
 #include "support/temp_home.h"
-#include "store/config.h"
+#include "core/config.h"
 
 #include <QJsonArray>
 #include <QLineEdit>
@@ -121,7 +121,7 @@ TEST_F(SimServices, AddressCheckSendsTheFeeRequestOrAsksTheDispatchServer) {
 
 TEST_F(SimServices, StorePositionAtLogin) {
     TempHome home;
-    Tdmf dmf;
+    LocalTables dmf;
     const QSqlDatabase db = dmf.database();
     EnsureStorePositionRow(db);
     Geocoder geocoder(config);

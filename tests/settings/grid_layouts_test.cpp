@@ -1,6 +1,6 @@
 #include "layout_fixture.h"
 
-#include "store/paths.h"
+#include "core/paths.h"
 
 #include <QFile>
 #include <QStandardItemModel>

@@ -1,7 +1,7 @@
 #include "layout_fixture.h"
 
-#include "settings/gridviewu.h"
-#include "store/fake_message_box.h"
+#include "settings/grid_layout_dialog.h"
+#include "support/fake_message_box.h"
 
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -18,16 +18,16 @@ class LayoutWindow : public LayoutStore {
 protected:
     void SetUp() override { createLayouts(); }
 
-    std::unique_ptr<Tgridviewf> open(bool fromHistory) {
-        return std::make_unique<Tgridviewf>(db(), &mainList_, &historyList_, fromHistory);
+    std::unique_ptr<GridLayoutDialog> open(bool fromHistory) {
+        return std::make_unique<GridLayoutDialog>(db(), &mainList_, &historyList_, fromHistory);
     }
 
-    static QTableWidget *grid(Tgridviewf &w, const char *name) {
+    static QTableWidget *grid(GridLayoutDialog &w, const char *name) {
         auto *g = w.findChild<QTableWidget *>(QString::fromLatin1(name));
         EXPECT_NE(g, nullptr) << name;
         return g;
     }
-    static void click(Tgridviewf &w, const char *name) {
+    static void click(GridLayoutDialog &w, const char *name) {
         auto *b = w.findChild<QPushButton *>(QString::fromLatin1(name));
         ASSERT_NE(b, nullptr) << name;
         b->click();
@@ -45,11 +45,11 @@ protected:
         EXPECT_GE(r, 0) << column;
         return r < 0 ? nullptr : g->item(r, cellColumn);
     }
-    QTableWidgetItem *mainWidth(Tgridviewf &w, const char *column) {
-        return cell(grid(w, "grd_main"), Tgridviewf::MainName, column, Tgridviewf::MainWidth);
+    QTableWidgetItem *mainWidth(GridLayoutDialog &w, const char *column) {
+        return cell(grid(w, "grd_main"), GridLayoutDialog::MainName, column, GridLayoutDialog::MainWidth);
     }
-    QTableWidgetItem *historyCell(Tgridviewf &w, const char *column, int cellColumn) {
-        return cell(grid(w, "grd_history"), Tgridviewf::HistoryName, column, cellColumn);
+    QTableWidgetItem *historyCell(GridLayoutDialog &w, const char *column, int cellColumn) {
+        return cell(grid(w, "grd_history"), GridLayoutDialog::HistoryName, column, cellColumn);
     }
     void expectBox(const char *caption, const char *text) {
         ASSERT_EQ(boxes_.calls().size(), 1);
@@ -83,11 +83,11 @@ TEST_F(LayoutWindow, OpensOnThePageOfTheListItWasOpenedFrom) {
         QTableWidget *history = grid(*w, "grd_history");
         EXPECT_EQ(grid(*w, "grd_main")->rowCount(), 12);
         EXPECT_EQ(history->rowCount(), 16);
-        EXPECT_EQ(rowOf(history, Tgridviewf::HistoryName, "col_39"), -1);
-        EXPECT_TRUE(history->isColumnHidden(Tgridviewf::HistoryName));
-        EXPECT_EQ(historyCell(*w, "col_03", Tgridviewf::HistoryShown)->checkState(), Qt::Unchecked);
-        EXPECT_EQ(historyCell(*w, "col_04", Tgridviewf::HistoryShown)->checkState(), Qt::Checked);
-        EXPECT_EQ(historyCell(*w, "col_28", Tgridviewf::HistoryTitle)->text(), u("처리직원"));
+        EXPECT_EQ(rowOf(history, GridLayoutDialog::HistoryName, "col_39"), -1);
+        EXPECT_TRUE(history->isColumnHidden(GridLayoutDialog::HistoryName));
+        EXPECT_EQ(historyCell(*w, "col_03", GridLayoutDialog::HistoryShown)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(historyCell(*w, "col_04", GridLayoutDialog::HistoryShown)->checkState(), Qt::Checked);
+        EXPECT_EQ(historyCell(*w, "col_28", GridLayoutDialog::HistoryTitle)->text(), u("처리직원"));
     }
 }
 
@@ -119,10 +119,10 @@ TEST_F(LayoutWindow, SavingTheHistoryPageStoresTicksOnlyOnRowsWiderThanTen) {
         historyList_ = FakeLayoutTarget{};
         auto w = open(fromHistory);
         // Unticked but with no usable width: the row is skipped and stays shown.
-        historyCell(*w, "col_03", Tgridviewf::HistoryWidth)->setText(u("0"));
-        historyCell(*w, "col_03", Tgridviewf::HistoryShown)->setCheckState(Qt::Unchecked);
-        historyCell(*w, "col_04", Tgridviewf::HistoryShown)->setCheckState(Qt::Unchecked);
-        historyCell(*w, "col_05", Tgridviewf::HistoryWidth)->setText(u("11"));
+        historyCell(*w, "col_03", GridLayoutDialog::HistoryWidth)->setText(u("0"));
+        historyCell(*w, "col_03", GridLayoutDialog::HistoryShown)->setCheckState(Qt::Unchecked);
+        historyCell(*w, "col_04", GridLayoutDialog::HistoryShown)->setCheckState(Qt::Unchecked);
+        historyCell(*w, "col_05", GridLayoutDialog::HistoryWidth)->setText(u("11"));
 
         click(*w, "btn_save2");
 
@@ -157,7 +157,7 @@ TEST_F(LayoutWindow, ResetRefillsThePageAndAppliesOnlyToTheListItWasOpenedFrom) 
         expectBox("배달대행처리화면", "화면 설정이 초기화되었습니다.");
 
         click(*w, "btn_reset2");
-        EXPECT_EQ(historyCell(*w, "col_28", Tgridviewf::HistoryWidth)->text(), u("120"));
+        EXPECT_EQ(historyCell(*w, "col_28", GridLayoutDialog::HistoryWidth)->text(), u("120"));
         EXPECT_EQ(row(kHistoryLayoutKey, u("col_28")).width, u("120"));
         EXPECT_EQ(historyList_.widths.value(u("col_28"), -1), fromHistory ? 120 : -1);
         expectBox("배달대행완료화면", "화면 설정이 초기화되었습니다.");
@@ -182,9 +182,9 @@ TEST_F(LayoutWindow, TakingTheWidthsFromTheListFillsThePageOnly) {
     ApplyHistoryLayout(db(), history);
     view.setColumnWidth(28, 140);
     view.setColumnHidden(3, true);
-    Tgridviewf fromHistory(db(), nullptr, &history, true);
+    GridLayoutDialog fromHistory(db(), nullptr, &history, true);
     click(fromHistory, "btn_get2");
-    EXPECT_EQ(historyCell(fromHistory, "col_28", Tgridviewf::HistoryWidth)->text(), u("140"));
-    EXPECT_EQ(historyCell(fromHistory, "col_03", Tgridviewf::HistoryWidth)->text(), u("0"));
-    EXPECT_EQ(historyCell(fromHistory, "col_01", Tgridviewf::HistoryWidth)->text(), u("100"));
+    EXPECT_EQ(historyCell(fromHistory, "col_28", GridLayoutDialog::HistoryWidth)->text(), u("140"));
+    EXPECT_EQ(historyCell(fromHistory, "col_03", GridLayoutDialog::HistoryWidth)->text(), u("0"));
+    EXPECT_EQ(historyCell(fromHistory, "col_01", GridLayoutDialog::HistoryWidth)->text(), u("100"));
 }

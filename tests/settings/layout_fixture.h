@@ -3,9 +3,9 @@
 // read and change the stored layout rows.
 
 #include "settings/grid_layouts.h"
-#include "store/dmu.h"
-#include "store/local_query.h"
-#include "store/settings_rows.h"
+#include "core/local_tables.h"
+#include "core/local_query.h"
+#include "core/settings_rows.h"
 #include "support/temp_home.h"
 
 #include <QMap>
@@ -62,7 +62,7 @@ protected:
     }
 
     TempHome home_;
-    Tdmf dmf_;
+    LocalTables dmf_;
 };
 
 inline QString u(const char *utf8) { return QString::fromUtf8(utf8); }

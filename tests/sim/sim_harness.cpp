@@ -3,8 +3,8 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-#include "store/clock.h"
-#include "store/cp949.h"
+#include "core/clock.h"
+#include "core/cp949.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -3,7 +3,7 @@
 #include "dispatch_wire.h"
 #include "form_body.h"
 #include "katec.h"
-#include "store/cp949.h"
+#include "core/cp949.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "store/clock.h"
-#include "store/config.h"
+#include "core/clock.h"
+#include "core/config.h"
 #include "web/request_key.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // profile, the body as the server decodes it, replies and failures, the time-out, the
 // error handler versus the error box, TLS trust, and the port rules.
 
-#include "store/clock.h"
-#include "store/config.h"
-#include "store/fake_message_box.h"
-#include "store/paths.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "support/fake_message_box.h"
+#include "core/paths.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_home.h"
 #include "web/web_actions.h"

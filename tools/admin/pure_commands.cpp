@@ -3,10 +3,10 @@
 
 #include "admin_commands.h"
 
-#include "addresses/GeoConv.h"
-#include "addresses/Hanguel.h"
+#include "addresses/geo_conv.h"
+#include "addresses/hangul.h"
 #include "customers/phone_check.h"
-#include "store/config.h"
+#include "core/config.h"
 #include "web/request_key.h"
 
 #include <QDate>
@@ -29,7 +29,7 @@ bool readNumber(const QString &text, double &value) {
 int runInitials(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.size() != 1)
         return usage(err);
-    out << TSyllable::Initials(args.at(0)) << '\n';
+    out << HangulSyllable::Initials(args.at(0)) << '\n';
     return 0;
 }
 
@@ -44,12 +44,12 @@ int runGeo(const QStringList &args, QTextStream &out, QTextStream &err) {
     const QString &mode = args.at(0);
     try {
         if (mode == QLatin1String("to-tm128")) {
-            const auto p = TGeoConv::GeoToTm128().Convert(first, second);
+            const auto p = GeoConverter::GeoToTm128().Convert(first, second);
             out << QString::number(p.x, 'f', 3) << ' ' << QString::number(p.y, 'f', 3) << '\n';
             return 0;
         }
         if (mode == QLatin1String("to-wgs84")) {
-            const auto p = TGeoConv::Tm128ToGeo().Convert(second, first);
+            const auto p = GeoConverter::Tm128ToGeo().Convert(second, first);
             out << QString::number(p.y, 'f', 7) << ' ' << QString::number(p.x, 'f', 7) << '\n';
             return 0;
         }

@@ -4,11 +4,11 @@
 
 #include "admin_commands.h"
 
-#include "store/backups.h"
-#include "store/clock.h"
-#include "store/paths.h"
-#include "store/table_file.h"
-#include "store/table_schema.h"
+#include "core/backups.h"
+#include "core/clock.h"
+#include "core/paths.h"
+#include "core/table_file.h"
+#include "core/table_schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

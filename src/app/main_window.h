@@ -1,0 +1,198 @@
+#pragma once
+// MainWindow: the main window and the program's cycle. It owns the store session and every
+// timer of the main cycle; once shown and activated it runs the login, then the
+// initialisation that follows an accepted login, and on closing it posts the end-of-use
+// notice, writes the end line of the security log and backs the table files up.
+//
+// The window is composed of named regions that the subsystems' panels fill: the
+// summary panel (pnl_main_info1), the open-request list (pnl_delivery_list), the order
+// entry (pnl_order), the address book (pnl_address), the call list (pnl_calllist), the
+// map (pnl_map), the floating message panel (pnl_message) and road-name search panel
+// (pnl_juso), and a status bar of three panels.
+
+#include "app/app_context.h"
+#include "app/store_session.h"
+#include "core/settings_rows.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class AddressBookPanel;
+class AddressImportLauncher;
+class DeliveryListPanel;
+class DeliveryStateLabel;
+class DepositWarning;
+class DispatchController;
+class DispatchWriteBackRunner;
+class EventAlertWindow;
+class EventSoundPlayer;
+class MainWriteBackPorts;
+class QtSoundOutput;
+class Geocoder;
+class MainOrderDispatchPort;
+class OrderEntryPanel;
+class OrderSubmission;
+class SafeNumberService;
+class RoadSearchPanel;
+class DispatchLineHandler;
+class MainDispatchWindows;
+class MinuteClock;
+class QLabel;
+class QSplitter;
+class QWidget;
+class QVBoxLayout;
+class GeoConverter;
+class TableViewLayoutTarget;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(AppContext &ctx, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    StoreSession &session() { return session_; }
+    const StoreSession &session() const { return session_; }
+    const MainSettings &mainSettings() const { return mainSettings_; }
+    const QString &localip() const { return localip_; }
+    int dispatchPort() const { return dispatchPort_; }
+    DispatchController &dispatch() { return *dispatch_; }
+    OrderEntryPanel &orderEntry() { return *orderEntry_; }
+    OrderSubmission &submission() { return *submission_; }
+    AddressBookPanel &addressBook() { return *addressBook_; }
+    // The low-deposit warning; the order submission starts it.
+    DepositWarning &depositWarning() { return *depositWarning_; }
+
+    // Opens the login window and returns how it ended once it has closed.
+    // The default opens LoginDialog modally; tests put their own here.
+    using LoginRunner = std::function<QCoro::Task<LoginOutcome>(MainWindow &)>;
+    void setLoginRunner(LoginRunner runner) { loginRunner_ = std::move(runner); }
+
+    // The steps of the start and close sequences as they ran, in order (for
+    // diagnostics and tests).
+    const QStringList &cycleTrace() const { return trace_; }
+
+    // The end-of-use notice posted by the close query; the program waits for it
+    // (bounded by the request's time-out) before it ends.
+    QCoro::Task<> waitForEndNotice();
+
+    // The timers of the main cycle, read-only, for diagnostics and tests. All are stopped
+    // when the window is created.
+    struct CycleTimers {
+        const QTimer &login;          // Timer1, 1000: the login and the start after it
+        const QTimer &send;           // SendTimer1, 1000: the order submission's steps
+        const QTimer &socketConn;     // 3000: one reconnection attempt of the dispatch link
+        const QTimer &confirm;        // 1000 first, then 60000: the dispatch keep-alive pass
+        const QTimer &check;          // 1000: the reply watchdog
+        const QTimer &depositWarning; // MapTimer1, 500: the deposit warning, once
+        const MinuteClock &minuteClock; // VrClock1, every change of minute: the minute tasks
+    };
+    CycleTimers timers() const;
+
+signals:
+    // The login and the initialisation after it are over (accepted or not).
+    void startupFinished(bool loggedIn);
+    // The close sequence has run; the window is gone from the screen.
+    void closed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void Timer1Timer();
+
+private:
+    void buildRegions();
+    void buildDispatch();
+    void buildPanels();
+    void updateLinkStatus();
+    void onShown();
+    void onActivated();
+    QCoro::Task<> runLoginAndStart();
+    QCoro::Task<LoginOutcome> openLoginWindow();
+    void placeFloatingPanels();
+    void placeInfoPanel(bool atBottom);
+    // The splitter positions the store chose, kept in the working folder across runs;
+    // without saved positions the list gets room for its first rows and the order area
+    // the rest.
+    void restoreSplitters();
+    void saveSplitters();
+    void applyDefaultSplit();
+    void updateCaption();
+    void closeQuery();
+    void closeWindow();
+    void step(const QString &name) { trace_.append(name); }
+
+    AppContext &ctx_;
+    QTimer *loginTimer_ = nullptr;      // Timer1
+    QTimer *sendTimer_ = nullptr;       // SendTimer1
+    MinuteClock *minuteClock_ = nullptr; // VrClock1
+    StoreSession session_;
+    MainSettings mainSettings_;
+    LoginRunner loginRunner_;
+    QStringList trace_;
+
+    QString localip_;
+    int dispatchPort_ = 0;
+    QString geocodeKey_;
+    Qt::WindowStates lastWindowState_ = Qt::WindowNoState;
+    QString baseCaption_;
+    QList<MessageTemplate> agencyTexts_;
+    QList<MessageTemplate> riderTexts_;
+    std::unique_ptr<GeoConverter> geoToTm128_;
+    std::unique_ptr<GeoConverter> tm128ToGeo_;
+    std::unique_ptr<DispatchController> dispatch_;
+    std::unique_ptr<MainDispatchWindows> dispatchWindows_;
+    std::unique_ptr<DispatchLineHandler> dispatchHandler_;
+    QtSoundOutput *soundOutput_ = nullptr;
+    std::unique_ptr<EventSoundPlayer> soundPlayer_;
+    EventAlertWindow *AdvAlertWindow1 = nullptr;
+    EventAlertWindow *alter_server = nullptr;
+    DepositWarning *depositWarning_ = nullptr;
+    DeliveryStateLabel *lbl_delivery_state = nullptr;
+    std::unique_ptr<MainWriteBackPorts> writeBackPorts_;
+    std::unique_ptr<DispatchWriteBackRunner> writeBacks_;
+    std::unique_ptr<Geocoder> geocoder_;
+    std::unique_ptr<SafeNumberService> safeNumbers_;
+    OrderSubmission *submission_ = nullptr;
+    AddressImportLauncher *addressImport_ = nullptr;
+    std::unique_ptr<MainOrderDispatchPort> orderPort_;
+    OrderEntryPanel *orderEntry_ = nullptr;
+    DeliveryListPanel *deliveryList_ = nullptr;
+    std::unique_ptr<TableViewLayoutTarget> mainLayout_; // the list's adjustable columns
+    AddressBookPanel *addressBook_ = nullptr;
+    RoadSearchPanel *roadSearch_ = nullptr;
+
+    bool shownOnce_ = false;
+    bool loginStarted_ = false;
+    bool closeQueryDone_ = false;
+    bool closeDone_ = false;
+    std::optional<QCoro::Task<>> endNotice_;
+
+    QVBoxLayout *orderAreaLayout_ = nullptr;
+    QSplitter *listSplit_ = nullptr;  // the list above, the order area below
+    QSplitter *orderSplit_ = nullptr; // order entry | address book | call list and map
+    QTimer *splitSaveTimer_ = nullptr;
+    bool autoSplit_ = true; // no position chosen yet: the split follows the window's size
+    bool splitPending_ = false;
+    QWidget *orderColumn_ = nullptr;
+    QWidget *pnl_main_info1 = nullptr;
+    QWidget *orderRegion_ = nullptr;   // pnl_order: the order entry's region
+    QWidget *addressRegion_ = nullptr; // pnl_address: the address book's region
+    QWidget *pnl_message = nullptr;
+    QWidget *pnl_juso = nullptr;
+    QLabel *lbl_delivery_status = nullptr;
+    QLabel *lbl_delivery_money = nullptr;
+    QLabel *statusPanel1_ = nullptr;
+    QLabel *statusPanel2_ = nullptr;
+    QLabel *statusPanel3_ = nullptr;
+};

@@ -1,0 +1,77 @@
+#include "core/config.h"
+
+#include "core/paths.h"
+
+#include <QSettings>
+
+
+Config Config::load(const QString &file) {
+    Config c;
+    QSettings s(file, QSettings::IniFormat);
+    s.beginGroup(QStringLiteral("hosts"));
+    for (const QString &k : s.childKeys())
+        c.hosts_.insert(k, s.value(k).toString().trimmed());
+    s.endGroup();
+    s.beginGroup(QStringLiteral("endpoints"));
+    for (const QString &k : s.childKeys())
+        c.endpoints_.insert(k, s.value(k).toString().trimmed());
+    s.endGroup();
+    c.caFile_ = s.value(QStringLiteral("tls/ca_file")).toString();
+    c.requestKeyAddend_ = s.value(QStringLiteral("keys/request_key_addend"), 0).toLongLong();
+    c.traceNoAddend_ = s.value(QStringLiteral("keys/trace_no_addend"), 0).toLongLong();
+    c.geocodeKey_ = s.value(QStringLiteral("keys/geocode_key")).toString();
+    c.mapKey_ = s.value(QStringLiteral("keys/map_key")).toString();
+    c.roadSearchKey_ = s.value(QStringLiteral("keys/roadsearch_key")).toString();
+    c.setSystemClock_ = s.value(QStringLiteral("system/set_system_clock"), false).toBool();
+    return c;
+}
+
+Config Config::loadDefault() { return load(Paths::configFile()); }
+
+bool Config::save(const QString &file) const {
+    QSettings s(file, QSettings::IniFormat);
+    s.clear();
+    for (auto it = hosts_.begin(); it != hosts_.end(); ++it)
+        s.setValue(QStringLiteral("hosts/") + it.key(), it.value());
+    for (auto it = endpoints_.begin(); it != endpoints_.end(); ++it)
+        s.setValue(QStringLiteral("endpoints/") + it.key(), it.value());
+    s.setValue(QStringLiteral("tls/ca_file"), caFile_);
+    s.setValue(QStringLiteral("keys/request_key_addend"), requestKeyAddend_);
+    s.setValue(QStringLiteral("keys/trace_no_addend"), traceNoAddend_);
+    s.setValue(QStringLiteral("keys/geocode_key"), geocodeKey_);
+    s.setValue(QStringLiteral("keys/map_key"), mapKey_);
+    s.setValue(QStringLiteral("keys/roadsearch_key"), roadSearchKey_);
+    s.setValue(QStringLiteral("system/set_system_clock"), setSystemClock_);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+QString Config::host(const QString &role) const { return hosts_.value(role); }
+
+void Config::setHost(const QString &role, const QString &host) { hosts_.insert(role, host); }
+
+void Config::setEndpoint(const QString &role, int port, const QString &hostPort) {
+    endpoints_.insert(role + QLatin1Char('.') + QString::number(port == 0 ? 80 : port), hostPort);
+}
+
+Endpoint Config::resolve(const QString &role, int port, const QString &host) const {
+    Endpoint e;
+    e.port = port == 0 ? 80 : port;
+    e.tls = isTlsPort(e.port);
+    e.host = host.isEmpty() ? hosts_.value(role) : host;
+    const QString mapped = endpoints_.value(role + QLatin1Char('.') + QString::number(e.port));
+    if (!mapped.isEmpty()) {
+        const int colon = mapped.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0) {
+            bool ok = false;
+            const int p = mapped.mid(colon + 1).toInt(&ok);
+            if (ok && p > 0 && p < 65536) {
+                e.host = mapped.left(colon);
+                e.port = p;
+            }
+        } else {
+            e.host = mapped;
+        }
+    }
+    return e;
+}

@@ -1,0 +1,369 @@
+#include "core/settings_rows.h"
+
+#include "core/wire_text.h"
+#include "core/numbers.h"
+#include "core/local_query.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace {
+
+const QString kSelectRow = QStringLiteral(
+    "SELECT key1, key2, int1, int2, int3, int4, int5, int6, int7, int8, "
+    "value1, value2, value3, value4, value5, value6, value7, value8 "
+    "FROM Setup WHERE key1 = ? AND key2 = ?");
+
+const QString kInsertRow = QStringLiteral(
+    "INSERT INTO Setup (key1, key2, int1, int2, int3, int4, int5, int6, int7, int8, "
+    "value1, value2, value3, value4, value5, value6, value7, value8) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+const QString kMyInfo = QStringLiteral("myinfo");
+
+// The text of a column as the program reads it: NULL is empty.
+QString columnText(const QSqlQuery &query, int index) {
+    const QVariant v = query.value(index);
+    return v.isNull() ? QString() : v.toString();
+}
+
+SetupRow rowFrom(const QSqlQuery &query) {
+    SetupRow row;
+    row.key1 = columnText(query, 0);
+    row.key2 = columnText(query, 1);
+    for (int i = 0; i < 8; ++i) {
+        row.ints[static_cast<size_t>(i)] = columnText(query, 2 + i);
+        row.values[static_cast<size_t>(i)] = columnText(query, 10 + i);
+    }
+    return row;
+}
+
+// "SET <prefix>1 = ?, <prefix>2 = ?, ..." for the first n columns. Built from the count
+// alone; the values are bound.
+QString updateStatement(const QString &prefix, qsizetype n) {
+    QStringList sets;
+    for (qsizetype i = 1; i <= n; ++i)
+        sets << prefix + QString::number(i) + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE Setup SET ") + sets.join(QStringLiteral(", ")) +
+           QStringLiteral(" WHERE key1 = ? AND key2 = ?");
+}
+
+int intOrZero(const QString &text) { return TryToInt(text).value_or(0); }
+
+} // namespace
+
+// --- any row -------------------------------------------------------------------------
+
+std::optional<SetupRow> ReadSetupRow(const QSqlDatabase &db, const QString &key1,
+                                     const QString &key2, const QString &tag) {
+    QSqlQuery query(db);
+    if (!OpenLocalQuery(query, kSelectRow, tag, {key1, key2}))
+        return std::nullopt;
+    return rowFrom(query);
+}
+
+bool InsertSetupRow(const QSqlDatabase &db, const QString &key1, const QString &key2,
+                    const QList<int> &ints, const QStringList &values, const QString &tag) {
+    if (ints.size() > 8 || values.size() > 8)
+        return false;
+    QVariantList binds{key1, key2};
+    for (qsizetype i = 0; i < 8; ++i)
+        binds << (i < ints.size() ? ints.at(i) : 0);
+    for (qsizetype i = 0; i < 8; ++i)
+        binds << (i < values.size() ? QVariant(values.at(i)) : QVariant());
+    QSqlQuery query(db);
+    return ExecLocalQuery(query, kInsertRow, tag, binds);
+}
+
+bool UpdateSetupValues(const QSqlDatabase &db, const QString &key1, const QString &key2,
+                       const QStringList &values, const QString &tag) {
+    if (values.isEmpty() || values.size() > 8)
+        return false;
+    QVariantList binds;
+    for (const QString &v : values)
+        binds << v;
+    binds << key1 << key2;
+    QSqlQuery query(db);
+    return ExecLocalQuery(query, updateStatement(QStringLiteral("value"), values.size()), tag, binds);
+}
+
+bool UpdateSetupInts(const QSqlDatabase &db, const QString &key1, const QString &key2,
+                     const QList<int> &ints, const QString &tag) {
+    if (ints.isEmpty() || ints.size() > 8)
+        return false;
+    QVariantList binds;
+    for (int v : ints)
+        binds << v;
+    binds << key1 << key2;
+    QSqlQuery query(db);
+    return ExecLocalQuery(query, updateStatement(QStringLiteral("int"), ints.size()), tag, binds);
+}
+
+// --- login rows ----------------------------------------------------------------------
+
+QString StoreUserRow::province() const { return SplitField(addr1, QLatin1Char(' '), 0); }
+QString StoreUserRow::district() const { return SplitField(addr1, QLatin1Char(' '), 1); }
+
+void EnsureLoginRows(const QSqlDatabase &db) {
+    for (const QString &key2 : {QStringLiteral("user"), QStringLiteral("delivery")}) {
+        if (!ReadSetupRow(db, kMyInfo, key2))
+            InsertSetupRow(db, kMyInfo, key2);
+    }
+}
+
+std::optional<StoreUserRow> ReadStoreUserRow(const QSqlDatabase &db) {
+    const std::optional<SetupRow> row = ReadSetupRow(db, kMyInfo, QStringLiteral("user"));
+    if (!row)
+        return std::nullopt;
+    StoreUserRow user;
+    user.loginId = row->value(1);
+    user.verifier = row->value(2);
+    user.company = row->value(3);
+    user.tel1 = row->value(4);
+    user.addr1 = row->value(5);
+    user.addr2 = row->value(6);
+    user.addr3 = row->value(7);
+    user.vanCode = row->value(8);
+    return user;
+}
+
+bool WriteStoreUserRow(const QSqlDatabase &db, const StoreUserRow &row) {
+    return UpdateSetupValues(db, kMyInfo, QStringLiteral("user"),
+                             {row.loginId, row.verifier, row.company, row.tel1, row.addr1,
+                              row.addr2, row.addr3, row.vanCode});
+}
+
+std::optional<AgencyRow> ReadAgencyRow(const QSqlDatabase &db) {
+    const std::optional<SetupRow> row = ReadSetupRow(db, kMyInfo, QStringLiteral("delivery"));
+    if (!row)
+        return std::nullopt;
+    AgencyRow agency;
+    agency.centerId = row->value(1);
+    agency.centerIp = row->value(2);
+    agency.serviceFrom = row->value(3);
+    agency.serviceTo = row->value(4);
+    agency.bankInfo = row->value(5);
+    agency.arriveMinute = intOrZero(row->intText(1));
+    agency.sendType1 = intOrZero(row->intText(2));
+    agency.sendType2 = intOrZero(row->intText(3));
+    return agency;
+}
+
+bool WriteAgencyRow(const QSqlDatabase &db, const AgencyRow &row) {
+    const QString key2 = QStringLiteral("delivery");
+    const bool values = UpdateSetupValues(
+        db, kMyInfo, key2, {row.centerId, row.centerIp, row.serviceFrom, row.serviceTo, row.bankInfo});
+    const bool ints = UpdateSetupInts(db, kMyInfo, key2, {row.arriveMinute, row.sendType1, row.sendType2});
+    return values && ints;
+}
+
+// --- sound ---------------------------------------------------------------------------
+
+SoundSettings LoadSoundSettings(const QSqlDatabase &db) {
+    SoundSettings sound;
+    const std::optional<SetupRow> row =
+        ReadSetupRow(db, QStringLiteral("delivery"), QStringLiteral("sound"));
+    if (!row) {
+        InsertSetupRow(db, QStringLiteral("delivery"), QStringLiteral("sound"), {0, 3, 0});
+        return sound;
+    }
+    sound.soundOn = row->intText(1).trimmed();
+    sound.volume = DigitsOrDefault(row->intText(2), QStringLiteral("3"));
+    sound.internetCheck = DigitsOrDefault(row->intText(3), QStringLiteral("0"));
+    return sound;
+}
+
+bool WriteSoundSettings(const QSqlDatabase &db, int soundOn, int volume, int internetCheck) {
+    return UpdateSetupInts(db, QStringLiteral("delivery"), QStringLiteral("sound"),
+                           {soundOn, volume, internetCheck});
+}
+
+// --- main-window switches -------------------------------------------------------------
+
+QStringList MainFormSwitches::values() const {
+    return {showOnMessage, mapView, infoPanelAtBottom, memoAutoLoad, regionPreset, customerAutoLoad};
+}
+
+MainFormSwitches LoadMainFormSwitches(const QSqlDatabase &db) {
+    MainFormSwitches switches;
+    const std::optional<SetupRow> row = ReadSetupRow(db, kMyInfo, QStringLiteral("mainform"));
+    if (!row) {
+        InsertSetupRow(db, kMyInfo, QStringLiteral("mainform"), {}, switches.values());
+        return switches;
+    }
+    const QString zero = QStringLiteral("0");
+    switches.showOnMessage = DigitsOrDefault(row->value(1), zero);
+    switches.mapView = DigitsOrDefault(row->value(2), zero);
+    switches.infoPanelAtBottom = DigitsOrDefault(row->value(3), zero);
+    switches.memoAutoLoad = DigitsOrDefault(row->value(4), zero);
+    switches.regionPreset = DigitsOrDefault(row->value(5), zero);
+    switches.customerAutoLoad = DigitsOrDefault(row->value(6), zero);
+    return switches;
+}
+
+MainFormFlags MainFormFlags::from(const MainFormSwitches &switches) {
+    const auto on = [](const QString &text) { return text == QLatin1String("1"); };
+    MainFormFlags flags;
+    flags.showOnMessage = on(switches.showOnMessage);
+    flags.mapView = on(switches.mapView);
+    flags.infoPanelAtBottom = on(switches.infoPanelAtBottom);
+    flags.memoAutoLoad = on(switches.memoAutoLoad);
+    flags.regionPreset = on(switches.regionPreset);
+    flags.customerAutoLoad = on(switches.customerAutoLoad);
+    return flags;
+}
+
+bool WriteMainFormSwitches(const QSqlDatabase &db, const MainFormSwitches &switches) {
+    return UpdateSetupValues(db, kMyInfo, QStringLiteral("mainform"), switches.values());
+}
+
+// --- store position -------------------------------------------------------------------
+
+std::optional<StorePosition> ReadStorePosition(const QSqlDatabase &db) {
+    const std::optional<SetupRow> row =
+        ReadSetupRow(db, QStringLiteral("company"), QStringLiteral("tm128"));
+    if (!row)
+        return std::nullopt;
+    return StorePosition{row->value(1).trimmed(), row->value(2).trimmed()};
+}
+
+bool EnsureStorePositionRow(const QSqlDatabase &db) {
+    if (ReadSetupRow(db, QStringLiteral("company"), QStringLiteral("tm128")))
+        return false;
+    return InsertSetupRow(db, QStringLiteral("company"), QStringLiteral("tm128"), {},
+                          {QStringLiteral("0"), QStringLiteral("0")});
+}
+
+bool WriteStorePosition(const QSqlDatabase &db, const QString &x, const QString &y) {
+    return UpdateSetupValues(db, QStringLiteral("company"), QStringLiteral("tm128"), {x, y},
+                             QStringLiteral("Setup:"));
+}
+
+// --- message templates ----------------------------------------------------------------
+
+QString MessageListKey(MessageList list) {
+    return list == MessageList::Agency ? QStringLiteral("DELIVERYMSG") : QStringLiteral("SAWONMSG");
+}
+
+QList<MessageTemplate> ReadMessageTemplates(const QSqlDatabase &db, MessageList list) {
+    QList<MessageTemplate> out;
+    QSqlQuery query(db);
+    // key2 is text, so the order is that of texts: "10" before "2".
+    if (!OpenLocalQuery(query,
+                        QStringLiteral("SELECT key2, value1 FROM Setup WHERE key1 = ? "
+                                       "ORDER BY key1, key2"),
+                        QStringLiteral("LoadSetup: "), {MessageListKey(list)}))
+        return out;
+    do {
+        out.append({columnText(query, 0), columnText(query, 1).trimmed()});
+    } while (query.next());
+    return out;
+}
+
+QString MessageTemplateText(const QString &line) {
+    const QString text = StripProtocolChars(line.trimmed()).trimmed();
+    return text.isEmpty() ? QString() : CopyWholeChars(text, 50);
+}
+
+bool RewriteMessageTemplates(const QSqlDatabase &db, MessageList list, const QStringList &lines) {
+    QSqlDatabase conn = db;
+    const bool inTransaction = conn.transaction();
+    const QString key1 = MessageListKey(list);
+    QSqlQuery query(db);
+    bool ok = ExecLocalQuery(query, QStringLiteral("DELETE FROM Setup WHERE key1 = ?"),
+                             QStringLiteral("Setup:"), {key1});
+    for (qsizetype n = 1; n <= lines.size(); ++n) {
+        const QString text = MessageTemplateText(lines.at(n - 1));
+        if (text.isEmpty())
+            continue;
+        ok = InsertSetupRow(db, key1, QString::number(n), {}, {text}) && ok;
+    }
+    if (inTransaction && !conn.commit())
+        ok = false;
+    return ok;
+}
+
+bool DeleteMessageTemplate(const QSqlDatabase &db, MessageList list, const QString &number) {
+    QSqlQuery query(db);
+    return ExecLocalQuery(query, QStringLiteral("DELETE FROM Setup WHERE key1 = ? AND key2 = ?"),
+                          QStringLiteral("Setup:"), {MessageListKey(list), number});
+}
+
+// --- grid layouts ----------------------------------------------------------------------
+
+QString GridColumnName(int column) {
+    return QStringLiteral("col_%1").arg(column, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+GridColumnRow gridColumnFrom(const QSqlQuery &query) {
+    return {columnText(query, 0), columnText(query, 1), columnText(query, 2), columnText(query, 3)};
+}
+
+const QString kSelectGrid = QStringLiteral("SELECT key2, value1, int1, int2 FROM Setup ");
+
+} // namespace
+
+std::optional<GridColumnRow> ReadGridColumn(const QSqlDatabase &db, const QString &layoutKey,
+                                            const QString &column, const QString &tag) {
+    QSqlQuery query(db);
+    if (!OpenLocalQuery(query, kSelectGrid + QStringLiteral("WHERE key1 = ? AND key2 = ?"), tag,
+                        {layoutKey, column}))
+        return std::nullopt;
+    return gridColumnFrom(query);
+}
+
+QList<GridColumnRow> ReadGridColumns(const QSqlDatabase &db, const QString &layoutKey,
+                                     const QString &tag) {
+    QList<GridColumnRow> out;
+    QSqlQuery query(db);
+    if (!OpenLocalQuery(query, kSelectGrid + QStringLiteral("WHERE key1 = ? ORDER BY key2"), tag,
+                        {layoutKey}))
+        return out;
+    do {
+        out.append(gridColumnFrom(query));
+    } while (query.next());
+    return out;
+}
+
+bool InsertGridColumn(const QSqlDatabase &db, const QString &layoutKey, const QString &column,
+                      const QString &caption, int shown, int width, const QString &tag) {
+    return InsertSetupRow(db, layoutKey, column, {shown, width}, {caption}, tag);
+}
+
+bool UpdateGridColumn(const QSqlDatabase &db, const QString &layoutKey, const QString &column,
+                      int shown, int width, const QString &tag) {
+    return UpdateSetupInts(db, layoutKey, column, {shown, width}, tag);
+}
+
+GridColumnRow ReadOrInsertGridColumn(const QSqlDatabase &db, const QString &layoutKey,
+                                     const QString &column, const QString &caption,
+                                     int defaultWidth, bool *inserted) {
+    if (std::optional<GridColumnRow> row = ReadGridColumn(db, layoutKey, column)) {
+        if (inserted)
+            *inserted = false;
+        return *row;
+    }
+    InsertGridColumn(db, layoutKey, column, caption, 1, defaultWidth);
+    if (inserted)
+        *inserted = true;
+    return {column, caption, QStringLiteral("1"), QString::number(defaultWidth)};
+}
+
+// --- after login -------------------------------------------------------------------------
+
+MainSettings LoadMainSettings(const QSqlDatabase &db) {
+    MainSettings settings;
+    settings.sound = LoadSoundSettings(db);
+    settings.mainForm = MainFormFlags::from(LoadMainFormSwitches(db));
+    if (std::optional<StorePosition> position = ReadStorePosition(db)) {
+        settings.storePosition = *position;
+        settings.storePositionFromRow = true;
+    } else {
+        InsertSetupRow(db, QStringLiteral("company"), QStringLiteral("tm128"), {},
+                       {QStringLiteral("0"), QStringLiteral("0")});
+    }
+    return settings;
+}

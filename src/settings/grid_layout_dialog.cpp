@@ -1,0 +1,261 @@
+#include "settings/grid_layout_dialog.h"
+
+#include "settings/grid_layouts.h"
+#include "core/numbers.h"
+#include "ui_common/grid_items.h"
+#include "core/logs.h"
+#include "ui_common/message_box.h"
+#include "core/settings_rows.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString kMainPageCaption = QStringLiteral("배달대행처리화면");
+const QString kHistoryPageCaption = QStringLiteral("배달대행완료화면");
+const QString kSavedText = QStringLiteral("화면 설정이 완료되었습니다.");
+const QString kResetText = QStringLiteral("화면 설정이 초기화되었습니다.");
+const QString kFillTag = QStringLiteral("FormShow: ");
+const QString kSaveMainTag = QStringLiteral("btn_save1Click:");
+const QString kSaveHistoryTag = QStringLiteral("btn_save2Click:");
+
+// Only typed widths above this are stored; narrower ones leave the row as it is.
+constexpr int kNarrowestStoredWidth = 10;
+
+QTableWidgetItem *fixedItem(const QString &text) {
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+QString cellText(const QTableWidget *grid, int row, int column) {
+    const QTableWidgetItem *item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QTableWidget *makeGrid(const QString &name, const QString &accessibleName, const QStringList &headers,
+                       QWidget *parent) {
+    auto *grid = new QTableWidget(0, int(headers.size()), parent);
+    grid->setObjectName(name);
+    grid->setAccessibleName(accessibleName);
+    grid->setHorizontalHeaderLabels(headers);
+    grid->verticalHeader()->setVisible(false);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
+
+QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent) {
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(QString(text).remove(QLatin1Char(' ')));
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+GridLayoutDialog::GridLayoutDialog(QSqlDatabase db, LayoutTarget *mainList, LayoutTarget *historyList,
+                       bool fromHistory, QWidget *parent)
+    : QDialog(parent), db_(std::move(db)), mainList_(mainList), historyList_(historyList),
+      fromHistory_(fromHistory) {
+    setObjectName(QStringLiteral("gridviewf"));
+    setWindowTitle(QStringLiteral(" >> 항목 보기  설정"));
+    setModal(true);
+    buildUi();
+    FillMainPage();
+    FillHistoryPage();
+    pages_->setCurrentIndex(fromHistory_ ? PageHistory : PageMain);
+}
+
+void GridLayoutDialog::buildUi() {
+    auto *layout = new QVBoxLayout(this);
+    pages_ = new QTabWidget(this);
+    pages_->setObjectName(QStringLiteral("pgc_layouts"));
+    pages_->setAccessibleName(QStringLiteral("항목 보기 설정"));
+    layout->addWidget(pages_);
+
+    grd_main = makeGrid(QStringLiteral("grd_main"), QStringLiteral("배달요청 목록 항목"),
+                        {QStringLiteral("명칭"), QStringLiteral("넓이"), QStringLiteral("컬럼명")}, this);
+    grd_main->setColumnHidden(MainName, true);
+    grd_main->setColumnWidth(MainTitle, 140);
+    QWidget *mainPage = buildPage(grd_main,
+                                  makeButton(QStringLiteral("초기화"), QStringLiteral("btn_reset1"), this),
+                                  makeButton(QStringLiteral("화면설정 가져오기"), QStringLiteral("btn_get1"), this),
+                                  makeButton(QStringLiteral("입 력"), QStringLiteral("btn_save1"), this),
+                                  makeButton(QStringLiteral("닫 기"), QStringLiteral("btn_close1"), this));
+    mainPage->setObjectName(QStringLiteral("tab_main"));
+    pages_->addTab(mainPage, kMainPageCaption);
+
+    grd_history = makeGrid(QStringLiteral("grd_history"), QStringLiteral("배달내역 목록 항목"),
+                           {QStringLiteral("명칭"), QStringLiteral("넓이"), QStringLiteral("보이기"),
+                            QStringLiteral("컬럼명")},
+                           this);
+    grd_history->setColumnHidden(HistoryName, true);
+    grd_history->setColumnWidth(HistoryTitle, 140);
+    auto *get2 = makeButton(QStringLiteral("화면설정 가져오기"), QStringLiteral("btn_get2"), this);
+    QWidget *historyPage = buildPage(grd_history,
+                                     makeButton(QStringLiteral("초기화"), QStringLiteral("btn_reset2"), this),
+                                     get2, makeButton(QStringLiteral("입 력"), QStringLiteral("btn_save2"), this),
+                                     makeButton(QStringLiteral("닫 기"), QStringLiteral("btn_close2"), this));
+    historyPage->setObjectName(QStringLiteral("tab_history"));
+    pages_->addTab(historyPage, kHistoryPageCaption);
+    // The history list's widths can be taken only from the history window itself.
+    get2->setVisible(fromHistory_);
+
+    auto connectButton = [this](const char *name, void (GridLayoutDialog::*slot)()) {
+        connect(findChild<QPushButton *>(QString::fromLatin1(name)), &QPushButton::clicked, this, slot);
+    };
+    connectButton("btn_reset1", &GridLayoutDialog::btn_reset1Click);
+    connectButton("btn_get1", &GridLayoutDialog::btn_get1Click);
+    connectButton("btn_save1", &GridLayoutDialog::btn_save1Click);
+    connectButton("btn_close1", &GridLayoutDialog::reject);
+    connectButton("btn_reset2", &GridLayoutDialog::btn_reset2Click);
+    connectButton("btn_get2", &GridLayoutDialog::btn_get2Click);
+    connectButton("btn_save2", &GridLayoutDialog::btn_save2Click);
+    connectButton("btn_close2", &GridLayoutDialog::reject);
+
+    resize(380, 560);
+}
+
+QWidget *GridLayoutDialog::buildPage(QTableWidget *grid, QPushButton *reset, QPushButton *get,
+                               QPushButton *save, QPushButton *close) {
+    auto *page = new QWidget(this);
+    auto *layout = new QVBoxLayout(page);
+    grid->setParent(page);
+    layout->addWidget(grid);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {reset, get}) {
+        button->setParent(page);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    for (QPushButton *button : {save, close}) {
+        button->setParent(page);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+    return page;
+}
+
+void GridLayoutDialog::FillMainPage() {
+    const QList<GridColumnRow> rows = ReadGridColumns(db_, kMainLayoutKey, kFillTag);
+    grd_main->setRowCount(0);
+    grd_main->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const GridColumnRow &row = rows.at(r);
+        grd_main->setItem(r, MainTitle, fixedItem(row.caption));
+        grd_main->setItem(r, MainWidth, GridTextItem(row.width, true));
+        grd_main->setItem(r, MainName, fixedItem(row.column));
+    }
+}
+
+void GridLayoutDialog::FillHistoryPage() {
+    QList<GridColumnRow> rows = ReadGridColumns(db_, kHistoryLayoutKey, kFillTag);
+    // The elapsed-minutes column follows the store's display switch, not the layout.
+    rows.removeIf([](const GridColumnRow &row) { return row.column == QStringLiteral("col_39"); });
+    grd_history->setRowCount(0);
+    grd_history->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const GridColumnRow &row = rows.at(r);
+        grd_history->setItem(r, HistoryTitle, fixedItem(row.caption));
+        grd_history->setItem(r, HistoryWidth, GridTextItem(row.width, true));
+        grd_history->setItem(r, HistoryShown,
+                             GridCheckItem(DigitsOrDefault(row.shown, QStringLiteral("1")) == QStringLiteral("1")));
+        grd_history->setItem(r, HistoryName, fixedItem(row.column));
+    }
+}
+
+void GridLayoutDialog::takeWidths(const LayoutTarget *list, QTableWidget *grid, int widthColumn, int nameColumn) {
+    if (!list)
+        return;
+    const QList<QPair<QString, int>> widths = list->columnWidths();
+    for (const auto &[name, width] : widths) {
+        if (name.size() != 6)
+            continue;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (cellText(grid, r, nameColumn) == name) {
+                grid->setItem(r, widthColumn, GridTextItem(QString::number(width), true));
+                break;
+            }
+        }
+    }
+}
+
+void GridLayoutDialog::btn_get1Click() { takeWidths(mainList_, grd_main, MainWidth, MainName); }
+
+void GridLayoutDialog::btn_get2Click() { takeWidths(historyList_, grd_history, HistoryWidth, HistoryName); }
+
+void GridLayoutDialog::btn_save1Click() {
+    // Every width is read before anything is stored, so a width too large for a number
+    // stores nothing.
+    QList<QPair<QString, int>> widths;
+    try {
+        for (int r = 0; r < grd_main->rowCount(); ++r)
+            widths.append({cellText(grd_main, r, MainName),
+                           LayoutWidth(cellText(grd_main, r, MainWidth), QStringLiteral("0"))});
+    } catch (const std::exception &e) {
+        WriteInfoLog(kSaveMainTag + QString::fromUtf8(e.what()));
+        return;
+    }
+    for (const auto &[column, width] : widths) {
+        if (width <= kNarrowestStoredWidth)
+            continue;
+        UpdateLayoutWidth(db_, kMainLayoutKey, column, width, kSaveMainTag);
+    }
+    if (mainList_)
+        ApplyMainLayout(db_, *mainList_);
+    ShowMessageBox(kMainPageCaption, 1, kSavedText);
+}
+
+void GridLayoutDialog::btn_save2Click() {
+    struct Entry {
+        QString column;
+        int width;
+        bool shown;
+    };
+    QList<Entry> entries;
+    try {
+        for (int r = 0; r < grd_history->rowCount(); ++r) {
+            const QTableWidgetItem *tick = grd_history->item(r, HistoryShown);
+            entries.append({cellText(grd_history, r, HistoryName),
+                            LayoutWidth(cellText(grd_history, r, HistoryWidth), QStringLiteral("0")),
+                            tick && tick->checkState() == Qt::Checked});
+        }
+    } catch (const std::exception &e) {
+        WriteInfoLog(kSaveHistoryTag + QString::fromUtf8(e.what()));
+        return;
+    }
+    for (const Entry &e : entries) {
+        if (e.width > kNarrowestStoredWidth)
+            UpdateGridColumn(db_, kHistoryLayoutKey, e.column, e.shown ? 1 : 0, e.width, kSaveHistoryTag);
+    }
+    if (fromHistory_ && historyList_)
+        ApplyHistoryLayout(db_, *historyList_);
+    ShowMessageBox(kHistoryPageCaption, 1, kSavedText);
+}
+
+void GridLayoutDialog::btn_reset1Click() {
+    ResetMainLayout(db_);
+    FillMainPage();
+    if (!fromHistory_ && mainList_)
+        ApplyMainLayout(db_, *mainList_);
+    ShowMessageBox(kMainPageCaption, 1, kResetText);
+}
+
+void GridLayoutDialog::btn_reset2Click() {
+    ResetHistoryLayout(db_);
+    FillHistoryPage();
+    if (fromHistory_ && historyList_)
+        ApplyHistoryLayout(db_, *historyList_);
+    ShowMessageBox(kHistoryPageCaption, 1, kResetText);
+}

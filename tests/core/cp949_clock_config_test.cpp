@@ -1,0 +1,57 @@
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/cp949.h"
+#include "support/temp_home.h"
+
+#include <gtest/gtest.h>
+
+TEST(Cp949, RoundTripsHangulAsTwoBytesEach) {
+    const QString text = QStringLiteral("서울 중구 명동1가");
+    const QByteArray bytes = cp949::encode(text);
+    EXPECT_EQ(bytes.size(), 4 + 1 + 4 + 1 + 7); // 2+2+3 syllables, one digit, two blanks
+    EXPECT_EQ(bytes.left(2), QByteArray("\xBC\xAD")); // 서
+    EXPECT_EQ(cp949::decode(bytes), text);
+    EXPECT_TRUE(cp949::isValid(bytes));
+    EXPECT_EQ(cp949::byteLength(QStringLiteral("가a")), 3);
+}
+
+TEST(Cp949, BadBytesAndUnmappableCharactersDoNotStopConversion) {
+    EXPECT_FALSE(cp949::isValid(QByteArray("ab\xFF\xFF" "c")));
+    const QString decoded = cp949::decode(QByteArray("a\x80" "b"));
+    EXPECT_TRUE(decoded.startsWith(QLatin1Char('a')));
+    EXPECT_TRUE(decoded.endsWith(QLatin1Char('b')));
+    EXPECT_TRUE(decoded.contains(QChar(0xFFFD)));
+    // An emoji has no CP949 form; the rest of the text survives.
+    EXPECT_EQ(cp949::decode(cp949::encode(QString::fromUtf8("가\xF0\x9F\x98\x80나"))),
+              QString::fromUtf8("가?나"));
+}
+
+TEST(Clock, KoreanTimeWithServerOffset) {
+    ManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(15, 0), Qt::UTC));
+    EXPECT_EQ(clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm")), QStringLiteral("2026-12-15 00:00"));
+    clock.setServerTime(QDateTime(QDate(2026, 12, 15), QTime(0, 5)));
+    EXPECT_EQ(clock.offsetMs(), 5 * 60 * 1000);
+    clock.advanceMs(1000);
+    EXPECT_EQ(clock.now().time(), QTime(0, 5, 1));
+}
+
+TEST(Config, ResolvesRolePortsThroughEndpointsAndKeepsTlsOfTheAskedPort) {
+    TempHome home;
+    Config c;
+    c.setHost(QStringLiteral("order"), QStringLiteral("order.example"));
+    c.setEndpoint(QStringLiteral("order"), 45626, QStringLiteral("127.0.0.1:9443"));
+    c.setRequestKeyAddend(123);
+    ASSERT_TRUE(c.save(home.file(QStringLiteral("quenbypc.conf"))));
+
+    const Config r = Config::loadDefault();
+    EXPECT_EQ(r.requestKeyAddend(), 123);
+    Endpoint plain = r.resolve(QStringLiteral("order"), 0);
+    EXPECT_EQ(plain.host, QStringLiteral("order.example"));
+    EXPECT_EQ(plain.port, 80);
+    EXPECT_FALSE(plain.tls);
+    Endpoint tls = r.resolve(QStringLiteral("order"), 45626);
+    EXPECT_EQ(tls.host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(tls.port, 9443);
+    EXPECT_TRUE(tls.tls);
+    EXPECT_FALSE(r.setSystemClock());
+}

@@ -1,0 +1,76 @@
+#include "store_test_util.h"
+
+#include "core/clock.h"
+#include "core/logs.h"
+#include "core/paths.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Points the logs at a hand-set clock for the test's lifetime.
+struct ClockedLogs : ::testing::Test {
+    TempHome home;
+    ManualClock clock{QDateTime()};
+    void SetUp() override {
+        clock.setKoreanTime(QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7)));
+        setLogClock(&clock);
+    }
+    void TearDown() override { setLogClock(nullptr); }
+};
+
+} // namespace
+
+TEST_F(ClockedLogs, SecurityLogAppendsOneLinePerEventToTheMonthsFile) {
+    WriteSecurityLog(QStringLiteral("프로그램 실행"), QStringLiteral("store1"), QStringLiteral("192.168.0.5"));
+    clock.advanceMs(60 * 1000);
+    WriteSecurityLog(QStringLiteral("프로그램 종료"), QStringLiteral("store1"), QString());
+    const QString file = Paths::fdbDir() + QStringLiteral("/2603_so_security.log");
+    EXPECT_EQ(securityLogFile(QDate(2026, 3, 31)), file);
+    EXPECT_EQ(readText(file), QStringLiteral("2026-03-01 09:05:07,프로그램 실행,store1,192.168.0.5\n"
+                                             "2026-03-01 09:06:07,프로그램 종료,store1,\n"));
+}
+
+TEST_F(ClockedLogs, InfoLogWritesStampLineThenText) {
+    WriteInfoLog(QStringLiteral("LoadMember: SELECT 1"));
+    WriteInfoLog(QStringLiteral("SaveMember:UPDATE MEMBER"));
+    EXPECT_EQ(readText(Paths::infoLogFile()), QStringLiteral("2026-03-01 09:05:07\nLoadMember: SELECT 1\n"
+                                                             "2026-03-01 09:05:07\nSaveMember:UPDATE MEMBER\n"));
+}
+
+TEST_F(ClockedLogs, UnwritableLogIsSwallowed) {
+    // The data folder is a file: nothing can be written, and nothing is thrown.
+    writeBytes(home.file(QStringLiteral("fdb")), "not a folder");
+    WriteInfoLog(QStringLiteral("x"));
+    WriteSecurityLog(QStringLiteral("e"), QStringLiteral("s"), QStringLiteral("ip"));
+    EXPECT_EQ(QFileInfo(home.file(QStringLiteral("fdb"))).size(), 12);
+}
+
+TEST(SecurityLogPruning, KeepsThirtySixMonths) {
+    struct Case {
+        QDate today;
+        const char *file;
+        bool kept;
+    };
+    const Case cases[] = {
+        {QDate(2015, 1, 31), "1201_so_security.log", true},
+        {QDate(2015, 2, 1), "1201_so_security.log", false},
+        {QDate(2016, 1, 31), "1301_so_security.log", true},
+        {QDate(2016, 2, 1), "1301_so_security.log", false},
+        {QDate(2016, 2, 1), "1302_so_security.log", true},
+        {QDate(2030, 1, 1), "abcd_so_security.log", true},  // not four digits: skipped
+        {QDate(2030, 1, 1), "12_so_security.log", true},
+        {QDate(2030, 1, 1), "1201_other.log", true},        // not a security log
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " on " + c.today.toString(Qt::ISODate).toStdString());
+        TempHome home;
+        Paths::ensureDir(Paths::fdbDir());
+        const QString path = Paths::fdbDir() + QLatin1Char('/') + QString::fromLatin1(c.file);
+        writeBytes(path, "line\n");
+        PruneSecurityLogs(c.today);
+        EXPECT_EQ(QFile::exists(path), c.kept);
+    }
+}

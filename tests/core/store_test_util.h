@@ -1,0 +1,36 @@
+#pragma once
+// Small helpers shared by the table-store tests.
+
+#include "core/local_tables.h"
+#include "core/local_query.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+inline QString readText(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+inline void writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+// The first column of the first row, or an invalid value when there is no row.
+inline QVariant scalar(const LocalTables &dmf, const QString &sql, const QVariantList &binds = {}) {
+    QSqlQuery q = dmf.query();
+    return OpenLocalQuery(q, sql, QStringLiteral("Test: "), binds) ? q.value(0) : QVariant();
+}
+
+inline int rowCount(const LocalTables &dmf, const QString &table) {
+    return scalar(dmf, QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+}
+
+inline bool exec(const LocalTables &dmf, const QString &sql, const QVariantList &binds = {}) {
+    QSqlQuery q = dmf.query();
+    return ExecLocalQuery(q, sql, QStringLiteral("Test: "), binds);
+}

@@ -1,0 +1,246 @@
+#include "store_test_util.h"
+
+#include "core/paths.h"
+#include "core/table_schema.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString fdb(const QString &name) { return Paths::fdbDir() + QLatin1Char('/') + name; }
+
+QStringList setAsideFiles(const QString &table, const QString &kind) {
+    return QDir(Paths::fdbDir()).entryList({table + QLatin1Char('.') + kind + QStringLiteral("-*")}, QDir::Files);
+}
+
+// Builds a table file the way an older version left it, on a connection of its own.
+void buildFile(const QString &path, const QStringList &statements) {
+    const QString name = QStringLiteral("fixture");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString &s : statements)
+            ASSERT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+TEST(Tables, FirstStartWithoutDataFolderGivesSixEmptyTablesInTheirFiles) {
+    TempHome home;
+    ASSERT_FALSE(QFileInfo::exists(Paths::fdbDir()));
+    LocalTables dmf;
+    ASSERT_TRUE(dmf.isOpen());
+    for (const TableDef &def : tableDefs()) {
+        SCOPED_TRACE(def.name.toStdString());
+        EXPECT_TRUE(QFileInfo::exists(fdb(def.fileName)));
+        EXPECT_EQ(rowCount(dmf, def.name), 0);
+        EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT count(*) FROM pragma_table_info(?)"), {def.name}).toInt(),
+                  def.columnCount);
+    }
+}
+
+TEST(Tables, ColumnsKeepTheirDefaultsAndRequiredFlags) {
+    TempHome home;
+    LocalTables dmf;
+    struct Case {
+        const char *insert;
+        const char *read; // single value expected from the inserted row
+        const char *expected;
+    };
+    const Case defaults[] = {
+        {"INSERT INTO Setup (key1, key2) VALUES ('a', 'b')", "SELECT int8 FROM Setup", "0"},
+        {"INSERT INTO AddrMaster (code) VALUES ('1')", "SELECT datatype || int1 || int3 FROM AddrMaster", "100"},
+        {"INSERT INTO AddrDetail (code) VALUES ('JU1')", "SELECT gno FROM AddrDetail", "0"},
+    };
+    for (const Case &c : defaults) {
+        SCOPED_TRACE(c.insert);
+        ASSERT_TRUE(exec(dmf, QString::fromLatin1(c.insert)));
+        EXPECT_EQ(scalar(dmf, QString::fromLatin1(c.read)).toString(), QString::fromLatin1(c.expected));
+    }
+    const char *refused[] = {
+        "INSERT INTO Setup (key2) VALUES ('b')",
+        "INSERT INTO Setup (key1) VALUES ('a')",
+        "INSERT INTO TELLIST (TL_BLOCK) VALUES ('1')",
+    };
+    for (const char *sql : refused)
+        EXPECT_FALSE(exec(dmf, QString::fromLatin1(sql))) << sql;
+}
+
+TEST(Tables, DuplicateSetupPairIsRefusedAndLogged) {
+    TempHome home;
+    LocalTables dmf;
+    const QString insert = QStringLiteral("INSERT INTO Setup (key1, key2, value1) VALUES (?, ?, ?)");
+    QSqlQuery q = dmf.query();
+    ASSERT_TRUE(ExecLocalQuery(q, insert, QStringLiteral("Setup:"), {"sound", "main", "1"}));
+    EXPECT_TRUE(ExecLocalQuery(q, insert, QStringLiteral("Setup:"), {"sound", "other", "1"}));
+    EXPECT_FALSE(ExecLocalQuery(q, insert, QStringLiteral("Setup:"), {"sound", "main", "2"}));
+    EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT value1 FROM Setup WHERE key1 = 'sound' AND key2 = 'main'")).toString(),
+              QStringLiteral("1"));
+    EXPECT_TRUE(readText(Paths::infoLogFile()).contains(QStringLiteral("Setup:") + insert));
+}
+
+TEST(Tables, CaseInsensitiveIndexesServePlainLookups) {
+    TempHome home;
+    LocalTables dmf;
+    struct Case {
+        const char *query;
+        const char *index;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM MEMBER WHERE M_TEL3 = ?", "IDX_M_TEL3"},
+        {"SELECT * FROM MEMBER WHERE M_SALENO = ?", "IDX_SALENO"},
+        {"SELECT * FROM TELLIST WHERE TL_TEL = ?", "IDX_TL_TEL"},
+        {"SELECT * FROM AddrDetail WHERE dcode = ?", "icx_dcode"},
+        {"SELECT * FROM AddrGroup WHERE gno = ?", "icx_gno"},
+        {"SELECT * FROM AddrMaster WHERE sido = ? AND gugun = ?", "idx_addrmaster"},
+    };
+    for (const Case &c : cases) {
+        QSqlQuery q = dmf.query();
+        const QString sql = QString::fromLatin1(c.query);
+        ASSERT_TRUE(OpenLocalQuery(q, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, QStringLiteral("Test: "),
+                                   QVariantList(sql.count(QLatin1Char('?')), QStringLiteral("x"))));
+        EXPECT_TRUE(q.value(3).toString().contains(QString::fromLatin1(c.index))) << c.query << " -> "
+                                                                                  << q.value(3).toString().toStdString();
+    }
+    EXPECT_TRUE(scalar(dmf, QStringLiteral("SELECT sql FROM db_tellist.sqlite_master WHERE name = 'IDX_TL_DATE_D'"))
+                    .toString().contains(QStringLiteral("DESC")));
+}
+
+TEST(Tables, CommittedRowsAndUnicodeTextSurviveReopening) {
+    TempHome home;
+    const QString addr = QStringLiteral("서울 중구 명동1가 \"상가\", 2층");
+    {
+        LocalTables dmf;
+        ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_ADDR1) VALUES (?, ?, ?)"),
+                         {7, "01012345678", addr}));
+    }
+    LocalTables dmf;
+    EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT M_ADDR1 FROM MEMBER WHERE M_TEL1 = ?"), {"01012345678"}).toString(),
+              addr);
+}
+
+TEST(Tables, SetupIsSeededFromSqlFileOnlyWhenNoSetupFileExists) {
+    TempHome home;
+    Paths::ensureDir(Paths::fdbDir());
+    const QString seed = QStringLiteral(
+        "-- settings of a new PC; a ';' in a comment\n"
+        "INSERT INTO Setup (key1, key2, value1) VALUES ('company', 'name', '명동; 본점');\n"
+        "DELETE FROM MEMBER;\n"
+        "/* block */ INSERT INTO Setup (key1, key2, int1) VALUES ('sound', 'main', 1)\n");
+    writeBytes(fdb(QStringLiteral("SQLMTSetup.sql")), seed.toUtf8());
+    {
+        LocalTables dmf;
+        EXPECT_EQ(rowCount(dmf, QStringLiteral("Setup")), 2);
+        EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT value1 FROM Setup WHERE key1 = 'company'")).toString(),
+                  QStringLiteral("명동; 본점"));
+        EXPECT_TRUE(readText(Paths::infoLogFile()).contains(QStringLiteral("DELETE FROM MEMBER")));
+        ASSERT_TRUE(exec(dmf, QStringLiteral("DELETE FROM Setup WHERE key1 = 'sound'")));
+    }
+    LocalTables again; // the settings file exists now: the seed is not run a second time
+    EXPECT_EQ(rowCount(again, QStringLiteral("Setup")), 1);
+}
+
+TEST(Tables, SeedInKoreanCodePageIsDecoded) {
+    TempHome home;
+    Paths::ensureDir(Paths::fdbDir());
+    QByteArray seed = QByteArray("INSERT INTO Setup (key1, key2, value1) VALUES ('company', 'name', '") +
+                      QByteArray("\xB8\xED\xB5\xBF") /* 명동 */ + "');\n";
+    seed += QByteArray(128, ' ');
+    writeBytes(fdb(QStringLiteral("SQLMTSetup.sql")), seed);
+    LocalTables dmf;
+    EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT value1 FROM Setup")).toString(), QStringLiteral("명동"));
+}
+
+TEST(Tables, ShortSetupFileIsSetAsideAndTheSeedIsNotRun) {
+    TempHome home;
+    Paths::ensureDir(Paths::fdbDir());
+    writeBytes(fdb(QStringLiteral("SQLMTSetup.bin")), QByteArray(127, 'x'));
+    writeBytes(fdb(QStringLiteral("SQLMTSetup.sql")),
+               QByteArray("INSERT INTO Setup (key1, key2) VALUES ('a', 'b');") + QByteArray(200, ' '));
+    LocalTables dmf;
+    EXPECT_EQ(rowCount(dmf, QStringLiteral("Setup")), 0);
+    const QStringList aside = setAsideFiles(QStringLiteral("SQLMTSetup.bin"), QStringLiteral("short"));
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(fdb(aside.first())).size(), 127);
+    EXPECT_TRUE(exec(dmf, QStringLiteral("INSERT INTO Setup (key1, key2) VALUES ('c', 'd')")));
+}
+
+TEST(Tables, UnreadableFilesAreSetAsideLoggedAndTheirTablesStartEmpty) {
+    TempHome home;
+    {
+        LocalTables dmf;
+        QSqlDatabase db = dmf.database();
+        ASSERT_TRUE(db.transaction());
+        for (int i = 0; i < 3000; ++i)
+            exec(dmf, QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_ADDR1) VALUES (?, ?)"),
+                 {QString::number(i), QString(200, QLatin1Char('a'))});
+        ASSERT_TRUE(db.commit());
+        ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (1, '0101')")));
+    }
+    // TELLIST cut to half its length, AddrGroup overwritten with garbage.
+    QFile tel(fdb(QStringLiteral("SQLMTTelList.bin")));
+    ASSERT_TRUE(tel.resize(tel.size() / 2));
+    writeBytes(fdb(QStringLiteral("SQLMTAddrGroup.bin")), QByteArray(4096, 'g'));
+
+    LocalTables dmf;
+    struct Case {
+        const char *table;
+        const char *file;
+    };
+    for (const Case &c : {Case{"TELLIST", "SQLMTTelList.bin"}, Case{"AddrGroup", "SQLMTAddrGroup.bin"}}) {
+        SCOPED_TRACE(c.table);
+        EXPECT_EQ(rowCount(dmf, QString::fromLatin1(c.table)), 0);
+        const QStringList aside = setAsideFiles(QString::fromLatin1(c.file), QStringLiteral("damaged"));
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(readText(Paths::infoLogFile()).contains(aside.first()));
+    }
+    EXPECT_TRUE(exec(dmf, QStringLiteral("INSERT INTO TELLIST (TL_TEL) VALUES ('0102')")));
+    EXPECT_EQ(rowCount(dmf, QStringLiteral("MEMBER")), 1); // the sound tables are untouched
+}
+
+TEST(Tables, OldMemberAndAddrDetailFilesLoadAsTheyAreAndAreUpgraded) {
+    TempHome home;
+    Paths::ensureDir(Paths::fdbDir());
+    QStringList member{QStringLiteral(
+        "CREATE TABLE MEMBER (m_no INTEGER NOT NULL, m_tel1 VARCHAR(20), m_tel2 VARCHAR(20), m_tel3 VARCHAR(20), "
+        "m_tel4 VARCHAR(20), m_tel5 VARCHAR(20), m_addr1 VARCHAR(250), m_addr2 VARCHAR(60), m_addr3 VARCHAR(250), "
+        "m_newaddr1 VARCHAR(100), m_newaddr2 VARCHAR(100), m_bigo VARCHAR(250), m_mapx VARCHAR(20), "
+        "m_mapy VARCHAR(20), m_regdate VARCHAR(20), CONSTRAINT PK_MEMBER PRIMARY KEY (m_no))")};
+    for (int i = 1; i <= 5; ++i)
+        member << QStringLiteral("CREATE INDEX IDX_M_TEL%1 ON MEMBER (M_TEL%1 COLLATE NOCASE)").arg(i);
+    member << QStringLiteral("INSERT INTO MEMBER (m_no, m_tel1, m_addr1) VALUES (3, '0311112222', '수원')");
+    buildFile(fdb(QStringLiteral("SQLMTMember.bin")), member);
+    buildFile(fdb(QStringLiteral("SQLMTAddrDetail.bin")),
+              {QStringLiteral("CREATE TABLE AddrDetail (code VARCHAR(15), dcode VARCHAR(10), daddr VARCHAR(80), "
+                              "dbunji VARCHAR(40), gno VARCHAR(6) DEFAULT '0')"),
+               QStringLiteral("INSERT INTO AddrDetail (code, daddr) VALUES ('JU1', '한빛아파트')")});
+    {
+        LocalTables dmf;
+        EXPECT_FALSE(dmf.hasColumn(QStringLiteral("MEMBER"), QStringLiteral("M_ANSIM")));
+        EXPECT_FALSE(dmf.hasColumn(QStringLiteral("MEMBER"), QStringLiteral("M_SALENO")));
+        EXPECT_FALSE(dmf.hasColumn(QStringLiteral("AddrDetail"), QStringLiteral("dcho")));
+        dmf.UpgradeTables();
+        dmf.UpgradeTables(); // a second run changes nothing and fails nothing
+        EXPECT_FALSE(readText(Paths::infoLogFile()).contains(QStringLiteral("Alter")));
+    }
+    LocalTables dmf;
+    for (const char *column : {"M_ANSIM", "M_SALENO"})
+        EXPECT_TRUE(dmf.hasColumn(QStringLiteral("MEMBER"), QString::fromLatin1(column))) << column;
+    EXPECT_TRUE(dmf.hasColumn(QStringLiteral("AddrDetail"), QStringLiteral("dcho")));
+    EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT count(*) FROM db_member.sqlite_master WHERE name = 'IDX_SALENO'")).toInt(), 1);
+    ASSERT_TRUE(exec(dmf, QStringLiteral("UPDATE MEMBER SET M_SALENO = ?, M_ANSIM = ? WHERE M_NO = 3"),
+                     {"260301120000", "05012345678"}));
+    EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT M_ADDR1 FROM MEMBER WHERE M_SALENO = ?"), {"260301120000"}).toString(),
+              QStringLiteral("수원"));
+    EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT daddr FROM AddrDetail")).toString(), QStringLiteral("한빛아파트"));
+}
