@@ -1,4 +1,4 @@
-#include "app/order_form_bridge.h"
+#include "app/main_order_dispatch_port.h"
 
 #include "dispatch/dispatch_controller.h"
 
