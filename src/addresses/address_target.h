@@ -13,11 +13,7 @@ enum class OrderField {
     RoadNo,      // edt_road_no
     SearchJuso1, // edt_search_juso1: the order form's road-name search box
     SearchJuso2, // edt_search_juso2: the search box of the results panel
-    ChoDetail,   // txt_cho_detail: typed initials of the address book
 };
-
-// The control name of a field, as the on-screen keypad's target names it.
-QString OrderFieldName(OrderField field);
 
 class AddressTarget {
 public:

@@ -219,11 +219,3 @@ void RoadSearchPanel::ApplyRoadAddress() {
         target_->checkAddress();
     });
 }
-
-void RoadSearchPanel::chk_addr2_sanClick(bool checked) {
-    RunGuarded("chk_addr2_sanClick: ", [&] {
-        if (target_)
-            target_->setFieldText(OrderField::Addr2,
-                                  MountainLot(target_->fieldText(OrderField::Addr2), checked));
-    });
-}

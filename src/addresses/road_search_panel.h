@@ -52,7 +52,6 @@ public slots:
     void btn_jibun_searchClick();
     void btn_juso_cancel1Click();
     void ApplyRoadAddress();
-    void chk_addr2_sanClick(bool checked);
 
 signals:
     // A search finished and its results are in grid_juso (tests wait for it).

@@ -633,9 +633,8 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
         deliveryList_->showElapsedColumn();
 
     // The dispatch connection to the store's centre; a failure is left to SocketConn.
-    writeBacks_->setSession(WriteBackSession{identity.storeid, identity.centerid});
-    dispatch_->start(DispatchSession{identity.storeid, identity.terminalid, identity.centerip, session_.schedule},
-                     ctx_.config);
+    writeBacks_->setSession(identity);
+    dispatch_->start(DispatchSession{identity, session_.schedule}, ctx_.config);
     step(QStringLiteral("dispatch connect"));
 
     // The store's position: one from the login (or kept from an earlier one) is written
@@ -670,10 +669,8 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     }
 
     OrderEntrySettings entry;
-    entry.storeid = identity.storeid;
-    entry.terminalid = identity.terminalid;
-    entry.comktmx = profile.position.x;
-    entry.comktmy = profile.position.y;
+    entry.identity = identity;
+    entry.position = profile.position;
     entry.arriveminute = session_.arriveMinutes;
     entry.sendtype1 = session_.sendtype1;
     entry.sendtype2 = session_.sendtype2;
@@ -682,10 +679,7 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     entry.mapEnabled = mainSettings_.mainForm.mapView;
     orderEntry_->setSettings(entry);
     SubmissionStore store;
-    store.info = DispatchStoreInfo{identity.storeid, identity.terminalid, profile.company, profile.tel1,
-                                   profile.addr1,    profile.addr2,      profile.addr3,   profile.position.x,
-                                   profile.position.y};
-    store.centerid = identity.centerid;
+    store.info = DispatchStoreInfo{identity, profile};
     store.arriveminute = session_.arriveMinutes;
     store.sendtype1 = session_.sendtype1;
     submission_->setStore(store);

@@ -35,11 +35,11 @@ QString ServiceTimeText(const QTime &time) {
     return time.isValid() ? time.toString(QStringLiteral("HH:mm")) : QString();
 }
 
-void SetTypedCredentials(StoreIdentity &identity, const QString &typedId, const QString &typedPass) {
+void SetTypedCredentials(StoreSession &session, const QString &typedId, const QString &typedPass) {
     const QString id = typedId.trimmed();
-    identity.storeid = id.toLower();
-    identity.storepass = typedPass.trimmed().toLower();
-    identity.terminalid = (id + QStringLiteral("-pc")).toLower();
+    session.identity.storeid = id.toLower();
+    session.storepass = typedPass.trimmed().toLower();
+    session.identity.terminalid = (id + QStringLiteral("-pc")).toLower();
 }
 
 void SetStoreAddress1(StoreProfile &profile, const QString &addr1) {
@@ -65,7 +65,7 @@ bool FillSessionFromLoginRow(StoreSession &session, const web::WebReply &row,
         identity.centerip = trimmed("centerip");
         session.note2 = NoticeText(trimmed("note2"));
         profile.company = trimmed("company");
-        SetTypedCredentials(identity, typedId, typedPass);
+        SetTypedCredentials(session, typedId, typedPass);
         profile.tel1 = trimmed("tel1");
         SetStoreAddress1(profile, trimmed("addr1"));
         profile.addr2 = trimmed("addr2");
@@ -106,7 +106,7 @@ bool FillSessionFromLoginRow(StoreSession &session, const web::WebReply &row,
 void FillSessionFromStoredUser(StoreSession &session, const StoreUserRow &user,
                                const QString &typedId, const QString &typedPass) {
     session.profile.company = user.company;
-    SetTypedCredentials(session.identity, typedId, typedPass);
+    SetTypedCredentials(session, typedId, typedPass);
     session.profile.tel1 = user.tel1;
     SetStoreAddress1(session.profile, user.addr1);
     session.profile.addr2 = user.addr2;

@@ -8,6 +8,7 @@
 
 #include "dispatch/dispatch_rules.h"
 #include "core/settings_rows.h"
+#include "core/store_profile.h"
 
 #include <QString>
 
@@ -23,30 +24,6 @@ enum class LoginOutcome {
     Cancelled, // "종 료" or the window closed
 };
 
-// Who the store is and where its agency centre is.
-struct StoreIdentity {
-    QString storeid;    // typed ID, trimmed, lower case
-    QString storepass;  // typed password, trimmed, lower case; memory only
-    QString terminalid; // typed ID, trimmed, + "-pc", lower case
-    QString centerid;
-    QString centerip;   // host of the dispatch server
-
-    // The centre ID and dispatch address are long enough to be real.
-    bool agencyInfoValid() const { return centerid.size() > 2 && centerip.size() >= 7; }
-};
-
-// The store as its customers and riders see it.
-struct StoreProfile {
-    QString company;
-    QString tel1;
-    QString addr1, addr2, addr3;
-    QString sido, gugun;    // words 0 and 1 of addr1
-    StorePosition position; // tm128 texts; "0" or empty when unknown
-
-    // A position long enough to be a real one (x at least 4 characters, y more than 3).
-    bool hasPosition() const { return position.x.size() >= 4 && position.y.size() >= 4; }
-};
-
 // The display and sending switches the agency sets ("1" on, anything else off).
 struct StoreSwitches {
     bool severalCopies = false;  // "multishow": several running copies allowed
@@ -58,6 +35,7 @@ struct StoreSwitches {
 
 struct StoreSession {
     StoreIdentity identity;
+    QString storepass;         // typed password, trimmed, lower case; memory only, never handed on
     StoreProfile profile;
     ServiceSchedule schedule;
     StoreSwitches switches;
@@ -97,7 +75,7 @@ QString StatusPanelMarkup(const QString &value);
 QString ServiceTimeText(const QTime &time);
 
 // storeid, storepass and terminalid from what was typed.
-void SetTypedCredentials(StoreIdentity &identity, const QString &typedId, const QString &typedPass);
+void SetTypedCredentials(StoreSession &session, const QString &typedId, const QString &typedPass);
 // addr1 with sido and gugun.
 void SetStoreAddress1(StoreProfile &profile, const QString &addr1);
 

@@ -11,6 +11,8 @@
 // The integer columns are read as text (a NULL reads as empty) so that the readers can
 // apply DigitsOrDefault the way the program reads them.
 
+#include "core/store_profile.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -122,11 +124,7 @@ MainFormSwitches LoadMainFormSwitches(const QSqlDatabase &db);
 bool WriteMainFormSwitches(const QSqlDatabase &db, const MainFormSwitches &switches);
 
 // --- "company"/"tm128": the store's own map position ------------------------------------
-
-struct StorePosition {
-    QString x; // value1, trimmed
-    QString y; // value2, trimmed
-};
+// (value1 and value2, trimmed, as a StorePosition)
 
 // The stored position; nothing when the row is missing.
 std::optional<StorePosition> ReadStorePosition(const QSqlDatabase &db);

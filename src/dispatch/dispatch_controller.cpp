@@ -27,7 +27,7 @@ DispatchController::DispatchController(const Clock &clock, OpenRequestSource *re
 
 void DispatchController::setSession(const DispatchSession &session, const Config &config) {
     session_ = session;
-    const Endpoint e = config.resolve(QStringLiteral("dispatch"), DispatchLink::kDefaultPort, session.centerip);
+    const Endpoint e = config.resolve(QStringLiteral("dispatch"), DispatchLink::kDefaultPort, session.identity.centerip);
     link_.setEndpoint(e.host, e.port);
 }
 
@@ -89,11 +89,11 @@ bool DispatchController::send(const QString &line) {
     return false;
 }
 
-bool DispatchController::requestBalance() { return send(DispatchMessages::balanceRequest(session_.storeid)); }
+bool DispatchController::requestBalance() { return send(DispatchMessages::balanceRequest(session_.identity.storeid)); }
 
 bool DispatchController::sendAddressRequest(const QString &addr1, const QString &addr2, const QString &addr3) {
     startReplyWatchdog();
-    return send(DispatchMessages::addressRequest(session_.storeid, session_.terminalid, addr1, addr2, addr3));
+    return send(DispatchMessages::addressRequest(session_.identity.storeid, session_.identity.terminalid, addr1, addr2, addr3));
 }
 
 void DispatchController::startReplyWatchdog() { checkTimer_.start(); }
@@ -103,7 +103,7 @@ void DispatchController::minuteTick() {
         return;
     const QDateTime now = clock_.now();
     for (const QString &saleno : DispatchRules::urgeSalenos(requests_->openRequests(), now))
-        send(DispatchMessages::urgeRequest(session_.storeid, saleno));
+        send(DispatchMessages::urgeRequest(session_.identity.storeid, saleno));
 }
 
 void DispatchController::serverRequestedReconnect() {
@@ -119,8 +119,8 @@ void DispatchController::onConnected() {
     socketConn_.stop();
     downSince_ = QDateTime();
     setState(State::Open);
-    send(DispatchMessages::conn(session_.storeid, session_.terminalid));
-    send(DispatchMessages::balanceRequest(session_.storeid));
+    send(DispatchMessages::conn(session_.identity.storeid, session_.identity.terminalid));
+    send(DispatchMessages::balanceRequest(session_.identity.storeid));
     const bool cameBack = hasBeenOpen_;
     hasBeenOpen_ = true;
     emit linkStatusChanged();
@@ -189,9 +189,9 @@ void DispatchController::onConfirmTick() {
     if (requests_) {
         const QDateTime now = clock_.now();
         for (const QString &saleno : DispatchRules::overdueSalenos(requests_->openRequests(), now))
-            send(DispatchMessages::overdueReport(session_.storeid, saleno));
+            send(DispatchMessages::overdueReport(session_.identity.storeid, saleno));
     }
-    send(DispatchMessages::balanceRequest(session_.storeid));
+    send(DispatchMessages::balanceRequest(session_.identity.storeid));
     confirmTimer_.setInterval(kKeepAliveMs);
     if (state_ != State::Closed)
         confirmTimer_.start();

@@ -5,6 +5,7 @@
 // the one inbox that hands received lines to the handler in order. The main window creates
 // it, gives it the session values and connects its signals.
 
+#include "core/store_profile.h"
 #include "dispatch/dispatch_inbox.h"
 #include "dispatch/dispatch_link.h"
 #include "dispatch/dispatch_rules.h"
@@ -16,11 +17,10 @@
 class Clock;
 class Config;
 
-// The store session values the link needs.
+// The store session values the link needs: who the store is (its centre's dispatch host
+// among them) and when the agency serves it.
 struct DispatchSession {
-    QString storeid;
-    QString terminalid;
-    QString centerip; // dispatch host
+    StoreIdentity identity;
     ServiceSchedule schedule;
 };
 

@@ -106,7 +106,7 @@ QCoro::Task<> DispatchLineHandler::handle(const DispatchLine &line) {
         if (!r.readable())
             co_return;
         if (r.beforeLogging())
-            link_.send(DispatchMessages::cardRecordAck(link_.session().storeid, r.f2, r.f3));
+            link_.send(DispatchMessages::cardRecordAck(link_.session().identity.storeid, r.f2, r.f3));
         else if (writeBacks_)
             co_await writeBacks_->cardRecord(f);
     } else if (is("TD9999")) {

@@ -93,15 +93,15 @@ QString dispatchOrder(const DispatchStoreInfo &store, const DispatchOrderFields 
     const QString note = o.cancellation ? QStringLiteral(">> 주문취소 <<") : memoField(o.memo);
     return line(QStringLiteral("TD1010"),
                 {
-                    idField(store.storeid),                            // 1
+                    idField(store.identity.storeid),                            // 1
                     idField(o.saleno),                                 // 2
                     idField(o.requestStamp),                           // 3
-                    textField(store.company),                          // 4
-                    textField(store.tel1),                             // 5
-                    textField(store.addr1),                            // 6
-                    textField(store.addr2),                            // 7
-                    textField(store.addr3),                            // 8
-                    idField(store.terminalid),                         // 9
+                    textField(store.profile.company),                          // 4
+                    textField(store.profile.tel1),                             // 5
+                    textField(store.profile.addr1),                            // 6
+                    textField(store.profile.addr2),                            // 7
+                    textField(store.profile.addr3),                            // 8
+                    idField(store.identity.terminalid),                         // 9
                     kind,                                              // 10
                     kind,                                              // 11
                     note,                                              // 12
@@ -117,8 +117,8 @@ QString dispatchOrder(const DispatchStoreInfo &store, const DispatchOrderFields 
                     textField(o.addr2),                                // 22
                     textField(o.addr3),                                // 23
                     numberField(o.distance),                           // 24
-                    numberField(store.comktmx),                        // 25
-                    numberField(store.comktmy),                        // 26
+                    numberField(store.profile.position.x),                        // 25
+                    numberField(store.profile.position.y),                        // 26
                     numberField(o.x),                                  // 27
                     numberField(o.y),                                  // 28
                     textField(o.roadName),                             // 29

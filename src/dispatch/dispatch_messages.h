@@ -6,18 +6,15 @@
 // and become "x" (or "0") when empty; numbers keep their digits and become "0" when empty.
 // Line breaks inside any value become blanks, so that no value can end the line early.
 
+#include "core/store_profile.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 // The store's own values that travel in a dispatch request.
 struct DispatchStoreInfo {
-    QString storeid;
-    QString terminalid;
-    QString company;  // store name
-    QString tel1;     // store telephone
-    QString addr1, addr2, addr3;
-    QString comktmx, comktmy; // store coordinates
+    StoreIdentity identity;
+    StoreProfile profile; // name, telephone, address lines and position
 };
 
 // The request's values for "TD1010" (dispatch or cancellation).

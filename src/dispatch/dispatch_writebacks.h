@@ -11,6 +11,7 @@
 // the reload), the event sounds, the main window's server alert, the agency message box,
 // and the line sender of the dispatch link.
 
+#include "core/store_profile.h"
 #include "dispatch/dispatch_handler.h"
 #include "dispatch/dispatch_rules.h"
 #include "web/web_client.h"
@@ -53,10 +54,8 @@ public:
     virtual void showServerAlert(const QString &title, const QString &text, int displayMs) = 0;
 };
 
-struct WriteBackSession {
-    QString storeid;
-    QString centerid;
-};
+// The write-backs speak for the store: its ID and its centre's ID go into every post.
+using WriteBackSession = StoreIdentity;
 
 // The payment-change notice of a delivered request: the list row's payment type ("01"
 // cash, "02" card, "03" prepaid) against the type reported at the door ("K", "C", "A").

@@ -488,14 +488,14 @@ void OrderEntryPanel::RequestFee() {
         const QDateTime now = clock_.now();
         const QString x = txt_ktm_x->text();
         const QString y = txt_ktm_y->text();
-        const double d = StoreDistance(settings_.comktmx, settings_.comktmy, x, y);
+        const double d = StoreDistance(settings_.position.x, settings_.position.y, x, y);
         const QString distance = d == 0.0 ? QStringLiteral("0") : QString::number(d, 'g', 15);
         txt_delivery_space->setText(MoneyText(QString::number(std::llround(d))));
         quotedPrice_ = digits(txt_price1->text());
 
         DispatchMessages::FeeRequest r;
-        r.storeid = settings_.storeid;
-        r.terminalid = settings_.terminalid;
+        r.storeid = settings_.identity.storeid;
+        r.terminalid = settings_.identity.terminalid;
         r.now = now;
         r.arrival = now.addSecs(qint64(settings_.arriveminute) * 60);
         r.amount = quotedPrice_;
@@ -568,12 +568,7 @@ QCoro::Task<> OrderEntryPanel::CheckAddress() {
     const QString line3 = txt_addr3->text().trimmed();
     if (line1.isEmpty() || (settings_.sendtype1 == QLatin1String("1") && line2.isEmpty()))
         co_return;
-    txt_delivery_space->setText(QStringLiteral("0"));
-    txt_delivery_price->setText(QStringLiteral("0"));
-    txt_ktm_x->setText(QStringLiteral("0"));
-    txt_ktm_y->setText(QStringLiteral("0"));
-    geocodedAddr1_.clear();
-    geocodedAddr2_.clear();
+    resetFeeAndPosition();
 
     // A newer check makes this one's answer stale.
     const int generation = ++checkGeneration_;
@@ -613,8 +608,8 @@ QCoro::Task<> OrderEntryPanel::SendOrderTask() {
         EntryCheckInput in;
         in.sendtype1 = settings_.sendtype1;
         in.sendtype2 = settings_.sendtype2;
-        in.storeX = settings_.comktmx;
-        in.storeY = settings_.comktmy;
+        in.storeX = settings_.position.x;
+        in.storeY = settings_.position.y;
         in.addr1 = v.addr1;
         in.addr2 = v.addr2;
         in.phone = v.phone;
@@ -700,8 +695,7 @@ QLineEdit *OrderEntryPanel::edit(OrderField field) const {
     case OrderField::RoadName: return edt_road_name;
     case OrderField::RoadNo: return edt_road_no;
     case OrderField::SearchJuso1: return edt_search_juso1;
-    case OrderField::SearchJuso2:
-    case OrderField::ChoDetail: return nullptr; // boxes of the road-name and address-book panels
+    case OrderField::SearchJuso2: return nullptr; // the road-name search panel's own box
     }
     return nullptr;
 }

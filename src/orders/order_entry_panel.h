@@ -11,6 +11,7 @@
 // road-name search through roadSearchRequested() and lotAddressCheckRequested().
 
 #include "addresses/address_target.h"
+#include "core/store_profile.h"
 #include "addresses/geocoding.h"
 #include "orders/order_entry_rules.h"
 
@@ -34,9 +35,8 @@ class QTimer;
 
 // The store session values the entry reads.
 struct OrderEntrySettings {
-    QString storeid;
-    QString terminalid;
-    QString comktmx, comktmy;     // the store's position
+    StoreIdentity identity;
+    StorePosition position;       // the store's position
     int arriveminute = 15;
     QString sendtype1 = QStringLiteral("0"); // also the first sending option of "myinfo"/"delivery"
     QString sendtype2 = QStringLiteral("0");

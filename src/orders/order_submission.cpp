@@ -22,11 +22,12 @@ namespace {
 
 // The store's values as the dispatch message carries them: address lines and position trimmed.
 DispatchStoreInfo trimmedStoreInfo(DispatchStoreInfo info) {
-    info.addr1 = info.addr1.trimmed();
-    info.addr2 = info.addr2.trimmed();
-    info.addr3 = info.addr3.trimmed();
-    info.comktmx = info.comktmx.trimmed();
-    info.comktmy = info.comktmy.trimmed();
+    StoreProfile &p = info.profile;
+    p.addr1 = p.addr1.trimmed();
+    p.addr2 = p.addr2.trimmed();
+    p.addr3 = p.addr3.trimmed();
+    p.position.x = p.position.x.trimmed();
+    p.position.y = p.position.y.trimmed();
     return info;
 }
 
@@ -79,7 +80,7 @@ void OrderSubmission::StartSubmission() {
     panel_.repaint();
     setSendEnabled(false);
     // A clock request: its answer sets the PC clock.
-    dispatch_.sendLine(DispatchMessages::serverTimeRequest(store_.info.storeid));
+    dispatch_.sendLine(DispatchMessages::serverTimeRequest(store_.info.identity.storeid));
     state_ = State::Waiting;
     sendTimer_.start();
 }
@@ -113,7 +114,7 @@ void OrderSubmission::SendTimerTick() {
             giveBack(kAddressCaption, kPositionStale);
             return;
         }
-        if (store_.info.comktmx.size() <= 3 || store_.info.comktmy.size() <= 3) {
+        if (store_.info.profile.position.x.size() <= 3 || store_.info.profile.position.y.size() <= 3) {
             giveBack(kAddressCaption, kStorePositionMissing);
             return;
         }
@@ -122,7 +123,7 @@ void OrderSubmission::SendTimerTick() {
         giveBack(kFeeCaption, kNoBasicFee);
         return;
     }
-    const QString line = DispatchMessages::precheck(store_.info.storeid, QString(), clean(v.addr1), clean(v.addr2),
+    const QString line = DispatchMessages::precheck(store_.info.identity.storeid, QString(), clean(v.addr1), clean(v.addr2),
                                                     clean(v.addr3), StripFieldSeparators(v.x.trimmed(), kZero),
                                                     StripFieldSeparators(v.y.trimmed(), kZero));
     if (!dispatch_.sendLine(line)) {
@@ -226,7 +227,7 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch() {
     }
 
     // 8. The straight-line distance, whole metres cut.
-    const QString deliveryspace = StraightLineMetres(v.x, v.y, store_.info.comktmx, store_.info.comktmy);
+    const QString deliveryspace = StraightLineMetres(v.x, v.y, store_.info.profile.position.x, store_.info.profile.position.y);
 
     // 9. The customer.
     if (tables_) {
@@ -243,18 +244,18 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch() {
         web::WebRequest request;
         request.action = *action;
         request.items = {
-            item(QStringLiteral("param1"), store_.info.storeid),
+            item(QStringLiteral("param1"), store_.info.identity.storeid),
             item(QStringLiteral("param3"), saleno),
-            item(QStringLiteral("param4"), store_.centerid),
+            item(QStringLiteral("param4"), store_.info.identity.centerid),
             item(QStringLiteral("param5"), kZero),
             item(QStringLiteral("param6"), datetime1),
             item(QStringLiteral("param7"), datetime2),
-            item(QStringLiteral("param8"), store_.info.company),
-            item(QStringLiteral("param9"), StripFieldSeparators(store_.info.tel1, kX)),
+            item(QStringLiteral("param8"), store_.info.profile.company),
+            item(QStringLiteral("param9"), StripFieldSeparators(store_.info.profile.tel1, kX)),
             item(QStringLiteral("param10"), QString()),
-            item(QStringLiteral("param11"), store_.info.addr1),
-            item(QStringLiteral("param12"), store_.info.addr2),
-            item(QStringLiteral("param13"), store_.info.addr3),
+            item(QStringLiteral("param11"), store_.info.profile.addr1),
+            item(QStringLiteral("param12"), store_.info.profile.addr2),
+            item(QStringLiteral("param13"), store_.info.profile.addr3),
             item(QStringLiteral("param14"), DigitsOrDefault(v.amount, kZero)),
             item(QStringLiteral("param15"), kZero),
             item(QStringLiteral("param16"), kZero),

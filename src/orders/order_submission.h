@@ -39,8 +39,7 @@ class LocalTables;
 
 // The store session values the submission sends.
 struct SubmissionStore {
-    DispatchStoreInfo info;  // storeid, terminalid, company, tel1, addr1-3, comktmx, comktmy
-    QString centerid;
+    DispatchStoreInfo info;  // the store's identity (centre among it) and profile
     int arriveminute = 15;
     QString sendtype1 = QStringLiteral("0");
 };

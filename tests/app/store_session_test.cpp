@@ -56,9 +56,9 @@ TEST(StoreSessionRules, CenterTelAndNotice) {
 
 TEST(StoreSessionRules, TypedCredentialsAreTrimmedAndLowered) {
     StoreSession s;
-    SetTypedCredentials(s.identity, QStringLiteral(" Store01 "), QStringLiteral(" PassWord "));
+    SetTypedCredentials(s, QStringLiteral(" Store01 "), QStringLiteral(" PassWord "));
     EXPECT_EQ(s.identity.storeid, QStringLiteral("store01"));
-    EXPECT_EQ(s.identity.storepass, QStringLiteral("password"));
+    EXPECT_EQ(s.storepass, QStringLiteral("password"));
     EXPECT_EQ(s.identity.terminalid, QStringLiteral("store01-pc"));
     EXPECT_EQ(StoredUserFromSession(s, QStringLiteral(" Store01 ")).loginId, QStringLiteral("Store01"));
 }

@@ -33,8 +33,8 @@ protected:
         clock.setKoreanTime(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
         controller = std::make_unique<DispatchController>(clock, nullptr);
         DispatchSession s;
-        s.storeid = "S100";
-        s.terminalid = "S100-pc";
+        s.identity.storeid = "S100";
+        s.identity.terminalid = "S100-pc";
         s.schedule = ServiceSchedule{ServiceDays::everyDay(), QTime(9, 0), QTime(2, 0)};
         Config config;
         config.setEndpoint("dispatch", 4040, QStringLiteral("127.0.0.1:%1").arg(server.port()));

@@ -52,8 +52,12 @@ TEST(DispatchLinkAgainstSim, ReconnectsAfterDropServerRequestAndUnansweredAddres
     QList<State> states;
     QObject::connect(&controller, &DispatchController::stateChanged, [&](State s) { states << s; });
     const ServiceSchedule allDay{ServiceDays::everyDay(), QTime(0, 0), QTime(0, 0)};
-    controller.setSession({QStringLiteral("demo"), QStringLiteral("demo-pc"), QStringLiteral("127.0.0.1"), allDay},
-                          config);
+    DispatchSession session;
+    session.identity.storeid = QStringLiteral("demo");
+    session.identity.terminalid = QStringLiteral("demo-pc");
+    session.identity.centerip = QStringLiteral("127.0.0.1");
+    session.schedule = allDay;
+    controller.setSession(session, config);
 
     // First connection: the store says who it is, then asks for its balance.
     controller.start();

@@ -41,9 +41,9 @@ protected:
     }
     void useSchedule(const char *p1, const char *p2, const char *tuesday = "1") {
         DispatchSession s;
-        s.storeid = "S100";
-        s.terminalid = "S100-pc";
-        s.centerip = "dispatch.invalid";
+        s.identity.storeid = "S100";
+        s.identity.terminalid = "S100-pc";
+        s.identity.centerip = "dispatch.invalid";
         s.schedule.start = ReadServiceTime(QString::fromLatin1(p1));
         s.schedule.end = ReadServiceTime(QString::fromLatin1(p2));
         s.schedule.days.set(Qt::Tuesday, QLatin1String(tuesday) != QLatin1String("0"));

@@ -74,15 +74,14 @@ TEST(DispatchMessages, EmptyMessagesAreNotBuilt) {
 
 DispatchStoreInfo store() {
     DispatchStoreInfo s;
-    s.storeid = "S100";
-    s.terminalid = "S100-pc";
-    s.company = QStringLiteral("맛있는 치킨");
-    s.tel1 = "02-555-1234";
-    s.addr1 = QStringLiteral("서울 강남구");
-    s.addr2 = QStringLiteral("역삼동");
-    s.addr3 = "";
-    s.comktmx = "312000.75";
-    s.comktmy = "545000";
+    s.identity.storeid = "S100";
+    s.identity.terminalid = "S100-pc";
+    s.profile.company = QStringLiteral("맛있는 치킨");
+    s.profile.tel1 = "02-555-1234";
+    s.profile.addr1 = QStringLiteral("서울 강남구");
+    s.profile.addr2 = QStringLiteral("역삼동");
+    s.profile.addr3 = "";
+    s.profile.position = StorePosition{"312000.75", "545000"};
     return s;
 }
 

@@ -61,15 +61,22 @@ TEST(WriteBacksAgainstSim, WholeOrderLifeIsWrittenBackInOrderAndAcknowledged) {
     ListAndEffects list;
     FakeWindows windows;
     DispatchController controller(clock, &list);
-    DispatchWriteBackRunner runner({QStringLiteral("demo"), QStringLiteral("gn01")},
+    StoreIdentity store;
+    store.storeid = QStringLiteral("demo");
+    store.centerid = QStringLiteral("gn01");
+    DispatchWriteBackRunner runner(store,
                                    DispatchWriteBackRunner::posterFor(client),
                                    [&](const QString &line) { return controller.send(line); }, list, list, list,
                                    nullptr);
     DispatchLineHandler handler(controller, clock, windows, &runner, false);
     controller.setHandler(&handler);
     ServiceSchedule allDays{ServiceDays::everyDay(), QTime(0, 0), QTime(0, 0)};
-    controller.setSession({QStringLiteral("demo"), QStringLiteral("demo-pc"), QStringLiteral("127.0.0.1"), allDays},
-                          config);
+    DispatchSession session;
+    session.identity = store;
+    session.identity.terminalid = QStringLiteral("demo-pc");
+    session.identity.centerip = QStringLiteral("127.0.0.1");
+    session.schedule = allDays;
+    controller.setSession(session, config);
     controller.start();
     ASSERT_TRUE(waitUntil([&] { return windows.count("balance") > 0; }, 10000)) << "no TD1090 answer";
 

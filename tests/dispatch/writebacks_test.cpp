@@ -22,6 +22,13 @@ namespace {
 
 const QString kStore = QStringLiteral("store1");
 const QString kCenter = QStringLiteral("c01");
+
+StoreIdentity testStore() {
+    StoreIdentity s;
+    s.storeid = kStore;
+    s.centerid = kCenter;
+    return s;
+}
 const QString kSale = QStringLiteral("261215120000");
 
 struct Reply {
@@ -94,7 +101,7 @@ QString completionLine(const QString &code, const QString &saleno, const QString
 class WriteBacksTest : public ::testing::Test {
 protected:
     Recorder rec;
-    DispatchWriteBackRunner runner{WriteBackSession{kStore, kCenter},
+    DispatchWriteBackRunner runner{testStore(),
                                    [this](web::WebRequest r) { return rec.post(std::move(r)); },
                                    [this](const QString &line) { return rec.send(line); },
                                    rec,
@@ -301,7 +308,7 @@ class WriteBacksLocalTest : public WriteBacksTest {
 protected:
     TempHome home;
     LocalTables db;
-    DispatchWriteBackRunner local{WriteBackSession{kStore, kCenter},
+    DispatchWriteBackRunner local{testStore(),
                                   [this](web::WebRequest r) { return rec.post(std::move(r)); },
                                   [this](const QString &line) { return rec.send(line); },
                                   rec,

@@ -65,10 +65,10 @@ TEST(SessionEndToEnd, AStoreWithoutAPositionIsGeocodedAtLogin) {
         ASSERT_TRUE(row.has_value()) << known;
         EXPECT_EQ(row->x, position.x) << known;
         EXPECT_EQ(row->y, position.y) << known;
-        EXPECT_EQ(w.orderEntry().settings().comktmx, position.x) << known;
-        EXPECT_EQ(w.orderEntry().settings().comktmy, position.y) << known;
-        EXPECT_EQ(w.submission().store().info.comktmx, position.x) << known;
-        EXPECT_EQ(w.submission().store().info.comktmy, position.y) << known;
+        EXPECT_EQ(w.orderEntry().settings().position.x, position.x) << known;
+        EXPECT_EQ(w.orderEntry().settings().position.y, position.y) << known;
+        EXPECT_EQ(w.submission().store().info.profile.position.x, position.x) << known;
+        EXPECT_EQ(w.submission().store().info.profile.position.y, position.y) << known;
 
         // The address is asked for only when the agency had no position, after the
         // dispatch connection was started and before the centre information.

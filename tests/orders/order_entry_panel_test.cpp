@@ -35,10 +35,10 @@ class OrderEntryPanelTest : public ::testing::Test {
 protected:
     OrderEntryPanelTest() : clock(koreanNow()), panel(clock, &dispatch, nullptr) {
         OrderEntrySettings s;
-        s.storeid = QStringLiteral("demo");
-        s.terminalid = QStringLiteral("demo-pc");
-        s.comktmx = QStringLiteral("309000");
-        s.comktmy = QStringLiteral("545000");
+        s.identity.storeid = QStringLiteral("demo");
+        s.identity.terminalid = QStringLiteral("demo-pc");
+        s.position.x = QStringLiteral("309000");
+        s.position.y = QStringLiteral("545000");
         s.arriveminute = 15;
         s.sendtype1 = QStringLiteral("1");
         s.sendtype2 = QStringLiteral("1");
@@ -84,7 +84,7 @@ TEST_F(OrderEntryPanelTest, SendOrderRefusesWithItsBoxesAndSendsNothing) {
         {"store position missing",
          [&] {
              OrderEntrySettings s = panel.settings();
-             s.comktmy = QStringLiteral("0");
+             s.position.y = QStringLiteral("0");
              panel.setSettings(s);
          },
          "업소주소", "배달대행사로 업소주소확인을 요청하세요."},

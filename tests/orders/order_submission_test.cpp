@@ -32,6 +32,21 @@ using namespace submission;
 
 namespace {
 
+// The demo store as the submission sends it.
+DispatchStoreInfo demoStore() {
+    DispatchStoreInfo info;
+    info.identity.storeid = QStringLiteral("demo");
+    info.identity.terminalid = QStringLiteral("demo-pc");
+    info.identity.centerid = QStringLiteral("gn01");
+    info.profile.company = QStringLiteral("고향집 역삼점");
+    info.profile.tel1 = QStringLiteral("02-555-1234");
+    info.profile.addr1 = QStringLiteral("서울 강남구 역삼동");
+    info.profile.addr2 = QStringLiteral("736-1");
+    info.profile.addr3 = QStringLiteral("1층 고향집");
+    info.profile.position = StorePosition{QStringLiteral("314987"), QStringLiteral("544750")};
+    return info;
+}
+
 QDateTime korean(int y, int mo, int d, int h, int mi, int s = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Clock::korea());
 }
@@ -161,17 +176,12 @@ public:
         : clock(korean(2026, 12, 15, 12, 0)), panel(clock, &dispatch, nullptr),
           submission(panel, dispatch, timer, clock) {
         OrderEntrySettings s;
-        s.storeid = QStringLiteral("demo");
-        s.terminalid = QStringLiteral("demo-pc");
-        s.comktmx = QStringLiteral("314987");
-        s.comktmy = QStringLiteral("544750");
+        s.identity.storeid = QStringLiteral("demo");
+        s.identity.terminalid = QStringLiteral("demo-pc");
+        s.position = StorePosition{QStringLiteral("314987"), QStringLiteral("544750")};
         panel.setSettings(s);
         SubmissionStore store;
-        store.info = DispatchStoreInfo{QStringLiteral("demo"), QStringLiteral("demo-pc"), QStringLiteral("고향집 역삼점"),
-                                       QStringLiteral("02-555-1234"), QStringLiteral("서울 강남구 역삼동"),
-                                       QStringLiteral("736-1"), QStringLiteral("1층 고향집"), QStringLiteral("314987"),
-                                       QStringLiteral("544750")};
-        store.centerid = QStringLiteral("gn01");
+        store.info = demoStore();
         submission.setStore(store);
         submission.setOrderWaitSource([this] { return orderWait; });
         timer.setInterval(1000);
@@ -245,7 +255,7 @@ TEST_F(SubmissionTest, TickRefusalsGiveTheButtonBack) {
          [](SubmissionTest &t) {
              auto s = t.submission.store();
              s.sendtype1 = "1";
-             s.info.comktmx = "123";
+             s.info.profile.position.x = "123";
              t.submission.setStore(s);
          },
          kAddressCaption, kStorePositionMissing},
@@ -419,9 +429,7 @@ TEST(SubmissionSim, PrecheckSaveAndDispatch) {
     QTimer timer;
     OrderSubmission submission(panel, port, timer, clock);
     SubmissionStore store;
-    store.info = DispatchStoreInfo{"demo", "demo-pc", "고향집 역삼점", "02-555-1234", "서울 강남구 역삼동", "736-1",
-                                   "1층 고향집", "314987", "544750"};
-    store.centerid = "gn01";
+    store.info = demoStore();
     submission.setStore(store);
     submission.setWebClient(&web);
     submission.setSafeNumbers(&safe);

@@ -89,10 +89,10 @@ TEST_F(SimServices, AddressCheckSendsTheFeeRequestOrAsksTheDispatchServer) {
     FakeOrderDispatch dispatch;
     OrderEntryPanel panel(clock, &dispatch, &geocoder);
     OrderEntrySettings s;
-    s.storeid = QStringLiteral("demo");
-    s.terminalid = QStringLiteral("demo-pc");
-    s.comktmx = QStringLiteral("309000");
-    s.comktmy = QStringLiteral("545000");
+    s.identity.storeid = QStringLiteral("demo");
+    s.identity.terminalid = QStringLiteral("demo-pc");
+    s.position.x = QStringLiteral("309000");
+    s.position.y = QStringLiteral("545000");
     s.sendtype1 = QStringLiteral("1");
     panel.setSettings(s);
     auto *lot = panel.findChild<QLineEdit *>(QStringLiteral("txt_addr2"));
