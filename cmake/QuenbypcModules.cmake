@@ -1,9 +1,17 @@
 # Precompiled headers: the Qt (and test) headers every file includes are parsed once per
-# target instead of once per file. PCH names the set: core (no widgets), widgets or tests.
+# set instead of once per file. SET names the header set: qt_core (no widgets), qt_widgets
+# or tests. The first target of a set compiles its header; the others reuse that one.
 option(QUENBYPC_PCH "Precompile the common Qt headers" ON)
 function(quenbypc_pch target set)
-  if(QUENBYPC_PCH)
+  if(NOT QUENBYPC_PCH)
+    return()
+  endif()
+  get_property(_owner GLOBAL PROPERTY QUENBYPC_PCH_OWNER_${set})
+  if(_owner)
+    target_precompile_headers(${target} REUSE_FROM ${_owner})
+  else()
     target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${set}.h)
+    set_property(GLOBAL PROPERTY QUENBYPC_PCH_OWNER_${set} ${target})
   endif()
 endfunction()
 
@@ -34,6 +42,12 @@ function(quenbypc_module name)
   endif()
 endfunction()
 
+# Qt Test defines the test program's own folders as macros; no test reads them, and
+# leaving them out lets every test program share one precompiled header.
+function(quenbypc_test_flags target)
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+endfunction()
+
 # One test executable per folder of tests/, linked with the shared test main.
 # EXCLUDE names source files of the folder that belong to other programs.
 function(quenbypc_test name)
@@ -49,6 +63,7 @@ function(quenbypc_test name)
   endif()
   add_executable(${name} ${_src})
   target_link_libraries(${name} PRIVATE test_support ${T_DEPS})
+  quenbypc_test_flags(${name})
   quenbypc_pch(${name} tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
