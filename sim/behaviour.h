@@ -16,7 +16,8 @@ enum class PrecheckMode {
 
 // What the dispatch server does with a message of one code.
 struct CodeRule {
-    bool silent = false; // no answer at all
+    bool silent = false;  // no answer at all
+    bool swallow = false; // the line is lost: journalled, never acted on
     int delayMs = 0;     // answer after this long
 };
 

@@ -117,6 +117,10 @@ void DispatchServer::handleLine(Session *s, const QByteArray &bytes) {
 
     const QStringList &f = line.fields;
     const QString code = f.value(0);
+    if (behaviour_.codes.value(code).swallow) {
+        journal_.event(QStringLiteral("%1 swallowed (told to lose it)").arg(code));
+        return;
+    }
     if (code == QLatin1String("CONN"))
         onConn(s, f);
     else if (s->storeId.isEmpty())

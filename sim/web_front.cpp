@@ -159,8 +159,9 @@ QString WebRouter::controlHelp() {
         "  /_sim/store prepaid=0|1 balance=N prepaid store and deposit balance\n"
         "              position=0|1          the store's position on record (0: the login\n"
         "                                    reply carries \"0\" coordinates)\n"
-        "  /_sim/dispatch/code code=C silent=1 | delay_ms=N | clear=1\n"
-        "                                    leave the answer to a store code out, or send it late\n"
+        "  /_sim/dispatch/code code=C silent=1 | swallow=1 | delay_ms=N | clear=1\n"
+        "                                    leave the answer to a store code out, lose the line\n"
+        "                                    altogether, or send the answer late\n"
         "  /_sim/dispatch/close              drop every store connection\n"
         "  /_sim/dispatch/send line=L        send a raw line (e.g. TD9999) to every store\n"
         "  /_sim/web/fault action=A fault=F [count=N] [delay_ms=N]\n"
@@ -230,6 +231,7 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
         }
         CodeRule rule;
         rule.silent = val("silent") == QLatin1String("1");
+        rule.swallow = val("swallow") == QLatin1String("1");
         rule.delayMs = val("delay_ms").toInt();
         behaviour_.codes.insert(code, rule);
         return controlReply(true, {});

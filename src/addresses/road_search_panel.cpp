@@ -197,7 +197,8 @@ void RoadSearchPanel::btn_juso_cancel1Click() { hidePanel(); }
 void RoadSearchPanel::ApplyRoadAddress() {
     RunGuarded("ApplyRoadAddress: ", [&] {
         const int row = grid_->currentRow();
-        if (!target_ || row < 0)
+        // A locked order form (a request on its way) takes no address.
+        if (!target_ || row < 0 || target_->submissionRunning())
             return;
         QStringList fields;
         for (int k = 0; k < kRoadResultFields; ++k) {

@@ -17,8 +17,16 @@ MainDispatchWindows::MainDispatchWindows(MainDispatchLabels labels, SystemClockS
 // The delivery detail window and the message panel are not part of this build: answers
 // meant for them are only noted.
 void MainDispatchWindows::OnPrecheckAnswer(bool detail, const QStringList &fields) {
+    // The answer may end in a box that waits for the staff; it is handed over once this
+    // line's handling is done, so that the next lines are handled while the box is open.
     if (!detail && submission_)
-        submission_->OnPrecheckAnswer(fields);
+        QMetaObject::invokeMethod(
+            submission_.data(),
+            [submission = submission_, fields] {
+                if (submission)
+                    submission->OnPrecheckAnswer(fields);
+            },
+            Qt::QueuedConnection);
     else
         qCInfo(lcMainDispatch) << "pre-check answer without a window to take it:" << fields.value(0);
 }

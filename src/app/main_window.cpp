@@ -22,6 +22,7 @@
 #include "orders/delivery_list_panel.h"
 #include "orders/order_entry_panel.h"
 #include "orders/order_submission.h"
+#include "orders/pending_dispatches.h"
 #include "settings/grid_layouts.h"
 #include "settings/grid_layout_dialog.h"
 #include "ui_common/message_box.h"
@@ -313,6 +314,9 @@ void MainWindow::buildPanels() {
     orderPort_ = std::make_unique<MainOrderDispatchPort>(*dispatch_);
     orderEntry_ = new OrderEntryPanel(ctx_.clock, orderPort_.get(), geocoder_.get(), orderRegion_);
     orderRegion_->layout()->addWidget(orderEntry_);
+    // No order before the store's data is in: the entry stays locked until the start
+    // after the login has handed it the store's values.
+    orderEntry_->setLock(OrderEntryPanel::Lock::Loading);
     dispatchWindows_->setOrderEntry(orderEntry_);
     // A failed or closed link ends whatever the busy panel was waiting for.
     connect(dispatch_.get(), &DispatchController::busyFinished, orderEntry_,
@@ -335,10 +339,30 @@ void MainWindow::buildPanels() {
             [this] { depositWarning_->start(lbl_delivery_money->text()); });
     connect(submission_, &OrderSubmission::serverAlertRequested, this,
             [this](const QString &title, const QString &text, int ms) { ShowEventAlert(alter_server, title, text, ms); });
-    connect(submission_, &OrderSubmission::submitted, this, [this](const QString &) {
+    // A saved request is shown in the list whether or not the dispatch link took it.
+    connect(submission_, &OrderSubmission::saved, this, [this](const QString &) {
         QCoro::connect(writeBackPorts_->LoadDeliveryList(QString()), this, [] {});
     });
     dispatchWindows_->setSubmission(submission_);
+
+    // Saved requests wait for the dispatch server's answer; those it never got are marked
+    // in the list and the status bar until they are sent again.
+    pendingDispatches_ = new PendingDispatches(*orderPort_, this);
+    submission_->setPendingDispatches(pendingDispatches_);
+    connect(pendingDispatches_, &PendingDispatches::changed, this, [this] {
+        deliveryList_->setUndispatched(pendingDispatches_->undispatched());
+        updateLinkStatus();
+    });
+    connect(deliveryList_, &DeliveryListPanel::resendUndispatchedRequested, this, &MainWindow::resendUndispatched);
+    // Seen as the lines arrive, before they wait in the inbox: the pre-check answer is in
+    // hand (its time bound stops), and the dispatch server has answered for a request.
+    connect(dispatch_.get(), &DispatchController::lineArrived, this, [this](const DispatchLine &line) {
+        const QString code = line.code();
+        if (code == QLatin1String("TD1000"))
+            submission_->precheckAnswerArrived();
+        else if (code == QLatin1String("TD1020") || code == QLatin1String("TD1021"))
+            pendingDispatches_->answered(line.fields.value(1).trimmed());
+    });
 
     // The order entry is the form the address book and the road-name search fill.
     orderEntry_->setSendTimer(sendTimer_);
@@ -373,7 +397,19 @@ void MainWindow::buildPanels() {
 }
 
 void MainWindow::updateLinkStatus() {
-    statusPanel2_->setText(DispatchController::statusText(dispatch_->linkStatus(), ctx_.clock.now()));
+    QString text = DispatchController::statusText(dispatch_->linkStatus(), ctx_.clock.now());
+    if (const QString pending = pendingDispatches_ ? pendingDispatches_->statusText() : QString(); !pending.isEmpty())
+        text += QStringLiteral(" · ") + pending;
+    statusPanel2_->setText(text);
+}
+
+void MainWindow::resendUndispatched() {
+    if (!dispatch_->isUp()) {
+        ShowEventAlert(AdvAlertWindow1, QStringLiteral("배달요청"), QStringLiteral("배달대행에 연결되지 않았습니다."), 1500);
+        return;
+    }
+    for (const QString &saleno : pendingDispatches_->undispatched())
+        pendingDispatches_->resend(saleno);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
@@ -683,6 +719,7 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     store.arriveminute = session_.arriveMinutes;
     store.sendtype1 = session_.sendtype1;
     submission_->setStore(store);
+    orderEntry_->setLock(OrderEntryPanel::Lock::None);
     step(QStringLiteral("order entry"));
 
     dispatch_->startKeepAlive();

@@ -38,6 +38,7 @@ class Geocoder;
 class MainOrderDispatchPort;
 class OrderEntryPanel;
 class OrderSubmission;
+class PendingDispatches;
 class SafeNumberService;
 class RoadSearchPanel;
 class DispatchLineHandler;
@@ -64,6 +65,7 @@ public:
     DispatchController &dispatch() { return *dispatch_; }
     OrderEntryPanel &orderEntry() { return *orderEntry_; }
     OrderSubmission &submission() { return *submission_; }
+    PendingDispatches &pendingDispatches() { return *pendingDispatches_; }
     AddressBookPanel &addressBook() { return *addressBook_; }
     // The low-deposit warning; the order submission starts it.
     DepositWarning &depositWarning() { return *depositWarning_; }
@@ -115,6 +117,9 @@ private:
     void buildDispatch();
     void buildPanels();
     void updateLinkStatus();
+    // "미전송 다시 전송": every request saved but not dispatched goes out again with its
+    // own sale number.
+    void resendUndispatched();
     void onShown();
     void onActivated();
     QCoro::Task<> runLoginAndStart();
@@ -164,6 +169,7 @@ private:
     std::unique_ptr<Geocoder> geocoder_;
     std::unique_ptr<SafeNumberService> safeNumbers_;
     OrderSubmission *submission_ = nullptr;
+    PendingDispatches *pendingDispatches_ = nullptr;
     AddressImportLauncher *addressImport_ = nullptr;
     std::unique_ptr<MainOrderDispatchPort> orderPort_;
     OrderEntryPanel *orderEntry_ = nullptr;

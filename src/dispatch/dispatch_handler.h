@@ -12,7 +12,9 @@
 class Clock;
 class DispatchController;
 
-// The main window's side of the received lines.
+// The main window's side of the received lines. Its calls run inside a line's handling,
+// which holds up every later line: none of them may wait for the staff (no modal box);
+// what needs a box hands the work over to run after the handling.
 class DispatchWindows {
 public:
     virtual ~DispatchWindows() = default;

@@ -1,6 +1,14 @@
 #include "orders/delivery_list_model.h"
 
+#include <QColor>
+
 using namespace DeliveryList;
+
+namespace {
+const QString kUndispatchedText = QStringLiteral("미전송");
+const QString kUndispatchedTip =
+    QStringLiteral("저장되었으나 배달대행사 서버로 전송되지 않은 요청입니다. \"미전송 다시 전송\"을 누르세요.");
+} // namespace
 
 DeliveryListModel::DeliveryListModel(QObject *parent) : QAbstractTableModel(parent) { rows_.append(Row{}); }
 
@@ -13,6 +21,22 @@ QVariant DeliveryListModel::data(const QModelIndex &index, int role) const {
         return {};
     const Row &row = rows_.at(index.row());
     const QString &text = row[index.column()];
+    if (isUndispatched(index.row())) {
+        switch (role) {
+        case Qt::DisplayRole:
+            if (index.column() == ColStatusText)
+                return kUndispatchedText;
+            break;
+        case Qt::BackgroundRole:
+            return QColor(0xFF, 0xC8, 0x78);
+        case Qt::ForegroundRole:
+            return QColor(Qt::black);
+        case Qt::ToolTipRole:
+            return kUndispatchedTip;
+        default:
+            break;
+        }
+    }
     switch (role) {
     case Qt::DisplayRole:
         // The empty row of an empty list shows nothing, not a zero amount.
@@ -105,4 +129,17 @@ QString DeliveryListModel::customerNumber(const QString &saleno) const {
         return QStringLiteral("0");
     const QString no = rows_.at(row)[ColCustomerNo].trimmed();
     return no.isEmpty() ? QStringLiteral("0") : no;
+}
+
+void DeliveryListModel::setUndispatched(QSet<QString> salenos) {
+    if (salenos == undispatched_)
+        return;
+    undispatched_ = std::move(salenos);
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, 0), index(rows_.size() - 1, kColumnCount - 1));
+}
+
+bool DeliveryListModel::isUndispatched(int row) const {
+    return row >= 0 && row < rows_.size() && !undispatched_.isEmpty() &&
+           undispatched_.contains(rows_.at(row)[ColSaleNo].trimmed());
 }

@@ -13,6 +13,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QSet>
 
 class DeliveryListModel : public QAbstractTableModel, public RequestRows, public OpenRequestSource {
     Q_OBJECT
@@ -45,6 +46,12 @@ public:
     // Column 22 of the order with this sale number; "0" when there is none or it is empty.
     QString customerNumber(const QString &saleno) const;
 
+    // The requests saved but not dispatched: their rows get their own colour, "미전송"
+    // as status text and a tooltip that says so.
+    void setUndispatched(QSet<QString> salenos);
+    bool isUndispatched(int row) const;
+
 private:
     QList<DeliveryList::Row> rows_;
+    QSet<QString> undispatched_;
 };

@@ -51,6 +51,14 @@ DeliveryListPanel::DeliveryListPanel(const Clock &clock, QWidget *parent)
     btn_orderdetail->setAccessibleName(btn_orderdetail->text());
     connect(btn_orderdetail, &QPushButton::clicked, this, [this] { emit detailRequested(selectedRow()); });
 
+    btn_resend_undispatched = new QPushButton(QStringLiteral("미전송 다시 전송"), this);
+    btn_resend_undispatched->setObjectName(QStringLiteral("btn_resend_undispatched"));
+    btn_resend_undispatched->setAccessibleName(btn_resend_undispatched->text());
+    btn_resend_undispatched->setToolTip(
+        QStringLiteral("저장되었으나 배달대행사 서버로 전송되지 않은 요청을 같은 요청번호로 다시 전송합니다."));
+    btn_resend_undispatched->hide();
+    connect(btn_resend_undispatched, &QPushButton::clicked, this, &DeliveryListPanel::resendUndispatchedRequested);
+
     // The list's caption and its button stand beside the list, not above or below it: on
     // a low screen the height goes to the list's rows.
     auto *caption = new QLabel(QStringLiteral("배달요청 목록"), this);
@@ -70,6 +78,7 @@ DeliveryListPanel::DeliveryListPanel(const Clock &clock, QWidget *parent)
     side->setSpacing(4);
     side->addWidget(caption);
     side->addWidget(btn_orderdetail);
+    side->addWidget(btn_resend_undispatched);
     side->addStretch(1);
     layout->addLayout(side);
 }
@@ -121,4 +130,9 @@ int DeliveryListPanel::selectedRow() const {
         return selected.first().row();
     const QModelIndex current = grd_delivery_temp->currentIndex();
     return current.isValid() ? current.row() : -1;
+}
+
+void DeliveryListPanel::setUndispatched(const QSet<QString> &salenos) {
+    model_->setUndispatched(salenos);
+    btn_resend_undispatched->setVisible(!salenos.isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "orders/delivery_list_model.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QWidget>
@@ -49,6 +50,10 @@ public:
     // The selected row, -1 when none.
     int selectedRow() const;
 
+    // The requests saved but not dispatched: marked in the list, and the button that
+    // sends them again is shown while there are any.
+    void setUndispatched(const QSet<QString> &salenos);
+
 signals:
     // The order detail of a row was asked for (double-click or "자세히보기").
     void detailRequested(int row);
@@ -56,12 +61,15 @@ signals:
     void layoutSettingsRequested();
     // A load has put its rows into the list.
     void loaded();
+    // "미전송 다시 전송": the requests saved but not dispatched are to be sent again.
+    void resendUndispatchedRequested();
 
 private:
     const Clock &clock_;
     DeliveryListModel *model_;
     QTableView *grd_delivery_temp;
     QPushButton *btn_orderdetail;
+    QPushButton *btn_resend_undispatched;
     QPointer<web::WebClient> web_;
     QSqlDatabase db_;
     QString storeid_;

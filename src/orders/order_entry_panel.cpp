@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -27,9 +28,12 @@
 #include <cmath>
 #include <exception>
 
+Q_LOGGING_CATEGORY(lcOrderEntry, "quenbypc.orders.entry")
+
 namespace {
 
 const QString kBusyText = QStringLiteral("데이터 처리 중입니다.\r\n\r\n잠시만 기다려 주세요.");
+const QString kLoadingText = QStringLiteral("업소 정보를 불러오는 중입니다.\r\n\r\n잠시만 기다려 주세요.");
 const QString kFeeCheckTitle = QStringLiteral("대행료확인");
 const QString kLinkDownText = QStringLiteral("배달대행에 연결되지 않았습니다.");
 constexpr int kLinkDownAlertMs = 1500;
@@ -250,11 +254,16 @@ void OrderEntryPanel::buildUi() {
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(btn_ordersend);
     buttons->addWidget(btn_cancel);
+    // Everything that takes input sits in one area, which a lock disables as a whole.
+    entryArea_ = new QWidget(this);
+    auto *fields = new QVBoxLayout(entryArea_);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->addLayout(form);
+    fields->addLayout(keypad);
+    fields->addLayout(buttons);
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 4);
-    top->addLayout(form);
-    top->addLayout(keypad);
-    top->addLayout(buttons);
+    top->addWidget(entryArea_);
     top->addWidget(pnl_loading);
 
     for (QLineEdit *e : {txt_tel1, txt_price1, txt_addr2, txt_addr3, txt_delivery_space, txt_delivery_price})
@@ -346,6 +355,33 @@ QuoteState OrderEntryPanel::quoteState() const {
                       txt_delivery_price->text(), geocodedAddr1_, geocodedAddr2_};
 }
 
+DeliveryRequest OrderEntryPanel::deliveryRequest() const {
+    DeliveryRequest r;
+    r.entry = values();
+    r.customerNo = customerNo_;
+    r.limitDistance = limitDistance_;
+    r.geocodedAddr1 = geocodedAddr1_;
+    r.geocodedAddr2 = geocodedAddr2_;
+    return r;
+}
+
+void OrderEntryPanel::setLock(Lock lock) {
+    lock_ = lock;
+    entryArea_->setEnabled(lock == Lock::None);
+    pnl_loading->setText(lock == Lock::Loading ? kLoadingText : kBusyText);
+    pnl_loading->setVisible(lock != Lock::None);
+}
+
+OrderEntryPanel::AddressKey OrderEntryPanel::currentAddressKey() const {
+    return AddressKey{txt_addr1->text().trimmed(), txt_addr2->text().trimmed()};
+}
+
+void OrderEntryPanel::forgetLookups() {
+    ++checkGeneration_;
+    addressAsked_.reset();
+    feeAsked_.reset();
+}
+
 OrderEntryValues OrderEntryPanel::values() const {
     OrderEntryValues v;
     v.phone = txt_tel1->text().trimmed();
@@ -373,6 +409,7 @@ OrderEntryValues OrderEntryPanel::values() const {
 }
 
 void OrderEntryPanel::takeAreaAddress(const QString &addr1) {
+    forgetLookups();
     txt_addr1->setText(addr1);
     txt_ktm_x->setText(QStringLiteral("0"));
     txt_ktm_y->setText(QStringLiteral("0"));
@@ -505,6 +542,7 @@ void OrderEntryPanel::RequestFee() {
         r.addr3 = txt_addr3->text().trimmed();
         r.x = x.trimmed();
         r.y = y.trimmed();
+        feeAsked_ = currentAddressKey();
         if (dispatch_)
             dispatch_->sendLine(DispatchMessages::feeRequest(r));
     } catch (const std::exception &e) {
@@ -513,12 +551,22 @@ void OrderEntryPanel::RequestFee() {
 }
 
 void OrderEntryPanel::ApplyFeeAnswer(const QString &fee, const QString &limit) {
+    // An answer for lines that have changed since it was asked is dropped: the fee of the
+    // old address must not go out with the new one.
+    if (!feeAsked_ || *feeAsked_ != currentAddressKey()) {
+        qCInfo(lcOrderEntry) << "fee answer for another address dropped";
+        return;
+    }
     limitDistance_ = limit;
     txt_delivery_price->setText(MoneyText(fee));
     pnl_calltime->show();
 }
 
 void OrderEntryPanel::applyAddressAnswer(const QString &x, const QString &y) {
+    if (!addressAsked_ || *addressAsked_ != currentAddressKey()) {
+        qCInfo(lcOrderEntry) << "position answer for another address dropped";
+        return;
+    }
     txt_ktm_x->setText(x);
     txt_ktm_y->setText(y);
     geocodedAddr1_ = txt_addr1->text().trimmed();
@@ -537,29 +585,10 @@ void OrderEntryPanel::txt_addr2Exit() {
         QCoro::connect(CheckAddress(), this, [] {});
 }
 
-QCoro::Task<> OrderEntryPanel::GeocodeAddress(QString line1, QString line2) {
-    if (line1.isEmpty())
-        co_return;
-    txt_ktm_x->setText(QStringLiteral("0"));
-    txt_ktm_y->setText(QStringLiteral("0"));
+QCoro::Task<geocoding::GeocodeReading> OrderEntryPanel::GeocodeAddress(QString line1, QString line2) {
     if (!geocoder_)
-        co_return;
-    QPointer<OrderEntryPanel> self(this);
-    const geocoding::GeocodeReading reading = co_await geocoder_->lookup(line1, line2);
-    if (!self)
-        co_return;
-    if (reading.hit) {
-        txt_ktm_x->setText(reading.hit->x);
-        txt_ktm_y->setText(reading.hit->y);
-        // The position belongs to the lines that were looked up; when the fields have
-        // changed meanwhile, the quote rules notice it.
-        geocodedAddr1_ = line1.trimmed();
-        geocodedAddr2_ = line2.trimmed();
-        edt_road_name->setText(reading.hit->roadName);
-        edt_road_no->setText(reading.hit->buildingNo);
-    }
-    if (reading.parsed && dispatch_)
-        dispatch_->setOrderWait(false);
+        co_return geocoding::GeocodeReading{};
+    co_return co_await geocoder_->lookup(line1, line2);
 }
 
 QCoro::Task<> OrderEntryPanel::CheckAddress() {
@@ -570,22 +599,35 @@ QCoro::Task<> OrderEntryPanel::CheckAddress() {
         co_return;
     resetFeeAndPosition();
 
-    // A newer check makes this one's answer stale.
+    // The answer belongs to these lines: a newer check, a cleared entry or another
+    // address makes it stale, and a stale answer is dropped.
     const int generation = ++checkGeneration_;
+    const AddressKey asked{line1, line2};
     QPointer<OrderEntryPanel> self(this);
     ++pendingLookups_;
-    co_await GeocodeAddress(line1, line2);
+    const geocoding::GeocodeReading reading = co_await GeocodeAddress(line1, line2);
     if (!self)
         co_return;
     --pendingLookups_;
-    if (generation != checkGeneration_)
+    if (generation != checkGeneration_ || currentAddressKey() != asked)
         co_return;
+    if (reading.hit) {
+        txt_ktm_x->setText(reading.hit->x);
+        txt_ktm_y->setText(reading.hit->y);
+        geocodedAddr1_ = line1;
+        geocodedAddr2_ = line2;
+        edt_road_name->setText(reading.hit->roadName);
+        edt_road_no->setText(reading.hit->buildingNo);
+    }
+    if (reading.parsed && dispatch_)
+        dispatch_->setOrderWait(false);
 
     if (CoordinatesValidFor(quoteState())) {
         if (settings_.mapEnabled)
             emit customerMarkerRequested(txt_ktm_x->text(), txt_ktm_y->text());
         RequestFee();
     } else if (dispatch_) {
+        addressAsked_ = asked;
         dispatch_->sendAddressRequest(line1, line2, line3);
     }
 }
@@ -596,6 +638,8 @@ void OrderEntryPanel::SendOrder() {
 
 QCoro::Task<> OrderEntryPanel::SendOrderTask() {
     QPointer<OrderEntryPanel> self(this);
+    if (lock_ != Lock::None)
+        co_return;
     try {
         const OrderEntryValues v = values();
         // 1. A changed arrival time is confirmed first.
@@ -644,10 +688,11 @@ QCoro::Task<> OrderEntryPanel::SendOrderTask() {
 
 void OrderEntryPanel::setSubmitting(bool on) {
     btn_ordersend->setEnabled(!on);
-    pnl_loading->setVisible(on);
+    pnl_loading->setVisible(on || lock_ != Lock::None);
 }
 
 void OrderEntryPanel::ClearOrderEntry() {
+    forgetLookups();
     txt_tel1->clear();
     txt_price1->setText(QStringLiteral("0"));
     quotedPrice_ = QStringLiteral("0");
@@ -680,7 +725,7 @@ void OrderEntryPanel::ClearOrderEntry() {
     txt_arriveminute->setText(QString::number(settings_.arriveminute + extraArrivalMinutes_));
     rdo_delay_time0->setChecked(true);
     btn_ordersend->setEnabled(true);
-    pnl_loading->hide();
+    pnl_loading->setVisible(lock_ != Lock::None);
     pnl_calltime->hide();
     keypadTarget_ = txt_addr2;
 }
@@ -702,7 +747,9 @@ QLineEdit *OrderEntryPanel::edit(OrderField field) const {
 
 bool OrderEntryPanel::sendButtonEnabled() const { return btn_ordersend->isEnabled(); }
 
-bool OrderEntryPanel::submissionRunning() const { return sendTimer_ && sendTimer_->isActive(); }
+bool OrderEntryPanel::submissionRunning() const {
+    return lock_ != Lock::None || (sendTimer_ && sendTimer_->isActive());
+}
 
 bool OrderEntryPanel::orderWait() const { return dispatch_ && dispatch_->orderWait(); }
 
@@ -740,6 +787,7 @@ void OrderEntryPanel::setKeypadTarget(OrderField field) {
 }
 
 void OrderEntryPanel::resetFeeAndPosition() {
+    forgetLookups();
     txt_delivery_space->setText(QStringLiteral("0"));
     txt_delivery_price->setText(QStringLiteral("0"));
     txt_ktm_x->setText(QStringLiteral("0"));
@@ -762,7 +810,7 @@ void OrderEntryPanel::setRoadSearchBusy(bool busy) {
 
 // --- what the submission changes -----------------------------------------------------
 
-void OrderEntryPanel::showBusy(bool on) { pnl_loading->setVisible(on); }
+void OrderEntryPanel::showBusy(bool on) { pnl_loading->setVisible(on || lock_ != Lock::None); }
 
 void OrderEntryPanel::setSendEnabled(bool on) { btn_ordersend->setEnabled(on); }
 

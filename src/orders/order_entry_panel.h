@@ -13,6 +13,7 @@
 #include "addresses/address_target.h"
 #include "core/store_profile.h"
 #include "addresses/geocoding.h"
+#include "orders/delivery_request.h"
 #include "orders/order_entry_rules.h"
 
 #include <QPointer>
@@ -21,6 +22,8 @@
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
+
+#include <optional>
 
 class BookingComboBox;
 class Clock;
@@ -45,21 +48,6 @@ struct OrderEntrySettings {
     bool mapEnabled = false;      // "myinfo"/"mainform" value2 is "1"
 };
 
-// Everything the submission reads from the entry.
-struct OrderEntryValues {
-    QString phone;
-    QString amount;       // digits
-    QString paymentType;  // "01" cash, "02" card, "03" prepaid
-    QString addr1, addr2, addr3;
-    QString memo;
-    QString x, y;
-    QString roadName, buildingNo;
-    QString distance;     // whole metres, digits
-    QString fee;          // won, digits
-    int bookingIndex = 0;
-    QString bookingText;
-    DelayChoice delay = DelayChoice::Standard;
-};
 
 class OrderEntryPanel : public QWidget, public AddressTarget {
     Q_OBJECT
@@ -94,6 +82,16 @@ public:
     bool addressLookupPending() const { return pendingLookups_ > 0; }
 
     OrderEntryValues values() const;
+    // The entry as one request, for the submission to keep.
+    DeliveryRequest deliveryRequest() const;
+
+    // Why the entry takes no input: the store's data is still being loaded after the
+    // login, or a submission is on its way. While locked the fields, the keypad and both
+    // buttons are disabled, the busy panel says why, and the address panels' picks are
+    // refused (submissionRunning()).
+    enum class Lock { None, Loading, Submitting };
+    void setLock(Lock lock);
+    Lock lock() const { return lock_; }
 
     // An area address taken from the address book, the road-name search or the map:
     // the position is forgotten and the booking list refreshed.
@@ -166,11 +164,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The address lines an answer of the dispatch server belongs to.
+    struct AddressKey {
+        QString addr1, addr2;
+        bool operator==(const AddressKey &) const = default;
+    };
+    AddressKey currentAddressKey() const;
+    // Forgets every outstanding lookup: answers that are still on their way are dropped.
+    void forgetLookups();
+
     void buildUi();
     void onAmountEdited(const QString &text);
     void onFieldEntered(QLineEdit *field);
     void onFieldLeft(QLineEdit *field);
-    QCoro::Task<> GeocodeAddress(QString line1, QString line2);
+    QCoro::Task<geocoding::GeocodeReading> GeocodeAddress(QString line1, QString line2);
     DelayChoice delayChoice() const;
     QuoteState quoteState() const;
     bool cardPanelShown() const;
@@ -190,6 +197,9 @@ private:
     int extraArrivalMinutes_ = 0;
     int pendingLookups_ = 0;
     int checkGeneration_ = 0;
+    std::optional<AddressKey> addressAsked_; // the lines "TD1006" is out for
+    std::optional<AddressKey> feeAsked_;     // the lines the last fee request was for
+    Lock lock_ = Lock::None;
     bool started_ = false;
     QPointer<const QTimer> sendTimer_;
 
@@ -198,7 +208,9 @@ private:
     QLineEdit *txt_delivery_space, *txt_delivery_price, *txt_arriveminute;
     QLineEdit *edt_search_juso1;
     QPushButton *btn_new_search, *btn_jibun_search;
-    QWidget *pnl_cardtype, *pnl_app, *pnl_calltime, *pnl_loading;
+    QWidget *entryArea_;
+    QWidget *pnl_cardtype, *pnl_app, *pnl_calltime;
+    QLabel *pnl_loading;
     QCheckBox *chk_card1, *chk_app1, *chk_addr2_san;
     QComboBox *txt_note1;
     BookingComboBox *ccbx_booking1;

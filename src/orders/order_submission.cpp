@@ -4,6 +4,7 @@
 #include "customers/customer_table.h"
 #include "orders/order_dispatch_port.h"
 #include "orders/order_entry_panel.h"
+#include "orders/pending_dispatches.h"
 #include "orders/submission_rules.h"
 #include "core/wire_text.h"
 #include "core/numbers.h"
@@ -55,16 +56,24 @@ void OrderSubmission::selectFirstBooking() { panel_.selectFirstBooking(); }
 
 void OrderSubmission::selectStandardDelay() { panel_.selectStandardDelay(); }
 
+void OrderSubmission::lockEntry(bool on) {
+    panel_.setLock(on ? OrderEntryPanel::Lock::Submitting : OrderEntryPanel::Lock::None);
+}
+
 void OrderSubmission::finish() {
     state_ = State::Idle;
+    request_.reset();
     precheckWatchdog_.stop();
+    lockEntry(false);
     emit finished();
 }
 
+// The submission ends before its box is shown: the entry is free again while the box
+// is open.
 void OrderSubmission::giveBack(const QString &caption, const QString &text) {
     setSendEnabled(true);
-    ShowMessageBox(caption, 1, text);
     finish();
+    ShowMessageBox(caption, 1, text);
 }
 
 void OrderSubmission::stopWaiting() {
@@ -75,6 +84,11 @@ void OrderSubmission::stopWaiting() {
 }
 
 void OrderSubmission::StartSubmission() {
+    if (state_ != State::Idle) {
+        ShowMessageBox(kRequestCaption, 1, kSubmissionRunning);
+        return;
+    }
+    lockEntry(true);
     sendTickCount_ = 0;
     setBusy(true);
     panel_.repaint();
@@ -107,10 +121,13 @@ void OrderSubmission::SendTimerTick() {
     setBusy(false);
     sendTimer_.stop();
 
-    const OrderEntryValues v = panel_.values();
+    // The request is taken from the entry here, once: the entry has been locked since the
+    // click, and the address answer the wait was for is in.
+    request_ = panel_.deliveryRequest();
+    const OrderEntryValues &v = request_->entry;
     if (store_.sendtype1 == QLatin1String("1")) {
-        if (v.x.size() < 3 || v.y.size() < 3 || v.addr1.trimmed() != panel_.geocodedAddr1() ||
-            v.addr2.trimmed() != panel_.geocodedAddr2()) {
+        if (v.x.size() < 3 || v.y.size() < 3 || v.addr1.trimmed() != request_->geocodedAddr1 ||
+            v.addr2.trimmed() != request_->geocodedAddr2) {
             giveBack(kAddressCaption, kPositionStale);
             return;
         }
@@ -134,6 +151,11 @@ void OrderSubmission::SendTimerTick() {
     state_ = State::PrecheckSent;
     if (precheckTimeoutMs_ > 0)
         precheckWatchdog_.start(precheckTimeoutMs_);
+}
+
+void OrderSubmission::precheckAnswerArrived() {
+    if (state_ == State::PrecheckSent)
+        precheckWatchdog_.stop();
 }
 
 void OrderSubmission::onPrecheckTimeout() {
@@ -168,17 +190,22 @@ void OrderSubmission::OnPrecheckAnswer(const QStringList &fields) {
     }
     if (d.lowDepositWarning)
         emit lowDepositWarningRequested();
-    if (d.save)
-        SaveAndDispatch();
+    if (d.save && request_)
+        SaveAndDispatch(*request_);
+    else if (d.save)
+        giveBack(kRequestCaption, kNotSent);
 }
 
-QCoro::Task<> OrderSubmission::SaveAndDispatch() {
+QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
     state_ = State::Saving;
+    request_ = delivery;
+    lockEntry(true);
     QPointer<OrderSubmission> self(this);
-    OrderEntryValues v = panel_.values();
+    const OrderEntryValues &v = delivery.entry;
+    const SubmissionStore store = store_;
 
     // 1. The distance limit, on the distance as the field shows it (rounded metres).
-    if (!DistanceWithinLimit(v.distance, panel_.limitDistance())) {
+    if (!DistanceWithinLimit(v.distance, delivery.limitDistance)) {
         panel_.ClearOrderEntry();
         selectFirstBooking();
         giveBack(kRequestCaption, kOverLimit);
@@ -190,7 +217,6 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch() {
     co_await QCoro::sleepFor(std::chrono::milliseconds(1000));
     if (!self)
         co_return;
-    v = panel_.values();
     const QDateTime now = clock_.now();
     const QString datetime1 = FormatStamp(now);
 
@@ -198,7 +224,7 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch() {
     if (v.bookingIndex > 0)
         selectStandardDelay();
     const std::optional<QDateTime> arrival =
-        ArrivalMoment(now, v.bookingIndex, v.bookingText, store_.arriveminute, v.bookingIndex > 0 ? DelayChoice::Standard : v.delay);
+        ArrivalMoment(now, v.bookingIndex, v.bookingText, store.arriveminute, v.bookingIndex > 0 ? DelayChoice::Standard : v.delay);
     if (!arrival) {
         panel_.ClearOrderEntry();
         giveBack(kRequestCaption, kNoArrivalTime);
@@ -210,7 +236,7 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch() {
     // 5. The payment kind comes from the panel; 6. the position check.
     const QString cardtype = v.paymentType;
     const bool feeZero = TryToInt(v.fee).value_or(0) == 0;
-    if (store_.sendtype1 == QLatin1String("1") || (!v.addr1.trimmed().isEmpty() && !v.addr2.trimmed().isEmpty())) {
+    if (store.sendtype1 == QLatin1String("1") || (!v.addr1.trimmed().isEmpty() && !v.addr2.trimmed().isEmpty())) {
         if (DigitsOrDefault(v.x, kZero).size() < 4 || DigitsOrDefault(v.y, kZero).size() < 4 || feeZero) {
             giveBack(kAddressCaption, kPositionStale);
             co_return;
@@ -227,35 +253,35 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch() {
     }
 
     // 8. The straight-line distance, whole metres cut.
-    const QString deliveryspace = StraightLineMetres(v.x, v.y, store_.info.profile.position.x, store_.info.profile.position.y);
+    const QString deliveryspace = StraightLineMetres(v.x, v.y, store.info.profile.position.x, store.info.profile.position.y);
 
     // 9. The customer.
     if (tables_) {
         SaveCustomerRecord(*tables_,
                            CustomerRecord{phone, v.addr1, v.addr2, v.addr3, v.x, v.y, v.memo, safe, saleno},
-                           panel_.customerNo(), clock_.now());
+                           delivery.customerNo, clock_.now());
     }
 
     // 10-11. The save at the order web server.
     const web::WebAction *action = web::findAction(QStringLiteral("deliverysave"));
-    bool saved = false;
+    bool savedOk = false;
     if (web_ && action) {
         const auto item = [](const QString &name, const QString &value) { return web::FormItem{name, value}; };
         web::WebRequest request;
         request.action = *action;
         request.items = {
-            item(QStringLiteral("param1"), store_.info.identity.storeid),
+            item(QStringLiteral("param1"), store.info.identity.storeid),
             item(QStringLiteral("param3"), saleno),
-            item(QStringLiteral("param4"), store_.info.identity.centerid),
+            item(QStringLiteral("param4"), store.info.identity.centerid),
             item(QStringLiteral("param5"), kZero),
             item(QStringLiteral("param6"), datetime1),
             item(QStringLiteral("param7"), datetime2),
-            item(QStringLiteral("param8"), store_.info.profile.company),
-            item(QStringLiteral("param9"), StripFieldSeparators(store_.info.profile.tel1, kX)),
+            item(QStringLiteral("param8"), store.info.profile.company),
+            item(QStringLiteral("param9"), StripFieldSeparators(store.info.profile.tel1, kX)),
             item(QStringLiteral("param10"), QString()),
-            item(QStringLiteral("param11"), store_.info.profile.addr1),
-            item(QStringLiteral("param12"), store_.info.profile.addr2),
-            item(QStringLiteral("param13"), store_.info.profile.addr3),
+            item(QStringLiteral("param11"), store.info.profile.addr1),
+            item(QStringLiteral("param12"), store.info.profile.addr2),
+            item(QStringLiteral("param13"), store.info.profile.addr3),
             item(QStringLiteral("param14"), DigitsOrDefault(v.amount, kZero)),
             item(QStringLiteral("param15"), kZero),
             item(QStringLiteral("param16"), kZero),
@@ -271,7 +297,7 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch() {
             item(QStringLiteral("param31"), StripFieldSeparators(v.memo, kX)),
             item(QStringLiteral("param32"), deliveryspace),
             item(QStringLiteral("param33"), arrivalClock),
-            item(QStringLiteral("param34"), DigitsOrDefault(panel_.limitDistance(), kZero)),
+            item(QStringLiteral("param34"), DigitsOrDefault(delivery.limitDistance, kZero)),
             item(QStringLiteral("param35"), DigitsOrDefault(v.fee, kZero)),
             item(QStringLiteral("param36"), v.roadName.trimmed()),
             item(QStringLiteral("param37"), v.buildingNo.trimmed()),
@@ -280,16 +306,17 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch() {
         const web::WebResult result = co_await web_->post(std::move(request));
         if (!self)
             co_return;
-        saved = result.ok && result.reply && result.reply->textOr(QStringLiteral("results"), QString()) == QLatin1String("1") &&
+        savedOk = result.ok && result.reply && result.reply->textOr(QStringLiteral("results"), QString()) == QLatin1String("1") &&
                 web::recordsCount(*result.reply).value_or(0) == 1;
     }
-    if (!saved) {
+    if (!savedOk) {
         giveBack(kRequestCaption, kNotSent);
         co_return;
     }
+    emit saved(saleno);
 
     // 12. The dispatch message.
-    const DispatchStoreInfo info = trimmedStoreInfo(store_.info);
+    const DispatchStoreInfo info = trimmedStoreInfo(store.info);
     DispatchOrderFields order;
     order.saleno = saleno;
     order.requestStamp = datetime1;
@@ -307,12 +334,20 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch() {
     order.y = v.y;
     order.roadName = v.roadName;
     order.buildingNo = v.buildingNo;
-    if (!dispatch_.sendLine(DispatchMessages::dispatchOrder(info, order))) {
-        // Saved at the web server but never handed to the dispatch server: the store
-        // must know, and the entry stays for another try.
-        giveBack(kRequestCaption, kNotSent);
+    const QString line = DispatchMessages::dispatchOrder(info, order);
+    if (!dispatch_.sendLine(line)) {
+        // Saved at the web server but never handed to the dispatch server. Another click
+        // would save the order a second time, so the entry is emptied and the request
+        // stays in sight as not dispatched, to be sent again with this sale number.
+        if (pending_)
+            pending_->notHandedOver(saleno, line);
+        panel_.ClearOrderEntry();
+        selectFirstBooking();
+        giveBack(kRequestCaption, kSavedNotDispatched);
         co_return;
     }
+    if (pending_)
+        pending_->handedOver(saleno, line);
 
     // 13.
     panel_.ClearOrderEntry();

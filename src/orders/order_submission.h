@@ -20,6 +20,7 @@
 
 #include "customers/safe_number.h"
 #include "dispatch/dispatch_messages.h"
+#include "orders/delivery_request.h"
 #include "web/web_client.h"
 
 #include <QObject>
@@ -31,11 +32,13 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 class Clock;
 class OrderDispatchPort;
 class OrderEntryPanel;
 class LocalTables;
+class PendingDispatches;
 
 // The store session values the submission sends.
 struct SubmissionStore {
@@ -75,25 +78,35 @@ public:
     // True while `orderwait` is not "0". By default: the panel's address lookup is pending.
     void setOrderWaitSource(std::function<bool()> source) { orderWait_ = std::move(source); }
     void setRequestRows(RequestRows *rows) { rows_ = rows; }
+    // Where saved requests wait for the dispatch server's answer. None set: they are not
+    // followed.
+    void setPendingDispatches(PendingDispatches *pending) { pending_ = pending; }
     // How long the pre-check answer may take before the send button is given back.
     void setPrecheckTimeoutMs(int ms) { precheckTimeoutMs_ = ms; }
 
     State state() const { return state_; }
+    // The request on its way; none while Idle or still waiting for an address answer.
+    const std::optional<DeliveryRequest> &request() const { return request_; }
     int sendTickCount() const { return sendTickCount_; }
 
 public slots:
+    // Locks the entry and starts the wait; a second start while one runs is refused
+    // with a message.
     void StartSubmission();
     void SendTimerTick();
     // The "TD1000" answer, fields from the code on. Ignored unless a pre-check is pending.
     void OnPrecheckAnswer(const QStringList &fields);
+    // A "TD1000" line has been received: the answer is in hand even while it still waits
+    // in the inbox behind other lines, so the pre-check bound no longer runs.
+    void precheckAnswerArrived();
     // The dispatch connection was lost: a submission under way is given up.
     void onLinkLost();
     // The order detail's cancel: "TD1010" for the listed request. Errors are ignored.
     void SendCancellation(const QString &saleno);
 
 public:
-    // The save and the dispatch message; finishes Idle.
-    QCoro::Task<> SaveAndDispatch();
+    // The save and the dispatch message of the request; finishes Idle.
+    QCoro::Task<> SaveAndDispatch(DeliveryRequest delivery);
 
 signals:
     // The deposit label's new text.
@@ -102,6 +115,8 @@ signals:
     // The server alert window (title and text as plain text, display time in ms); the
     // alert window puts them into its own markup.
     void serverAlertRequested(const QString &title, const QString &text, int ms);
+    // The request was saved at the order web server (the list is to show it).
+    void saved(const QString &saleno);
     // The request was saved and handed to the dispatch link.
     void submitted(const QString &saleno);
     // The submission ended (either way); the state is Idle.
@@ -109,6 +124,7 @@ signals:
 
 private:
     void giveBack(const QString &caption, const QString &text);
+    void lockEntry(bool on);
     void stopWaiting();
     void finish();
     void setBusy(bool on);
@@ -126,6 +142,8 @@ private:
     QPointer<SafeNumberService> safeNumbers_;
     LocalTables *tables_ = nullptr;
     RequestRows *rows_ = nullptr;
+    PendingDispatches *pending_ = nullptr;
+    std::optional<DeliveryRequest> request_;
     std::function<bool()> orderWait_;
     QTimer precheckWatchdog_;
     int precheckTimeoutMs_ = kDefaultPrecheckTimeoutMs;

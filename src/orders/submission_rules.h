@@ -33,6 +33,10 @@ inline const QString kNoPrecheckAnswer =
     QStringLiteral("배달대행사 서버의 응답이 없습니다.\r배달대행요청을 다시 클릭하세요.");
 inline const QString kLinkLost =
     QStringLiteral("배달대행사 서버와의 연결이 끊어졌습니다.\r연결된 후 배달대행요청을 다시 클릭하세요.");
+inline const QString kSubmissionRunning =
+    QStringLiteral("앞의 배달요청을 전송하고 있습니다.\r전송이 끝난 후 다시 요청하세요.");
+inline const QString kSavedNotDispatched = QStringLiteral(
+    "배달요청이 저장되었으나 배달대행사 서버로 전송되지 않았습니다.\r요청 목록에서 미전송 요청을 다시 전송하세요.");
 // The alert when an address lookup is still outstanding after seven ticks: its title and
 // its text (plain text; the alert window renders both in its own markup, with the line
 // break as <br>).

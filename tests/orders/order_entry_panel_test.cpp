@@ -60,9 +60,11 @@ protected:
         edit("txt_price1")->setText(QStringLiteral("12,000"));
         panel.takeAreaAddress(QStringLiteral("서울 강남구 역삼동"));
         edit("txt_addr2")->setText(QStringLiteral("600"));
+        QCoro::waitFor(panel.CheckAddress()); // no geocoder: the dispatch server is asked
         panel.applyAddressAnswer(QStringLiteral("312000.5"), QStringLiteral("549000.25"));
         panel.ApplyFeeAnswer(QStringLiteral("3500"), QStringLiteral("5000"));
         dispatch.lines.clear();
+        dispatch.addressRequests.clear();
     }
 
     void send() { QCoro::waitFor(panel.SendOrderTask()); }
@@ -261,6 +263,7 @@ TEST_F(OrderEntryPanelTest, FeeRequestCarriesTheDistanceAndTheAnswerShowsTheArri
     edit("txt_addr2")->setText(QStringLiteral("600"));
     edit("txt_addr3")->setText(QStringLiteral("101|호"));
     // 3000 m east and 4000 m north of the store: 5000 m.
+    QCoro::waitFor(panel.CheckAddress());
     panel.applyAddressAnswer(QStringLiteral("312000.129"), QStringLiteral("549000.999"));
     const auto fees = dispatch.sent(QStringLiteral("TD7004"));
     ASSERT_EQ(fees.size(), 1);
@@ -291,6 +294,67 @@ TEST_F(OrderEntryPanelTest, FeeRequestCarriesTheDistanceAndTheAnswerShowsTheArri
     EXPECT_EQ(edit("txt_delivery_price")->text(), QStringLiteral("3,500"));
     EXPECT_EQ(panel.limitDistance(), QStringLiteral("4000"));
     EXPECT_TRUE(w<QWidget>("pnl_calltime")->isVisibleTo(&panel));
+}
+
+TEST_F(OrderEntryPanelTest, AnswersForAnAddressThatHasChangedAreDropped) {
+    panel.takeAreaAddress(QStringLiteral("서울 강남구 역삼동"));
+    edit("txt_addr2")->setText(QStringLiteral("600"));
+    QCoro::waitFor(panel.CheckAddress());
+    ASSERT_EQ(dispatch.addressRequests.size(), 1);
+
+    // The lot number is changed before the position comes: the answer is not this
+    // address's, and no fee is asked for it.
+    edit("txt_addr2")->setText(QStringLiteral("601"));
+    panel.applyAddressAnswer(QStringLiteral("312000"), QStringLiteral("549000"));
+    EXPECT_EQ(edit("txt_ktm_x")->text(), QStringLiteral("0"));
+    EXPECT_TRUE(dispatch.sent(QStringLiteral("TD7004")).isEmpty());
+
+    // Asked again for the new lot, its answer is taken and the fee asked.
+    QCoro::waitFor(panel.CheckAddress());
+    panel.applyAddressAnswer(QStringLiteral("312000"), QStringLiteral("549000"));
+    EXPECT_EQ(edit("txt_ktm_x")->text(), QStringLiteral("312000"));
+    EXPECT_EQ(panel.geocodedAddr2(), QStringLiteral("601"));
+    ASSERT_EQ(dispatch.sent(QStringLiteral("TD7004")).size(), 1);
+
+    // Another area is picked (or the entry cleared) before the fee comes: it is dropped.
+    for (const auto &change : {std::function<void()>([&] { panel.takeAreaAddress(QStringLiteral("서울 강남구 논현동")); }),
+                               std::function<void()>([&] { panel.ClearOrderEntry(); })}) {
+        QCoro::waitFor(panel.CheckAddress());
+        panel.applyAddressAnswer(QStringLiteral("312000"), QStringLiteral("549000"));
+        change();
+        edit("txt_addr2")->setText(QStringLiteral("601"));
+        panel.ApplyFeeAnswer(QStringLiteral("3500"), QStringLiteral("5000"));
+        EXPECT_EQ(edit("txt_delivery_price")->text(), QStringLiteral("0"));
+        EXPECT_EQ(panel.limitDistance(), QStringLiteral("0"));
+        panel.takeAreaAddress(QStringLiteral("서울 강남구 역삼동"));
+        edit("txt_addr2")->setText(QStringLiteral("601"));
+    }
+}
+
+TEST_F(OrderEntryPanelTest, ALockedEntryTakesNoInputAndSaysWhy) {
+    fillValidEntry();
+    panel.setLock(OrderEntryPanel::Lock::Loading);
+    EXPECT_TRUE(panel.submissionRunning()); // the address panels' picks are refused
+    EXPECT_FALSE(panel.sendButtonEnabled());
+    for (const char *name : {"txt_tel1", "txt_price1", "txt_addr2", "txt_addr3"})
+        EXPECT_FALSE(edit(name)->isEnabled()) << name;
+    EXPECT_FALSE(w<QPushButton>("btn_cancel")->isEnabled());
+    auto *busy = w<QLabel>("pnl_loading");
+    EXPECT_TRUE(busy->isVisibleTo(&panel));
+    EXPECT_TRUE(busy->text().contains(QStringLiteral("업소 정보를 불러오는 중")));
+    QSignalSpy started(&panel, &OrderEntryPanel::submissionRequested);
+    send();
+    EXPECT_TRUE(started.isEmpty());
+    // The link's busy-panel reset does not unlock it.
+    panel.showBusy(false);
+    EXPECT_TRUE(busy->isVisibleTo(&panel));
+
+    panel.setLock(OrderEntryPanel::Lock::None);
+    EXPECT_FALSE(busy->isVisibleTo(&panel));
+    EXPECT_TRUE(edit("txt_tel1")->isEnabled());
+    EXPECT_FALSE(panel.submissionRunning());
+    send();
+    EXPECT_EQ(started.size(), 1);
 }
 
 TEST_F(OrderEntryPanelTest, LeavingTheLotNumber) {

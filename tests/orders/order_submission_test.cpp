@@ -5,6 +5,7 @@
 #include "customers/customer_table.h"
 #include "orders/order_entry_panel.h"
 #include "orders/order_submission.h"
+#include "orders/pending_dispatches.h"
 #include "orders/submission_rules.h"
 #include "sim_harness.h"
 #include "core/clock.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace submission;
@@ -196,6 +198,7 @@ public:
         panel.takeAreaAddress(QStringLiteral("서울 강남구 역삼동"));
         edit("txt_addr2")->setText(QStringLiteral("600"));
         edit("txt_addr3")->setText(QStringLiteral("101동 1203호"));
+        QCoro::waitFor(panel.CheckAddress()); // no geocoder: the dispatch server is asked
         panel.applyAddressAnswer(QStringLiteral("315100"), QStringLiteral("544500"));
         panel.ApplyFeeAnswer(fee, limit);
         edit("txt_delivery_space")->setText(distance);
@@ -240,6 +243,28 @@ TEST_F(SubmissionTest, SevenTicksOfWaitingThenTheAlertAndAClearedEntry) {
     EXPECT_TRUE(edit("txt_tel1")->text().isEmpty());
     EXPECT_TRUE(sendEnabled());
     EXPECT_TRUE(dispatch.sent(QStringLiteral("TD1000")).isEmpty());
+}
+
+TEST_F(SubmissionTest, ASecondStartIsRefusedAndTheEntryStaysLockedToTheEnd) {
+    fill();
+    orderWait = true;
+    submission.StartSubmission();
+    EXPECT_EQ(panel.lock(), OrderEntryPanel::Lock::Submitting);
+    submission.StartSubmission();
+    ASSERT_EQ(boxes.calls().size(), 1);
+    EXPECT_EQ(boxes.last().text, kSubmissionRunning);
+    EXPECT_EQ(dispatch.sent(QStringLiteral("TD3000")).size(), 1);
+    EXPECT_EQ(submission.state(), OrderSubmission::State::Waiting);
+
+    orderWait = false;
+    submission.SendTimerTick();
+    ASSERT_EQ(submission.state(), OrderSubmission::State::PrecheckSent);
+    ASSERT_TRUE(submission.request().has_value());
+    EXPECT_EQ(submission.request()->entry.phone, QStringLiteral("010-2222-3333"));
+    EXPECT_EQ(panel.lock(), OrderEntryPanel::Lock::Submitting);
+    submission.onLinkLost();
+    EXPECT_EQ(panel.lock(), OrderEntryPanel::Lock::None);
+    EXPECT_FALSE(submission.request().has_value());
 }
 
 TEST_F(SubmissionTest, TickRefusalsGiveTheButtonBack) {
@@ -340,7 +365,7 @@ TEST_F(SubmissionTest, SaveRefusals) {
         boxes.clear();
         fill(c.fee, c.limit, c.distance);
         edit("txt_ktm_x")->setText(c.x);
-        QCoro::waitFor(submission.SaveAndDispatch());
+        QCoro::waitFor(submission.SaveAndDispatch(panel.deliveryRequest()));
         ASSERT_EQ(boxes.calls().size(), 1);
         EXPECT_EQ(boxes.last().caption, c.caption);
         EXPECT_EQ(boxes.last().text, c.text);
@@ -436,13 +461,18 @@ TEST(SubmissionSim, PrecheckSaveAndDispatch) {
     submission.setTables(&tables);
     submission.setOrderWaitSource([] { return false; });
 
+    PendingDispatches pending(port);
+    submission.setPendingDispatches(&pending);
+
     const auto edit = [&](const char *name) { return panel.findChild<QLineEdit *>(QLatin1String(name)); };
-    const auto order = [&] {
+    // One order; `meanwhile` runs once the save has started.
+    const auto order = [&](const std::function<void()> &meanwhile = {}) {
         edit("txt_tel1")->setText("010-2222-3333");
         edit("txt_price1")->setText("23000");
         panel.takeAreaAddress("서울 강남구 역삼동");
         edit("txt_addr2")->setText("600");
         edit("txt_addr3")->setText("101동 1203호");
+        QCoro::waitFor(panel.CheckAddress());
         panel.applyAddressAnswer("315100", "544500");
         panel.ApplyFeeAnswer("3000", "5000");
         edit("txt_delivery_space")->setText("334");
@@ -454,12 +484,22 @@ TEST(SubmissionSim, PrecheckSaveAndDispatch) {
         const QStringList pre = client.waitFor(QStringLiteral("TD1000"));
         EXPECT_EQ(pre.value(1), QStringLiteral("Y"));
         submission.OnPrecheckAnswer(pre);
+        if (meanwhile)
+            meanwhile();
         EXPECT_TRUE(done.wait(20000));
     };
 
     QSignalSpy submitted(&submission, &OrderSubmission::submitted);
-    order();
+    // The next call is typed while the request is saved (the entry's fields are set the
+    // way the address panels set them): the request keeps what was there at the start.
+    order([&] {
+        EXPECT_EQ(panel.lock(), OrderEntryPanel::Lock::Submitting);
+        edit("txt_tel1")->setText("010-9999-8888");
+        edit("txt_addr3")->setText("다른 집");
+        edit("txt_ktm_x")->setText("0");
+    });
     EXPECT_TRUE(boxes.calls().isEmpty());
+    EXPECT_EQ(panel.lock(), OrderEntryPanel::Lock::None);
     ASSERT_EQ(submitted.size(), 1);
     const QString saleno = submitted.at(0).at(0).toString();
     EXPECT_EQ(client.waitFor(QStringLiteral("TD1020")), (QStringList{"TD1020", saleno, "ok"}));
@@ -506,15 +546,28 @@ TEST(SubmissionSim, PrecheckSaveAndDispatch) {
     EXPECT_EQ(q.value(2).toString(), saleno);
     q.finish();
 
-    // Saved, but "TD1010" could not be handed over: reported as not sent, entry kept.
+    EXPECT_TRUE(pending.isPending(saleno)); // handed over, waiting for the answer
+    EXPECT_TRUE(pending.undispatched().isEmpty());
+
+    // Saved, but "TD1010" could not be handed over: the store is told, the entry is free
+    // for the next call (another click would save the order twice) and the request
+    // waits to be sent again with its own number.
     port.failDispatch = true;
+    QSignalSpy saved(&submission, &OrderSubmission::saved);
     order();
     EXPECT_EQ(submitted.size(), 1);
+    ASSERT_EQ(saved.size(), 1);
+    const QString second = saved.at(0).at(0).toString();
     ASSERT_EQ(boxes.calls().size(), 1);
     EXPECT_EQ(boxes.last().caption, kRequestCaption);
-    EXPECT_EQ(boxes.last().text, kNotSent);
-    EXPECT_EQ(edit("txt_tel1")->text(), QStringLiteral("010-2222-3333"));
+    EXPECT_EQ(boxes.last().text, kSavedNotDispatched);
+    EXPECT_TRUE(edit("txt_tel1")->text().isEmpty());
     EXPECT_TRUE(panel.findChild<QPushButton *>("btn_ordersend")->isEnabled());
+    EXPECT_EQ(pending.undispatched(), QSet<QString>{second});
+    port.failDispatch = false;
+    ASSERT_TRUE(pending.resend(second));
+    const QStringList again = client.waitFor(QStringLiteral("TD1020"));
+    EXPECT_EQ(again.value(1), second);
     EXPECT_TRUE(sim.stop());
 }
 

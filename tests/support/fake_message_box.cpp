@@ -8,6 +8,8 @@ FakeMessageBoxPresenter::~FakeMessageBoxPresenter() {
 
 int FakeMessageBoxPresenter::show(const MessageBoxRequest &request) {
     calls_.append(request);
+    if (whileOpen_)
+        whileOpen_(request);
     if (!answers_.isEmpty())
         return static_cast<int>(answers_.dequeue());
     if (request.buttons.testFlag(QMessageBox::Ok))

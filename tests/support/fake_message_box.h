@@ -15,6 +15,8 @@
 #include <QList>
 #include <QQueue>
 
+#include <functional>
+
 class FakeMessageBoxPresenter : public MessageBoxPresenter {
 public:
     FakeMessageBoxPresenter();
@@ -23,6 +25,10 @@ public:
     FakeMessageBoxPresenter &operator=(const FakeMessageBoxPresenter &) = delete;
 
     int show(const MessageBoxRequest &request) override;
+
+    // Runs while each box is "open", before it is answered: a test can keep the event
+    // loop going there as a real modal box does, and look at what happens meanwhile.
+    void setWhileOpen(std::function<void(const MessageBoxRequest &)> whileOpen) { whileOpen_ = std::move(whileOpen); }
 
     // Queues the button the next box is answered with.
     void setNextAnswer(QMessageBox::StandardButton button) { answers_.enqueue(button); }
@@ -35,4 +41,5 @@ private:
     QList<MessageBoxRequest> calls_;
     QQueue<QMessageBox::StandardButton> answers_;
     MessageBoxPresenter *previous_ = nullptr;
+    std::function<void(const MessageBoxRequest &)> whileOpen_;
 };

@@ -1,0 +1,85 @@
+#include "orders/pending_dispatches.h"
+
+#include "core/logs.h"
+#include "orders/order_dispatch_port.h"
+
+PendingDispatches::PendingDispatches(OrderDispatchPort &port, QObject *parent) : QObject(parent), port_(port) {
+    check_.setSingleShot(true);
+    connect(&check_, &QTimer::timeout, this, &PendingDispatches::onCheck);
+}
+
+void PendingDispatches::handedOver(const QString &saleno, const QString &line) {
+    const bool wasUndispatched = undispatched().contains(saleno);
+    entries_.insert(saleno, Entry{line, true, QDeadlineTimer(answerTimeoutMs_)});
+    armCheck();
+    if (wasUndispatched)
+        emit changed();
+}
+
+void PendingDispatches::notHandedOver(const QString &saleno, const QString &line) {
+    WriteInfoLog(QStringLiteral("TD1010: %1 saved but not handed to the dispatch server").arg(saleno));
+    entries_.insert(saleno, Entry{line, false, QDeadlineTimer()});
+    emit changed();
+}
+
+void PendingDispatches::answered(const QString &saleno) {
+    const auto it = entries_.constFind(saleno);
+    if (it == entries_.cend())
+        return;
+    const bool wasUndispatched = !it->handedOver;
+    entries_.erase(it);
+    armCheck();
+    if (wasUndispatched)
+        emit changed();
+}
+
+bool PendingDispatches::resend(const QString &saleno) {
+    const auto it = entries_.constFind(saleno);
+    if (it == entries_.cend())
+        return false;
+    const QString line = it->line;
+    if (!port_.sendLine(line))
+        return false;
+    handedOver(saleno, line);
+    return true;
+}
+
+QSet<QString> PendingDispatches::undispatched() const {
+    QSet<QString> out;
+    for (auto it = entries_.cbegin(); it != entries_.cend(); ++it)
+        if (!it->handedOver)
+            out.insert(it.key());
+    return out;
+}
+
+QString PendingDispatches::statusText() const {
+    const qsizetype n = undispatched().size();
+    if (n == 0)
+        return {};
+    return QStringLiteral("배차서버로 전송되지 않은 요청 %1건 · 목록에서 다시 전송하세요").arg(n);
+}
+
+void PendingDispatches::armCheck() {
+    qint64 next = -1;
+    for (const Entry &e : std::as_const(entries_))
+        if (e.handedOver && (next < 0 || e.deadline.remainingTime() < next))
+            next = e.deadline.remainingTime();
+    if (next < 0)
+        check_.stop();
+    else
+        check_.start(int(qMax<qint64>(0, next)));
+}
+
+void PendingDispatches::onCheck() {
+    bool any = false;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->handedOver && it->deadline.hasExpired()) {
+            it->handedOver = false;
+            any = true;
+            WriteInfoLog(QStringLiteral("TD1010: no answer from the dispatch server for %1").arg(it.key()));
+        }
+    }
+    armCheck();
+    if (any)
+        emit changed();
+}
