@@ -117,6 +117,22 @@ TEST_F(SimServices, AddressCheckSendsTheFeeRequestOrAsksTheDispatchServer) {
     EXPECT_EQ(panel.values().x, QStringLiteral("0"));
     EXPECT_EQ(panel.values().fee, QStringLiteral("0"));
     EXPECT_EQ(panel.geocodedAddr1(), QString());
+
+    // A slow answer for 600 arrives after another area was picked: it is not taken for
+    // the new address, and neither the fee nor "TD1006" is asked for it.
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/web/fault"),
+                            {{"action", "geocode"}, {"fault", "late"}, {"delay_ms", "500"}, {"count", "1"}}));
+    lot->setText(QStringLiteral("600"));
+    dispatch.lines.clear();
+    dispatch.addressRequests.clear();
+    QCoro::Task<> slow = panel.CheckAddress();
+    panel.takeAreaAddress(QStringLiteral("서울 강남구 논현동"));
+    lot->setText(QStringLiteral("600"));
+    QCoro::waitFor(std::move(slow));
+    EXPECT_EQ(panel.values().x, QStringLiteral("0"));
+    EXPECT_EQ(panel.geocodedAddr1(), QString());
+    EXPECT_TRUE(dispatch.sent(QStringLiteral("TD7004")).isEmpty());
+    EXPECT_TRUE(dispatch.addressRequests.isEmpty());
 }
 
 TEST_F(SimServices, StorePositionAtLogin) {
