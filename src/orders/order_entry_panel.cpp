@@ -175,8 +175,14 @@ void OrderEntryPanel::buildUi() {
     btn_cancel->setObjectName(QStringLiteral("btn_cancel"));
     btn_cancel->setAccessibleName(btn_cancel->text());
 
+    // The busy panel lies over the entry rather than in its layout, so showing it moves
+    // nothing.
     pnl_loading = new QLabel(kBusyText, this);
     pnl_loading->setObjectName(QStringLiteral("pnl_loading"));
+    pnl_loading->setAlignment(Qt::AlignCenter);
+    pnl_loading->setWordWrap(true);
+    pnl_loading->setFrameShape(QFrame::Box);
+    pnl_loading->setAutoFillBackground(true);
     pnl_loading->hide();
 
     // The keypad: its keys never take the focus, so pressing one does not leave the
@@ -264,7 +270,6 @@ void OrderEntryPanel::buildUi() {
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 4);
     top->addWidget(entryArea_);
-    top->addWidget(pnl_loading);
 
     for (QLineEdit *e : {txt_tel1, txt_price1, txt_addr2, txt_addr3, txt_delivery_space, txt_delivery_price})
         e->installEventFilter(this);
@@ -369,7 +374,7 @@ void OrderEntryPanel::setLock(Lock lock) {
     lock_ = lock;
     entryArea_->setEnabled(lock == Lock::None);
     pnl_loading->setText(lock == Lock::Loading ? kLoadingText : kBusyText);
-    pnl_loading->setVisible(lock != Lock::None);
+    setBusyShown(lock != Lock::None);
 }
 
 OrderEntryPanel::AddressKey OrderEntryPanel::currentAddressKey() const {
@@ -688,7 +693,7 @@ QCoro::Task<> OrderEntryPanel::SendOrderTask() {
 
 void OrderEntryPanel::setSubmitting(bool on) {
     btn_ordersend->setEnabled(!on);
-    pnl_loading->setVisible(on || lock_ != Lock::None);
+    setBusyShown(on || lock_ != Lock::None);
 }
 
 void OrderEntryPanel::ClearOrderEntry() {
@@ -725,7 +730,7 @@ void OrderEntryPanel::ClearOrderEntry() {
     txt_arriveminute->setText(QString::number(settings_.arriveminute + extraArrivalMinutes_));
     rdo_delay_time0->setChecked(true);
     btn_ordersend->setEnabled(true);
-    pnl_loading->setVisible(lock_ != Lock::None);
+    setBusyShown(lock_ != Lock::None);
     pnl_calltime->hide();
     keypadTarget_ = txt_addr2;
 }
@@ -810,7 +815,26 @@ void OrderEntryPanel::setRoadSearchBusy(bool busy) {
 
 // --- what the submission changes -----------------------------------------------------
 
-void OrderEntryPanel::showBusy(bool on) { pnl_loading->setVisible(on || lock_ != Lock::None); }
+void OrderEntryPanel::showBusy(bool on) { setBusyShown(on || lock_ != Lock::None); }
+
+void OrderEntryPanel::setBusyShown(bool on) {
+    pnl_loading->setVisible(on);
+    if (on) {
+        placeBusyPanel();
+        pnl_loading->raise();
+    }
+}
+
+void OrderEntryPanel::placeBusyPanel() {
+    const QRect area = entryArea_->geometry();
+    const QSize size(qMin(area.width() - 16, 360), qMin(area.height() - 16, 110));
+    pnl_loading->setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+}
+
+void OrderEntryPanel::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    placeBusyPanel();
+}
 
 void OrderEntryPanel::setSendEnabled(bool on) { btn_ordersend->setEnabled(on); }
 

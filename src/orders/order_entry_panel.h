@@ -162,6 +162,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The address lines an answer of the dispatch server belongs to.
@@ -174,6 +175,8 @@ private:
     void forgetLookups();
 
     void buildUi();
+    void setBusyShown(bool on);
+    void placeBusyPanel();
     void onAmountEdited(const QString &text);
     void onFieldEntered(QLineEdit *field);
     void onFieldLeft(QLineEdit *field);
