@@ -171,12 +171,23 @@ bool ReplaceAddressBook(const QSqlDatabase &db, const QList<ZoneArea> &areas, co
                       {bindText(it->code), bindText(it->serviceArea()), bindText(it->sido), bindText(it->gugun),
                        bindText(it->dong), bindText(it->ri), QStringLiteral("1")});
         }
+        // Tens of thousands of lots: the statement is prepared once and run per lot.
+        const QString insertDetail =
+            QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr, dbunji, gno) VALUES (?, ?, ?, ?, ?)");
+        q.finish();
+        if (ok && !details.isEmpty() && !q.prepare(insertDetail)) {
+            WriteInfoLog(QStringLiteral("AddrDetailSave: ") + insertDetail);
+            ok = false;
+        }
         for (int i = 0; ok && i < details.size(); ++i) {
             const ZoneDetail &d = details[i];
-            ok = exec(q,
-                      QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr, dbunji, gno) VALUES (?, ?, ?, ?, ?)"),
-                      QStringLiteral("AddrDetailSave: "), {d.code, d.dcode, d.daddr, d.dbunji, d.gno}) &&
-                 passTableSwitchStep(TableSwitchStep::RowWritten, i);
+            int column = 0;
+            for (const QString *value : {&d.code, &d.dcode, &d.daddr, &d.dbunji, &d.gno})
+                q.bindValue(column++, *value);
+            ok = q.exec();
+            if (!ok)
+                WriteInfoLog(QStringLiteral("AddrDetailSave: ") + insertDetail);
+            ok = ok && passTableSwitchStep(TableSwitchStep::RowWritten, i);
         }
         if (import.groups) {
             for (auto it = import.groups->cbegin(); ok && it != import.groups->cend(); ++it)
