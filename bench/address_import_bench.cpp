@@ -4,8 +4,8 @@
 // new files are complete and on disk, "switch_ms" from there until the connection has
 // the new files and the switch marker is gone.
 
-#include "bench_main.h"
 #include "addresses/address_import.h"
+#include "bench_main.h"
 #include "core/local_tables.h"
 #include "core/table_switch.h"
 
@@ -42,10 +42,11 @@ struct Fixture {
         }
         for (int i = 0; i < kDetails; ++i)
             import.details << ZoneDetail{QStringLiteral("JU%1").arg(1000 + i % kAreas), QString::number(i),
-                                         QStringLiteral("푸르지오%1동").arg(101 + i % 30), QString::number(100 + i % 900),
-                                         QString::number(i % 4)};
+                                         QStringLiteral("푸르지오%1동").arg(101 + i % 30),
+                                         QString::number(100 + i % 900), QString::number(i % 4)};
         import.groups = QList<ZoneGroup>{{QStringLiteral("1"), QStringLiteral("아파트")},
-                                         {QStringLiteral("2"), QStringLiteral("빌라")}};
+                                         { QStringLiteral("2"),
+                                           QStringLiteral("빌라") }};
         ReplaceAddressBook(dmf->database(), areas, import); // the book that gets replaced
     }
 };

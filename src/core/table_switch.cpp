@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -34,10 +35,16 @@ TableSwitchHook &switchHook() {
     return hook;
 }
 
-QString freshPath(const QString &path) { return path + QStringLiteral(".new"); }
+QString freshPath(const QString &path) {
+    return path + QStringLiteral(".new");
+}
 
-QString walOf(const QString &path) { return path + QStringLiteral("-wal"); }
-QString shmOf(const QString &path) { return path + QStringLiteral("-shm"); }
+QString walOf(const QString &path) {
+    return path + QStringLiteral("-wal");
+}
+QString shmOf(const QString &path) {
+    return path + QStringLiteral("-shm");
+}
 
 // Makes renames and new names in the folder durable (a file's own fsync does not
 // cover its directory entry).
@@ -53,7 +60,9 @@ void syncDir(const QString &dir) {
 #endif
 }
 
-bool removeIfThere(const QString &path) { return !QFileInfo::exists(path) || QFile::remove(path); }
+bool removeIfThere(const QString &path) {
+    return !QFileInfo::exists(path) || QFile::remove(path);
+}
 
 void removeFreshFiles(const QString &path) {
     const QString fresh = freshPath(path);
@@ -87,11 +96,12 @@ bool moveFreshFileIn(const QString &path, int index) {
 }
 
 // The table file names the marker holds; names outside the catalogue are ignored, so
-// a marker can never make us rename anything but a table file.
-QStringList readMarker(const QString &markerPath) {
+// a marker can never make us rename anything but a table file. std::nullopt when the
+// marker cannot be read.
+std::optional<QStringList> readMarker(const QString &markerPath) {
     QFile f(markerPath);
     if (!f.open(QIODevice::ReadOnly))
-        return {};
+        return std::nullopt;
     QStringList names;
     const QList<QByteArray> lines = f.read(kMarkerLimit).split('\n');
     for (const QByteArray &line : lines) {
@@ -239,16 +249,22 @@ QList<SwitchFile> switchFiles(const QSqlDatabase &db, const QStringList &names, 
 
 } // namespace
 
-void setTableSwitchHook(TableSwitchHook hook) { switchHook() = std::move(hook); }
+void setTableSwitchHook(TableSwitchHook hook) {
+    switchHook() = std::move(hook);
+}
 
 bool passTableSwitchStep(TableSwitchStep step, int index) {
     const TableSwitchHook &hook = switchHook();
     return !hook || hook(step, index);
 }
 
-QString tableSwitchMarkerName() { return QStringLiteral("SQLMTTableSwitch.txt"); }
+QString tableSwitchMarkerName() {
+    return QStringLiteral("SQLMTTableSwitch.txt");
+}
 
-QString newTableFileName(const QString &fileName) { return freshPath(fileName); }
+QString newTableFileName(const QString &fileName) {
+    return freshPath(fileName);
+}
 
 bool ReplaceTables(const QSqlDatabase &db, const QStringList &names, const TableFiller &fill, const QString &tag) {
     const QList<SwitchFile> files = switchFiles(db, names, tag);
@@ -277,8 +293,9 @@ bool ReplaceTables(const QSqlDatabase &db, const QStringList &names, const Table
     int detached = 0;
     for (; detached < files.size(); ++detached) {
         if (!q.exec(QStringLiteral("DETACH DATABASE %1").arg(files[detached].def->schema))) {
-            WriteInfoLog(tag + QStringLiteral("%1 cannot be closed: %2")
-                                   .arg(files[detached].def->fileName, q.lastError().text()));
+            WriteInfoLog(
+                tag +
+                QStringLiteral("%1 cannot be closed: %2").arg(files[detached].def->fileName, q.lastError().text()));
             break;
         }
     }
@@ -315,18 +332,28 @@ bool ReplaceTables(const QSqlDatabase &db, const QStringList &names, const Table
 void RecoverTableSwitch(const QString &dir) {
     const QString marker = dir + QLatin1Char('/') + tableSwitchMarkerName();
     if (QFileInfo::exists(marker)) {
-        const QStringList names = readMarker(marker);
+        const std::optional<QStringList> read = readMarker(marker);
+        if (!read) {
+            // Without its list the switch can be neither finished nor undone safely:
+            // everything stays as it is for a later start.
+            WriteInfoLog(QStringLiteral("LoadTables: %1 cannot be read; the table switch is left unfinished")
+                             .arg(tableSwitchMarkerName()));
+            return;
+        }
+        const QStringList &names = *read;
         bool moved = true;
         for (int i = 0; i < names.size(); ++i)
             moved = moveFreshFileIn(dir + QLatin1Char('/') + names[i], i) && moved;
         syncDir(dir);
         if (!moved) {
-            WriteInfoLog(QStringLiteral("LoadTables: the table switch (%1) could not be finished").arg(names.join(QStringLiteral(", "))));
+            WriteInfoLog(QStringLiteral("LoadTables: the table switch (%1) could not be finished")
+                             .arg(names.join(QStringLiteral(", "))));
             return;
         }
         QFile::remove(marker);
         syncDir(dir);
-        WriteInfoLog(QStringLiteral("LoadTables: an unfinished table switch (%1) was finished").arg(names.join(QStringLiteral(", "))));
+        WriteInfoLog(QStringLiteral("LoadTables: an unfinished table switch (%1) was finished")
+                         .arg(names.join(QStringLiteral(", "))));
     }
     QStringList undone;
     for (const TableDef &def : tableDefs()) {
@@ -338,6 +365,7 @@ void RecoverTableSwitch(const QString &dir) {
         }
     }
     if (!undone.isEmpty())
-        WriteInfoLog(QStringLiteral("LoadTables: new files of an unfinished table switch (%1) removed; the tables are kept")
-                         .arg(undone.join(QStringLiteral(", "))));
+        WriteInfoLog(
+            QStringLiteral("LoadTables: new files of an unfinished table switch (%1) removed; the tables are kept")
+                .arg(undone.join(QStringLiteral(", "))));
 }

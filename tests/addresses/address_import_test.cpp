@@ -180,7 +180,8 @@ TEST_F(AddressImportTest, ImportFailingHalfWayKeepsTheOldBook) {
                                rows(QStringLiteral("SELECT * FROM AddrDetail")) +
                                rows(QStringLiteral("SELECT * FROM AddrGroup"));
     // The third detail cannot be written.
-    setTableSwitchHook([](TableSwitchStep step, int index) { return !(step == TableSwitchStep::RowWritten && index == 2); });
+    setTableSwitchHook(
+        [](TableSwitchStep step, int index) { return !(step == TableSwitchStep::RowWritten && index == 2); });
     ZoneImport import;
     import.details = {detail(QStringLiteral("1"), QStringLiteral("0001"), QStringLiteral("11")),
                       detail(QStringLiteral("1"), QStringLiteral("0002"), QStringLiteral("12")),

@@ -56,12 +56,14 @@ inline bool storeOldBook(const LocalTables &dmf) {
     const QString tag = QStringLiteral("Test: ");
     bool ok = true;
     for (int a = 0; ok && a < kOldAreas; ++a)
-        ok = ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrMaster (code, sido, dong, datatype) VALUES (?, ?, ?, '1')"),
+        ok = ExecLocalQuery(q,
+                            QStringLiteral("INSERT INTO AddrMaster (code, sido, dong, datatype) VALUES (?, ?, ?, '1')"),
                             tag, {QString::number(900 + a), QStringLiteral("서울"), QStringLiteral("옛동%1").arg(a)});
     for (int i = 0; ok && i < kOldDetails; ++i)
-        ok = ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr, dbunji, gno) VALUES (?, ?, ?, ?, ?)"),
-                            tag, {QStringLiteral("JU%1").arg(900 + i % kOldAreas), QString::number(i),
-                                  QStringLiteral("옛건물%1").arg(i), QString::number(i), QStringLiteral("1")});
+        ok = ExecLocalQuery(
+            q, QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr, dbunji, gno) VALUES (?, ?, ?, ?, ?)"), tag,
+            {QStringLiteral("JU%1").arg(900 + i % kOldAreas), QString::number(i), QStringLiteral("옛건물%1").arg(i),
+             QString::number(i), QStringLiteral("1")});
     for (int g = 0; ok && g < kOldGroups; ++g)
         ok = ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrGroup (gno, gname) VALUES (?, ?)"), tag,
                             {QString::number(g), QStringLiteral("옛그룹%1").arg(g)});

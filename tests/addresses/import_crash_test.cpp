@@ -45,8 +45,8 @@ QStringList strayFiles() {
 // child stops (then it is killed there); otherwise it is killed `delayMs` after its
 // first detail was written, or left to finish when `delayMs` is negative.
 struct ImportRun {
-    QString book;        // what the next start finds: "old", "new" or "mixed"
-    bool killed = false; // false: the import finished before the kill
+    QString book;         // what the next start finds: "old", "new" or "mixed"
+    bool killed = false;  // false: the import finished before the kill
     qint64 writingMs = 0; // from the first detail written to the end of the import
 };
 
@@ -94,9 +94,9 @@ TEST(ImportCrash, KilledImportLeavesOneWholeBook) {
 
     // Stopped and killed at named steps: before the marker the old book, from it on the new.
     const std::pair<const char *, const char *> steps[] = {
-        {"RowWritten:10000", "old"},   {"NewFilesWritten:0", "old"}, {"OldFilesClosed:0", "old"},
-        {"MarkerWritten:0", "new"},    {"OldLogRemoved:1", "new"},   {"FileRenamed:0", "new"},
-        {"FileRenamed:1", "new"},      {"Reattached:0", "new"},
+        {"RowWritten:10000", "old"}, {"NewFilesWritten:0", "old"}, {"OldFilesClosed:0", "old"},
+        {"MarkerWritten:0", "new"},  {"OldLogRemoved:1", "new"},   {"FileRenamed:0", "new"},
+        {"FileRenamed:1", "new"},    {"Reattached:0", "new"},
     };
     for (const auto &[step, book] : steps) {
         SCOPED_TRACE(step);

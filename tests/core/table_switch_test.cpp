@@ -44,15 +44,16 @@ bool insertBook(QSqlDatabase &db, const Book &book) {
     QSqlQuery q(db);
     bool ok = true;
     for (int i = 0; ok && i < book.masters; ++i)
-        ok = ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrMaster (code, dong) VALUES (?, ?)"), QStringLiteral("Test: "),
-                            {QString::number(i), book.tag});
+        ok = ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrMaster (code, dong) VALUES (?, ?)"),
+                            QStringLiteral("Test: "), {QString::number(i), book.tag});
     for (int i = 0; ok && i < book.details; ++i)
         ok = ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr) VALUES (?, ?, ?)"),
-                            QStringLiteral("Test: "), {QString::number(i % book.masters), QString::number(i), book.tag}) &&
+                            QStringLiteral("Test: "),
+                            {QString::number(i % book.masters), QString::number(i), book.tag}) &&
              passTableSwitchStep(TableSwitchStep::RowWritten, i);
     for (int i = 0; ok && i < book.groups; ++i)
-        ok = ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrGroup (gno, gname) VALUES (?, ?)"), QStringLiteral("Test: "),
-                            {QString::number(i), book.tag});
+        ok = ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrGroup (gno, gname) VALUES (?, ?)"),
+                            QStringLiteral("Test: "), {QString::number(i), book.tag});
     return ok;
 }
 
@@ -67,7 +68,8 @@ void seed(LocalTables &dmf, const Book &book) {
 QString bookIn(const LocalTables &dmf) {
     for (const Book &book : {kOld, kNew}) {
         const auto tagged = [&](const QString &table, const QString &column) {
-            return scalar(dmf, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, column), {book.tag}).toInt();
+            return scalar(dmf, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, column), {book.tag})
+                .toInt();
         };
         if (rowCount(dmf, QStringLiteral("AddrMaster")) == book.masters &&
             tagged(QStringLiteral("AddrMaster"), QStringLiteral("dong")) == book.masters &&
@@ -140,13 +142,14 @@ TEST_F(TableSwitch, NewBookReplacesTheOldOneOnTheConnectionAndOnDisk) {
 }
 
 TEST_F(TableSwitch, OnlyTheNamedTablesAreReplaced) {
-    ASSERT_TRUE(ReplaceTables(dmf->database(), {QStringLiteral("AddrDetail")},
-                              [](QSqlDatabase &fresh) {
-                                  QSqlQuery q(fresh);
-                                  return ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrDetail (daddr) VALUES ('x')"),
-                                                        QStringLiteral("Test: "));
-                              },
-                              QStringLiteral("Test: ")));
+    ASSERT_TRUE(ReplaceTables(
+        dmf->database(), {QStringLiteral("AddrDetail")},
+        [](QSqlDatabase &fresh) {
+            QSqlQuery q(fresh);
+            return ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrDetail (daddr) VALUES ('x')"),
+                                  QStringLiteral("Test: "));
+        },
+        QStringLiteral("Test: ")));
     EXPECT_EQ(rowCount(*dmf, QStringLiteral("AddrDetail")), 1);
     EXPECT_EQ(rowCount(*dmf, QStringLiteral("AddrMaster")), kOld.masters);
     EXPECT_EQ(rowCount(*dmf, QStringLiteral("AddrGroup")), kOld.groups);
@@ -168,7 +171,8 @@ TEST_F(TableSwitch, FailureBeforeTheMarkerKeepsTheOldBookAndLeavesNoFiles) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HookGuard hook([&](TableSwitchStep step, int index) { return !(step == c.failAt && index == c.index); });
-        EXPECT_FALSE(ReplaceTables(dmf->database(), kAddressTables, newBookFiller(c.fillResult), QStringLiteral("Test: ")));
+        EXPECT_FALSE(
+            ReplaceTables(dmf->database(), kAddressTables, newBookFiller(c.fillResult), QStringLiteral("Test: ")));
         EXPECT_EQ(bookIn(*dmf), QStringLiteral("old"));
         EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(exec(*dmf, QStringLiteral("UPDATE AddrGroup SET gno = gno"))); // still writable
