@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "core/local_query.h"
 #include "core/logs.h"
+#include "core/table_switch.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -152,39 +153,51 @@ QList<ZoneDetail> DetailsToImport(const QList<ZoneArea> &areas, const QList<Zone
 }
 
 bool ReplaceAddressBook(const QSqlDatabase &db, const QList<ZoneArea> &areas, const ZoneImport &import) {
-    QSqlDatabase conn = db;
-    if (!conn.transaction()) {
-        WriteInfoLog(QStringLiteral("AddrMasterDelete: could not start the import transaction"));
-        return false;
-    }
-    QSqlQuery q(conn);
-    bool ok = exec(q, QStringLiteral("DELETE FROM AddrMaster"), QStringLiteral("AddrMasterDelete: "));
-    for (auto it = areas.cbegin(); ok && it != areas.cend(); ++it) {
-        if (!it->chosen)
-            continue;
-        ok = exec(q,
-                  QStringLiteral("INSERT INTO AddrMaster (code, addr, sido, gugun, dong, ri, datatype) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                  QStringLiteral("AddrMasterSave: "),
-                  {bindText(it->code), bindText(it->serviceArea()), bindText(it->sido), bindText(it->gugun),
-                   bindText(it->dong), bindText(it->ri), QStringLiteral("1")});
-    }
-    ok = ok && exec(q, QStringLiteral("DELETE FROM AddrDetail"), QStringLiteral("AddrDetailDelete: "));
+    // AddrGroup is replaced only when the reply brought groups; otherwise its file stays.
+    QStringList tables{QStringLiteral("AddrMaster"), QStringLiteral("AddrDetail")};
+    if (import.groups)
+        tables << QStringLiteral("AddrGroup");
     const QList<ZoneDetail> details = DetailsToImport(areas, import.details);
-    for (auto it = details.cbegin(); ok && it != details.cend(); ++it)
-        ok = exec(q,
-                  QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr, dbunji, gno) VALUES (?, ?, ?, ?, ?)"),
-                  QStringLiteral("AddrDetailSave: "), {it->code, it->dcode, it->daddr, it->dbunji, it->gno});
-    if (import.groups) {
-        ok = ok && exec(q, QStringLiteral("DELETE FROM AddrGroup"), QStringLiteral("AddrGroupDelete: "));
-        for (auto it = import.groups->cbegin(); ok && it != import.groups->cend(); ++it)
-            ok = exec(q, QStringLiteral("INSERT INTO AddrGroup (gno, gname) VALUES (?, ?)"),
-                      QStringLiteral("AddrGroupSave: "), {it->gno, it->gname});
-    }
-    q.finish();
-    if (ok && conn.commit())
+    const auto fill = [&](QSqlDatabase &fresh) {
+        QSqlQuery q(fresh);
+        bool ok = true;
+        for (auto it = areas.cbegin(); ok && it != areas.cend(); ++it) {
+            if (!it->chosen)
+                continue;
+            ok = exec(q,
+                      QStringLiteral("INSERT INTO AddrMaster (code, addr, sido, gugun, dong, ri, datatype) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                      QStringLiteral("AddrMasterSave: "),
+                      {bindText(it->code), bindText(it->serviceArea()), bindText(it->sido), bindText(it->gugun),
+                       bindText(it->dong), bindText(it->ri), QStringLiteral("1")});
+        }
+        // Tens of thousands of lots: the statement is prepared once and run per lot.
+        const QString insertDetail =
+            QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr, dbunji, gno) VALUES (?, ?, ?, ?, ?)");
+        q.finish();
+        if (ok && !details.isEmpty() && !q.prepare(insertDetail)) {
+            WriteInfoLog(QStringLiteral("AddrDetailSave: ") + insertDetail);
+            ok = false;
+        }
+        for (int i = 0; ok && i < details.size(); ++i) {
+            const ZoneDetail &d = details[i];
+            int column = 0;
+            for (const QString *value : {&d.code, &d.dcode, &d.daddr, &d.dbunji, &d.gno})
+                q.bindValue(column++, *value);
+            ok = q.exec();
+            if (!ok)
+                WriteInfoLog(QStringLiteral("AddrDetailSave: ") + insertDetail);
+            ok = ok && passTableSwitchStep(TableSwitchStep::RowWritten, i);
+        }
+        if (import.groups) {
+            for (auto it = import.groups->cbegin(); ok && it != import.groups->cend(); ++it)
+                ok = exec(q, QStringLiteral("INSERT INTO AddrGroup (gno, gname) VALUES (?, ?)"),
+                          QStringLiteral("AddrGroupSave: "), {it->gno, it->gname});
+        }
+        return ok;
+    };
+    if (ReplaceTables(db, tables, fill, QStringLiteral("AddrMasterSave: ")))
         return true;
-    conn.rollback();
     WriteInfoLog(QStringLiteral("AddrMasterSave: import rolled back, the previous address book is kept"));
     return false;
 }

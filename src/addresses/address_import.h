@@ -3,8 +3,10 @@
 // apart from the import window so they can be checked without one.
 //
 // The import replaces AddrMaster, AddrDetail and (when the reply holds groups)
-// AddrGroup in ONE transaction: the reply is read whole first, and a statement that
-// fails part-way rolls everything back, so the previous address book stays usable.
+// AddrGroup as one: the reply is read whole first, the new book is written into new
+// table files, and only a complete new book is switched in (core/table_switch.h). A
+// statement that fails part-way, or a crash at any moment, leaves the previous address
+// book whole; a crash after the switch was decided leaves the new book whole.
 
 #include "web/web_reply.h"
 
@@ -62,8 +64,10 @@ std::optional<ZoneImport> ReadZoneDetails(const web::WebReply &reply);
 // ticked, and those whose area is not offered at all.
 QList<ZoneDetail> DetailsToImport(const QList<ZoneArea> &areas, const QList<ZoneDetail> &details);
 
-// Replaces the address book with the chosen areas, their details and the groups, in
-// one transaction. False (and the old book unchanged) when any statement failed.
+// Replaces the address book with the chosen areas, their details and the groups, all
+// three tables at once, crash included. The connection has the new book afterwards.
+// False (and the old book unchanged) when any step failed. Each detail written passes
+// TableSwitchStep::RowWritten with its index.
 bool ReplaceAddressBook(const QSqlDatabase &db, const QList<ZoneArea> &areas, const ZoneImport &import);
 
 // The detail number after `largest` ("" when the area has none): padded to 4 digits,

@@ -6,6 +6,7 @@
 #include "core/setup_seed.h"
 #include "core/table_file.h"
 #include "core/table_schema.h"
+#include "core/table_switch.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -62,6 +63,9 @@ bool LocalTables::LoadTables() {
         return false;
     detachAll();
     Paths::ensureDir(Paths::fdbDir());
+    // A replacement of several tables that a crash cut short is finished (or undone)
+    // before any file is opened, so the tables are all old or all new.
+    RecoverTableSwitch(Paths::fdbDir());
     const TableDef &setup = tableDefs().first();
     const bool setupFileExisted = QFileInfo::exists(tablePath(setup));
     allLoaded_ = true;

@@ -29,6 +29,7 @@ public:
     // Attaches every table file (setting aside short or damaged ones), creates the
     // tables and indexes a file does not hold yet, and, on a PC without
     // SQLMTSetup.bin, seeds Setup from SQLMTSetup.sql. Re-running it reopens the files.
+    // First it finishes or undoes a table switch a crash left unfinished (table_switch.h).
     // False when a table could not be opened from its file.
     bool LoadTables();
     // Creates each table that is not there yet, empty, with its indexes. A table

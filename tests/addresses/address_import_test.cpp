@@ -9,9 +9,13 @@
 #include "core/config.h"
 #include "core/local_tables.h"
 #include "core/local_query.h"
+#include "core/paths.h"
+#include "core/table_switch.h"
 #include "support/temp_home.h"
 #include "web/web_client.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -50,8 +54,15 @@ ZoneDetail detail(const QString &areaCode, const QString &dcode, const QString &
     return {QStringLiteral("JU") + areaCode, dcode, QStringLiteral("건물") + bunji, bunji, QStringLiteral("1")};
 }
 
+QString readText(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 class AddressImportTest : public ::testing::Test {
 protected:
+    void TearDown() override { setTableSwitchHook({}); }
+
     TempHome home;
     std::unique_ptr<LocalTables> dmf = std::make_unique<LocalTables>();
 
@@ -169,20 +180,23 @@ TEST_F(AddressImportTest, ImportFailingHalfWayKeepsTheOldBook) {
                                rows(QStringLiteral("SELECT * FROM AddrDetail")) +
                                rows(QStringLiteral("SELECT * FROM AddrGroup"));
     // The third detail cannot be written.
-    exec(QStringLiteral("CREATE TEMP TRIGGER refuse_detail BEFORE INSERT ON AddrDetail "
-                        "WHEN NEW.dbunji = '13' BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    setTableSwitchHook(
+        [](TableSwitchStep step, int index) { return !(step == TableSwitchStep::RowWritten && index == 2); });
     ZoneImport import;
     import.details = {detail(QStringLiteral("1"), QStringLiteral("0001"), QStringLiteral("11")),
                       detail(QStringLiteral("1"), QStringLiteral("0002"), QStringLiteral("12")),
                       detail(QStringLiteral("1"), QStringLiteral("0003"), QStringLiteral("13"))};
     import.groups = QList<ZoneGroup>{{QStringLiteral("1"), QStringLiteral("아파트")}};
     EXPECT_FALSE(ReplaceAddressBook(db(), {area(QStringLiteral("1"), QStringLiteral("역삼동"), true)}, import));
+    setTableSwitchHook({});
     EXPECT_EQ(rows(QStringLiteral("SELECT * FROM AddrMaster")) + rows(QStringLiteral("SELECT * FROM AddrDetail")) +
                   rows(QStringLiteral("SELECT * FROM AddrGroup")),
               before);
+    EXPECT_TRUE(QDir(Paths::fdbDir()).entryList({QStringLiteral("*.new*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(readText(Paths::infoLogFile())
+                    .contains(QStringLiteral("AddrMasterSave: import rolled back, the previous address book is kept")));
 
     // The next import goes through once the fault is gone.
-    exec(QStringLiteral("DROP TRIGGER refuse_detail"));
     EXPECT_TRUE(ReplaceAddressBook(db(), {area(QStringLiteral("1"), QStringLiteral("역삼동"), true)}, import));
     EXPECT_EQ(rows(QStringLiteral("SELECT dbunji FROM AddrDetail ORDER BY dbunji")), (QStringList{"11", "12", "13"}));
 }

@@ -1,0 +1,262 @@
+// Replacing several tables as one (table_switch.h): the switch itself, failures before
+// the marker, and what the next start makes of the files a crash leaves at each step.
+
+#include "store_test_util.h"
+
+#include "core/paths.h"
+#include "core/table_schema.h"
+#include "core/table_switch.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QStringList kAddressTables{QStringLiteral("AddrMaster"), QStringLiteral("AddrDetail"),
+                                 QStringLiteral("AddrGroup")};
+
+// Removes the hook when the test ends, whatever happened.
+struct HookGuard {
+    explicit HookGuard(TableSwitchHook hook) { setTableSwitchHook(std::move(hook)); }
+    ~HookGuard() { setTableSwitchHook({}); }
+    HookGuard(const HookGuard &) = delete;
+    HookGuard &operator=(const HookGuard &) = delete;
+};
+
+// One book: `masters` areas, `details` lots and `groups` groups, each text carrying `tag`.
+struct Book {
+    QString tag;
+    int masters, details, groups;
+};
+const Book kOld{QStringLiteral("old"), 2, 30, 1};
+const Book kNew{QStringLiteral("new"), 3, 50, 2};
+
+bool insertBook(QSqlDatabase &db, const Book &book) {
+    QSqlQuery q(db);
+    bool ok = true;
+    for (int i = 0; ok && i < book.masters; ++i)
+        ok = ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrMaster (code, dong) VALUES (?, ?)"),
+                            QStringLiteral("Test: "), {QString::number(i), book.tag});
+    for (int i = 0; ok && i < book.details; ++i)
+        ok = ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr) VALUES (?, ?, ?)"),
+                            QStringLiteral("Test: "),
+                            {QString::number(i % book.masters), QString::number(i), book.tag}) &&
+             passTableSwitchStep(TableSwitchStep::RowWritten, i);
+    for (int i = 0; ok && i < book.groups; ++i)
+        ok = ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrGroup (gno, gname) VALUES (?, ?)"),
+                            QStringLiteral("Test: "), {QString::number(i), book.tag});
+    return ok;
+}
+
+void seed(LocalTables &dmf, const Book &book) {
+    QSqlDatabase db = dmf.database();
+    ASSERT_TRUE(db.transaction());
+    ASSERT_TRUE(insertBook(db, book));
+    ASSERT_TRUE(db.commit());
+}
+
+// Which book the three tables hold as a whole: "old", "new" or "mixed".
+QString bookIn(const LocalTables &dmf) {
+    for (const Book &book : {kOld, kNew}) {
+        const auto tagged = [&](const QString &table, const QString &column) {
+            return scalar(dmf, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, column), {book.tag})
+                .toInt();
+        };
+        if (rowCount(dmf, QStringLiteral("AddrMaster")) == book.masters &&
+            tagged(QStringLiteral("AddrMaster"), QStringLiteral("dong")) == book.masters &&
+            rowCount(dmf, QStringLiteral("AddrDetail")) == book.details &&
+            tagged(QStringLiteral("AddrDetail"), QStringLiteral("daddr")) == book.details &&
+            rowCount(dmf, QStringLiteral("AddrGroup")) == book.groups &&
+            tagged(QStringLiteral("AddrGroup"), QStringLiteral("gname")) == book.groups)
+            return book.tag;
+    }
+    return QStringLiteral("mixed");
+}
+
+// Files of the data folder that are neither a table file nor one of its logs nor a log.
+QStringList strayFiles() {
+    QStringList stray;
+    for (const QString &name : QDir(Paths::fdbDir()).entryList(QDir::Files)) {
+        bool known = name == QStringLiteral("Info.log");
+        for (const TableDef &def : tableDefs())
+            known = known || name == def.fileName || name == def.fileName + QStringLiteral("-wal") ||
+                    name == def.fileName + QStringLiteral("-shm");
+        if (!known)
+            stray << name;
+    }
+    return stray;
+}
+
+TableFiller newBookFiller(bool result = true) {
+    return [result](QSqlDatabase &fresh) { return insertBook(fresh, kNew) && result; };
+}
+
+class TableSwitch : public ::testing::Test {
+protected:
+    TempHome home;
+    std::unique_ptr<LocalTables> dmf = std::make_unique<LocalTables>();
+    void SetUp() override {
+        seed(*dmf, kOld);
+        ASSERT_TRUE(exec(*dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (1, '0101234')")));
+    }
+    void reopen() {
+        dmf.reset();
+        dmf = std::make_unique<LocalTables>();
+    }
+};
+
+TEST_F(TableSwitch, NewBookReplacesTheOldOneOnTheConnectionAndOnDisk) {
+    std::vector<std::pair<TableSwitchStep, int>> steps;
+    HookGuard hook([&](TableSwitchStep step, int index) {
+        if (step != TableSwitchStep::RowWritten)
+            steps.emplace_back(step, index);
+        return true;
+    });
+    ASSERT_TRUE(ReplaceTables(dmf->database(), kAddressTables, newBookFiller(), QStringLiteral("Test: ")));
+    EXPECT_EQ(bookIn(*dmf), QStringLiteral("new"));
+    EXPECT_EQ(scalar(*dmf, QStringLiteral("SELECT M_TEL1 FROM MEMBER")).toString(), QStringLiteral("0101234"));
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(QLatin1Char(' ')).toStdString();
+    using S = TableSwitchStep;
+    const std::vector<std::pair<TableSwitchStep, int>> expected{
+        {S::NewFilesWritten, 0}, {S::OldFilesClosed, 0}, {S::MarkerWritten, 0}, {S::OldLogRemoved, 0},
+        {S::FileRenamed, 0},     {S::OldLogRemoved, 1},  {S::FileRenamed, 1},   {S::OldLogRemoved, 2},
+        {S::FileRenamed, 2},     {S::Reattached, 0},     {S::Finished, 0}};
+    EXPECT_EQ(steps, expected);
+
+    // The new files are ordinary table files: writable now, and what the next start loads.
+    EXPECT_TRUE(exec(*dmf, QStringLiteral("INSERT INTO AddrGroup (gno, gname) VALUES ('9', 'later')")));
+    reopen();
+    EXPECT_EQ(rowCount(*dmf, QStringLiteral("AddrGroup")), kNew.groups + 1);
+    EXPECT_TRUE(exec(*dmf, QStringLiteral("DELETE FROM AddrGroup WHERE gno = '9'")));
+    EXPECT_EQ(bookIn(*dmf), QStringLiteral("new"));
+    EXPECT_TRUE(readText(Paths::infoLogFile()).isEmpty());
+}
+
+TEST_F(TableSwitch, OnlyTheNamedTablesAreReplaced) {
+    ASSERT_TRUE(ReplaceTables(
+        dmf->database(), {QStringLiteral("AddrDetail")},
+        [](QSqlDatabase &fresh) {
+            QSqlQuery q(fresh);
+            return ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrDetail (daddr) VALUES ('x')"),
+                                  QStringLiteral("Test: "));
+        },
+        QStringLiteral("Test: ")));
+    EXPECT_EQ(rowCount(*dmf, QStringLiteral("AddrDetail")), 1);
+    EXPECT_EQ(rowCount(*dmf, QStringLiteral("AddrMaster")), kOld.masters);
+    EXPECT_EQ(rowCount(*dmf, QStringLiteral("AddrGroup")), kOld.groups);
+}
+
+TEST_F(TableSwitch, FailureBeforeTheMarkerKeepsTheOldBookAndLeavesNoFiles) {
+    struct Case {
+        const char *name;
+        TableSwitchStep failAt;
+        int index;
+        bool fillResult;
+    };
+    const Case cases[] = {
+        {"filler gives up", TableSwitchStep::Finished, 0, false},
+        {"row 20 refused", TableSwitchStep::RowWritten, 20, true},
+        {"new files written", TableSwitchStep::NewFilesWritten, 0, true},
+        {"old files closed", TableSwitchStep::OldFilesClosed, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HookGuard hook([&](TableSwitchStep step, int index) { return !(step == c.failAt && index == c.index); });
+        EXPECT_FALSE(
+            ReplaceTables(dmf->database(), kAddressTables, newBookFiller(c.fillResult), QStringLiteral("Test: ")));
+        EXPECT_EQ(bookIn(*dmf), QStringLiteral("old"));
+        EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(exec(*dmf, QStringLiteral("UPDATE AddrGroup SET gno = gno"))); // still writable
+    }
+    reopen();
+    EXPECT_EQ(bookIn(*dmf), QStringLiteral("old"));
+    // Nothing was left for the start to clean up.
+    EXPECT_FALSE(readText(Paths::infoLogFile()).contains(QStringLiteral("unfinished")));
+}
+
+TEST_F(TableSwitch, TableStillBeingReadIsNotSwitched) {
+    QSqlQuery reading = dmf->query();
+    ASSERT_TRUE(OpenLocalQuery(reading, QStringLiteral("SELECT daddr FROM AddrDetail"), QStringLiteral("Test: ")));
+    EXPECT_FALSE(ReplaceTables(dmf->database(), kAddressTables, newBookFiller(), QStringLiteral("Test: ")));
+    reading.finish();
+    EXPECT_EQ(bookIn(*dmf), QStringLiteral("old"));
+    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(ReplaceTables(dmf->database(), kAddressTables, newBookFiller(), QStringLiteral("Test: ")));
+    EXPECT_EQ(bookIn(*dmf), QStringLiteral("new"));
+}
+
+// The data folder exactly as a crash at one step leaves it is copied away, put into a
+// fresh home and opened: the start finishes the switch when the marker was written and
+// undoes it otherwise, and the book is whole either way.
+TEST(TableSwitchRecovery, StartFinishesOrUndoesAnUnfinishedSwitch) {
+    using S = TableSwitchStep;
+    struct Case {
+        TableSwitchStep step;
+        int index;
+        const char *book;
+    };
+    const Case cases[] = {
+        {S::RowWritten, 25, "old"},   {S::NewFilesWritten, 0, "old"}, {S::OldFilesClosed, 0, "old"},
+        {S::MarkerWritten, 0, "new"}, {S::OldLogRemoved, 0, "new"},   {S::FileRenamed, 0, "new"},
+        {S::OldLogRemoved, 1, "new"}, {S::FileRenamed, 1, "new"},     {S::FileRenamed, 2, "new"},
+        {S::Reattached, 0, "new"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "step " << int(c.step) << "/" << c.index);
+        QTemporaryDir snapshot;
+        bool marked = false, freshFiles = false;
+        {
+            TempHome home;
+            LocalTables dmf;
+            seed(dmf, kOld);
+            HookGuard hook([&](TableSwitchStep step, int index) {
+                if (step == c.step && index == c.index) {
+                    const QDir fdb(Paths::fdbDir());
+                    for (const QString &name : fdb.entryList(QDir::Files)) {
+                        QFile::copy(fdb.filePath(name), snapshot.filePath(name));
+                        marked = marked || name == tableSwitchMarkerName();
+                        freshFiles = freshFiles || name.endsWith(QStringLiteral(".new"));
+                    }
+                }
+                return true;
+            });
+            ASSERT_TRUE(ReplaceTables(dmf.database(), kAddressTables, newBookFiller(), QStringLiteral("Test: ")));
+        }
+        // The snapshot holds an unfinished switch: new files, and the marker from its step on.
+        EXPECT_EQ(marked, QLatin1String(c.book) == QLatin1String("new"));
+        EXPECT_TRUE(freshFiles || c.step >= S::FileRenamed);
+
+        TempHome restarted;
+        ASSERT_TRUE(QDir().mkpath(Paths::fdbDir()));
+        for (const QString &name : QDir(snapshot.path()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(snapshot.filePath(name), Paths::fdbDir() + QLatin1Char('/') + name));
+        LocalTables dmf;
+        EXPECT_EQ(bookIn(dmf), QString::fromLatin1(c.book));
+        EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(exec(dmf, QStringLiteral("UPDATE AddrDetail SET dcode = dcode")));
+    }
+}
+
+TEST(TableSwitchRecovery, MarkerNamesOnlyTableFiles) {
+    TempHome home;
+    ASSERT_TRUE(QDir().mkpath(Paths::fdbDir()));
+    const QString dir = Paths::fdbDir() + QLatin1Char('/');
+    writeBytes(dir + QStringLiteral("notes.txt.new"), "keep me");
+    writeBytes(dir + tableSwitchMarkerName(), "notes.txt\n../SQLMTMember.bin\n");
+    LocalTables dmf;
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("notes.txt.new")));
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("notes.txt")));
+    EXPECT_FALSE(QFileInfo::exists(dir + tableSwitchMarkerName()));
+    EXPECT_EQ(rowCount(dmf, QStringLiteral("MEMBER")), 0);
+}
+
+} // namespace
