@@ -71,8 +71,8 @@ TEST(RequestFailureLog, GeocodingFailuresLogStatusAndHostOnly) {
         config.setCaFile(tls.caFile());
         config.setGeocodeKey(kKey);
         Geocoder geocoder(config);
-        const geocoding::GeocodeReading reading =
-            QCoro::waitFor(geocoder.lookup(QStringLiteral("서울 강남구 ") + kStreet + QStringLiteral(" 987"), QString()));
+        const geocoding::GeocodeReading reading = QCoro::waitFor(
+            geocoder.lookup(QStringLiteral("서울 강남구 ") + kStreet + QStringLiteral(" 987"), QString()));
         EXPECT_FALSE(reading.hit.has_value());
         EXPECT_EQ(server.requests().size(), c.refused ? 0 : 1);
         EXPECT_EQ(linesOf(QStringLiteral("GeocodeAddress:")), QStringList{QString::fromLatin1(c.line)});

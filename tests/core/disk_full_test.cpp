@@ -19,13 +19,13 @@ class SmallDisk {
 public:
     explicit SmallDisk(const QString &dir) : dir_(dir) {
         QDir().mkpath(dir);
-        mounted_ = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                                              QStringLiteral("-o"), QStringLiteral("size=2m"),
-                                                              QStringLiteral("tmpfs"), dir}) == 0;
+        mounted_ =
+            runQuietly(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                 QStringLiteral("size=2m"), QStringLiteral("tmpfs"), dir}) == 0;
     }
     ~SmallDisk() {
         if (mounted_)
-            QProcess::execute(QStringLiteral("umount"), {dir_});
+            runQuietly(QStringLiteral("umount"), {dir_});
     }
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;
@@ -73,7 +73,8 @@ TEST(DiskFull, WritesFailWithTheirKindAreReportedOnceAndNothingIsLost) {
         for (int i = 0; i < 8; ++i) {
             QSqlQuery q = dmf.query();
             if (!ExecLocalQuery(q, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_BIGO) VALUES (?, ?, ?)"),
-                                QStringLiteral("Test: "), {100 + i, QStringLiteral("0109"), QString(60000, QLatin1Char('m'))}))
+                                QStringLiteral("Test: "),
+                                {100 + i, QStringLiteral("0109"), QString(60000, QLatin1Char('m'))}))
                 kinds << ClassifyStoreError(q.lastError());
         }
         ASSERT_FALSE(kinds.isEmpty());
@@ -88,17 +89,18 @@ TEST(DiskFull, WritesFailWithTheirKindAreReportedOnceAndNothingIsLost) {
 
         // Loading again on the full disk neither renames a table nor starts one empty.
         dmf.LoadTables();
-        EXPECT_TRUE(dmf.loadError() == StoreError::None || IsStoreStopError(dmf.loadError()))
-            << int(dmf.loadError());
-        EXPECT_TRUE(QDir(Paths::fdbDir()).entryList({QStringLiteral("*.damaged-*"), QStringLiteral("*.short-*")},
-                                                    QDir::Files).isEmpty());
+        EXPECT_TRUE(dmf.loadError() == StoreError::None || IsStoreStopError(dmf.loadError())) << int(dmf.loadError());
+        EXPECT_TRUE(QDir(Paths::fdbDir())
+                        .entryList({QStringLiteral("*.damaged-*"), QStringLiteral("*.short-*")}, QDir::Files)
+                        .isEmpty());
     }
 
     disk.freeSpace();
     LocalTables dmf;
     EXPECT_EQ(dmf.loadError(), StoreError::None);
     EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT count(*) FROM MEMBER WHERE M_NO <= 5")).toInt(), 5);
-    EXPECT_TRUE(QDir(Paths::fdbDir()).entryList({QStringLiteral("*.damaged-*"), QStringLiteral("*.short-*")},
-                                                QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(Paths::fdbDir())
+                    .entryList({QStringLiteral("*.damaged-*"), QStringLiteral("*.short-*")}, QDir::Files)
+                    .isEmpty());
     EXPECT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (6, '0106')")));
 }

@@ -24,9 +24,12 @@
 
 namespace {
 
-QString fdb(const QString &name) { return Paths::fdbDir() + QLatin1Char('/') + name; }
+QString fdb(const QString &name) {
+    return Paths::fdbDir() + QLatin1Char('/') + name;
+}
 
-// The table files of the data folder (the journals and the info log come and go with use), so a test can tell that nothing was renamed, set aside or added.
+// The table files of the data folder (the journals and the info log come and go with use), so a test can tell that
+// nothing was renamed, set aside or added.
 std::string dataFiles() {
     QStringList names;
     for (const QString &name : QDir(Paths::fdbDir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
@@ -142,11 +145,10 @@ TEST(TablesLoadErrors, ReadOnlyDataFolderStopsTheLoadTouchingNothing) {
     const bool root = ::geteuid() == 0;
     const QString dir = Paths::fdbDir();
     if (root) {
-        if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), dir, dir}) != 0)
+        if (runQuietly(QStringLiteral("mount"), {QStringLiteral("--bind"), dir, dir}) != 0)
             GTEST_SKIP() << "running as root and bind mounts are not allowed here";
-        if (QProcess::execute(QStringLiteral("mount"),
-                              {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), dir}) != 0) {
-            QProcess::execute(QStringLiteral("umount"), {dir});
+        if (runQuietly(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), dir}) != 0) {
+            runQuietly(QStringLiteral("umount"), {dir});
             GTEST_SKIP() << "running as root and read-only remounts are not allowed here";
         }
     } else {
@@ -161,7 +163,7 @@ TEST(TablesLoadErrors, ReadOnlyDataFolderStopsTheLoadTouchingNothing) {
     }
     const std::string after = dataFiles();
     if (root)
-        QProcess::execute(QStringLiteral("umount"), {dir});
+        runQuietly(QStringLiteral("umount"), {dir});
     else
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -177,10 +179,10 @@ TEST(TablesLoadErrors, KindsOfEngineErrors) {
         const char *code;
         StoreError kind;
     } cases[] = {
-        {"5", StoreError::Busy},      {"6", StoreError::Busy},      {"3", StoreError::Access},
-        {"8", StoreError::Access},    {"10", StoreError::Access},   {"14", StoreError::Access},
-        {"13", StoreError::DiskFull}, {"11", StoreError::Damaged},  {"26", StoreError::Damaged},
-        {"1", StoreError::Other},     {"19", StoreError::Other},    {"3338", StoreError::Access},
+        {"5", StoreError::Busy},      {"6", StoreError::Busy},     {"3", StoreError::Access},
+        {"8", StoreError::Access},    {"10", StoreError::Access},  {"14", StoreError::Access},
+        {"13", StoreError::DiskFull}, {"11", StoreError::Damaged}, {"26", StoreError::Damaged},
+        {"1", StoreError::Other},     {"19", StoreError::Other},   {"3338", StoreError::Access},
         {"", StoreError::Other},
     };
     for (const auto &c : cases) {
