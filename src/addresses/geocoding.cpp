@@ -5,6 +5,7 @@
 #include "core/settings_rows.h"
 #include "web/form_encoding.h"
 #include "web/web_client.h"
+#include "web/web_notices.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -184,7 +185,7 @@ QCoro::Task<geocoding::GeocodeReading> Geocoder::lookup(QString line1, QString l
         co_return geocoding::GeocodeReading{};
     if (!finished || reply->error() != QNetworkReply::NoError) {
         WriteInfoLog(QStringLiteral("GeocodeAddress: ") +
-                     (finished ? reply->errorString() : QStringLiteral("no answer in time")));
+                     (finished ? web::ReplyFailureText(*reply) : QStringLiteral("no answer in time")));
         reply->abort();
         reply->deleteLater();
         co_return geocoding::GeocodeReading{};

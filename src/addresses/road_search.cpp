@@ -3,6 +3,7 @@
 #include "addresses/road_address.h"
 #include "core/logs.h"
 #include "web/web_client.h"
+#include "web/web_notices.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -42,7 +43,7 @@ QCoro::Task<QStringList> RoadAddressClient::QueryRoadAddress(QString province, Q
         co_return QStringList{};
     }
     if (reply->error() != QNetworkReply::NoError) {
-        WriteInfoLog(QStringLiteral("QueryRoadAddress: ") + reply->errorString());
+        WriteInfoLog(QStringLiteral("QueryRoadAddress: ") + web::ReplyFailureText(*reply));
         co_return QStringList{};
     }
     co_return ParseRoadAddressReply(reply->readAll());

@@ -9,17 +9,30 @@
 #include "core/local_tables.h"
 #include "core/logs.h"
 #include "core/paths.h"
+#include "core/store_errors.h"
+#include "ui_common/message_box.h"
 #include "web/web_client.h"
 
 #include <QApplication>
+#include <QTimer>
+
+namespace {
+
+const QString kStoreCaption = QStringLiteral("자료 파일");
+
+} // namespace
 
 int RunProgram(QApplication &app) {
+    // The working folder holds customer data and keys: everything the program creates
+    // is the owner's alone, and what an older copy left open is closed at start.
+    Paths::useOwnerOnlyFiles();
     // A second copy started while one runs ends at once, showing nothing.
     FileLockSingleInstance instance;
     if (instance.isHeld())
         return 0;
 
     Paths::ensureDir(Paths::workDir());
+    Paths::tightenWorkDir();
     const Config config = Config::loadDefault();
     Clock clock;
     setLogClock(&clock);
@@ -29,6 +42,16 @@ int RunProgram(QApplication &app) {
     int rc = 0;
     {
         LocalTables dm;
+        if (IsStoreStopError(dm.loadError())) {
+            // Locked, out of reach or out of space: say so and end, every file left as it is.
+            ShowMessageBox(kStoreCaption, 3, dm.loadErrorText());
+            setLogClock(nullptr);
+            return 1;
+        }
+        // A write refused for lack of space is shown once, after the work that met it.
+        SetStoreFullHandler([&app](const QString &text) {
+            QTimer::singleShot(0, &app, [text] { ShowMessageBox(kStoreCaption, 3, text); });
+        });
         AppContext ctx{clock, config, dm, web, credentials, clockSetter, instance, QString()};
         MainWindow mainf(ctx);
         app.setQuitOnLastWindowClosed(false);
@@ -43,6 +66,7 @@ int RunProgram(QApplication &app) {
         rc = app.exec();
         // The data module saves the tables as it goes out of scope, after the main window.
     }
+    SetStoreFullHandler(nullptr);
     setLogClock(nullptr);
     return rc;
 }

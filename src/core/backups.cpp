@@ -64,6 +64,9 @@ bool BackupTables(const QDate &today) {
         QFile::remove(temporary); // a leftover of an interrupted backup
         QString error;
         bool ok = snapshot(source, temporary, &error);
+        // A backup holds the same customer data as its table: owner-only.
+        if (ok)
+            Paths::makePrivate(temporary);
         // rename(2) replaces the day's earlier backup in one step.
         if (ok && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
             ok = false;

@@ -43,6 +43,8 @@ bool Config::save(const QString &file) const {
     s.setValue(QStringLiteral("keys/roadsearch_key"), roadSearchKey_);
     s.setValue(QStringLiteral("system/set_system_clock"), setSystemClock_);
     s.sync();
+    // The file holds the service keys: owner-only.
+    Paths::makePrivate(file);
     return s.status() == QSettings::NoError;
 }
 

@@ -1,6 +1,7 @@
 #include "core/local_query.h"
 
 #include "core/logs.h"
+#include "core/store_errors.h"
 
 #include <QSqlError>
 
@@ -17,8 +18,10 @@ bool runStatement(QSqlQuery &query, const QString &statement, const QString &tag
             query.addBindValue(value);
         ok = query.exec();
     }
-    if (!ok)
+    if (!ok) {
         WriteInfoLog(tag + statement);
+        NoteStoreError(query.lastError());
+    }
     return ok;
 }
 
@@ -34,6 +37,7 @@ bool OpenLocalQuery(QSqlQuery &query, const QString &statement, const QString &t
     // like any other, not an empty result.
     if (query.lastError().isValid()) {
         WriteInfoLog(tag + statement);
+        NoteStoreError(query.lastError());
         return false;
     }
     return false;

@@ -14,6 +14,10 @@
 // skips the first row. An empty result and a failure both return false.
 //
 // ExecLocalQuery returns true when the statement ran.
+//
+// A failure keeps query.lastError() for the caller (ClassifyStoreError tells its
+// kind); a full disk is also reported once through the store's handler
+// (core/store_errors.h).
 
 #include <QSqlQuery>
 #include <QString>

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QSqlError>
 
+#include <unistd.h>
+
 namespace {
 
 QString nextConnectionName() {
@@ -21,6 +23,11 @@ QString nextConnectionName() {
 }
 
 QString tablePath(const TableDef &def) { return Paths::fdbDir() + QLatin1Char('/') + def.fileName; }
+
+// Whether the program may write there (permissions, a read-only disk), asked of the
+// system without creating anything. A table opened from a folder it cannot write
+// would read well and then lose every change.
+bool writable(const QString &path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
 
 void setAside(const QString &path, const QString &kind, const QString &reason) {
     const QString moved = setAsideTableFile(path, kind, logNow());
@@ -59,18 +66,32 @@ QSqlQuery LocalTables::query() const { return QSqlQuery(database()); }
 bool LocalTables::isOpen() const { return database().isOpen(); }
 
 bool LocalTables::LoadTables() {
+    loadError_ = StoreError::None;
     if (!isOpen())
         return false;
     detachAll();
-    Paths::ensureDir(Paths::fdbDir());
+    if (!Paths::ensureDir(Paths::fdbDir()) || !writable(Paths::fdbDir())) {
+        WriteInfoLog(QStringLiteral("LoadTables: the data folder cannot be created or written"));
+        loadError_ = StoreError::Access;
+        return false;
+    }
     // A replacement of several tables that a crash cut short is finished (or undone)
     // before any file is opened, so the tables are all old or all new.
     RecoverTableSwitch(Paths::fdbDir());
     const TableDef &setup = tableDefs().first();
     const bool setupFileExisted = QFileInfo::exists(tablePath(setup));
     allLoaded_ = true;
-    for (const TableDef &def : tableDefs())
-        attachTable(def);
+    for (const TableDef &def : tableDefs()) {
+        const StoreError stop = attachTable(def);
+        if (stop != StoreError::None) {
+            // Nothing is created, seeded or set aside: the files stay as they are for
+            // the next start.
+            detachAll();
+            loadError_ = stop;
+            allLoaded_ = false;
+            return false;
+        }
+    }
     CreateTables();
     if (!setupFileExisted) {
         const QString seed = Paths::fdbDir() + QStringLiteral("/SQLMTSetup.sql");
@@ -81,9 +102,17 @@ bool LocalTables::LoadTables() {
     return allLoaded_;
 }
 
-void LocalTables::attachTable(const TableDef &def) {
+QString LocalTables::loadErrorText() const { return StoreErrorMessage(loadError_, Paths::fdbDir()); }
+
+StoreError LocalTables::attachTable(const TableDef &def) {
     const QString path = tablePath(def);
     const TableFileCheck check = inspectTableFile(path);
+    if (check.state == TableFileState::Unreadable ||
+        (check.state != TableFileState::Missing && !writable(path))) {
+        const QString reason = check.state == TableFileState::Unreadable ? check.reason : QStringLiteral("file cannot be written");
+        WriteInfoLog(QStringLiteral("LoadTables: %1 (%2); nothing was changed").arg(def.fileName, reason));
+        return StoreError::Access;
+    }
     if (check.state == TableFileState::Short) {
         setAside(path, QStringLiteral("short"), check.reason);
     } else if (check.state == TableFileState::Damaged) {
@@ -91,8 +120,13 @@ void LocalTables::attachTable(const TableDef &def) {
         allLoaded_ = false;
     } else if (check.state == TableFileState::Usable) {
         QString reason;
-        if (tryAttach(def, path, &reason))
-            return;
+        const StoreError error = tryAttach(def, path, &reason);
+        if (error == StoreError::None)
+            return StoreError::None;
+        if (IsStoreStopError(error)) {
+            WriteInfoLog(QStringLiteral("LoadTables: %1 (%2); nothing was changed").arg(def.fileName, reason));
+            return error;
+        }
         setAside(path, QStringLiteral("damaged"), reason);
         allLoaded_ = false;
     }
@@ -100,35 +134,51 @@ void LocalTables::attachTable(const TableDef &def) {
     // file could not be moved out of the way, the table lives in a temporary file
     // for this run rather than overwrite it.
     QString reason;
-    if (QFileInfo::exists(path) || !tryAttach(def, path, &reason)) {
+    if (QFileInfo::exists(path)) {
         QSqlQuery q = query();
         ExecLocalQuery(q, QStringLiteral("ATTACH DATABASE '' AS ") + def.schema, QStringLiteral("LoadTables: "));
         allLoaded_ = false;
+        return StoreError::None;
     }
+    const StoreError error = tryAttach(def, path, &reason);
+    if (error == StoreError::None)
+        return StoreError::None;
+    WriteInfoLog(QStringLiteral("LoadTables: %1 cannot be created (%2)").arg(def.fileName, reason));
+    // A new file that cannot be made is the folder's or the disk's fault, never a
+    // reason to go on without the table.
+    return IsStoreStopError(error) ? error : StoreError::Access;
 }
 
-bool LocalTables::tryAttach(const TableDef &def, const QString &path, QString *reason) {
+StoreError LocalTables::tryAttach(const TableDef &def, const QString &path, QString *reason) {
     QSqlQuery q = query();
     // The schema name is one of the fixed names of the catalogue, never data.
     q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + def.schema);
     q.addBindValue(path);
     if (!q.exec()) {
         *reason = q.lastError().text();
-        return false;
+        return ClassifyStoreError(q.lastError());
     }
+    // The file holds customer data: owner-only, before its write-ahead log is made
+    // (SQLite gives the log and its index the permissions of the file).
+    Paths::makePrivate(path);
     const QStringList checks{
         QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(def.schema),
         QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(def.schema),
         QStringLiteral("SELECT name FROM %1.sqlite_master").arg(def.schema),
     };
-    bool ok = true;
+    StoreError error = StoreError::None;
     for (const QString &statement : checks) {
         if (!q.exec(statement)) {
             *reason = q.lastError().text();
-            ok = false;
+            error = ClassifyStoreError(q.lastError());
             break;
         }
         while (q.next()) {
+        }
+        if (q.lastError().isValid()) {
+            *reason = q.lastError().text();
+            error = ClassifyStoreError(q.lastError());
+            break;
         }
     }
     // Read the first and the last row, which catches many damaged files at no cost
@@ -136,21 +186,21 @@ bool LocalTables::tryAttach(const TableDef &def, const QString &path, QString *r
     q.prepare(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
                   .arg(def.schema));
     q.addBindValue(def.name);
-    if (ok && q.exec() && q.next()) {
+    if (error == StoreError::None && q.exec() && q.next()) {
         for (const QString &order : {QStringLiteral("ASC"), QStringLiteral("DESC")}) {
             if (!q.exec(QStringLiteral("SELECT * FROM %1.%2 ORDER BY rowid %3 LIMIT 1").arg(def.schema, def.name, order)) ||
                 (!q.next() && q.lastError().isValid())) {
                 *reason = q.lastError().text();
-                ok = false;
+                error = ClassifyStoreError(q.lastError());
                 break;
             }
         }
     }
-    if (!ok) {
+    if (error != StoreError::None) {
         q.finish();
         q.exec(QStringLiteral("DETACH DATABASE %1").arg(def.schema));
     }
-    return ok;
+    return error;
 }
 
 void LocalTables::detachAll() {
@@ -183,6 +233,8 @@ bool LocalTables::CreateTables() {
 }
 
 bool LocalTables::SaveTables() {
+    if (IsStoreStopError(loadError_))
+        return false; // nothing is attached
     Paths::ensureDir(Paths::fdbDir());
     bool ok = true;
     QSqlQuery q = query();

@@ -7,12 +7,17 @@
 // NORMAL): a crash or a killed process loses nothing that was committed.
 // A table file under 128 bytes is treated as missing and one that is not a readable
 // database is set aside under another name (never deleted, noted in the info log);
-// the table then starts empty.
+// the table then starts empty. A file that another program holds locked is waited for
+// a few seconds; one that stays locked, a folder or file that cannot be opened or
+// written, and a full disk stop the load without touching any file (loadError()).
+// Table files are owner-only (0600).
 
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+
+#include "core/store_errors.h"
 
 struct TableDef;
 
@@ -30,8 +35,13 @@ public:
     // tables and indexes a file does not hold yet, and, on a PC without
     // SQLMTSetup.bin, seeds Setup from SQLMTSetup.sql. Re-running it reopens the files.
     // First it finishes or undoes a table switch a crash left unfinished (table_switch.h).
-    // False when a table could not be opened from its file.
+    // False when a table could not be opened from its file; loadError() then tells
+    // whether the program can go on (a damaged file set aside) or must stop.
     bool LoadTables();
+    // Why the last load stopped (Busy, Access, DiskFull), or None; with the Korean
+    // text for the store, naming the data folder.
+    StoreError loadError() const { return loadError_; }
+    QString loadErrorText() const;
     // Creates each table that is not there yet, empty, with its indexes. A table
     // loaded from an older file keeps that file's structure (see UpgradeTables).
     bool CreateTables();
@@ -50,11 +60,12 @@ public:
     bool hasColumn(const QString &table, const QString &column) const;
 
 private:
-    void attachTable(const TableDef &def);
-    bool tryAttach(const TableDef &def, const QString &path, QString *reason);
+    StoreError attachTable(const TableDef &def);
+    StoreError tryAttach(const TableDef &def, const QString &path, QString *reason);
     void detachAll();
     void seedSetup(const QString &sqlFile);
 
     QString connection_;
     bool allLoaded_ = false;
+    StoreError loadError_ = StoreError::None;
 };

@@ -10,14 +10,31 @@ namespace {
 
 const Clock *g_clock = nullptr;
 
+constexpr qint64 kDefaultInfoLogLimit = 4 * 1024 * 1024;
+qint64 g_infoLogLimit = kDefaultInfoLogLimit;
+
 QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-void appendUtf8(const QString &file, const QString &text) {
+void appendBytes(const QString &file, const QByteArray &bytes) {
     Paths::ensureDir(QFileInfo(file).absolutePath());
     QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner))
         return;
-    f.write(text.toUtf8());
+    f.write(bytes);
+}
+
+// Moves Info.log to Info.log.1 (and each older one a place up) once the next entry
+// would take it past the limit. A failed rename is left alone: the entry is appended.
+void rotateInfoLog(const QString &file, qint64 incoming) {
+    const QFileInfo info(file);
+    if (!info.exists() || info.size() + incoming <= g_infoLogLimit)
+        return;
+    const auto generation = [&file](int n) { return file + QLatin1Char('.') + QString::number(n); };
+    QFile::remove(generation(kInfoLogGenerations));
+    for (int n = kInfoLogGenerations - 1; n >= 1; --n)
+        if (QFileInfo::exists(generation(n)))
+            QFile::rename(generation(n), generation(n + 1));
+    QFile::rename(file, generation(1));
 }
 
 } // namespace
@@ -38,13 +55,19 @@ QString securityLogFile(const QDate &day) {
 
 void WriteSecurityLog(const QString &event, const QString &storeid, const QString &localip) {
     const QDateTime now = logNow();
-    appendUtf8(securityLogFile(now.date()),
-               stamp(now) + QLatin1Char(',') + event + QLatin1Char(',') + storeid +
-                   QLatin1Char(',') + localip + QLatin1Char('\n'));
+    appendBytes(securityLogFile(now.date()),
+                (stamp(now) + QLatin1Char(',') + event + QLatin1Char(',') + storeid + QLatin1Char(',') + localip +
+                 QLatin1Char('\n'))
+                    .toUtf8());
 }
 
+void setInfoLogLimit(qint64 bytes) { g_infoLogLimit = bytes > 0 ? bytes : kDefaultInfoLogLimit; }
+
 void WriteInfoLog(const QString &text) {
-    appendUtf8(Paths::infoLogFile(), stamp(logNow()) + QLatin1Char('\n') + text + QLatin1Char('\n'));
+    const QString file = Paths::infoLogFile();
+    const QByteArray entry = (stamp(logNow()) + QLatin1Char('\n') + text + QLatin1Char('\n')).toUtf8();
+    rotateInfoLog(file, entry.size());
+    appendBytes(file, entry);
 }
 
 void PruneSecurityLogs(const QDate &today) {

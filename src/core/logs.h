@@ -4,7 +4,11 @@
 //
 //   security log  <fdb>/YYMM_so_security.log, one file per month, lines
 //                 "YYYY-MM-DD HH:NN:SS,<event>,<storeid>,<localip>"
-//   info log      <fdb>/Info.log, each entry a stamp line then the text line
+//   info log      <fdb>/Info.log, each entry a stamp line then the text line; when it
+//                 reaches its size limit (4 MiB) it becomes Info.log.1 (the older ones
+//                 move up to .2 and .3, the oldest is dropped), so it never fills the disk
+//
+// Both are owner-only files (0600).
 //
 // The time comes from the log clock: the program sets its own Clock (with the
 // server offset) at start; until then, and after setLogClock(nullptr), it is the
@@ -22,6 +26,11 @@ class Clock;
 void setLogClock(const Clock *clock);
 // The current time of the log clock.
 QDateTime logNow();
+
+// The size at which the info log is rotated; 0 or less restores the 4 MiB default.
+void setInfoLogLimit(qint64 bytes);
+// The number of rotated info logs kept beside Info.log.
+constexpr int kInfoLogGenerations = 3;
 
 void WriteSecurityLog(const QString &event, const QString &storeid, const QString &localip);
 void WriteInfoLog(const QString &text);

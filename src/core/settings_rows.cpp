@@ -3,7 +3,9 @@
 #include "core/wire_text.h"
 #include "core/numbers.h"
 #include "core/local_query.h"
+#include "core/store_errors.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -279,8 +281,10 @@ bool RewriteMessageTemplates(const QSqlDatabase &db, MessageList list, const QSt
             continue;
         ok = InsertSetupRow(db, key1, QString::number(n), {}, {text}) && ok;
     }
-    if (inTransaction && !conn.commit())
+    if (inTransaction && !conn.commit()) {
+        NoteStoreError(conn.lastError()); // a commit is where a full disk shows
         ok = false;
+    }
     return ok;
 }
 

@@ -19,12 +19,14 @@ TableFileCheck inspectTableFile(const QString &path) {
     const QFileInfo info(path);
     if (!info.exists())
         return {TableFileState::Missing, QStringLiteral("missing file")};
+    if (info.isDir())
+        return {TableFileState::Unreadable, QStringLiteral("a folder stands in place of the file")};
     if (info.size() < kMinimumSize)
         return {TableFileState::Short, QStringLiteral("file shorter than 128 bytes")};
 
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return {TableFileState::Damaged, QStringLiteral("file cannot be read")};
+        return {TableFileState::Unreadable, QStringLiteral("file cannot be read")};
     const QByteArray header = f.read(kHeaderSize);
     if (header.size() < kHeaderSize || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
         return {TableFileState::Damaged, QStringLiteral("not a database file")};

@@ -10,6 +10,7 @@ enum class TableFileState {
     Missing, // no file
     Short,   // under 128 bytes: treated as missing
     Damaged, // not a database file, or cut short
+    Unreadable, // there, but cannot be opened (permissions, a folder in its place): not damaged
     Usable,
 };
 

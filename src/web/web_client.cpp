@@ -142,7 +142,7 @@ QCoro::Task<WebResult> WebClient::post(WebRequest request) {
         } else {
             result.failure = WebFailure::Network;
             result.errorCode = reply->error();
-            result.errorText = reply->errorString();
+            result.errorText = ReplyFailureText(*reply);
         }
     }
     reply->deleteLater();

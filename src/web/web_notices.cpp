@@ -2,11 +2,23 @@
 
 #include "core/logs.h"
 
+#include <QMetaEnum>
 #include <QNetworkReply>
 
 namespace web {
 
 void logWebFailure(const QString &text) { WriteInfoLog(text); }
+
+QString ReplyFailureText(const QNetworkReply &reply) {
+    const QMetaEnum errors = QMetaEnum::fromType<QNetworkReply::NetworkError>();
+    const char *name = errors.valueToKey(reply.error());
+    QString text = name ? QString::fromLatin1(name) : QStringLiteral("NetworkError %1").arg(int(reply.error()));
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        text = QStringLiteral("HTTP %1, ").arg(status.toInt()) + text;
+    const QString host = reply.url().host();
+    return host.isEmpty() ? text : text + QStringLiteral(" from ") + host;
+}
 
 QString FailureMessage(WebFailure failure, int errorCode) {
     switch (failure) {

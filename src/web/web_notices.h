@@ -7,7 +7,15 @@
 
 #include <QString>
 
+class QNetworkReply;
+
 namespace web {
+
+// What went wrong with a reply, for the info log: the HTTP status when the server
+// answered, else the QNetworkReply::NetworkError name, and the host asked. Never Qt's
+// errorString(), which holds the whole address with its query (service keys, the
+// address searched for) and the server's own text.
+QString ReplyFailureText(const QNetworkReply &reply);
 
 // Appends a line to the info log. Never pass a request body: it may hold a password.
 void logWebFailure(const QString &text);

@@ -59,6 +59,21 @@ TEST(AdminTables, CheckDumpAndBackupForms) {
     EXPECT_EQ(QDir(Paths::backupDir()).entryList({QStringLiteral("* SQLMTMember.bin")}, QDir::Files).size(), 1);
 }
 
+TEST(AdminTables, DumpShowsAFormulaMemoAsText) {
+    TempHome home;
+    {
+        LocalTables dmf;
+        ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_BIGO, M_TEL2) VALUES (?, ?, ?, ?)"),
+                         {1, "0101", QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"), "-500"}));
+    }
+    const Result dump = admin({QStringLiteral("tables"), QStringLiteral("dump"), QStringLiteral("member")});
+    ASSERT_EQ(dump.code, 0) << dump.err.toStdString();
+    const QStringList lines = dump.out.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,0101,-500,,,,,,,,,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",")))
+        << lines[1].toStdString();
+}
+
 TEST(AdminTables, DamagedTableFailsTheCheck) {
     TempHome home;
     { LocalTables dmf; }

@@ -74,3 +74,29 @@ TEST(SecurityLogPruning, KeepsThirtySixMonths) {
         EXPECT_EQ(QFile::exists(path), c.kept);
     }
 }
+
+TEST_F(ClockedLogs, InfoLogIsRotatedBySizeKeepingThreeOlderFiles) {
+    // Each entry is the 20-byte stamp line and a 10-byte text line: three fit in 100 bytes.
+    setInfoLogLimit(100);
+    const QString log = Paths::infoLogFile();
+    for (int i = 0; i < 20; ++i)
+        WriteInfoLog(QStringLiteral("entry %1").arg(i, 3, 10, QLatin1Char('0')));
+    setInfoLogLimit(0);
+
+    const auto entries = [](const QString &file) {
+        QStringList texts;
+        const QStringList lines = readText(file).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (int i = 1; i < lines.size(); i += 2)
+            texts << lines[i];
+        return texts;
+    };
+    // The newest entries are in Info.log; each older file holds the three before.
+    EXPECT_EQ(entries(log), (QStringList{QStringLiteral("entry 018"), QStringLiteral("entry 019")}));
+    EXPECT_EQ(entries(log + QStringLiteral(".1")),
+              (QStringList{QStringLiteral("entry 015"), QStringLiteral("entry 016"), QStringLiteral("entry 017")}));
+    EXPECT_EQ(entries(log + QStringLiteral(".3")),
+              (QStringList{QStringLiteral("entry 009"), QStringLiteral("entry 010"), QStringLiteral("entry 011")}));
+    EXPECT_FALSE(QFileInfo::exists(log + QStringLiteral(".4")));
+    for (const QString &file : {log, log + QStringLiteral(".1"), log + QStringLiteral(".2"), log + QStringLiteral(".3")})
+        EXPECT_LE(QFileInfo(file).size(), 100) << file.toStdString();
+}

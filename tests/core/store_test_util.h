@@ -5,6 +5,7 @@
 #include "core/local_query.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -33,4 +34,16 @@ inline int rowCount(const LocalTables &dmf, const QString &table) {
 inline bool exec(const LocalTables &dmf, const QString &sql, const QVariantList &binds = {}) {
     QSqlQuery q = dmf.query();
     return ExecLocalQuery(q, sql, QStringLiteral("Test: "), binds);
+}
+
+// Runs a system command (mount, umount) without its output; its exit code, -1 when it
+// could not run or did not end.
+inline int runQuietly(const QString &program, const QStringList &args) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.start(program, args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return p.exitCode();
 }

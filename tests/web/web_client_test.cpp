@@ -280,6 +280,28 @@ TEST_F(WebClientTest, NetworkFailureGoesToTheHandlerAndNeverToABox) {
     EXPECT_FALSE(logged.contains("secret"));
 }
 
+TEST_F(WebClientTest, FailureTextNamesTheKindAndHostOnly) {
+    const quint16 port = unusedLoopbackPort();
+    config_.setEndpoint(QStringLiteral("order"), 80, QStringLiteral("127.0.0.1:%1").arg(port));
+    QString handlerText;
+    WebRequest request{testAction(ClientProfile::FormPost),
+                       {{QStringLiteral("param2"), QStringLiteral("secret")}},
+                       {},
+                       [&handlerText](const QString &text, int) { handlerText = text; }};
+    const WebResult result = run(request);
+    EXPECT_EQ(result.errorText, QStringLiteral("ConnectionRefusedError from 127.0.0.1"));
+    EXPECT_EQ(handlerText, result.errorText);
+    QFile log(Paths::infoLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains(QStringLiteral("failed (%1): ConnectionRefusedError from 127.0.0.1")
+                                    .arg(int(QNetworkReply::ConnectionRefusedError))))
+        << logged.toStdString();
+    // Neither the form's values nor the address asked for with its port.
+    EXPECT_FALSE(logged.contains(QStringLiteral("secret")));
+    EXPECT_FALSE(logged.contains(QString::number(port)));
+}
+
 TEST_F(WebClientTest, RedirectsAreNotFollowedAndCookiesNotKept) {
     routeToServer();
     server_.setReply({302, "", "text/html",

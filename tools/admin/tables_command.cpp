@@ -6,6 +6,7 @@
 
 #include "core/backups.h"
 #include "core/clock.h"
+#include "core/csv_cells.h"
 #include "core/paths.h"
 #include "core/table_file.h"
 #include "core/table_schema.h"
@@ -86,14 +87,6 @@ int check(QTextStream &out) {
     return rc;
 }
 
-// One CSV field: quoted when it holds a comma, a quote or a line break.
-QString csvField(const QString &value) {
-    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"')) &&
-        !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')))
-        return value;
-    return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 int dump(const TableDef &def, QTextStream &out, QTextStream &err) {
     const QString path = tablePath(def);
     const TableFileCheck file = inspectTableFile(path);
@@ -111,13 +104,13 @@ int dump(const TableDef &def, QTextStream &out, QTextStream &err) {
     const QSqlRecord header = q.record();
     QStringList fields;
     for (int i = 0; i < header.count(); ++i)
-        fields << csvField(header.fieldName(i));
-    out << fields.join(QLatin1Char(',')) << "\r\n";
+        fields << header.fieldName(i);
+    out << CsvLine(fields) << "\r\n";
     while (q.next()) {
         fields.clear();
         for (int i = 0; i < header.count(); ++i)
-            fields << csvField(q.value(i).isNull() ? QString() : q.value(i).toString());
-        out << fields.join(QLatin1Char(',')) << "\r\n";
+            fields << (q.value(i).isNull() ? QString() : q.value(i).toString());
+        out << CsvLine(fields) << "\r\n";
     }
     if (q.lastError().isValid()) {
         err << def.name << " error: " << q.lastError().text() << '\n';

@@ -1,0 +1,44 @@
+#include "core/csv_cells.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool isPlainNumber(const QString &value) {
+    static const QRegularExpression number(QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
+    return number.match(value).hasMatch();
+}
+
+bool startsLikeFormula(const QString &value) {
+    if (value.isEmpty())
+        return false;
+    switch (value.front().unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return !isPlainNumber(value);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString CsvCell(const QString &value) {
+    const QString text = startsLikeFormula(value) ? QLatin1Char('\'') + value : value;
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
+        !text.contains(QLatin1Char('\r')))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString CsvLine(const QStringList &values) {
+    QStringList cells;
+    cells.reserve(values.size());
+    for (const QString &value : values)
+        cells << CsvCell(value);
+    return cells.join(QLatin1Char(','));
+}

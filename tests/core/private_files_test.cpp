@@ -1,0 +1,99 @@
+// The working folder holds customer data and service keys: the folders are owner-only
+// (0700) and so is every file in them (0600), whether the program makes it or finds it.
+
+#include "store_test_util.h"
+
+#include "core/backups.h"
+#include "core/config.h"
+#include "core/logs.h"
+#include "core/paths.h"
+#include "support/temp_home.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The permission bits of a file or folder.
+int modeOf(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+// Runs the test under a mask that leaves new files readable by all, as a desktop
+// session usually has it, so only the program's own care makes them private.
+struct OpenMask : ::testing::Test {
+    mode_t saved = ::umask(022);
+    ~OpenMask() override { ::umask(saved); }
+    TempHome home;
+};
+
+void makeFile(const QString &path, int mode) {
+    writeBytes(path, "x");
+    ::chmod(QFile::encodeName(path).constData(), mode_t(mode));
+}
+
+} // namespace
+
+TEST_F(OpenMask, StartTightensAFolderLeftOpen) {
+    ::chmod(QFile::encodeName(Paths::workDir()).constData(), 0755);
+    for (const QString &dir : {Paths::fdbDir(), Paths::backupDir()}) {
+        ASSERT_TRUE(QDir().mkdir(dir));
+        ::chmod(QFile::encodeName(dir).constData(), 0755);
+    }
+    const QStringList files{Paths::configFile(), Paths::loginSettingsFile(), Paths::infoLogFile(),
+                            Paths::fdbDir() + QStringLiteral("/SQLMTMember.bin"),
+                            Paths::backupDir() + QStringLiteral("/20260301 SQLMTMember.bin")};
+    for (const QString &file : files)
+        makeFile(file, 0644);
+    makeFile(Paths::fdbDir() + QStringLiteral("/SQLMTTelList.bin"), 0664);
+
+    Paths::tightenWorkDir();
+
+    for (const QString &dir : {Paths::workDir(), Paths::fdbDir(), Paths::backupDir()}) {
+        SCOPED_TRACE(dir.toStdString());
+        EXPECT_EQ(modeOf(dir), 0700);
+    }
+    for (const QString &file : files + QStringList{Paths::fdbDir() + QStringLiteral("/SQLMTTelList.bin")}) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(modeOf(file), 0600);
+    }
+}
+
+TEST_F(OpenMask, FilesTheProgramMakesAreOwnerOnly) {
+    {
+        LocalTables dmf;
+        ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (1, '0101')")));
+        WriteInfoLog(QStringLiteral("x"));
+        WriteSecurityLog(QStringLiteral("e"), QStringLiteral("s"), QStringLiteral("ip"));
+        ASSERT_TRUE(BackupTables(QDate(2026, 3, 1)));
+        Config config;
+        config.setGeocodeKey(QStringLiteral("key"));
+        ASSERT_TRUE(config.save(Paths::configFile()));
+        // While the tables are open their write-ahead logs are there too.
+        for (const QString &name : QDir(Paths::fdbDir()).entryList(QDir::Files)) {
+            SCOPED_TRACE(name.toStdString());
+            EXPECT_EQ(modeOf(Paths::fdbDir() + QLatin1Char('/') + name), 0600);
+        }
+    }
+    EXPECT_EQ(modeOf(Paths::fdbDir()), 0700);
+    EXPECT_EQ(modeOf(Paths::backupDir()), 0700);
+    EXPECT_EQ(modeOf(Paths::configFile()), 0600);
+    const QStringList backups = QDir(Paths::backupDir()).entryList(QDir::Files);
+    ASSERT_FALSE(backups.isEmpty());
+    for (const QString &name : backups) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(modeOf(Paths::backupDir() + QLatin1Char('/') + name), 0600);
+    }
+}
+
+TEST_F(OpenMask, OwnerOnlyMaskCoversEveryOtherFile) {
+    Paths::useOwnerOnlyFiles();
+    const mode_t now = ::umask(022);
+    EXPECT_EQ(now, mode_t(077));
+}
