@@ -29,19 +29,21 @@ void DispatchInbox::post(const DispatchLine &line) {
         qCInfo(lcDispatch) << "re-sent line dropped while its copy waits:" << line.code();
         return;
     }
-    if (queue_.size() >= kMaxPending)
-        makeRoom();
-    else if (queue_.size() < kMaxPending / 2)
-        full_ = false;
     queue_.append(line);
     ++waitingTexts_[line.text];
+    waitingChars_ += line.text.size();
+    while (queue_.size() > 1 && (queue_.size() > kMaxPending || waitingChars_ > kMaxPendingChars))
+        makeRoom();
+    if (queue_.size() < kMaxPending / 2 && waitingChars_ < kMaxPendingChars / 2)
+        full_ = false;
     if (!draining_)
         drain(); // runs until it first waits; the queue keeps the order meanwhile
 }
 
+// Drops one waiting line, never the newest.
 void DispatchInbox::makeRoom() {
     qsizetype victim = 0;
-    for (qsizetype i = 0; i < queue_.size(); ++i) {
+    for (qsizetype i = 0; i + 1 < queue_.size(); ++i) {
         if (isStatusCode(queue_.at(i).code())) {
             victim = i;
             break;
@@ -53,16 +55,19 @@ void DispatchInbox::makeRoom() {
                                     "until the handling catches up")
                          .arg(queue_.size()));
     }
-    const QString text = queue_.takeAt(victim).text;
+    forget(queue_.takeAt(victim).text);
+    ++droppedForRoom_;
+}
+
+void DispatchInbox::forget(const QString &text) {
     if (--waitingTexts_[text] <= 0)
         waitingTexts_.remove(text);
-    ++droppedForRoom_;
+    waitingChars_ -= text.size();
 }
 
 DispatchLine DispatchInbox::takeFirst() {
     DispatchLine line = queue_.takeFirst();
-    if (--waitingTexts_[line.text] <= 0)
-        waitingTexts_.remove(line.text);
+    forget(line.text);
     return line;
 }
 

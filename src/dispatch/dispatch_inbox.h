@@ -6,7 +6,9 @@
 // The queue is bounded. A line waits behind the one being handled, and a handling may await
 // a web write-back of up to 15 s; in that time a busy agency sends some tens of lines. 2,000
 // waiting lines is far past any honest backlog (a stuck handling or a flooding peer), yet
-// small (a few hundred KiB for real lines). When the bound is reached the oldest waiting
+// small (a few hundred KiB for real lines). The waiting text is bounded as well (2 Mi
+// characters), since a line may be as long as the framing allows (64 KiB). When a bound is
+// reached the oldest waiting
 // status line (balance, counters, delay, switches: a newer one says the same again) makes
 // room; only when none waits does the oldest line of any kind go. Receiving never stops.
 // A line identical to one still waiting is a re-send and is dropped.
@@ -30,6 +32,7 @@ class DispatchInbox : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype kMaxPending = 2000;
+    static constexpr qsizetype kMaxPendingChars = 2 * 1024 * 1024;
 
     explicit DispatchInbox(QObject *parent = nullptr);
 
@@ -45,6 +48,7 @@ public:
 
     bool busy() const { return draining_; }
     qsizetype pending() const { return queue_.size(); }
+    qsizetype pendingChars() const { return waitingChars_; }
     // Lines dropped because the queue was full, and re-sent duplicates dropped, so far.
     qsizetype droppedForRoom() const { return droppedForRoom_; }
     qsizetype droppedDuplicates() const { return droppedDuplicates_; }
@@ -57,10 +61,12 @@ private:
     QCoro::Task<> drain();
     void makeRoom();
     DispatchLine takeFirst();
+    void forget(const QString &text); // a line left the queue
 
     DispatchHandler *handler_ = nullptr;
     QList<DispatchLine> queue_;
     QHash<QString, int> waitingTexts_; // texts of the waiting lines, with their counts
+    qsizetype waitingChars_ = 0;       // their length together
     bool draining_ = false;
     bool full_ = false; // dropping since the queue last reached its bound (logged once)
     qsizetype droppedForRoom_ = 0;

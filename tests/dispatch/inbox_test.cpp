@@ -155,4 +155,26 @@ TEST(DispatchInbox, FullQueueDropsTheOldestStatusLinesAndKeepsReceiving) {
     EXPECT_EQ(handler.handled.last(), balance(999).text);
 }
 
+TEST(DispatchInbox, LongLinesAreBoundedByTheirTextToo) {
+    TempHome home;
+    GatedHandler handler;
+    DispatchInbox inbox;
+    inbox.setHandler(&handler);
+    inbox.post({"TD1020|first|ok", {"TD1020", "first", "ok"}}); // held
+    const qsizetype lineChars = 60 * 1024; // near the longest line the framing hands on
+    const int lines = int(DispatchInbox::kMaxPendingChars / lineChars) * 3;
+    for (int i = 0; i < lines; ++i) {
+        const QString text = QStringLiteral("TD2001|%1|").arg(i) + QString(lineChars, QLatin1Char('x'));
+        inbox.post({text, DispatchFraming::splitFields(text)});
+        ASSERT_LE(inbox.pendingChars(), DispatchInbox::kMaxPendingChars) << i;
+    }
+    EXPECT_LT(inbox.pending(), lines);
+    EXPECT_EQ(inbox.droppedForRoom(), lines - inbox.pending());
+    handler.release();
+    ASSERT_TRUE(waitUntil([&] { return !inbox.busy(); }));
+    EXPECT_EQ(inbox.pendingChars(), 0);
+    // The newest lines were kept, in order.
+    EXPECT_TRUE(handler.handled.last().startsWith(QStringLiteral("TD2001|%1|").arg(lines - 1)));
+}
+
 } // namespace
