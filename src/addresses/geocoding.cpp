@@ -4,6 +4,7 @@
 #include "core/logs.h"
 #include "core/settings_rows.h"
 #include "web/form_encoding.h"
+#include "web/reply_limit.h"
 #include "web/web_client.h"
 #include "web/web_notices.h"
 
@@ -180,9 +181,15 @@ QCoro::Task<geocoding::GeocodeReading> Geocoder::lookup(QString line1, QString l
     request.setSslConfiguration(web::WebClient::tlsConfiguration(config_.caFile()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QPointer<QNetworkReply> reply = manager_->get(request);
+    QPointer<web::ReplyLimit> limit = new web::ReplyLimit(reply.data());
     const bool finished = co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(kTimeoutMs));
     if (!reply)
         co_return geocoding::GeocodeReading{};
+    if (limit && limit->oversize()) {
+        WriteInfoLog(QStringLiteral("GeocodeAddress: ") + limit->oversizeText());
+        reply->deleteLater();
+        co_return geocoding::GeocodeReading{};
+    }
     if (!finished || reply->error() != QNetworkReply::NoError) {
         WriteInfoLog(QStringLiteral("GeocodeAddress: ") +
                      (finished ? web::ReplyFailureText(*reply) : QStringLiteral("no answer in time")));
@@ -190,7 +197,7 @@ QCoro::Task<geocoding::GeocodeReading> Geocoder::lookup(QString line1, QString l
         reply->deleteLater();
         co_return geocoding::GeocodeReading{};
     }
-    const QByteArray body = reply->readAll();
+    const QByteArray body = limit ? limit->take() : reply->readAll();
     reply->deleteLater();
     const geocoding::GeocodeReading reading = geocoding::ReadGeocodeReply(body);
     if (!reading.parsed)

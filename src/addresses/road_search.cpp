@@ -2,6 +2,7 @@
 
 #include "addresses/road_address.h"
 #include "core/logs.h"
+#include "web/reply_limit.h"
 #include "web/web_client.h"
 #include "web/web_notices.h"
 
@@ -32,6 +33,7 @@ QCoro::Task<QStringList> RoadAddressClient::QueryRoadAddress(QString province, Q
         request.setSslConfiguration(web::WebClient::tlsConfiguration(config_.caFile()));
 
     QPointer<QNetworkReply> reply = manager_->get(request);
+    QPointer<web::ReplyLimit> limit = new web::ReplyLimit(reply.data());
     const bool finished =
         co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(kTimeoutMs));
     if (!reply)
@@ -42,9 +44,13 @@ QCoro::Task<QStringList> RoadAddressClient::QueryRoadAddress(QString province, Q
         WriteInfoLog(QStringLiteral("QueryRoadAddress: time-out"));
         co_return QStringList{};
     }
+    if (limit && limit->oversize()) {
+        WriteInfoLog(QStringLiteral("QueryRoadAddress: ") + limit->oversizeText());
+        co_return QStringList{};
+    }
     if (reply->error() != QNetworkReply::NoError) {
         WriteInfoLog(QStringLiteral("QueryRoadAddress: ") + web::ReplyFailureText(*reply));
         co_return QStringList{};
     }
-    co_return ParseRoadAddressReply(reply->readAll());
+    co_return ParseRoadAddressReply(limit ? limit->take() : reply->readAll());
 }

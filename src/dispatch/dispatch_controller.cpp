@@ -6,6 +6,8 @@
 #include "core/config.h"
 #include "core/logs.h"
 
+#include <QRandomGenerator>
+
 DispatchController::DispatchController(const Clock &clock, OpenRequestSource *requests, QObject *parent)
     : QObject(parent), clock_(clock), requests_(requests), link_(this), inbox_(this) {
     socketConn_.setObjectName(QStringLiteral("SocketConn"));
@@ -109,7 +111,7 @@ void DispatchController::minuteTick() {
 void DispatchController::serverRequestedReconnect() {
     if (state_ == State::Closed)
         return;
-    socketConn_.start();
+    startSocketConn();
     orderWait_ = false;
     emit submissionStopped();
 }
@@ -135,7 +137,7 @@ void DispatchController::onConnectFailed() {
     if (!downSince_.isValid())
         downSince_ = clock_.now();
     if (retryOnFailure_) {
-        socketConn_.start();
+        startSocketConn();
         setState(State::Waiting);
     } else {
         setState(State::Held);
@@ -150,7 +152,7 @@ void DispatchController::onDisconnected() {
         downSince_ = clock_.now();
     if (state_ != State::Closed) {
         if (DispatchRules::reconnectAfterDisconnect(session_.schedule, clock_.now())) {
-            socketConn_.start();
+            startSocketConn();
             setState(State::Waiting);
         } else {
             setState(State::Held);
@@ -170,6 +172,21 @@ void DispatchController::onLine(const DispatchLine &line) {
     emit linkStatusChanged();
     if (!line.fields.isEmpty())
         inbox_.post(line);
+}
+
+int DispatchController::nextReconnectDelayMs() const {
+    const int spread = reconnectSpreadMs_ > 0 ? int(QRandomGenerator::global()->bounded(reconnectSpreadMs_ + 1)) : 0;
+    return reconnectBaseMs_ + spread;
+}
+
+void DispatchController::setReconnectDelay(int baseMs, int spreadMs) {
+    reconnectBaseMs_ = baseMs;
+    reconnectSpreadMs_ = spreadMs;
+}
+
+void DispatchController::startSocketConn() {
+    socketConn_.setInterval(nextReconnectDelayMs());
+    socketConn_.start();
 }
 
 void DispatchController::onSocketConnTick() {

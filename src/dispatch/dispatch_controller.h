@@ -39,6 +39,9 @@ public:
     Q_ENUM(State)
 
     static constexpr int kReconnectDelayMs = 3000;
+    // Up to this much is added at random to every reconnection wait, so that the stores of an
+    // agency whose server restarted do not all reconnect (and reload their lists) in step.
+    static constexpr int kReconnectSpreadMs = 1000;
     static constexpr int kKeepAliveMs = 60000;
     static constexpr int kFirstKeepAliveMs = 1000;
     static constexpr int kWatchdogTickMs = 1000;
@@ -96,6 +99,10 @@ public:
     DispatchLink &link() { return link_; }
     DispatchInbox &inbox() { return inbox_; }
     QTimer &socketConnTimer() { return socketConn_; }
+    // The wait before the next reconnection attempt: the base plus a random part of the spread.
+    int nextReconnectDelayMs() const;
+    // Base and spread of the following reconnection waits (tests shorten them).
+    void setReconnectDelay(int baseMs, int spreadMs);
     QTimer &confirmTimer() { return confirmTimer_; }
     QTimer &checkTimer() { return checkTimer_; }
 
@@ -120,6 +127,7 @@ private:
     void onDisconnected();
     void onLine(const DispatchLine &line);
     void onSocketConnTick();
+    void startSocketConn();
     void onConfirmTick();
     void onCheckTick();
 
@@ -129,6 +137,8 @@ private:
     DispatchLink link_;
     DispatchInbox inbox_;
     QTimer socketConn_;
+    int reconnectBaseMs_ = kReconnectDelayMs;
+    int reconnectSpreadMs_ = kReconnectSpreadMs;
     QTimer confirmTimer_;
     QTimer checkTimer_;
     ReplyWatchdog watchdog_;

@@ -5,6 +5,7 @@
 #include "dispatch/dispatch_readers.h"
 #include "core/numbers.h"
 #include "core/clock.h"
+#include "core/logs.h"
 
 namespace R = DispatchRead;
 
@@ -54,6 +55,15 @@ QCoro::Task<> DispatchLineHandler::handle(const DispatchLine &line) {
     const QStringList &f = line.fields;
     const QString code = line.code();
     const auto is = [&](const char *c) { return code == QLatin1String(c); };
+
+    // A line cut short stops here: its handling would decide on a field it does not have.
+    if (const std::optional<int> missing = R::missingField(f)) {
+        WriteInfoLog(QStringLiteral("HandleDispatchLine: %1 lacks field %2, not handled: %3")
+                         .arg(code)
+                         .arg(*missing)
+                         .arg(line.text.left(200)));
+        co_return;
+    }
 
     if (is("TD1000")) {
         windows_.OnPrecheckAnswer(windows_.detailMode(), f);

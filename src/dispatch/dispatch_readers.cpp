@@ -11,6 +11,42 @@ bool is(const QString &text, const char *literal) { return text == QLatin1String
 
 QString field(const QStringList &fields, int n) { return n >= 0 && n < fields.size() ? fields.at(n) : QString(); }
 
+std::optional<int> missingField(const QStringList &f) {
+    struct Need {
+        const char *code;
+        int lastField;    // every field up to this one is read
+        bool numberLast;  // the last one is a number and must hold digits
+    };
+    // A sale number read from a short line would be posted empty or be another field;
+    // a missing answer or amount would be taken as success or as a balance of 0.
+    static const Need needs[] = {
+        {"TD1020", 2, false}, // sale number, "no" or not
+        {"TD1050", 1, false}, // sale number
+        {"TD1090", 1, true},  // balance
+        {"TD1200", 3, false}, // text, sale number, new time
+        {"TD2001", 1, false}, // text
+        {"TD2100", 1, false}, // minutes of delay
+        {"TD2101", 1, true},  // extra minutes
+        {"TD2200", 2, false}, // sale number, rider phone
+        {"T030", 3, false},   // sale number, rider, state
+        {"TD3011", 4, false}, // requests in progress, still waiting
+        {"TD3071", 2, false}, // sale number
+        {"TD3072", 2, false},
+        {"TD5001", 5, false}, // sale number, address parts 1 to 3
+    };
+    const QString code = field(f, 0);
+    for (const Need &n : needs) {
+        if (code != QLatin1String(n.code))
+            continue;
+        if (f.size() <= n.lastField)
+            return int(f.size());
+        if (n.numberLast && DigitsOnly(IntegerPart(field(f, n.lastField))).isEmpty())
+            return n.lastField;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 PrecheckAnswer precheckAnswer(const QStringList &f) {
     PrecheckAnswer a;
     a.refused = is(field(f, 1), "N");

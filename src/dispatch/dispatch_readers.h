@@ -14,6 +14,13 @@ namespace DispatchRead {
 // Field n of the line, or empty when the line is shorter.
 QString field(const QStringList &fields, int n);
 
+// The first field the handling of this line's code decides on that the line lacks (for the
+// balance and the extra minutes: that holds no digits), or nothing when the line may be
+// handled. Fields that have a stated default or whose absence is itself a meaning (the
+// cancellation mark of TD1020, the silent marks, the third switch of TD1002, the fourth
+// value of TD5001, the door payment type of TD3071/TD3072) are not asked for.
+std::optional<int> missingField(const QStringList &fields);
+
 struct PrecheckAnswer {        // TD1000
     bool refused = false;      // field 1 "N"
     bool closedForDay = false; // refused with field 2 "D" (else: store not registered)

@@ -70,10 +70,24 @@ DeliveryListPanel::DeliveryListPanel(const Clock &clock, QWidget *parent)
     caption->setBuddy(grd_delivery_temp);
     grd_delivery_temp->setAccessibleName(caption->text());
 
+    // Over the list while a load has failed: the list below is empty for want of a reply.
+    lbl_delivery_load_failed = new QLabel(this);
+    lbl_delivery_load_failed->setObjectName(QStringLiteral("lbl_delivery_load_failed"));
+    lbl_delivery_load_failed->setWordWrap(true);
+    lbl_delivery_load_failed->setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold;"));
+    lbl_delivery_load_failed->hide();
+
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, [this] { LoadDeliveryList(retrySaleno_); });
+
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(grd_delivery_temp, 1);
+    auto *listColumn = new QVBoxLayout();
+    listColumn->setSpacing(2);
+    listColumn->addWidget(lbl_delivery_load_failed);
+    listColumn->addWidget(grd_delivery_temp, 1);
+    layout->addLayout(listColumn, 1);
     auto *side = new QVBoxLayout();
     side->setSpacing(4);
     side->addWidget(caption);
@@ -104,7 +118,46 @@ QCoro::Task<> DeliveryListPanel::LoadDeliveryList(QString saleno) {
     // The panel may be gone, or a newer load may have been started meanwhile.
     if (!self || ticket != generation_)
         co_return;
+    if (result.ok && result.reply)
+        clearLoadFailure();
+    else
+        noteLoadFailure(saleno);
     fillFromReply(result.ok && result.reply ? &*result.reply : nullptr);
+}
+
+QString DeliveryListPanel::LoadFailureText(const QDateTime &since) {
+    return QStringLiteral("목록을 불러오지 못했습니다 (%1부터). 다시 시도합니다.")
+        .arg(since.toString(QStringLiteral("HH:mm")));
+}
+
+void DeliveryListPanel::setRetryDelays(int firstMs, int maxMs) {
+    firstRetryMs_ = firstMs;
+    maxRetryMs_ = maxMs;
+    if (!loadFailed())
+        retryMs_ = firstMs;
+}
+
+void DeliveryListPanel::noteLoadFailure(const QString &saleno) {
+    if (!failedSince_.isValid())
+        failedSince_ = clock_.now();
+    const QString text = LoadFailureText(failedSince_);
+    lbl_delivery_load_failed->setText(text);
+    lbl_delivery_load_failed->setAccessibleName(text);
+    lbl_delivery_load_failed->show();
+    retrySaleno_ = saleno;
+    retryTimer_.start(retryMs_);
+    retryMs_ = int(qMin<qint64>(qint64(retryMs_) * 2, maxRetryMs_));
+}
+
+void DeliveryListPanel::clearLoadFailure() {
+    retryTimer_.stop();
+    retryMs_ = firstRetryMs_;
+    if (!failedSince_.isValid())
+        return;
+    failedSince_ = QDateTime();
+    lbl_delivery_load_failed->hide();
+    lbl_delivery_load_failed->clear();
+    lbl_delivery_load_failed->setAccessibleName(QString());
 }
 
 void DeliveryListPanel::fillFromReply(const web::WebReply *reply) {

@@ -3,18 +3,27 @@
 // button. The list is a copy of what the order web server knows: it is loaded whole after
 // login and after every status change, never merged. Loads run in the background; when
 // several overlap, only the newest one's reply is shown.
+//
+// A load that fails (no answer, or an answer that is not a list) leaves the list empty, so
+// that nothing stale is shown; a note over the list then says that the list could not be
+// loaded, since when, and that it is being retried, so that an empty list is never taken for
+// a desk without open requests. The load is retried after 5 s, then 10 s, 20 s, 40 s and
+// every 60 s, until one succeeds; a load that succeeds takes the note away.
 
 #include "orders/delivery_list_model.h"
 
 #include <QPointer>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QDateTime>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
 class Clock;
+class QLabel;
 class QPushButton;
 class QTableView;
 
@@ -26,6 +35,9 @@ class WebReply;
 class DeliveryListPanel : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kFirstRetryMs = 5000;
+    static constexpr int kMaxRetryMs = 60000;
+
     DeliveryListPanel(const Clock &clock, QWidget *parent = nullptr);
 
     DeliveryListModel &model() { return *model_; }
@@ -53,6 +65,14 @@ public:
     // The requests saved but not dispatched: marked in the list, and the button that
     // sends them again is shown while there are any.
     void setUndispatched(const QSet<QString> &salenos);
+    // The last load failed and the note over the list says so.
+    bool loadFailed() const { return failedSince_.isValid(); }
+    // The pause of the retry now waiting; 0 when none waits.
+    int retryPauseMs() const { return retryTimer_.isActive() ? retryTimer_.interval() : 0; }
+    // The first pause and the cap of the retries (doubled after every failure).
+    void setRetryDelays(int firstMs, int maxMs);
+    // The note's text for a failure since `since`.
+    static QString LoadFailureText(const QDateTime &since);
 
 signals:
     // The order detail of a row was asked for (double-click or "자세히보기").
@@ -65,11 +85,21 @@ signals:
     void resendUndispatchedRequested();
 
 private:
+    void noteLoadFailure(const QString &saleno);
+    void clearLoadFailure();
+
     const Clock &clock_;
     DeliveryListModel *model_;
     QTableView *grd_delivery_temp;
     QPushButton *btn_orderdetail;
     QPushButton *btn_resend_undispatched;
+    QLabel *lbl_delivery_load_failed;
+    QTimer retryTimer_;
+    QDateTime failedSince_; // the first failure since the last load that succeeded
+    QString retrySaleno_;
+    int firstRetryMs_ = kFirstRetryMs;
+    int maxRetryMs_ = kMaxRetryMs;
+    int retryMs_ = kFirstRetryMs; // the pause after the next failure
     QPointer<web::WebClient> web_;
     QSqlDatabase db_;
     QString storeid_;

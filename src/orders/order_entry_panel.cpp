@@ -727,7 +727,8 @@ void OrderEntryPanel::ClearOrderEntry() {
         dispatch_->setOrderWait(false);
     txt_note1->setCurrentIndex(0);
     customerNo_.clear();
-    txt_arriveminute->setText(QString::number(settings_.arriveminute + extraArrivalMinutes_));
+    txt_arriveminute->setText(
+        QString::number(DisplayedArrivalMinutes(settings_.arriveminute, extraArrivalMinutes_, DelayChoice::Standard)));
     rdo_delay_time0->setChecked(true);
     btn_ordersend->setEnabled(true);
     setBusyShown(lock_ != Lock::None);

@@ -4,7 +4,9 @@
 #include "core/numbers.h"
 #include "core/display_formats.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -49,7 +51,8 @@ QStringList BookingTimes(const QDateTime &now) {
 }
 
 int DisplayedArrivalMinutes(int arriveMinute, int extraArrivalMinutes, DelayChoice choice) {
-    return arriveMinute + extraArrivalMinutes + DelayMinutes(choice);
+    const qint64 sum = qint64(arriveMinute) + extraArrivalMinutes + DelayMinutes(choice);
+    return int(std::clamp<qint64>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 QString ArrivalClock(const QDateTime &now, int minutes) {
@@ -62,7 +65,7 @@ std::optional<QString> ArrivalToConfirm(DelayChoice choice, int bookingIndex, co
         return std::nullopt;
     if (bookingIndex > 0)
         return bookingText;
-    return ArrivalClock(now, arriveMinute + DelayMinutes(choice));
+    return ArrivalClock(now, DisplayedArrivalMinutes(arriveMinute, 0, choice));
 }
 
 QString ArrivalConfirmationText(const QString &time) {

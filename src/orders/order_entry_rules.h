@@ -23,7 +23,8 @@ inline const QString kNoBookingEntry = QStringLiteral("도착시간");
 QStringList BookingTimes(const QDateTime &now);
 
 // Minutes shown in txt_arriveminute: the store's default, the minutes the dispatch
-// server announced and the delay choice.
+// server announced and the delay choice. The minutes come from the servers, so the sum is
+// made wide and held to the int range instead of overflowing.
 int DisplayedArrivalMinutes(int arriveMinute, int extraArrivalMinutes, DelayChoice choice);
 
 // (now + minutes) as "HH:NN".

@@ -67,7 +67,7 @@ std::optional<QDateTime> ArrivalMoment(const QDateTime &now, int bookingIndex, c
         arrival.setTime(chosen);
         return arrival;
     }
-    return now.addSecs(qint64(arriveMinute + DelayMinutes(delay)) * 60);
+    return now.addSecs((qint64(arriveMinute) + DelayMinutes(delay)) * 60);
 }
 
 QString SaleNumber(const QDateTime &moment) { return moment.toString(QStringLiteral("yyMMddHHmmss")); }

@@ -1,5 +1,6 @@
 #include "web/web_client.h"
 
+#include "web/reply_limit.h"
 #include "web/request_key.h"
 #include "web/web_notices.h"
 
@@ -116,6 +117,7 @@ QCoro::Task<WebResult> WebClient::post(WebRequest request) {
     const int timeoutMs = request.action.timeoutMs;
 
     QPointer<QNetworkReply> reply = manager_->post(networkRequest, body);
+    QPointer<ReplyLimit> limit = new ReplyLimit(reply.data()); // owned by the reply
     const bool finished = co_await qCoro(reply.data()).waitForFinished(
         std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : -1));
 
@@ -126,7 +128,10 @@ QCoro::Task<WebResult> WebClient::post(WebRequest request) {
         result.errorText = QStringLiteral("The request was cancelled");
         co_return result;
     }
-    if (!finished) {
+    if (limit && limit->oversize()) {
+        result.failure = WebFailure::TooLarge;
+        result.errorText = limit->oversizeText();
+    } else if (!finished) {
         reply->abort();
         result.failure = WebFailure::Timeout;
         result.errorCode = QNetworkReply::TimeoutError;
@@ -138,7 +143,7 @@ QCoro::Task<WebResult> WebClient::post(WebRequest request) {
         if (status.isValid() && isHttpAnswer(reply->error())) {
             result.received = true;
             result.httpStatus = status.toInt();
-            result.body = reply->readAll();
+            result.body = limit ? limit->take() : reply->readAll();
         } else {
             result.failure = WebFailure::Network;
             result.errorCode = reply->error();

@@ -13,7 +13,8 @@
 //                (Cache-Control "no-cache"), each with its own user agent. A failure is
 //                only logged; the caller sees it in the result.
 //
-// Every request is bounded as a whole by its time-out (0: no bound of ours). No cookies
+// Every request is bounded as a whole by its time-out (0: no bound of ours), and every reply
+// body by the size cap of web/reply_limit.h. No cookies
 // are kept and redirects are not followed. Hosts come from the configuration by server
 // role, and every (role, port) pair goes through Config::resolve, so a configuration can
 // send any of them to another host and port. Request bodies may hold passwords and are
@@ -58,6 +59,7 @@ enum class WebFailure {
     Network,  // no connection, refused, TLS verification failed, ...
     Timeout,  // the whole request took longer than the action's time-out
     NotJson,  // a reply came, but its body is not a JSON object
+    TooLarge, // the reply's body is larger than the cap (kMaxReplyBytes); it was not read
 };
 
 struct WebResult {

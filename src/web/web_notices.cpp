@@ -28,6 +28,8 @@ QString FailureMessage(WebFailure failure, int errorCode) {
         return QStringLiteral("서버 응답 시간이 초과되었습니다.");
     case WebFailure::NotJson:
         return QStringLiteral("서버의 응답을 읽을 수 없습니다.");
+    case WebFailure::TooLarge:
+        return QStringLiteral("서버의 응답이 너무 커서 읽지 않았습니다.");
     case WebFailure::Network:
         break;
     }

@@ -77,6 +77,18 @@ TEST(DispatchLineBuffer, OverlongLineIsDroppedUpToItsEnd) {
     EXPECT_EQ(lines[0], QByteArray("TD1090|1"));
 }
 
+TEST(DispatchLineBuffer, MegabytesWithoutLineEndKeepTheBufferBounded) {
+    DispatchLineBuffer buffer;
+    const QByteArray chunk(64 * 1024 - 7, 'x'); // chunks not aligned with the bound
+    for (int i = 0; i < 8 * 16; ++i) {          // 8 MiB and more
+        EXPECT_TRUE(buffer.append(chunk).isEmpty());
+        ASSERT_LE(buffer.pendingBytes(), DispatchLineBuffer::kMaxLineBytes) << i;
+    }
+    const QList<QByteArray> lines = buffer.append("tail\nTD1090|5\n");
+    EXPECT_EQ(lines, QList<QByteArray>{QByteArray("TD1090|5")});
+    EXPECT_EQ(buffer.pendingBytes(), 0);
+}
+
 TEST(DispatchFraming, DecodesCp949AndKeepsTheWholeText) {
     const QString text = QStringLiteral("TPHONE002_1|01012345678|도착했습니다");
     const DispatchLine line = DispatchFraming::decodeLine(cp949::encode(text));

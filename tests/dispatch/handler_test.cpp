@@ -143,6 +143,53 @@ TEST_F(DispatchHandlerTest, WriteBackCodesGoToTheirWriteBack) {
     EXPECT_EQ(windows.calls, QStringList({"message TD1200 msg 0"}));
 }
 
+TEST_F(DispatchHandlerTest, LinesCutShortStopBeforeTheirDecision) {
+    // Each line lacks a field its handling decides on: no write-back (no "sendsuccess" for a
+    // dispatch answer without its verdict, no post with an empty sale number), no balance of
+    // 0, no empty message, no arrival minutes from nothing.
+    const char *cutShort[] = {
+        "TD1020",          "TD1020|240305140709", "TD1050",        "TD1090",
+        "TD1090|  ",       "TD1090|won",          "TD1200|msg",    "TD1200|msg|240305140712",
+        "TD2001",          "TD2100",              "TD2101",        "TD2101|many",
+        "TD2200|240305140713", "T030|240305140714", "T030|240305140714|x",
+        "TD3011|S|x|5",    "TD3071|S",            "TD3072|S",      "TD5001|S",
+        "TD5001|S|240305140716|a|b",
+    };
+    for (const char *l : cutShort) {
+        windows.calls.clear();
+        writeBacks.calls.clear();
+        run(QString::fromLatin1(l));
+        EXPECT_TRUE(windows.calls.isEmpty()) << l << ": " << windows.calls.join('\n').toStdString();
+        EXPECT_TRUE(writeBacks.calls.isEmpty()) << l << ": " << writeBacks.calls.join('\n').toStdString();
+    }
+    EXPECT_EQ(handler->extraArrivalMinutes(), 0);
+}
+
+TEST_F(DispatchHandlerTest, ShortLinesTheRulesAllowAreStillHandled) {
+    const struct {
+        const char *line;
+        QString windowCall;
+        QString writeBack;
+    } cases[] = {
+        {"TD1020|240305140709|ok", {}, "dispatch 240305140709"},     // no cancellation mark
+        {"TD2200|240305140713|01099998888", {}, "rider 240305140713"}, // no second rider field
+        {"TD3071|S|240305140715", {}, "done TD3071|S|240305140715"},    // no door payment type
+        {"TD5001|S|240305140716|a|b|c", {}, "addr 240305140716"},       // no fourth value
+        {"TD1200|msg|240305140712|15:30", "message TD1200 msg 0", "time 240305140712 15:30"},
+        {"TD2100|20", "message TD2100 20 0", {}},
+        {"TD1090|-500", "balance -500", {}},
+        {"TD1006|312345", "address 0 312345 0", {}},
+        {"TD7005|x", "fee 0 0 0", {}},
+    };
+    for (const auto &c : cases) {
+        windows.calls.clear();
+        writeBacks.calls.clear();
+        run(QString::fromUtf8(c.line));
+        EXPECT_EQ(windows.calls, c.windowCall.isEmpty() ? QStringList() : QStringList{c.windowCall}) << c.line;
+        EXPECT_EQ(writeBacks.calls, c.writeBack.isEmpty() ? QStringList() : QStringList{c.writeBack}) << c.line;
+    }
+}
+
 TEST_F(DispatchHandlerTest, OldCardRecordIsAcknowledgedAtOnceAndReconnectIsAsked) {
     controller->start();
     ASSERT_TRUE(waitUntil([&] { return server.lines(0).size() >= 2; }));

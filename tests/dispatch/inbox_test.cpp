@@ -73,4 +73,108 @@ TEST(DispatchInbox, GoingAwayWhileALineWaitsIsSafe) {
     EXPECT_FALSE(handler.events.contains("start TD2200"));
 }
 
+// Holds the first line's handling until released; records every line handled.
+class GatedHandler : public DispatchHandler {
+public:
+    QStringList handled;
+    QTimer gate; // the first line waits for its timeout
+    QCoro::Task<> handle(const DispatchLine &l) override {
+        if (handled.isEmpty() && !released) {
+            gate.setSingleShot(true);
+            gate.start(std::chrono::hours(1));
+            co_await gate;
+        }
+        handled << l.text;
+    }
+    void release() {
+        released = true;
+        gate.start(0); // wakes the waiting line on the next turn of the event loop
+    }
+    bool released = false;
+};
+
+TEST(DispatchInbox, ReSentLineStillWaitingIsDroppedOnce) {
+    TempHome home;
+    GatedHandler handler;
+    DispatchInbox inbox;
+    inbox.setHandler(&handler);
+    inbox.post({"TD1020|A|ok", {"TD1020", "A", "ok"}}); // being handled: a copy of it may wait
+    inbox.post({"TD1020|A|ok", {"TD1020", "A", "ok"}});
+    inbox.post({"TD2200|A|010", {"TD2200", "A", "010"}});
+    inbox.post({"TD1020|A|ok", {"TD1020", "A", "ok"}});   // the waiting copy: dropped
+    inbox.post({"TD2200|A|010", {"TD2200", "A", "010"}}); // dropped
+    inbox.post({"TD2200|A|011", {"TD2200", "A", "011"}}); // differs: kept
+    EXPECT_EQ(inbox.pending(), 3);
+    EXPECT_EQ(inbox.droppedDuplicates(), 2);
+    handler.release();
+    ASSERT_TRUE(waitUntil([&] { return !inbox.busy(); }));
+    EXPECT_EQ(handler.handled, QStringList({"TD1020|A|ok", "TD1020|A|ok", "TD2200|A|010", "TD2200|A|011"}));
+    // Once handled, the same line is new again.
+    inbox.post({"TD2200|A|010", {"TD2200", "A", "010"}});
+    EXPECT_EQ(handler.handled.last(), "TD2200|A|010");
+}
+
+TEST(DispatchInbox, FullQueueDropsTheOldestStatusLinesAndKeepsReceiving) {
+    TempHome home;
+    GatedHandler handler;
+    DispatchInbox inbox;
+    inbox.setHandler(&handler);
+    inbox.post({"TD1020|first|ok", {"TD1020", "first", "ok"}}); // held
+    const auto order = [](int n) {
+        const QString sale = QString::number(240305000000LL + n);
+        return DispatchLine{"TD2200|" + sale + "|010", {"TD2200", sale, "010"}};
+    };
+    const auto balance = [](int n) {
+        return DispatchLine{"TD1090|" + QString::number(n), {"TD1090", QString::number(n)}};
+    };
+    // Status lines first, then order lines up to the bound.
+    const int statusLines = 10;
+    for (int i = 0; i < statusLines; ++i)
+        inbox.post(balance(i));
+    for (int i = 0; i < DispatchInbox::kMaxPending - statusLines; ++i)
+        inbox.post(order(i));
+    ASSERT_EQ(inbox.pending(), DispatchInbox::kMaxPending);
+    EXPECT_EQ(inbox.droppedForRoom(), 0);
+
+    // Past the bound: the oldest status lines go first, in order.
+    for (int i = 0; i < statusLines; ++i)
+        inbox.post(order(100000 + i));
+    EXPECT_EQ(inbox.pending(), DispatchInbox::kMaxPending);
+    EXPECT_EQ(inbox.droppedForRoom(), statusLines);
+    // No status line left: the oldest line of any kind makes room, and the newest is kept.
+    inbox.post(balance(999));
+    EXPECT_EQ(inbox.pending(), DispatchInbox::kMaxPending);
+    EXPECT_EQ(inbox.droppedForRoom(), statusLines + 1);
+
+    handler.release();
+    ASSERT_TRUE(waitUntil([&] { return !inbox.busy(); }));
+    ASSERT_EQ(handler.handled.size(), DispatchInbox::kMaxPending + 1);
+    EXPECT_EQ(handler.handled.first(), "TD1020|first|ok");
+    EXPECT_EQ(handler.handled.at(1), order(1).text); // order(0) was the oldest when none was a status line
+    EXPECT_FALSE(handler.handled.contains(balance(0).text));
+    EXPECT_EQ(handler.handled.last(), balance(999).text);
+}
+
+TEST(DispatchInbox, LongLinesAreBoundedByTheirTextToo) {
+    TempHome home;
+    GatedHandler handler;
+    DispatchInbox inbox;
+    inbox.setHandler(&handler);
+    inbox.post({"TD1020|first|ok", {"TD1020", "first", "ok"}}); // held
+    const qsizetype lineChars = 60 * 1024; // near the longest line the framing hands on
+    const int lines = int(DispatchInbox::kMaxPendingChars / lineChars) * 3;
+    for (int i = 0; i < lines; ++i) {
+        const QString text = QStringLiteral("TD2001|%1|").arg(i) + QString(lineChars, QLatin1Char('x'));
+        inbox.post({text, DispatchFraming::splitFields(text)});
+        ASSERT_LE(inbox.pendingChars(), DispatchInbox::kMaxPendingChars) << i;
+    }
+    EXPECT_LT(inbox.pending(), lines);
+    EXPECT_EQ(inbox.droppedForRoom(), lines - inbox.pending());
+    handler.release();
+    ASSERT_TRUE(waitUntil([&] { return !inbox.busy(); }));
+    EXPECT_EQ(inbox.pendingChars(), 0);
+    // The newest lines were kept, in order.
+    EXPECT_TRUE(handler.handled.last().startsWith(QStringLiteral("TD2001|%1|").arg(lines - 1)));
+}
+
 } // namespace

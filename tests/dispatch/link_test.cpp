@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -35,7 +36,7 @@ protected:
         clock.setKoreanTime(QDateTime(QDate(2024, 3, 5), QTime(12, 0)));
         controller = std::make_unique<DispatchController>(clock, &rows);
         controller->setHandler(&handler);
-        controller->socketConnTimer().setInterval(50);
+        controller->setReconnectDelay(50, 0);
         controller->checkTimer().setInterval(10);
         useSchedule("09:00", "02:00");
     }
@@ -193,6 +194,26 @@ TEST_F(DispatchLinkTest, SingleAttemptThatFailsIsHeld) {
     controller->connectOnce();
     ASSERT_TRUE(waitUntil([&] { return controller->state() == DispatchController::State::Held; }));
     EXPECT_FALSE(controller->socketConnTimer().isActive());
+}
+
+TEST(DispatchReconnectDelay, SpreadsEachWaitOverOneSecondAfterThreeSeconds) {
+    ManualClock clock{QDateTime::currentDateTimeUtc()};
+    DispatchController controller(clock, nullptr);
+    QSet<int> seen;
+    for (int i = 0; i < 200; ++i) {
+        const int ms = controller.nextReconnectDelayMs();
+        EXPECT_GE(ms, DispatchController::kReconnectDelayMs);
+        EXPECT_LE(ms, DispatchController::kReconnectDelayMs + DispatchController::kReconnectSpreadMs);
+        seen.insert(ms);
+    }
+    // 200 draws out of 1001 values: all equal would mean no spread at all.
+    EXPECT_GT(seen.size(), 1);
+    // A server-requested reconnection waits such a spread delay.
+    controller.serverRequestedReconnect();
+    EXPECT_TRUE(controller.socketConnTimer().isActive());
+    EXPECT_GE(controller.socketConnTimer().interval(), DispatchController::kReconnectDelayMs);
+    EXPECT_LE(controller.socketConnTimer().interval(),
+              DispatchController::kReconnectDelayMs + DispatchController::kReconnectSpreadMs);
 }
 
 TEST_F(DispatchLinkTest, ServerRequestedReconnectionHappensOnce) {

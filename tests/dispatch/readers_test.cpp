@@ -156,4 +156,28 @@ TEST(DispatchReaders, AddressCorrectionAndCounters) {
     EXPECT_EQ(c.waiting, "2");
 }
 
+TEST(DispatchReaders, MissingFieldNamesTheFirstFieldTheHandlingLacks) {
+    const struct {
+        const char *line;
+        std::optional<int> missing;
+    } cases[] = {
+        {"TD1020|240305140709", 2},
+        {"TD1020||240305140709", 2}, // an empty field does not count
+        {"TD1020|240305140709|no", std::nullopt},
+        {"TD1090", 1},
+        {"TD1090|abc", 1},
+        {"TD1090|  152000", std::nullopt},
+        {"TD2101|2147483647", std::nullopt},
+        {"TD1200|msg|240305140709", 3},
+        {"T030|240305140709", 2},
+        {"TD5001|S|240305140709|a", 4},
+        {"TD3073|S", std::nullopt},   // its own length rule decides
+        {"TD1002|0", std::nullopt},
+        {"TD9999", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(R::missingField(fields(QString::fromLatin1(c.line))), c.missing) << c.line;
+}
+
 } // namespace

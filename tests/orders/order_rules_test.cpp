@@ -2,10 +2,12 @@
 // mountain lot, the send checks and the quote refresh.
 
 #include "orders/order_entry_rules.h"
+#include "orders/submission_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -51,6 +53,32 @@ TEST(Arrival, DisplayAddsTheAnnouncedMinutesButTheConfirmationDoesNot) {
     EXPECT_EQ(ArrivalConfirmationText(QStringLiteral("14:25")),
               QStringLiteral("도착시간을 14:25 로 수정해서 전송합니다.\r\n선택하신 시간으로 전송하시겠습니까?"));
     EXPECT_EQ(ArrivalClock(at(23, 50), 15), QStringLiteral("00:05"));
+}
+
+TEST(Arrival, ExtremeMinutesFromTheServersAreHeldToTheIntRange) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const struct {
+        int arrive, extra;
+        DelayChoice choice;
+        int shown;
+    } cases[] = {
+        {15, kMax, DelayChoice::Standard, kMax}, // "TD2101|2147483647"
+        {15, kMax, DelayChoice::Plus10, kMax},
+        {kMax, kMax, DelayChoice::Plus5, kMax},
+        {kMax, 0, DelayChoice::Minus5, kMax - 5},
+        {kMin, -1, DelayChoice::Minus5, kMin},
+        {kMax, kMin, DelayChoice::Plus10, 9},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DisplayedArrivalMinutes(c.arrive, c.extra, c.choice), c.shown) << c.arrive << " " << c.extra;
+    // The confirmation and the arrival moment stay defined at the extremes of the store's minutes.
+    EXPECT_TRUE(ArrivalToConfirm(DelayChoice::Plus10, 0, kNoBookingEntry, kMax, at(14, 0)).has_value());
+    EXPECT_TRUE(ArrivalToConfirm(DelayChoice::Minus5, 0, kNoBookingEntry, kMin, at(14, 0)).has_value());
+    EXPECT_EQ(ArrivalClock(at(14, 0), kMax), at(14, 0).addSecs(qint64(kMax) * 60).toString(QStringLiteral("HH:mm")));
+    const auto moment = submission::ArrivalMoment(at(14, 0), 0, kNoBookingEntry, kMax, DelayChoice::Plus10);
+    ASSERT_TRUE(moment.has_value());
+    EXPECT_EQ(*moment, at(14, 0).addSecs((qint64(kMax) + 10) * 60));
 }
 
 TEST(MountainLot, PrefixAndRemoval) {

@@ -1,0 +1,69 @@
+#include "web/reply_limit.h"
+
+#include <QNetworkReply>
+
+#include <utility>
+
+namespace web {
+
+namespace {
+constexpr qint64 kReadAheadBytes = 256 * 1024;
+} // namespace
+
+ReplyLimit::ReplyLimit(QNetworkReply *reply, qint64 cap) : QObject(reply), reply_(reply), cap_(cap) {
+    // The reply holds no more than this before it is read here, however fast the server sends.
+    reply->setReadBufferSize(kReadAheadBytes);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyLimit::checkAnnouncedLength);
+    connect(reply, &QNetworkReply::readyRead, this, &ReplyLimit::readAvailable);
+    // Connected before anyone awaits the reply, so the count is final when they hear of its end.
+    connect(reply, &QNetworkReply::finished, this, &ReplyLimit::readAvailable);
+}
+
+void ReplyLimit::checkAnnouncedLength() {
+    if (oversize_ || !reply_)
+        return;
+    bool ok = false;
+    const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    if (ok && announced > cap_)
+        abortOversize();
+}
+
+void ReplyLimit::readAvailable() {
+    if (oversize_ || !reply_)
+        return;
+    checkAnnouncedLength();
+    if (oversize_)
+        return;
+    const qint64 room = cap_ - body_.size();
+    const qint64 available = reply_->bytesAvailable();
+    if (available > room) {
+        abortOversize();
+        return;
+    }
+    body_.append(reply_->read(available));
+}
+
+void ReplyLimit::abortOversize() {
+    oversize_ = true;
+    body_.clear();
+    body_.squeeze();
+    if (reply_)
+        reply_->abort();
+}
+
+QByteArray ReplyLimit::take() {
+    if (oversize_)
+        return {};
+    if (reply_) {
+        readAvailable();
+        if (oversize_)
+            return {};
+    }
+    return std::exchange(body_, QByteArray());
+}
+
+QString ReplyLimit::oversizeText() const {
+    return QStringLiteral("The reply is larger than %1 bytes and was not read").arg(cap_);
+}
+
+} // namespace web
