@@ -2,6 +2,7 @@
 
 #include "core/local_query.h"
 #include "core/logs.h"
+#include "core/store_errors.h"
 #include "core/table_schema.h"
 
 #include <QAtomicInt>
@@ -172,7 +173,14 @@ bool fillFreshFiles(QSqlDatabase &fresh, const QList<SwitchFile> &files, const T
         WriteInfoLog(tag + QStringLiteral("could not start the transaction: ") + fresh.lastError().text());
         return false;
     }
-    if (!fill(fresh) || !fresh.commit()) {
+    if (!fill(fresh)) {
+        fresh.rollback();
+        return false;
+    }
+    if (!fresh.commit()) {
+        // A full disk shows here first when the rows fitted in the cache.
+        WriteInfoLog(tag + QStringLiteral("the new tables could not be committed: ") + fresh.lastError().text());
+        NoteStoreError(fresh.lastError());
         fresh.rollback();
         return false;
     }

@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "core/logs.h"
 #include "web/request_key.h"
+#include "web/web_notices.h"
 #include "web/web_reply.h"
 
 #include <QNetworkAccessManager>
@@ -101,7 +102,7 @@ QCoro::Task<SafeNumberService::PostResult> SafeNumberService::post(QString role,
     } else {
         // The telephone numbers in the request are not written to the log.
         WriteInfoLog(QStringLiteral("SafeNumber: ") + path + QStringLiteral(" failed: ") +
-                     (finished ? reply->errorString() : QStringLiteral("no answer in time")));
+                     (finished ? web::ReplyFailureText(*reply) : QStringLiteral("no answer in time")));
         reply->abort();
     }
     reply->deleteLater();
