@@ -6,6 +6,7 @@
 
 #include "core/paths.h"
 #include "core/table_schema.h"
+#include "support/data_folder_files.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -25,20 +26,6 @@ QByteArray nextLine(QProcess &child) {
         if (!child.waitForReadyRead(30000))
             return {};
     return child.readLine().trimmed();
-}
-
-// Files of the data folder that belong to no table (the info log aside).
-QStringList strayFiles() {
-    QStringList stray;
-    for (const QString &name : QDir(Paths::fdbDir()).entryList(QDir::Files)) {
-        bool known = name == QStringLiteral("Info.log");
-        for (const TableDef &def : tableDefs())
-            known = known || name == def.fileName || name == def.fileName + QStringLiteral("-wal") ||
-                    name == def.fileName + QStringLiteral("-shm");
-        if (!known)
-            stray << name;
-    }
-    return stray;
 }
 
 // One import in a fresh home holding the old book. `stopAt` names the step where the
@@ -77,7 +64,7 @@ ImportRun runImport(const char *stopAt, qint64 delayMs) {
 
     LocalTables dmf;
     run.book = crashbooks::bookIn(dmf);
-    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(StrayDataFiles().isEmpty()) << StrayDataFiles().join(QLatin1Char(' ')).toStdString();
     return run;
 }
 

@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "core/table_schema.h"
 #include "core/table_switch.h"
+#include "support/data_folder_files.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -82,20 +83,6 @@ QString bookIn(const LocalTables &dmf) {
     return QStringLiteral("mixed");
 }
 
-// Files of the data folder that are neither a table file nor one of its logs nor a log.
-QStringList strayFiles() {
-    QStringList stray;
-    for (const QString &name : QDir(Paths::fdbDir()).entryList(QDir::Files)) {
-        bool known = name == QStringLiteral("Info.log");
-        for (const TableDef &def : tableDefs())
-            known = known || name == def.fileName || name == def.fileName + QStringLiteral("-wal") ||
-                    name == def.fileName + QStringLiteral("-shm");
-        if (!known)
-            stray << name;
-    }
-    return stray;
-}
-
 TableFiller newBookFiller(bool result = true) {
     return [result](QSqlDatabase &fresh) { return insertBook(fresh, kNew) && result; };
 }
@@ -124,7 +111,7 @@ TEST_F(TableSwitch, NewBookReplacesTheOldOneOnTheConnectionAndOnDisk) {
     ASSERT_TRUE(ReplaceTables(dmf->database(), kAddressTables, newBookFiller(), QStringLiteral("Test: ")));
     EXPECT_EQ(bookIn(*dmf), QStringLiteral("new"));
     EXPECT_EQ(scalar(*dmf, QStringLiteral("SELECT M_TEL1 FROM MEMBER")).toString(), QStringLiteral("0101234"));
-    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(StrayDataFiles().isEmpty()) << StrayDataFiles().join(QLatin1Char(' ')).toStdString();
     using S = TableSwitchStep;
     const std::vector<std::pair<TableSwitchStep, int>> expected{
         {S::NewFilesWritten, 0}, {S::OldFilesClosed, 0}, {S::MarkerWritten, 0}, {S::OldLogRemoved, 0},
@@ -174,7 +161,7 @@ TEST_F(TableSwitch, FailureBeforeTheMarkerKeepsTheOldBookAndLeavesNoFiles) {
         EXPECT_FALSE(
             ReplaceTables(dmf->database(), kAddressTables, newBookFiller(c.fillResult), QStringLiteral("Test: ")));
         EXPECT_EQ(bookIn(*dmf), QStringLiteral("old"));
-        EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(StrayDataFiles().isEmpty()) << StrayDataFiles().join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(exec(*dmf, QStringLiteral("UPDATE AddrGroup SET gno = gno"))); // still writable
     }
     reopen();
@@ -189,7 +176,7 @@ TEST_F(TableSwitch, TableStillBeingReadIsNotSwitched) {
     EXPECT_FALSE(ReplaceTables(dmf->database(), kAddressTables, newBookFiller(), QStringLiteral("Test: ")));
     reading.finish();
     EXPECT_EQ(bookIn(*dmf), QStringLiteral("old"));
-    EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(StrayDataFiles().isEmpty()) << StrayDataFiles().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(ReplaceTables(dmf->database(), kAddressTables, newBookFiller(), QStringLiteral("Test: ")));
     EXPECT_EQ(bookIn(*dmf), QStringLiteral("new"));
 }
@@ -241,7 +228,7 @@ TEST(TableSwitchRecovery, StartFinishesOrUndoesAnUnfinishedSwitch) {
             ASSERT_TRUE(QFile::copy(snapshot.filePath(name), Paths::fdbDir() + QLatin1Char('/') + name));
         LocalTables dmf;
         EXPECT_EQ(bookIn(dmf), QString::fromLatin1(c.book));
-        EXPECT_TRUE(strayFiles().isEmpty()) << strayFiles().join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(StrayDataFiles().isEmpty()) << StrayDataFiles().join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(exec(dmf, QStringLiteral("UPDATE AddrDetail SET dcode = dcode")));
     }
 }
