@@ -161,8 +161,15 @@ QCoro::Task<> StoreInfoDialog::sendChange(QString oldPassword, QString newPasswo
         accept();
 }
 
+void StoreInfoDialog::reject() {
+    if (sending_)
+        return;
+    QDialog::reject();
+}
+
 void StoreInfoDialog::setSending(bool sending) {
     sending_ = sending;
-    for (QWidget *w : std::initializer_list<QWidget *>{txt_pass_old, txt_pass_new1, txt_pass_new2, btn_edit})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{txt_pass_old, txt_pass_new1, txt_pass_new2, btn_edit, btn_cancel})
         w->setEnabled(!sending);
 }

@@ -32,6 +32,11 @@ public:
     // True while a change is on its way to the server.
     bool isSending() const { return sending_; }
 
+    // Closing is refused while a change is on its way: the server's answer decides
+    // whether the session must follow, so the window waits for it (at most the request's
+    // time-out).
+    void reject() override;
+
 signals:
     // The server accepted the change; the new password, trimmed.
     void passwordChanged(const QString &newPassword);

@@ -169,6 +169,26 @@ TEST(PasswordChangeEndToEnd, ServerRefusalAndServerDownChangeNothing) {
     EXPECT_EQ(changed.count(), 0);
     EXPECT_TRUE(simAcceptsLogin(sim, kDemoPassword));
 
+    // While a change is on its way the window cannot be closed, so an accepted change
+    // always reaches the session.
+    ASSERT_TRUE(
+        sim.control(QStringLiteral("/_sim/web/fault"), {{QStringLiteral("action"), QStringLiteral("companypassedit")},
+                                                        {QStringLiteral("fault"), QStringLiteral("late")},
+                                                        {QStringLiteral("delay_ms"), QStringLiteral("1500")}}));
+    StoreInfoDialog current(web, {QStringLiteral("demo"), QStringLiteral("gn01"), kDemoPassword});
+    QSignalSpy currentChanged(&current, &StoreInfoDialog::passwordChanged);
+    current.show();
+    boxes.clear();
+    typeAndChange(&current, kDemoPassword, QStringLiteral("later1!x"), QStringLiteral("later1!x"));
+    ASSERT_TRUE(current.isSending());
+    current.reject();
+    QTest::keyClick(&current, Qt::Key_Escape);
+    EXPECT_TRUE(current.isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !current.isVisible(); }, 15000));
+    ASSERT_EQ(currentChanged.count(), 1);
+    EXPECT_EQ(currentChanged.first().first().toString(), QStringLiteral("later1!x"));
+    EXPECT_EQ(current.result(), QDialog::Accepted);
+
     ASSERT_TRUE(sim.stop());
     boxes.clear();
     typeAndChange(&dialog, QStringLiteral("older1!x"), QStringLiteral("newpass1!"), QStringLiteral("newpass1!"));
