@@ -27,6 +27,9 @@
 #include "settings/grid_layout_dialog.h"
 #include "ui_common/message_box.h"
 #include "app/startup_probe.h"
+#include "app/store_tools_bar.h"
+#include "platform/url_opener.h"
+#include "settings/store_info_dialog.h"
 #include "core/backups.h"
 #include "core/clock.h"
 #include "core/local_tables.h"
@@ -274,6 +277,22 @@ void MainWindow::buildRegions() {
     statusBar()->addPermanentWidget(lbl_delivery_status, 1);
     statusBar()->addPermanentWidget(statePlate);
     statusBar()->addPermanentWidget(deposit);
+
+    browser_ = std::make_unique<DesktopUrlOpener>();
+    storeTools_ = new StoreToolsBar(ctx_.config, *browser_, this);
+    connect(storeTools_, &StoreToolsBar::passwordChangeRequested, this, &MainWindow::openPasswordChange);
+    statusBar()->addPermanentWidget(storeTools_);
+}
+
+void MainWindow::openPasswordChange() {
+    if (session_.outcome != LoginOutcome::Accepted)
+        return;
+    auto *dialog = new StoreInfoDialog(
+        ctx_.web, {session_.identity.storeid, session_.identity.centerid, session_.storepass}, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &StoreInfoDialog::passwordChanged, this,
+            [this](const QString &password) { session_.storepass = password; });
+    dialog->open();
 }
 
 void MainWindow::buildDispatch() {
@@ -640,6 +659,8 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     if (!session_.deliverybankinfo.isEmpty())
         statusPanel3_->setText(statusDisplayMarkup(StatusPanelMarkup(session_.deliverybankinfo)));
     orderEntry_->setStarted(true);
+    storeTools_->setVanCompany(session_.vancompany);
+    storeTools_->setLoggedIn(true);
     // The notice box of the message panel belongs to the messaging panel, which is not
     // part of this build.
 

@@ -40,6 +40,8 @@ class OrderEntryPanel;
 class OrderSubmission;
 class PendingDispatches;
 class SafeNumberService;
+class StoreToolsBar;
+class UrlOpener;
 class RoadSearchPanel;
 class DispatchLineHandler;
 class MainDispatchWindows;
@@ -67,6 +69,8 @@ public:
     OrderSubmission &submission() { return *submission_; }
     PendingDispatches &pendingDispatches() { return *pendingDispatches_; }
     AddressBookPanel &addressBook() { return *addressBook_; }
+    // The support page, VAN portal and password-change buttons.
+    StoreToolsBar &storeTools() { return *storeTools_; }
     // The low-deposit warning; the order submission starts it.
     DepositWarning &depositWarning() { return *depositWarning_; }
 
@@ -117,6 +121,8 @@ private:
     void buildDispatch();
     void buildPanels();
     void updateLinkStatus();
+    // "비밀번호변경": the store-information window; the session follows an accepted change.
+    void openPasswordChange();
     // "미전송 다시 전송": every request saved but not dispatched goes out again with its
     // own sale number.
     void resendUndispatched();
@@ -177,6 +183,8 @@ private:
     std::unique_ptr<TableViewLayoutTarget> mainLayout_; // the list's adjustable columns
     AddressBookPanel *addressBook_ = nullptr;
     RoadSearchPanel *roadSearch_ = nullptr;
+    std::unique_ptr<UrlOpener> browser_;
+    StoreToolsBar *storeTools_ = nullptr;
 
     bool shownOnce_ = false;
     bool loginStarted_ = false;

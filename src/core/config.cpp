@@ -48,6 +48,49 @@ bool Config::save(const QString &file) const {
     return s.status() == QSettings::NoError;
 }
 
+namespace {
+
+const QString kSupportPath = QStringLiteral("/seetrol/default.html");
+// The portals' public addresses, used until the configuration names others.
+const QString kJtnetPortal = QStringLiteral("https://www.jtnet.co.kr/");
+const QString kKiccPortal = QStringLiteral("https://www.kicc.co.kr/");
+
+// A configured portal: a whole address as it stands, a bare host over HTTPS.
+QUrl portalUrl(const QString &configured, const QString &fallback) {
+    const QString value = configured.trimmed();
+    if (value.isEmpty())
+        return QUrl(fallback);
+    if (value.contains(QStringLiteral("://")))
+        return QUrl(value);
+    return QUrl(QStringLiteral("https://") + value + QLatin1Char('/'));
+}
+
+} // namespace
+
+QUrl Config::supportPageUrl() const {
+    const QString host = hosts_.value(QStringLiteral("support")).isEmpty() ? hosts_.value(QStringLiteral("maker"))
+                                                                           : hosts_.value(QStringLiteral("support"));
+    const Endpoint e = resolve(QStringLiteral("support"), 80, host);
+    if (e.host.isEmpty())
+        return {};
+    QUrl url;
+    url.setScheme(e.scheme());
+    url.setHost(e.host);
+    if (e.port != (e.tls ? 443 : 80))
+        url.setPort(e.port);
+    url.setPath(kSupportPath);
+    return url;
+}
+
+QUrl Config::vanPortalUrl(const QString &vanCompany) const {
+    const QString name = vanCompany.trimmed();
+    if (name == QLatin1String("JTNET"))
+        return portalUrl(hosts_.value(QStringLiteral("van_jtnet")), kJtnetPortal);
+    if (name == QLatin1String("KICC"))
+        return portalUrl(hosts_.value(QStringLiteral("van_kicc")), kKiccPortal);
+    return {};
+}
+
 QString Config::host(const QString &role) const { return hosts_.value(role); }
 
 void Config::setHost(const QString &role, const QString &host) { hosts_.insert(role, host); }

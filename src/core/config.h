@@ -11,9 +11,14 @@
 //   [keys]       request_key_addend, trace_no_addend, geocode_key, map_key,
 //                roadsearch_key (the road-name search service's approval key)
 //   [system]     set_system_clock = false
+//
+// The support page and the card VAN portals are opened in the browser: "support" is the
+// host of the remote-support page (the maker's host when unset), "van_jtnet" and
+// "van_kicc" the portals, each a host name or a whole address.
 
 #include <QString>
 #include <QMap>
+#include <QUrl>
 
 struct Endpoint {
     QString host;
@@ -57,6 +62,12 @@ public:
 
     bool setSystemClock() const { return setSystemClock_; }
     void setSetSystemClock(bool v) { setSystemClock_ = v; }
+
+    // The remote-support page on the maker's web server (plain HTTP, as the support
+    // product serves it); empty when no host is known.
+    QUrl supportPageUrl() const;
+    // The merchant portal of a card VAN company ("JTNET", "KICC"); empty for any other name.
+    QUrl vanPortalUrl(const QString &vanCompany) const;
 
     static bool isTlsPort(int port) { return port == 443 || port == 45626; }
 

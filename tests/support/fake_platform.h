@@ -4,6 +4,7 @@
 
 #include "platform/single_instance.h"
 #include "platform/system_clock_setter.h"
+#include "platform/url_opener.h"
 
 #include <QDateTime>
 #include <QList>
@@ -40,5 +41,20 @@ public:
 
 private:
     QList<QDateTime> calls_;
+    bool succeed_ = true;
+};
+
+// Records every address handed to the browser; answers as told.
+class FakeUrlOpener : public UrlOpener {
+public:
+    bool openUrl(const QUrl &url) override {
+        opened_.append(url);
+        return succeed_;
+    }
+    void setSucceed(bool succeed) { succeed_ = succeed; }
+    const QList<QUrl> &opened() const { return opened_; }
+
+private:
+    QList<QUrl> opened_;
     bool succeed_ = true;
 };
