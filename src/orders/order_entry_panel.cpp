@@ -602,11 +602,11 @@ QCoro::Task<> OrderEntryPanel::CheckAddress() {
     const QString line3 = txt_addr3->text().trimmed();
     if (line1.isEmpty() || (settings_.sendtype1 == QLatin1String("1") && line2.isEmpty()))
         co_return;
-    resetFeeAndPosition();
-
     // The answer belongs to these lines: a newer check, a cleared entry or another
-    // address makes it stale, and a stale answer is dropped.
-    const int generation = ++checkGeneration_;
+    // address makes it stale, and a stale answer is dropped. The reset forgets every
+    // lookup still on its way and starts this check's generation.
+    resetFeeAndPosition();
+    const int generation = checkGeneration_;
     const AddressKey asked{line1, line2};
     QPointer<OrderEntryPanel> self(this);
     ++pendingLookups_;

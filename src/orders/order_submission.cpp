@@ -190,10 +190,9 @@ void OrderSubmission::OnPrecheckAnswer(const QStringList &fields) {
     }
     if (d.lowDepositWarning)
         emit lowDepositWarningRequested();
-    if (d.save && request_)
+    // A pre-check is only sent after the request was taken (SendTimerTick).
+    if (d.save)
         SaveAndDispatch(*request_);
-    else if (d.save)
-        giveBack(kRequestCaption, kNotSent);
 }
 
 QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
