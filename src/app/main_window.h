@@ -45,6 +45,7 @@ class DispatchLineHandler;
 class MainDispatchWindows;
 class MinuteClock;
 class QLabel;
+class CallerIdSource;
 class QSplitter;
 class QWidget;
 class QVBoxLayout;
@@ -116,6 +117,9 @@ private:
     void buildRegions();
     void buildDispatch();
     void buildPanels();
+    // The caller-ID source quenbypc.conf chooses, its status in the status bar; without one
+    // the call panel says that no caller-ID device is set up.
+    void buildCallerId();
     void updateLinkStatus();
     // "미전송 다시 전송": every request saved but not dispatched goes out again with its
     // own sale number.
@@ -194,6 +198,10 @@ private:
     QWidget *pnl_main_info1 = nullptr;
     QWidget *orderRegion_ = nullptr;   // pnl_order: the order entry's region
     QWidget *addressRegion_ = nullptr; // pnl_address: the address book's region
+    QWidget *callRegion_ = nullptr;    // pnl_calllist: the calls that rang
+    CallerIdSource *callerId_ = nullptr; // none configured: nullptr
+    QLabel *lbl_callerid_status = nullptr;
+    QLabel *lbl_callerid_none = nullptr;
     QWidget *pnl_message = nullptr;
     QWidget *pnl_juso = nullptr;
     QLabel *lbl_delivery_status = nullptr;
