@@ -47,10 +47,11 @@ void FakeModem::unplug() {
     QFile::remove(linkPath_);
 }
 
-void FakeModem::send(const QByteArray &line) {
+void FakeModem::send(const QByteArray &line) { sendRaw("\r\n" + line + "\r\n"); }
+
+void FakeModem::sendRaw(const QByteArray &out) {
     if (master_ < 0)
         return;
-    const QByteArray out = "\r\n" + line + "\r\n";
     [[maybe_unused]] const auto n = ::write(master_, out.constData(), static_cast<size_t>(out.size()));
 }
 

@@ -21,6 +21,7 @@ public:
     bool plugIn();
     void unplug();
     void send(const QByteArray &line); // the line with CR LF
+    void sendRaw(const QByteArray &bytes); // exactly these bytes
     void ring() { send("RING"); }
 
     bool refuseVcid = false;

@@ -96,6 +96,25 @@ TEST_F(ModemCallerIdTest, LinesThatAreNoReportRaiseNothing) {
     EXPECT_EQ(calls[0][0].toString().mid(3).trimmed(), QStringLiteral("01099998888"));
 }
 
+TEST_F(ModemCallerIdTest, AReportArrivingInPiecesIsReadWhole) {
+    ASSERT_TRUE(modem.plugIn());
+    ModemCallerId source(options());
+    QSignalSpy calls(&source, &CallerIdSource::cidMsgRx);
+    startListening(source);
+    modem.sendRaw("\r\nNMBR = 0101");
+    // The first piece has been read before the rest comes.
+    QTest::qWait(30);
+    EXPECT_TRUE(calls.isEmpty());
+    modem.sendRaw("2345678\r\n");
+    ASSERT_TRUE(calls.wait(kWaitMs));
+    EXPECT_EQ(calls[0][0].toString().mid(3).trimmed(), QStringLiteral("01012345678"));
+    // A flood without line ends is dropped, and the next report still counts.
+    modem.sendRaw(QByteArray(4000, 'x'));
+    modem.send("NMBR = 01022223333");
+    ASSERT_TRUE(calls.wait(kWaitMs));
+    EXPECT_EQ(calls[1][0].toString().mid(3).trimmed(), QStringLiteral("01022223333"));
+}
+
 TEST_F(ModemCallerIdTest, OpensThePortAgainAfterTheDeviceVanishes) {
     ASSERT_TRUE(modem.plugIn());
     ModemCallerId source(options());
