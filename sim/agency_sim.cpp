@@ -179,6 +179,10 @@ bool AgencySim::start(QString &error) {
         error = QStringLiteral("cannot listen on the HTTP ports %1 and %2").arg(options_.httpPort).arg(options_.httpsPort);
         return false;
     }
+    // The program of that working folder listens for calls on a socket beside its
+    // configuration; /_sim/call rings through it.
+    if (!options_.clientConfig.isEmpty() && behaviour_.callerIdSocket.isEmpty())
+        behaviour_.callerIdSocket = QFileInfo(options_.clientConfig).absoluteDir().filePath(QStringLiteral("callerid.sock"));
     if (!options_.clientConfig.isEmpty() && !writeClientConfig(options_.clientConfig)) {
         error = QStringLiteral("cannot write %1").arg(options_.clientConfig);
         return false;
@@ -223,6 +227,10 @@ bool AgencySim::writeClientConfig(const QString &file) const {
     c.setGeocodeKey(keys_.geocodeKey);
     c.setMapKey(keys_.mapKey);
     c.setRoadSearchKey(keys_.roadSearchKey);
+    if (!behaviour_.callerIdSocket.isEmpty()) {
+        c.setCallerIdSource(QStringLiteral("socket"));
+        c.setCallerIdSocket(behaviour_.callerIdSocket);
+    }
     QFileInfo info(file);
     QDir().mkpath(info.absolutePath());
     return c.save(file);

@@ -46,6 +46,7 @@ struct Behaviour {
     double speed = 1.0;   // the sim's clock runs this much faster
     bool extras = true;   // now-and-then events (rider messages, delays, address fixes...)
     QString doorPayment;  // "", or "K"/"C"/"A": the payment type every delivery reports
+    QString callerIdSocket; // the program's caller-ID socket that /_sim/call rings through
 
     int scaled(int ms) const { return speed > 0 ? static_cast<int>(ms / speed) : ms; }
 

@@ -11,6 +11,8 @@
 #include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocalSocket>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -20,6 +22,8 @@ namespace {
 // How long a request told to stay silent is held before its connection is dropped:
 // longer than any time-out of the program's requests.
 constexpr int kSilentHoldMs = 120000;
+// How long /_sim/call waits for the program's socket; it is local, so this is generous.
+constexpr int kCallConnectMs = 2000;
 
 QByteArray header(const QHttpServerRequest &r, const QByteArray &name) {
     for (const auto &h : r.headers())
@@ -171,7 +175,11 @@ QString WebRouter::controlHelp() {
         "  /_sim/riders [assign_ms=N] [start_ms=N] [deliver_ms=N] [ack_ms=N] [max_resends=N]\n"
         "               [extras=0|1] [door_payment=K|C|A|same] [speed=F]\n"
         "                                    order life timings (scaled by speed), random extras,\n"
-        "                                    payment type reported at the door\n");
+        "                                    payment type reported at the door\n"
+        "  /_sim/callerid socket=PATH        the program's caller-ID socket (the written client\n"
+        "                                    configuration sets one beside itself)\n"
+        "  /_sim/call number=N [block=B] [line=L]\n"
+        "                                    ring a call into the program through that socket\n");
 }
 
 WebReply WebRouter::control(const QString &path, const FormItems &items) {
@@ -283,7 +291,41 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
         }
         return controlReply(true, {});
     }
+    if (path == QLatin1String("/_sim/callerid")) {
+        if (val("socket").isEmpty())
+            return controlReply(false, QStringLiteral("socket is required"));
+        behaviour_.callerIdSocket = val("socket");
+        return controlReply(true, {});
+    }
+    if (path == QLatin1String("/_sim/call"))
+        return ringCall(val("number"), has("block") ? val("block") : QStringLiteral("0"),
+                        has("line") ? val("line") : QStringLiteral("0"));
     return controlReply(false, QStringLiteral("unknown control path; see /_sim/help"));
+}
+
+WebReply WebRouter::ringCall(const QString &number, const QString &block, const QString &line) {
+    static const QRegularExpression numberForm(QStringLiteral("^[0-9+\\-().]{1,20}$"));
+    static const QRegularExpression blockForm(QStringLiteral("^[0-9]{1,5}$"));
+    static const QRegularExpression lineForm(QStringLiteral("^[0-9]$"));
+    if (!numberForm.match(number).hasMatch())
+        return controlReply(false, QStringLiteral("number must be 1 to 20 digits or + - ( ) . signs"));
+    if (!blockForm.match(block).hasMatch() || block.toInt() > 32767 || !lineForm.match(line).hasMatch())
+        return controlReply(false, QStringLiteral("block must be 0 to 32767 and line 0 to 9"));
+    if (behaviour_.callerIdSocket.isEmpty())
+        return controlReply(false, QStringLiteral("no caller-ID socket known; set it with /_sim/callerid"));
+    QLocalSocket socket;
+    socket.connectToServer(behaviour_.callerIdSocket);
+    if (!socket.waitForConnected(kCallConnectMs))
+        return controlReply(false, QStringLiteral("cannot reach the caller-ID socket: %1").arg(socket.errorString()));
+    socket.write(QStringLiteral("%1 %2 %3\n").arg(block, line, number).toUtf8());
+    const bool written = socket.waitForBytesWritten(kCallConnectMs) || socket.bytesToWrite() == 0;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(kCallConnectMs);
+    if (!written)
+        return controlReply(false, QStringLiteral("the call could not be written"));
+    journal_.event(QStringLiteral("call %1 on block %2 line %3").arg(number, block, line));
+    return controlReply(true, {});
 }
 
 HttpFront::HttpFront(WebRouter &router, bool tls, QObject *parent)

@@ -40,6 +40,8 @@ public:
 
 private:
     WebReply control(const QString &path, const FormItems &items);
+    // Writes one call line to the program's caller-ID socket.
+    WebReply ringCall(const QString &number, const QString &block, const QString &line);
 
     AgencyState &state_;
     Behaviour &behaviour_;

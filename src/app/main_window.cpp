@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "addresses/geo_conv.h"
+#include "callerid/caller_id_source.h"
 #include "app/deposit_balance_label.h"
 #include "app/login_dialog.h"
 #include "app/main_dispatch_windows.h"
@@ -111,6 +112,7 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
     buildRegions();
     buildDispatch();
     buildPanels();
+    buildCallerId();
 
     // Created: the dispatch port is fixed.
     dispatchPort_ = kDispatchPort;
@@ -196,7 +198,8 @@ void MainWindow::buildRegions() {
     auto *sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->setSpacing(2);
-    sideLayout->addWidget(makeRegion(side, "pnl_calllist", QStringLiteral("전화 수신")), 1);
+    callRegion_ = makeRegion(side, "pnl_calllist", QStringLiteral("전화 수신"));
+    sideLayout->addWidget(callRegion_, 1);
     sideLayout->addWidget(makeRegion(side, "pnl_map", QStringLiteral("지도")), 1);
     orderSplit_->addWidget(side);
     orderSplit_->setStretchFactor(0, 2);
@@ -326,6 +329,29 @@ void MainWindow::buildDispatch() {
         dispatch_->minuteTick();
         updateLinkStatus();
     });
+}
+
+void MainWindow::buildCallerId() {
+    callerId_ = createCallerIdSource(ctx_.config, this);
+    if (!callerId_) {
+        lbl_callerid_none = new QLabel(noCallerIdDeviceText(), callRegion_);
+        lbl_callerid_none->setObjectName(QStringLiteral("lbl_callerid_none"));
+        lbl_callerid_none->setAccessibleName(noCallerIdDeviceText());
+        lbl_callerid_none->setWordWrap(true);
+        lbl_callerid_none->setAlignment(Qt::AlignCenter);
+        callRegion_->layout()->addWidget(lbl_callerid_none);
+        return;
+    }
+    lbl_callerid_status = new QLabel(this);
+    lbl_callerid_status->setObjectName(QStringLiteral("lbl_callerid_status"));
+    lbl_callerid_status->setAccessibleName(QStringLiteral("발신자 표시 장치 상태"));
+    lbl_callerid_status->setMinimumWidth(60);
+    statusBar()->addWidget(lbl_callerid_status);
+    connect(callerId_, &CallerIdSource::statusChanged, lbl_callerid_status, [label = lbl_callerid_status](const QString &text) {
+        label->setText(text);
+        label->setAccessibleDescription(text);
+    });
+    callerId_->start();
 }
 
 void MainWindow::buildPanels() {

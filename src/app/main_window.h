@@ -47,6 +47,7 @@ class DispatchLineHandler;
 class MainDispatchWindows;
 class MinuteClock;
 class QLabel;
+class CallerIdSource;
 class QSplitter;
 class QWidget;
 class QVBoxLayout;
@@ -120,6 +121,9 @@ private:
     void buildRegions();
     void buildDispatch();
     void buildPanels();
+    // The caller-ID source quenbypc.conf chooses, its status in the status bar; without one
+    // the call panel says that no caller-ID device is set up.
+    void buildCallerId();
     void updateLinkStatus();
     // "비밀번호변경": the store-information window; the session follows an accepted change.
     void openPasswordChange();
@@ -202,6 +206,10 @@ private:
     QWidget *pnl_main_info1 = nullptr;
     QWidget *orderRegion_ = nullptr;   // pnl_order: the order entry's region
     QWidget *addressRegion_ = nullptr; // pnl_address: the address book's region
+    QWidget *callRegion_ = nullptr;    // pnl_calllist: the calls that rang
+    CallerIdSource *callerId_ = nullptr; // none configured: nullptr
+    QLabel *lbl_callerid_status = nullptr;
+    QLabel *lbl_callerid_none = nullptr;
     QWidget *pnl_message = nullptr;
     QWidget *pnl_juso = nullptr;
     QLabel *lbl_delivery_status = nullptr;

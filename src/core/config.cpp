@@ -23,6 +23,10 @@ Config Config::load(const QString &file) {
     c.mapKey_ = s.value(QStringLiteral("keys/map_key")).toString();
     c.roadSearchKey_ = s.value(QStringLiteral("keys/roadsearch_key")).toString();
     c.setSystemClock_ = s.value(QStringLiteral("system/set_system_clock"), false).toBool();
+    c.callerIdSource_ = s.value(QStringLiteral("callerid/source"), c.callerIdSource_).toString().trimmed().toLower();
+    c.callerIdPort_ = s.value(QStringLiteral("callerid/port")).toString().trimmed();
+    c.callerIdSpeed_ = s.value(QStringLiteral("callerid/speed"), c.callerIdSpeed_).toInt();
+    c.callerIdSocket_ = s.value(QStringLiteral("callerid/socket"), c.callerIdSocket_).toString().trimmed();
     return c;
 }
 
@@ -42,6 +46,10 @@ bool Config::save(const QString &file) const {
     s.setValue(QStringLiteral("keys/map_key"), mapKey_);
     s.setValue(QStringLiteral("keys/roadsearch_key"), roadSearchKey_);
     s.setValue(QStringLiteral("system/set_system_clock"), setSystemClock_);
+    s.setValue(QStringLiteral("callerid/source"), callerIdSource_);
+    s.setValue(QStringLiteral("callerid/port"), callerIdPort_);
+    s.setValue(QStringLiteral("callerid/speed"), callerIdSpeed_);
+    s.setValue(QStringLiteral("callerid/socket"), callerIdSocket_);
     s.sync();
     // The file holds the service keys: owner-only.
     Paths::makePrivate(file);

@@ -11,6 +11,9 @@
 //   [keys]       request_key_addend, trace_no_addend, geocode_key, map_key,
 //                roadsearch_key (the road-name search service's approval key)
 //   [system]     set_system_clock = false
+//   [callerid]   source = none | modem | socket; port, speed (the modem's serial port and
+//                speed); socket (the local socket's file name, relative names in the
+//                working folder)
 //
 // The support page and the card VAN portals are opened in the browser: "support" is the
 // host of the remote-support page (the maker's host when unset), "van_jtnet" and
@@ -68,6 +71,15 @@ public:
     QUrl supportPageUrl() const;
     // The merchant portal of a card VAN company ("JTNET", "KICC"); empty for any other name.
     QUrl vanPortalUrl(const QString &vanCompany) const;
+    // The caller-ID source: "none" (the default), "modem" or "socket".
+    QString callerIdSource() const { return callerIdSource_; }
+    void setCallerIdSource(const QString &s) { callerIdSource_ = s; }
+    QString callerIdPort() const { return callerIdPort_; }
+    void setCallerIdPort(const QString &p) { callerIdPort_ = p; }
+    int callerIdSpeed() const { return callerIdSpeed_; }
+    void setCallerIdSpeed(int s) { callerIdSpeed_ = s; }
+    QString callerIdSocket() const { return callerIdSocket_; }
+    void setCallerIdSocket(const QString &s) { callerIdSocket_ = s; }
 
     static bool isTlsPort(int port) { return port == 443 || port == 45626; }
 
@@ -81,4 +93,8 @@ private:
     QString mapKey_;
     QString roadSearchKey_;
     bool setSystemClock_ = false;
+    QString callerIdSource_ = QStringLiteral("none");
+    QString callerIdPort_;
+    int callerIdSpeed_ = 115200;
+    QString callerIdSocket_ = QStringLiteral("callerid.sock");
 };
