@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "addresses/geo_conv.h"
+#include "callerid/call_list_panel.h"
 #include "callerid/caller_id_source.h"
 #include "app/deposit_balance_label.h"
 #include "app/login_dialog.h"
@@ -39,6 +40,7 @@
 #include "core/paths.h"
 #include "web/web_client.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -332,8 +334,13 @@ void MainWindow::buildDispatch() {
 }
 
 void MainWindow::buildCallerId() {
+    callList_ = new CallListPanel(ctx_.dm, ctx_.clock, *orderEntry_, callRegion_);
+    callRegion_->layout()->addWidget(callList_);
+    connect(callList_, &CallListPanel::callRang, this, &MainWindow::announceRing);
     callerId_ = createCallerIdSource(ctx_.config, this);
     if (!callerId_) {
+        // Without a device no call can come in: the panel says so instead of an empty list.
+        callList_->hide();
         lbl_callerid_none = new QLabel(noCallerIdDeviceText(), callRegion_);
         lbl_callerid_none->setObjectName(QStringLiteral("lbl_callerid_none"));
         lbl_callerid_none->setAccessibleName(noCallerIdDeviceText());
@@ -342,6 +349,7 @@ void MainWindow::buildCallerId() {
         callRegion_->layout()->addWidget(lbl_callerid_none);
         return;
     }
+    connect(callerId_, &CallerIdSource::cidMsgRx, callList_, &CallListPanel::Multicid1CidMsgRx);
     lbl_callerid_status = new QLabel(this);
     lbl_callerid_status->setObjectName(QStringLiteral("lbl_callerid_status"));
     lbl_callerid_status->setAccessibleName(QStringLiteral("발신자 표시 장치 상태"));
@@ -354,10 +362,16 @@ void MainWindow::buildCallerId() {
     callerId_->start();
 }
 
+void MainWindow::announceRing() {
+    // The task bar entry flashes until the window is used; the ring sounds when sounds are on.
+    QApplication::alert(this);
+    soundPlayer_->PlayEventSound(QStringLiteral("call_ring"));
+}
+
 void MainWindow::buildPanels() {
     geocoder_ = std::make_unique<Geocoder>(ctx_.config);
     orderPort_ = std::make_unique<MainOrderDispatchPort>(*dispatch_);
-    orderEntry_ = new OrderEntryPanel(ctx_.clock, orderPort_.get(), geocoder_.get(), orderRegion_);
+    orderEntry_ = new OrderEntryPanel(ctx_.clock, orderPort_.get(), geocoder_.get(), &ctx_.dm, orderRegion_);
     orderRegion_->layout()->addWidget(orderEntry_);
     // No order before the store's data is in: the entry stays locked until the start
     // after the login has handed it the store's values.
@@ -760,6 +774,8 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     entry.vanzcode = session_.vanzcode;
     entry.arriveMinus5 = session_.switches.arriveMinus5;
     entry.mapEnabled = mainSettings_.mainForm.mapView;
+    entry.customerAutoLoad = mainSettings_.mainForm.customerAutoLoad;
+    entry.memoAutoLoad = mainSettings_.mainForm.memoAutoLoad;
     orderEntry_->setSettings(entry);
     SubmissionStore store;
     store.info = DispatchStoreInfo{identity, profile};

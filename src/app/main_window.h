@@ -48,6 +48,7 @@ class MainDispatchWindows;
 class MinuteClock;
 class QLabel;
 class CallerIdSource;
+class CallListPanel;
 class QSplitter;
 class QWidget;
 class QVBoxLayout;
@@ -70,6 +71,10 @@ public:
     OrderSubmission &submission() { return *submission_; }
     PendingDispatches &pendingDispatches() { return *pendingDispatches_; }
     AddressBookPanel &addressBook() { return *addressBook_; }
+    // The calls that rang and were not taken into the order form yet.
+    CallListPanel &callList() { return *callList_; }
+    // Where the event sounds are played.
+    QtSoundOutput &soundOutput() { return *soundOutput_; }
     // The support page, VAN portal and password-change buttons.
     StoreToolsBar &storeTools() { return *storeTools_; }
     // The low-deposit warning; the order submission starts it.
@@ -124,6 +129,8 @@ private:
     // The caller-ID source quenbypc.conf chooses, its status in the status bar; without one
     // the call panel says that no caller-ID device is set up.
     void buildCallerId();
+    // A call came in: the task bar entry flashes and the ring sounds.
+    void announceRing();
     void updateLinkStatus();
     // "비밀번호변경": the store-information window; the session follows an accepted change.
     void openPasswordChange();
@@ -207,6 +214,7 @@ private:
     QWidget *orderRegion_ = nullptr;   // pnl_order: the order entry's region
     QWidget *addressRegion_ = nullptr; // pnl_address: the address book's region
     QWidget *callRegion_ = nullptr;    // pnl_calllist: the calls that rang
+    CallListPanel *callList_ = nullptr;
     CallerIdSource *callerId_ = nullptr; // none configured: nullptr
     QLabel *lbl_callerid_status = nullptr;
     QLabel *lbl_callerid_none = nullptr;

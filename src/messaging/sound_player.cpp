@@ -51,4 +51,5 @@ void QtSoundOutput::play(const QString &resource) {
     // A sound that is not loaded yet starts as soon as it is.
     effect->play();
     current_ = effect;
+    emit started(resource);
 }

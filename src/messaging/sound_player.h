@@ -1,6 +1,6 @@
 #pragma once
-// The event sounds. Six sound sets (delivery_order, delivery_complete, delivery_message,
-// delivery_deny, officeman_start, officeman_complete), each recorded in a normal, a medium
+// The event sounds. Seven sound sets (delivery_order, delivery_complete, delivery_message,
+// delivery_deny, officeman_start, officeman_complete, and call_ring for a ringing phone), each recorded in a normal, a medium
 // and a low version, carried in the program's resources as ":/sounds/<name>.wav".
 //
 // The settings row 'delivery'/'sound' decides: int1 "1" plays sounds (anything else keeps
@@ -57,6 +57,10 @@ public:
     explicit QtSoundOutput(QObject *parent = nullptr);
     ~QtSoundOutput() override;
     void play(const QString &resource) override;
+
+signals:
+    // A recording was handed to the sound device.
+    void started(const QString &resource);
 
 private:
     QPointer<QSoundEffect> current_;

@@ -70,8 +70,8 @@ QString amountShown(const QString &typed) {
 } // namespace
 
 OrderEntryPanel::OrderEntryPanel(const Clock &clock, OrderDispatchPort *dispatch, Geocoder *geocoder,
-                                 QWidget *parent)
-    : QWidget(parent), clock_(clock), dispatch_(dispatch), geocoder_(geocoder) {
+                                 LocalTables *customers, QWidget *parent)
+    : QWidget(parent), clock_(clock), dispatch_(dispatch), geocoder_(geocoder), customers_(customers) {
     setObjectName(QStringLiteral("pnl_order_entry"));
     buildUi();
     keypadTarget_ = txt_addr2;
@@ -481,6 +481,10 @@ void OrderEntryPanel::onFieldLeft(QLineEdit *field) {
         return;
     }
     keypadTarget_.clear();
+    if (field == txt_tel1) {
+        LoadCustomerByPhone();
+        return;
+    }
     if (field == txt_price1 || field == txt_delivery_space || field == txt_delivery_price) {
         if (txt_ktm_x->text().size() >= 5 && txt_ktm_y->text().size() >= 5 && !txt_addr1->text().isEmpty() &&
             !txt_addr2->text().isEmpty())
@@ -734,6 +738,82 @@ void OrderEntryPanel::ClearOrderEntry() {
     setBusyShown(lock_ != Lock::None);
     pnl_calltime->hide();
     keypadTarget_ = txt_addr2;
+}
+
+// --- the calls and the customers ----------------------------------------------------
+
+bool OrderEntryPanel::isIdle() const {
+    return lock_ == Lock::None && txt_tel1->text().isEmpty() && customerNo_.isEmpty() && txt_addr1->text().isEmpty() &&
+           txt_addr2->text().isEmpty() && txt_addr3->text().isEmpty();
+}
+
+namespace {
+ChosenCustomer customerOfCall(const IncomingCall &call) {
+    return {call.customerNo, call.phone, call.addr1, call.addr2, call.addr3, call.memo,
+            DigitsOrDefault(call.x, QStringLiteral("0")), DigitsOrDefault(call.y, QStringLiteral("0"))};
+}
+} // namespace
+
+bool OrderEntryPanel::takeCallIfIdle(const IncomingCall &call) {
+    if (!isIdle())
+        return false;
+    fillCustomer(customerOfCall(call));
+    return true;
+}
+
+bool OrderEntryPanel::takeCall(const IncomingCall &call) {
+    if (lock_ != Lock::None)
+        return false;
+    ClearOrderEntry();
+    fillCustomer(customerOfCall(call));
+    return true;
+}
+
+bool OrderEntryPanel::takeChosenCustomer(const ChosenCustomer &customer) {
+    if (lock_ != Lock::None)
+        return false;
+    fillCustomer(customer);
+    return true;
+}
+
+void OrderEntryPanel::fillCustomer(const ChosenCustomer &customer) {
+    // Answers still on their way belong to the address that was there before.
+    forgetLookups();
+    customerNo_ = customer.customerNo;
+    txt_tel1->setText(customer.phone);
+    txt_addr1->setText(customer.addr1);
+    txt_addr2->setText(customer.addr2);
+    txt_addr3->setText(customer.addr3);
+    txt_note1->setEditText(customer.memo);
+    txt_ktm_x->setText(customer.x);
+    txt_ktm_y->setText(customer.y);
+    // The coordinate texts stand in for the address they belong to, so they never match
+    // the address lines and the submission checks the address again.
+    geocodedAddr1_ = customer.x;
+    geocodedAddr2_ = customer.y;
+}
+
+void OrderEntryPanel::LoadCustomerByPhone() {
+    keypadTarget_.clear();
+    const QString phone = DigitsOrDefault(txt_tel1->text(), QStringLiteral("0"));
+    if (phone.size() < 9 || !txt_addr1->text().isEmpty() || !txt_addr2->text().isEmpty() ||
+        !txt_addr3->text().isEmpty() || !settings_.customerAutoLoad || !customers_ || lock_ != Lock::None)
+        return;
+    const std::optional<KnownCustomer> found = FindCustomerByMainPhone(*customers_, phone);
+    if (!found)
+        return;
+    forgetLookups();
+    customerNo_ = found->customerNo;
+    txt_addr1->setText(found->addr1);
+    txt_addr2->setText(found->addr2);
+    txt_addr3->setText(found->addr3);
+    txt_ktm_x->setText(found->x);
+    txt_ktm_y->setText(found->y);
+    // The stored position belongs to the stored address.
+    geocodedAddr1_ = found->addr1;
+    geocodedAddr2_ = found->addr2;
+    if (txt_note1->currentText().isEmpty() && settings_.memoAutoLoad)
+        txt_note1->setEditText(found->memo);
 }
 
 // --- the order form the address panels fill ------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "addresses/address_target.h"
 #include "core/store_profile.h"
+#include "customers/call_intake.h"
 #include "addresses/geocoding.h"
 #include "orders/delivery_request.h"
 #include "orders/order_entry_rules.h"
@@ -27,6 +28,7 @@
 
 class BookingComboBox;
 class Clock;
+class LocalTables;
 class OrderDispatchPort;
 class QCheckBox;
 class QComboBox;
@@ -46,15 +48,28 @@ struct OrderEntrySettings {
     QString vanzcode;             // 6 or more characters: card payment offered
     bool arriveMinus5 = false;    // the "-5분" arrival option is offered
     bool mapEnabled = false;      // "myinfo"/"mainform" value2 is "1"
+    bool customerAutoLoad = true; // a typed phone number loads its customer
+    bool memoAutoLoad = false;    // ... and the customer's memo into an empty memo
 };
 
 
-class OrderEntryPanel : public QWidget, public AddressTarget {
+// A customer chosen in the customer management, as the order form takes it.
+struct ChosenCustomer {
+    QString customerNo;
+    QString phone;
+    QString addr1, addr2, addr3;
+    QString memo;
+    QString x, y; // whole KATEC numbers
+};
+
+class OrderEntryPanel : public QWidget, public AddressTarget, public CallTarget {
     Q_OBJECT
 public:
-    // The dispatch port and the geocoder must outlive the panel; a null geocoder sends
-    // every address to the dispatch server.
-    OrderEntryPanel(const Clock &clock, OrderDispatchPort *dispatch, Geocoder *geocoder, QWidget *parent = nullptr);
+    // The dispatch port, the geocoder and the tables must outlive the panel; a null
+    // geocoder sends every address to the dispatch server, null tables load no customer
+    // by the typed phone number.
+    OrderEntryPanel(const Clock &clock, OrderDispatchPort *dispatch, Geocoder *geocoder, LocalTables *customers,
+                    QWidget *parent = nullptr);
 
     void setSettings(const OrderEntrySettings &settings);
     const OrderEntrySettings &settings() const { return settings_; }
@@ -111,6 +126,19 @@ public:
     void checkAddress() override;
     void startAddressImport() override;
     void setRoadSearchBusy(bool busy) override;
+
+    // --- the calls and the customers ---
+    // No phone, customer, or address line in the form, and no lock.
+    bool isIdle() const;
+    bool takeCallIfIdle(const IncomingCall &call) override;
+    bool takeCall(const IncomingCall &call) override;
+    // Fills the customer's fields without clearing the others; false, nothing changed,
+    // while the form takes no input. The coordinates do not count as checked for the
+    // address: the submission checks it again.
+    bool takeChosenCustomer(const ChosenCustomer &customer);
+    // Leaving the phone field: a customer known by that main number fills the empty
+    // address (and, when the store wants it, the empty memo).
+    void LoadCustomerByPhone();
 
     // --- what the submission changes ---
     // The busy panel alone (the send button is left as it is).
@@ -181,6 +209,7 @@ private:
     void onFieldEntered(QLineEdit *field);
     void onFieldLeft(QLineEdit *field);
     QCoro::Task<geocoding::GeocodeReading> GeocodeAddress(QString line1, QString line2);
+    void fillCustomer(const ChosenCustomer &customer);
     DelayChoice delayChoice() const;
     QuoteState quoteState() const;
     bool cardPanelShown() const;
@@ -189,6 +218,7 @@ private:
     const Clock &clock_;
     OrderDispatchPort *dispatch_;
     QPointer<Geocoder> geocoder_;
+    LocalTables *customers_;
     OrderEntrySettings settings_;
 
     QString geocodedAddr1_, geocodedAddr2_;

@@ -62,7 +62,8 @@ TEST(EventSounds, RecordingsAreInTheResourcesInTheirFormat) {
     QtSoundOutput registersResources;
     const QList<std::pair<QString, double>> sets{{"delivery_order", 1.8},  {"delivery_complete", 2.1},
                                                  {"delivery_message", 1.5}, {"delivery_deny", 5.0},
-                                                 {"officeman_start", 0.8}, {"officeman_complete", 1.7}};
+                                                 {"officeman_start", 0.8}, {"officeman_complete", 1.7},
+                                                 {"call_ring", 1.2}};
     for (const auto &[set, seconds] : sets) {
         int previousPeak = 256;
         for (const QString volume : {"3", "2", "1"}) {

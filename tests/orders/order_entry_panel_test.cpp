@@ -33,7 +33,7 @@ QDateTime koreanNow() {
 
 class OrderEntryPanelTest : public ::testing::Test {
 protected:
-    OrderEntryPanelTest() : clock(koreanNow()), panel(clock, &dispatch, nullptr) {
+    OrderEntryPanelTest() : clock(koreanNow()), panel(clock, &dispatch, nullptr, nullptr) {
         OrderEntrySettings s;
         s.identity.storeid = QStringLiteral("demo");
         s.identity.terminalid = QStringLiteral("demo-pc");

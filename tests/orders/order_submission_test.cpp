@@ -175,7 +175,7 @@ public:
 class SubmissionTest : public ::testing::Test {
 public:
     SubmissionTest()
-        : clock(korean(2026, 12, 15, 12, 0)), panel(clock, &dispatch, nullptr),
+        : clock(korean(2026, 12, 15, 12, 0)), panel(clock, &dispatch, nullptr, nullptr),
           submission(panel, dispatch, timer, clock) {
         OrderEntrySettings s;
         s.identity.storeid = QStringLiteral("demo");
@@ -450,7 +450,7 @@ TEST(SubmissionSim, PrecheckSaveAndDispatch) {
     SafeNumberService safe(config, clock);
     SimPort port(client);
     FakeMessageBoxPresenter boxes;
-    OrderEntryPanel panel(clock, &port, nullptr);
+    OrderEntryPanel panel(clock, &port, nullptr, nullptr);
     QTimer timer;
     OrderSubmission submission(panel, port, timer, clock);
     SubmissionStore store;

@@ -87,7 +87,7 @@ TEST_F(SimServices, GeocodingFoundNotFoundAndUnreadable) {
 TEST_F(SimServices, AddressCheckSendsTheFeeRequestOrAsksTheDispatchServer) {
     Geocoder geocoder(config);
     FakeOrderDispatch dispatch;
-    OrderEntryPanel panel(clock, &dispatch, &geocoder);
+    OrderEntryPanel panel(clock, &dispatch, &geocoder, nullptr);
     OrderEntrySettings s;
     s.identity.storeid = QStringLiteral("demo");
     s.identity.terminalid = QStringLiteral("demo-pc");
