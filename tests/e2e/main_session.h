@@ -54,7 +54,8 @@ QStringList journalViolations(const SimProcess &sim);
 
 class MainSession {
 public:
-    explicit MainSession(const SimProcess &sim);
+    // `adjust` changes the configuration agency-sim wrote before the window reads it.
+    explicit MainSession(const SimProcess &sim, const std::function<void(Config &)> &adjust = {});
     ~MainSession();
 
     MainWindow &window() { return *window_; }

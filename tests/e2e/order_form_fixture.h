@@ -46,7 +46,7 @@ class OrderFormEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.start()) << sim.readyLine.toStdString();
-        session = std::make_unique<MainSession>(sim);
+        session = std::make_unique<MainSession>(sim, [this](Config &config) { adjustConfig(config); });
         // The store's ready-made texts for the agency, stored before the login; their
         // numbers are ordered as text ("10" before "2").
         QSqlQuery q(session->tables().database());
@@ -57,6 +57,7 @@ protected:
             q.addBindValue(QString::fromUtf8(text));
             ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
         }
+        beforeLogin();
         ASSERT_TRUE(session->login());
         importAreas();
     }
@@ -65,6 +66,10 @@ protected:
             session->close();
         EXPECT_TRUE(sim.stop());
     }
+
+    // What a test changes in the configuration, and in the tables before the login.
+    virtual void adjustConfig(Config &) {}
+    virtual void beforeLogin() {}
 
     MainWindow &w() { return session->window(); }
     template <typename T = QLineEdit> T *find(const char *name) {
