@@ -230,8 +230,10 @@ void CustomerManagementDialog::LoadMemberList(const QString &search) {
     members_->load([&tables, search](const CustomerGridRow *after, int limit, bool *ok) {
         return LoadMemberPage(tables, search, after ? after->key : std::numeric_limits<qlonglong>::min(), limit, ok);
     });
+    // A list read whole with its first page counts itself; a longer one is counted.
     if (members_->rowCount() > 0)
-        lbl_count1->setText(countText(CountMembers(tables_, search)));
+        lbl_count1->setText(countText(members_->canFetchMore(QModelIndex()) ? CountMembers(tables_, search)
+                                                                            : members_->rowCount()));
 }
 
 void CustomerManagementDialog::LoadCallList(const QString &search) {
@@ -246,7 +248,8 @@ void CustomerManagementDialog::LoadCallList(const QString &search) {
     });
     // Counted whenever there are calls, whether or not the newest caller is a customer.
     if (calls_->rowCount() > 0)
-        lbl_count2->setText(countText(CountCalls(tables_, period, search)));
+        lbl_count2->setText(countText(calls_->canFetchMore(QModelIndex()) ? CountCalls(tables_, period, search)
+                                                                          : calls_->rowCount()));
 }
 
 int CustomerManagementDialog::box(const QString &caption, int kind, const QString &text) {
