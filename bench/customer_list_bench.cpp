@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -68,15 +68,16 @@ struct Fixture {
                                       "(i % 30) || '호', '311000', '552000', '벨 누르지 마세요', "
                                       "datetime('2025-01-01', '+' || ((i * 97) % 63072000) || ' seconds') FROM n"),
                        QStringLiteral("Bench: "), {kCustomers});
-        const bool callsMade = ExecLocalQuery(q,
-                       QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                      "INSERT INTO TELLIST (TL_TEL, TL_BLOCK, TL_LINE, TL_ADDR1, TL_ADDR2, TL_ADDR3, "
-                                      "TL_MAPX, TL_MAPY, TL_REGDATE) SELECT CASE WHEN i % 4 = 0 THEN '0209' || "
-                                      "printf('%07d', i % 10000000) ELSE '010' || printf('%08d', ((i % ?) + 1) * 7919 "
-                                      "% 100000000) END, '1', '1', '서울 강남구 역삼동', '12-3', '', '311000', "
-                                      "'552000', datetime('2026-01-01', '+' || ((i * 31) % 31536000) || ' seconds') "
-                                      "FROM n"),
-                       QStringLiteral("Bench: "), {kCalls, kCustomers});
+        const bool callsMade = ExecLocalQuery(
+            q,
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "INSERT INTO TELLIST (TL_TEL, TL_BLOCK, TL_LINE, TL_ADDR1, TL_ADDR2, TL_ADDR3, "
+                           "TL_MAPX, TL_MAPY, TL_REGDATE) SELECT CASE WHEN i % 4 = 0 THEN '0209' || "
+                           "printf('%07d', i % 10000000) ELSE '010' || printf('%08d', ((i % ?) + 1) * 7919 "
+                           "% 100000000) END, '1', '1', '서울 강남구 역삼동', '12-3', '', '311000', "
+                           "'552000', datetime('2026-01-01', '+' || ((i * 31) % 31536000) || ' seconds') "
+                           "FROM n"),
+            QStringLiteral("Bench: "), {kCalls, kCustomers});
         if (!callsMade)
             qFatal("calls: %s", qPrintable(q.lastError().text()));
         alert = std::make_unique<EventAlertWindow>(QStringLiteral("Alert"));
@@ -113,7 +114,8 @@ void BM_MemberSearch(benchmark::State &state) {
         f.dialog->LoadMemberList(QStringLiteral("1234"));
         benchmark::DoNotOptimize(f.memberGrid->grab());
     }
-    state.counters["found"] = f.dialog->findChild<QLabel *>(QStringLiteral("lbl_count1"))->text().remove(',').toDouble();
+    state.counters["found"] =
+        f.dialog->findChild<QLabel *>(QStringLiteral("lbl_count1"))->text().remove(',').toDouble();
 }
 BENCHMARK(BM_MemberSearch)->Unit(benchmark::kMillisecond);
 
@@ -123,7 +125,8 @@ void BM_MemberSearchRare(benchmark::State &state) {
         f.dialog->LoadMemberList(QStringLiteral("99999999"));
         benchmark::DoNotOptimize(f.memberGrid->grab());
     }
-    state.counters["found"] = f.dialog->findChild<QLabel *>(QStringLiteral("lbl_count1"))->text().remove(',').toDouble();
+    state.counters["found"] =
+        f.dialog->findChild<QLabel *>(QStringLiteral("lbl_count1"))->text().remove(',').toDouble();
 }
 BENCHMARK(BM_MemberSearchRare)->Unit(benchmark::kMillisecond);
 
@@ -135,7 +138,8 @@ void callList(benchmark::State &state, const QDate &first) {
         f.dialog->LoadCallList(QString());
         benchmark::DoNotOptimize(f.callGrid->grab());
     }
-    state.counters["calls"] = f.dialog->findChild<QLabel *>(QStringLiteral("lbl_count2"))->text().remove(',').toDouble();
+    state.counters["calls"] =
+        f.dialog->findChild<QLabel *>(QStringLiteral("lbl_count2"))->text().remove(',').toDouble();
 }
 
 void BM_CallListOneDay(benchmark::State &state) {

@@ -113,8 +113,8 @@ Qt::ItemFlags CustomerListModel::flags(const QModelIndex &index) const {
 }
 
 bool CustomerListModel::setData(const QModelIndex &index, const QVariant &value, int role) {
-    if (!index.isValid() || index.row() >= rows_.size() || role != Qt::CheckStateRole ||
-        kind_ != Kind::Customers || index.column() != CustomerColumn::Check)
+    if (!index.isValid() || index.row() >= rows_.size() || role != Qt::CheckStateRole || kind_ != Kind::Customers ||
+        index.column() != CustomerColumn::Check)
         return false;
     const qlonglong key = rows_.at(index.row()).key;
     if (value.toInt() == Qt::Checked)

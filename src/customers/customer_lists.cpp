@@ -107,9 +107,9 @@ QList<CustomerGridRow> LoadMemberPage(LocalTables &tables, const QString &search
     QSqlQuery q = tables.query();
     q.setForwardOnly(true);
     QList<CustomerGridRow> rows;
-    const bool found = OpenLocalQuery(q, kMemberColumns + QStringLiteral(" WHERE M_NO > ?") + filter +
-                                             QStringLiteral(" ORDER BY M_NO LIMIT ?"),
-                                      kLoadTag, binds);
+    const bool found = OpenLocalQuery(
+        q, kMemberColumns + QStringLiteral(" WHERE M_NO > ?") + filter + QStringLiteral(" ORDER BY M_NO LIMIT ?"),
+        kLoadTag, binds);
     if (ok)
         *ok = found || !q.lastError().isValid();
     if (!found)
@@ -165,8 +165,7 @@ QList<CustomerGridRow> LoadCallPage(LocalTables &tables, const CallPeriod &perio
     q.setForwardOnly(true);
     QList<CustomerGridRow> rows;
     const bool found = OpenLocalQuery(
-        q, kCallColumns + where + QStringLiteral(" ORDER BY T.TL_REGDATE DESC, T.rowid DESC LIMIT ?"), kLoadTag,
-        binds);
+        q, kCallColumns + where + QStringLiteral(" ORDER BY T.TL_REGDATE DESC, T.rowid DESC LIMIT ?"), kLoadTag, binds);
     if (ok)
         *ok = found || !q.lastError().isValid();
     if (!found)
@@ -200,8 +199,9 @@ bool DeleteCustomers(LocalTables &tables, const QList<qlonglong> &customerNos) {
             binds << customerNos[start + i];
         QStringList marks(n, QStringLiteral("?"));
         QSqlQuery q = tables.query();
-        if (!ExecLocalQuery(q, QStringLiteral("DELETE FROM MEMBER WHERE M_NO IN (") + marks.join(QLatin1Char(',')) +
-                                   QLatin1Char(')'),
+        if (!ExecLocalQuery(q,
+                            QStringLiteral("DELETE FROM MEMBER WHERE M_NO IN (") + marks.join(QLatin1Char(',')) +
+                                QLatin1Char(')'),
                             QStringLiteral("DelMember:"), binds)) {
             db.rollback();
             return false;

@@ -20,10 +20,10 @@ class LocalTables;
 
 // Columns of the two grids (the call grid uses the same positions).
 namespace CustomerColumn {
-constexpr int Check = 0;     // check box (customers) / running number (calls)
-constexpr int No = 1;        // M_NO
-constexpr int Tel1 = 2;      // M_TEL1 / TL_TEL
-constexpr int Tel2 = 3;      // ... Tel5 = 6
+constexpr int Check = 0; // check box (customers) / running number (calls)
+constexpr int No = 1;    // M_NO
+constexpr int Tel1 = 2;  // M_TEL1 / TL_TEL
+constexpr int Tel2 = 3;  // ... Tel5 = 6
 constexpr int Addr1 = 7;
 constexpr int Addr2 = 8;
 constexpr int Addr3 = 9;
@@ -38,9 +38,9 @@ constexpr int Count = 16;
 
 // One row of either grid: its 16 cells and the keys the next page starts after.
 struct CustomerGridRow {
-    qlonglong key = 0;   // M_NO (customers) or the TELLIST row id (calls)
-    QString sortText;    // TL_REGDATE of a call (calls are newest first)
-    QStringList cells;   // CustomerColumn::Count cells; column 0 is left empty
+    qlonglong key = 0; // M_NO (customers) or the TELLIST row id (calls)
+    QString sortText;  // TL_REGDATE of a call (calls are newest first)
+    QStringList cells; // CustomerColumn::Count cells; column 0 is left empty
 };
 
 // The contains-match pattern of a search text for LIKE ... ESCAPE '\'.
@@ -55,8 +55,7 @@ QList<CustomerGridRow> LoadMemberPage(LocalTables &tables, const QString &search
 qlonglong CountMembers(LocalTables &tables, const QString &search);
 // Every customer of the search in order, handed to `row` one at a time (which returns
 // false to stop). False when a statement failed.
-bool ForEachMember(LocalTables &tables, const QString &search,
-                   const std::function<bool(const CustomerGridRow &)> &row);
+bool ForEachMember(LocalTables &tables, const QString &search, const std::function<bool(const CustomerGridRow &)> &row);
 
 // The period of the call list: from the first day 00:00:00 to the last day 23:59:59.
 struct CallPeriod {
@@ -85,7 +84,7 @@ struct CustomerForOrder {
     QString tel1;
     QString addr1, addr2, addr3; // trimmed
     QString memo;
-    QString x, y;                // DigitsOrDefault(..., "0")
+    QString x, y; // DigitsOrDefault(..., "0")
 };
 // The customer with this number; nothing when there is none. Tag "LoadMember: ".
 std::optional<CustomerForOrder> LoadCustomer(LocalTables &tables, qlonglong customerNo);

@@ -95,8 +95,8 @@ QString countText(qlonglong count) {
 } // namespace
 
 CustomerManagementDialog::CustomerManagementDialog(LocalTables &tables, MessageBoxPresenter &boxes,
-                                                   EventAlertWindow &alert, const Clock &clock,
-                                                   SaveFileChooser &files, QString workDir, QWidget *parent)
+                                                   EventAlertWindow &alert, const Clock &clock, SaveFileChooser &files,
+                                                   QString workDir, QWidget *parent)
     : QDialog(parent), tables_(tables), boxes_(boxes), alert_(alert), clock_(clock), files_(files),
       workDir_(std::move(workDir)) {
     setObjectName(QStringLiteral("Tmemberf"));
@@ -232,8 +232,8 @@ void CustomerManagementDialog::LoadMemberList(const QString &search) {
     });
     // A list read whole with its first page counts itself; a longer one is counted.
     if (members_->rowCount() > 0)
-        lbl_count1->setText(countText(members_->canFetchMore(QModelIndex()) ? CountMembers(tables_, search)
-                                                                            : members_->rowCount()));
+        lbl_count1->setText(
+            countText(members_->canFetchMore(QModelIndex()) ? CountMembers(tables_, search) : members_->rowCount()));
 }
 
 void CustomerManagementDialog::LoadCallList(const QString &search) {
@@ -248,8 +248,8 @@ void CustomerManagementDialog::LoadCallList(const QString &search) {
     });
     // Counted whenever there are calls, whether or not the newest caller is a customer.
     if (calls_->rowCount() > 0)
-        lbl_count2->setText(countText(calls_->canFetchMore(QModelIndex()) ? CountCalls(tables_, period, search)
-                                                                          : calls_->rowCount()));
+        lbl_count2->setText(
+            countText(calls_->canFetchMore(QModelIndex()) ? CountCalls(tables_, period, search) : calls_->rowCount()));
 }
 
 int CustomerManagementDialog::box(const QString &caption, int kind, const QString &text) {
@@ -299,16 +299,15 @@ void CustomerManagementDialog::btn_delete2Click() {
 }
 
 void CustomerManagementDialog::btn_excel1Click() {
-    QString path = files_.chooseSaveFile(this, QStringLiteral("엑셀변환"),
-                                         QDir(workDir_).filePath(QStringLiteral("고객목록.csv")),
-                                         QStringLiteral("CSV (*.csv)"));
+    QString path =
+        files_.chooseSaveFile(this, QStringLiteral("엑셀변환"), QDir(workDir_).filePath(QStringLiteral("고객목록.csv")),
+                              QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
         path += QStringLiteral(".csv");
     if (!writeMemberCsv(path)) {
-        box(kMemberCaption, 3,
-            QStringLiteral("파일을 저장하지 못했습니다.\n%1").arg(QDir::toNativeSeparators(path)));
+        box(kMemberCaption, 3, QStringLiteral("파일을 저장하지 못했습니다.\n%1").arg(QDir::toNativeSeparators(path)));
         return;
     }
     ShowAlert(&alert_, QStringLiteral("문서변환"), QStringLiteral("엑셀 변환 작업이 완료 되었습니다."));

@@ -46,10 +46,10 @@ TEST_F(CustomerListsTest, SearchMatchesTheMainNumberAnywhereAndTakesTheTextLiter
         {"", {1, 2, 3, 4, 5, 6, 7}},
         {"1234", {1, 2, 3}},
         {"5678", {1}},
-        {"%", {5}},        // a literal percent sign, not "anything"
-        {"_", {5}},        // a literal underscore, not "any one character"
+        {"%", {5}}, // a literal percent sign, not "anything"
+        {"_", {5}}, // a literal underscore, not "any one character"
         {"0%5_9", {5}},
-        {"\\", {7}},       // the escape character itself is literal too
+        {"\\", {7}}, // the escape character itself is literal too
         {"99999", {}},
     }};
     for (const Case &c : cases) {
@@ -178,4 +178,21 @@ TEST_F(CustomerListsTest, CustomerForTheOrderForm) {
     EXPECT_EQ(c->x, QStringLiteral("311234")); // the decimals are dropped
     EXPECT_EQ(c->y, QStringLiteral("0"));
     EXPECT_FALSE(LoadCustomer(*tables, 43).has_value());
+}
+
+TEST_F(CustomerListsTest, AFailedCustomerDeleteKeepsEveryCustomer) {
+    addMembers(1, 1200);
+    // The engine refuses one row of a later chunk of numbers.
+    QSqlQuery q = tables->query();
+    ASSERT_TRUE(ExecLocalQuery(q,
+                               QStringLiteral("CREATE TEMP TRIGGER refuse_one BEFORE DELETE ON db_member.MEMBER "
+                                              "WHEN old.M_NO = 1100 BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+                               QStringLiteral("Test: ")));
+    QList<qlonglong> numbers;
+    for (int no = 1; no <= 1200; ++no)
+        numbers << no;
+    EXPECT_FALSE(DeleteCustomers(*tables, numbers));
+    EXPECT_EQ(count(QStringLiteral("MEMBER")), 1200);
+    EXPECT_TRUE(DeleteCustomers(*tables, {1, 2}));
+    EXPECT_EQ(count(QStringLiteral("MEMBER")), 1198);
 }

@@ -74,12 +74,12 @@ TEST_F(CustomerManagementTest, OpensWithEveryControlTodayAndBothLists) {
     EXPECT_EQ(pages->tabText(1), QStringLiteral("전화목록"));
 
     const std::array<std::pair<const char *, const char *>, 7> buttons{{{"btn_search1", "조 회"},
-                                                                         {"btn_excel1", "엑셀변환"},
-                                                                         {"btn_delete1", "선택고객삭제"},
-                                                                         {"btn_close1", "닫 기"},
-                                                                         {"btn_search2", "조 회"},
-                                                                         {"btn_delete2", "조회기간 전화목록 삭제"},
-                                                                         {"btn_close2", "닫 기"}}};
+                                                                        {"btn_excel1", "엑셀변환"},
+                                                                        {"btn_delete1", "선택고객삭제"},
+                                                                        {"btn_close1", "닫 기"},
+                                                                        {"btn_search2", "조 회"},
+                                                                        {"btn_delete2", "조회기간 전화목록 삭제"},
+                                                                        {"btn_close2", "닫 기"}}};
     for (const auto &[name, text] : buttons) {
         SCOPED_TRACE(name);
         EXPECT_EQ(control<QPushButton>(name)->text(), QString::fromUtf8(text));
@@ -100,9 +100,9 @@ TEST_F(CustomerManagementTest, OpensWithEveryControlTodayAndBothLists) {
     QStringList headers;
     for (int c = 0; c < members()->columnCount(); ++c)
         headers << members()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, (QStringList{"선택", "번호", "전화번호", "전화번호2", "전화번호3", "전화번호4", "전화번호5",
-                                    "주 소", "번지", "상세주소", "도로명주소1", "도로명주소2", "KTM_X", "KTM_Y",
-                                    "메모", "등록일자"}));
+    EXPECT_EQ(headers,
+              (QStringList{"선택", "번호", "전화번호", "전화번호2", "전화번호3", "전화번호4", "전화번호5", "주 소",
+                           "번지", "상세주소", "도로명주소1", "도로명주소2", "KTM_X", "KTM_Y", "메모", "등록일자"}));
     EXPECT_EQ(calls()->headerData(15, Qt::Horizontal).toString(), QStringLiteral("일 자"));
     for (QTableView *grid : {memberGrid(), callGrid()}) {
         QList<int> hidden;
@@ -180,8 +180,10 @@ TEST_F(CustomerManagementTest, OkDeletesExactlyTheCheckedCustomersAlsoOnesReadLa
     fetchAll(members());
     EXPECT_TRUE(checked(1)); // kept while more rows were read
     check(250);              // customer 251, read after the first page
-    check(5);
-    members()->setData(members()->index(5, 0), Qt::Unchecked, Qt::CheckStateRole);
+    // As the grid's check box sets it (the state as its enum).
+    ASSERT_TRUE(members()->setData(members()->index(5, 0), QVariant::fromValue(Qt::Checked), Qt::CheckStateRole));
+    EXPECT_TRUE(checked(5));
+    members()->setData(members()->index(5, 0), QVariant::fromValue(Qt::Unchecked), Qt::CheckStateRole);
 
     boxes.setNextAnswer(QMessageBox::Ok);
     click("btn_delete1");
@@ -342,8 +344,8 @@ TEST_F(CustomerManagementTest, ExportWritesEveryCustomerOfTheSearchAsCsv) {
     EXPECT_EQ(records[0], CustomerListModel::headers(CustomerListModel::Kind::Customers));
     for (const QStringList &r : records)
         ASSERT_EQ(r.size(), 16);
-    EXPECT_EQ(records[1], (QStringList{QString(), "1", "01012340001", "0212345678", "", "", "", "서울 강남구, 역삼동", "12-3",
-                                       "\"큰\" 건물", "테헤란로 1", "", "311000", "552000",
+    EXPECT_EQ(records[1], (QStringList{QString(), "1", "01012340001", "0212345678", "", "", "", "서울 강남구, 역삼동",
+                                       "12-3", "\"큰\" 건물", "테헤란로 1", "", "311000", "552000",
                                        "'=HYPERLINK(\"x\")\n2층", "2026-11-01"}));
     EXPECT_EQ(records[2][14], QStringLiteral("-500")); // a plain number stays a number
     EXPECT_EQ(records[2][9], QStringLiteral("'@home"));
@@ -361,7 +363,8 @@ TEST_F(CustomerManagementTest, ExportNamesEndInCsv) {
         const char *typed;
         const char *written;
     };
-    const std::array<Case, 4> cases{{{"a", "a.csv"}, {"b.csv", "b.csv"}, {"c.CSV", "c.CSV"}, {"d.csv.txt", "d.csv.txt.csv"}}};
+    const std::array<Case, 4> cases{
+        {{"a", "a.csv"}, {"b.csv", "b.csv"}, {"c.CSV", "c.CSV"}, {"d.csv.txt", "d.csv.txt.csv"}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         files.answer = home.file(QString::fromUtf8(c.typed));
@@ -423,4 +426,33 @@ TEST_F(CustomerManagementTest, DoubleClickChoosesOnlyACustomer) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_EQ(dialog->chosenCustomer(), 0);
+}
+
+TEST_F(CustomerManagementTest, FailedDeletionsSaySoAndReportNoSuccess) {
+    addMember(1, QStringLiteral("01011111111"));
+    addMember(2, QStringLiteral("01022222222"));
+    addCall(QStringLiteral("01011111111"), QStringLiteral("2026-12-15 09:00:00"));
+    QSqlQuery q = tables->query();
+    for (const char *trigger :
+         {"CREATE TEMP TRIGGER keep_member BEFORE DELETE ON db_member.MEMBER BEGIN SELECT RAISE(ABORT, 'no'); END",
+          "CREATE TEMP TRIGGER keep_call BEFORE DELETE ON db_tellist.TELLIST BEGIN SELECT RAISE(ABORT, 'no'); END"})
+        ASSERT_TRUE(ExecLocalQuery(q, QString::fromLatin1(trigger), QStringLiteral("Test: ")));
+    open();
+
+    check(0);
+    click("btn_delete1");
+    ASSERT_EQ(boxes.calls().size(), 2);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("고객목록"));
+    EXPECT_EQ(boxes.last().kind, 3);
+    EXPECT_EQ(count(QStringLiteral("MEMBER")), 2);
+    EXPECT_TRUE(checked(0)); // the list stays as it was
+
+    boxes.clear();
+    click("btn_delete2");
+    ASSERT_EQ(boxes.calls().size(), 2);
+    EXPECT_EQ(boxes.last().caption, QStringLiteral("전화목록"));
+    EXPECT_EQ(boxes.last().kind, 3);
+    EXPECT_NE(boxes.last().text, QStringLiteral("정상적으로 삭제되었습니다."));
+    EXPECT_EQ(count(QStringLiteral("TELLIST")), 1);
+    EXPECT_EQ(calls()->rowCount(), 1);
 }

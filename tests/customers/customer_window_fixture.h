@@ -61,8 +61,8 @@ protected:
                            "M_ADDR3, M_NEWADDR1, M_NEWADDR2, M_MAPX, M_MAPY, M_BIGO, M_REGDATE) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             QStringLiteral("Test: "),
-            {m.no, m.tel1, m.tel2, m.tel3, m.tel4, m.tel5, m.addr1, m.addr2, m.addr3, m.newAddr1, m.newAddr2, m.x,
-             m.y, m.memo, m.regdate}));
+            {m.no, m.tel1, m.tel2, m.tel3, m.tel4, m.tel5, m.addr1, m.addr2, m.addr3, m.newAddr1, m.newAddr2, m.x, m.y,
+             m.memo, m.regdate}));
     }
     void addMember(qlonglong no, const QString &tel1) {
         MemberValues m;
@@ -96,8 +96,7 @@ protected:
         dialog->show();
     }
 
-    template <typename T>
-    T *control(const char *name) {
+    template <typename T> T *control(const char *name) {
         T *w = dialog->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
@@ -121,9 +120,7 @@ protected:
         control<QDateEdit>("dtp_date2_1")->setDate(first);
         control<QDateEdit>("dtp_date2_2")->setDate(last);
     }
-    void check(int row) {
-        ASSERT_TRUE(members()->setData(members()->index(row, 0), Qt::Checked, Qt::CheckStateRole));
-    }
+    void check(int row) { ASSERT_TRUE(members()->setData(members()->index(row, 0), Qt::Checked, Qt::CheckStateRole)); }
     bool checked(int row) { return members()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked; }
     // Reads every remaining page, as scrolling to the end does.
     void fetchAll(QAbstractItemModel *model) {
