@@ -1,0 +1,8 @@
+#include "customers/save_file_chooser.h"
+
+#include <QFileDialog>
+
+QString DialogSaveFileChooser::chooseSaveFile(QWidget *parent, const QString &caption, const QString &startPath,
+                                              const QString &filter) {
+    return QFileDialog::getSaveFileName(parent, caption, startPath, filter);
+}
