@@ -7,7 +7,7 @@
 #include "core/local_query.h"
 #include "core/local_tables.h"
 #include "customers/customer_management_dialog.h"
-#include "customers/save_file_chooser.h"
+#include "ui_common/save_file_chooser.h"
 #include "ui_common/alert_window.h"
 #include "ui_common/message_box.h"
 

@@ -2,6 +2,9 @@
 
 #include "addresses/geo_conv.h"
 #include "callerid/call_list_panel.h"
+#include "customers/customer_lists.h"
+#include "customers/customer_management_dialog.h"
+#include "ui_common/save_file_chooser.h"
 #include "callerid/caller_id_source.h"
 #include "app/deposit_balance_label.h"
 #include "app/login_dialog.h"
@@ -128,12 +131,51 @@ MainWindow::CycleTimers MainWindow::timers() const {
             dispatch_->checkTimer(), depositWarning_->timer(), *minuteClock_};
 }
 
+QWidget *MainWindow::buildTools(QWidget *parent) {
+    // The store's work windows, in a row above the list.
+    auto *tools = new QWidget(parent);
+    tools->setObjectName(QStringLiteral("pnl_work_tools"));
+    tools->setAccessibleName(QStringLiteral("업무"));
+    auto *row = new QHBoxLayout(tools);
+    row->setContentsMargins(0, 0, 0, 2);
+    row->setSpacing(2);
+    btn_member = new QPushButton(QStringLiteral("고객관리"), tools);
+    btn_member->setObjectName(QStringLiteral("btn_member"));
+    btn_member->setAccessibleName(QStringLiteral("고객관리"));
+    btn_member->setEnabled(false); // until the login has been accepted
+    row->addWidget(btn_member);
+    row->addStretch(1);
+    connect(btn_member, &QPushButton::clicked, this, &MainWindow::btn_memberClick);
+    return tools;
+}
+
+void MainWindow::btn_memberClick() {
+    if (session_.outcome != LoginOutcome::Accepted || findChild<CustomerManagementDialog *>())
+        return;
+    WriteSecurityLog(QStringLiteral("고객정보 열람"), session_.identity.storeid, localip_);
+    auto *dialog = new CustomerManagementDialog(ctx_.dm, CurrentMessageBoxPresenter(), *AdvAlertWindow1, ctx_.clock,
+                                                *files_, Paths::workDir(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        const int chosen = dialog->chosenCustomer();
+        if (chosen <= 0)
+            return;
+        const std::optional<CustomerForOrder> customer = LoadCustomer(ctx_.dm, chosen);
+        if (!customer)
+            return;
+        orderEntry_->takeChosenCustomer({QString::number(customer->no), customer->tel1, customer->addr1,
+                                         customer->addr2, customer->addr3, customer->memo, customer->x, customer->y});
+    });
+    dialog->open();
+}
+
 void MainWindow::buildRegions() {
     auto *central = new QWidget(this);
     central->setObjectName(QStringLiteral("pnl_main"));
     auto *outer = new QVBoxLayout(central);
     outer->setContentsMargins(2, 2, 2, 0);
     outer->setSpacing(0);
+    outer->addWidget(buildTools(central));
 
     // The list above and the order area below share the height through a splitter, so a
     // store on a low screen can give the list more rows (or the order area more room).
@@ -284,6 +326,7 @@ void MainWindow::buildRegions() {
     statusBar()->addPermanentWidget(deposit);
 
     browser_ = std::make_unique<DesktopUrlOpener>();
+    files_ = std::make_unique<DialogSaveFileChooser>();
     storeTools_ = new StoreToolsBar(ctx_.config, *browser_, this);
     connect(storeTools_, &StoreToolsBar::passwordChangeRequested, this, &MainWindow::openPasswordChange);
     statusBar()->addPermanentWidget(storeTools_);
@@ -783,6 +826,7 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     store.sendtype1 = session_.sendtype1;
     submission_->setStore(store);
     orderEntry_->setLock(OrderEntryPanel::Lock::None);
+    btn_member->setEnabled(true);
     step(QStringLiteral("order entry"));
 
     dispatch_->startKeepAlive();

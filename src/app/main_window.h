@@ -13,6 +13,7 @@
 #include "app/app_context.h"
 #include "app/store_session.h"
 #include "core/settings_rows.h"
+#include "ui_common/save_file_chooser.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -49,6 +50,7 @@ class MinuteClock;
 class QLabel;
 class CallerIdSource;
 class CallListPanel;
+class QPushButton;
 class QSplitter;
 class QWidget;
 class QVBoxLayout;
@@ -83,6 +85,9 @@ public:
     // Opens the login window and returns how it ended once it has closed.
     // The default opens LoginDialog modally; tests put their own here.
     using LoginRunner = std::function<QCoro::Task<LoginOutcome>(MainWindow &)>;
+    // Where the exports ask for a file name; the platform's save dialog unless a test puts
+    // its own here.
+    void setSaveFileChooser(std::unique_ptr<SaveFileChooser> files) { files_ = std::move(files); }
     void setLoginRunner(LoginRunner runner) { loginRunner_ = std::move(runner); }
 
     // The steps of the start and close sequences as they ran, in order (for
@@ -124,6 +129,10 @@ private slots:
 
 private:
     void buildRegions();
+    // The row of buttons that open the store's work windows.
+    QWidget *buildTools(QWidget *parent);
+    // "고객관리": the customer management; a customer chosen there fills the order form.
+    void btn_memberClick();
     void buildDispatch();
     void buildPanels();
     // The caller-ID source quenbypc.conf chooses, its status in the status bar; without one
@@ -196,6 +205,8 @@ private:
     RoadSearchPanel *roadSearch_ = nullptr;
     std::unique_ptr<UrlOpener> browser_;
     StoreToolsBar *storeTools_ = nullptr;
+    std::unique_ptr<SaveFileChooser> files_;
+    QPushButton *btn_member = nullptr;
 
     bool shownOnce_ = false;
     bool loginStarted_ = false;

@@ -5,7 +5,7 @@
 #include "core/display_formats.h"
 #include "core/local_tables.h"
 #include "core/numbers.h"
-#include "customers/save_file_chooser.h"
+#include "ui_common/save_file_chooser.h"
 #include "ui_common/alert_window.h"
 #include "ui_common/message_box.h"
 

@@ -6,7 +6,7 @@
 #include "core/local_query.h"
 #include "core/local_tables.h"
 #include "customers/customer_management_dialog.h"
-#include "customers/save_file_chooser.h"
+#include "support/fake_save_file_chooser.h"
 #include "support/fake_message_box.h"
 #include "support/temp_home.h"
 #include "ui_common/alert_window.h"
@@ -22,22 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// Answers the save dialog with a given path (empty: cancelled) and keeps what it was asked.
-class FakeSaveFileChooser : public SaveFileChooser {
-public:
-    QString chooseSaveFile(QWidget *, const QString &caption, const QString &startPath,
-                           const QString &filter) override {
-        ++calls;
-        askedCaption = caption;
-        askedStart = startPath;
-        askedFilter = filter;
-        return answer;
-    }
-    QString answer;
-    int calls = 0;
-    QString askedCaption, askedStart, askedFilter;
-};
 
 struct MemberValues {
     qlonglong no = 0;

@@ -5,11 +5,16 @@
 #include "order_form_fixture.h"
 
 #include "callerid/call_list_panel.h"
+#include "customers/customer_management_dialog.h"
+#include "support/fake_save_file_chooser.h"
 #include "core/settings_rows.h"
 #include "fake_modem.h"
 #include "messaging/sound_player.h"
 #include "orders/order_submission.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -110,6 +115,61 @@ TEST_F(CallerIdEndToEnd, AKnownCustomersCallFillsTheFormAndASecondCallWaitsInThe
     while (calls.next())
         recorded << calls.value(0).toString();
     EXPECT_EQ(recorded, (QStringList{QStringLiteral("01012345678"), QStringLiteral("01098765432")}));
+
+    // The customer management lists both callers and exports them.
+    find<QPushButton>("btn_cancel")->click();
+    auto files = std::make_unique<FakeSaveFileChooser>();
+    FakeSaveFileChooser &chooser = *files;
+    w().setSaveFileChooser(std::move(files));
+    chooser.answer = dir.filePath(QStringLiteral("손님들"));
+    QTest::mouseClick(find<QPushButton>("btn_member"), Qt::LeftButton);
+    QPointer<CustomerManagementDialog> members;
+    ASSERT_TRUE(waitUntil([&] { return (members = w().findChild<CustomerManagementDialog *>()) && members->isVisible(); },
+                          5000));
+    auto *grid = members->findChild<QTableView *>(QStringLiteral("grid_member1"));
+    ASSERT_TRUE(waitUntil([&] { return grid->model()->rowCount() == 2; }, 5000));
+    QList<QStringList> shown;
+    for (int r = 0; r < 2; ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            cells << grid->model()->index(r, c).data().toString();
+        shown << cells;
+    }
+    EXPECT_EQ(shown.at(0).at(2), QStringLiteral("01012345678"));
+    EXPECT_EQ(shown.at(0).at(7), addr1);
+    EXPECT_EQ(shown.at(0).at(14), QStringLiteral("문 앞에 두세요"));
+    EXPECT_EQ(shown.at(1).at(2), QStringLiteral("01098765432"));
+    QTest::mouseClick(members->findChild<QPushButton *>(QStringLiteral("btn_excel1")), Qt::LeftButton);
+    const QString csvFile = chooser.answer + QStringLiteral(".csv");
+    ASSERT_TRUE(QFile::exists(csvFile));
+
+    // A spreadsheet's reader sees the same cells (the check-box column stays empty).
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"), QStringLiteral("import csv, json, sys\n"
+                                                       "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                                                       "    print(json.dumps(list(csv.reader(f))))"),
+                  csvFile});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    ASSERT_EQ(rows.size(), 3) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(rows.at(0).toArray().size(), 16);
+    for (int r = 0; r < 2; ++r) {
+        const QJsonArray cells = rows.at(r + 1).toArray();
+        ASSERT_EQ(cells.size(), 16);
+        for (int c = 1; c < 16; ++c)
+            EXPECT_EQ(cells.at(c).toString(), shown.at(r).at(c)) << "row " << r << " column " << c;
+    }
+
+    // A double-click chooses the first caller for the order form.
+    grid->scrollTo(grid->model()->index(0, 2));
+    const QPoint cell = grid->visualRect(grid->model()->index(0, 2)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    ASSERT_TRUE(waitUntil([&] { return !members; }, 5000));
+    EXPECT_EQ(find("txt_tel1")->text(), QStringLiteral("01012345678"));
+    EXPECT_EQ(find("txt_addr1")->text(), addr1);
+    EXPECT_EQ(w().orderEntry().geocodedAddr1(), find("txt_ktm_x")->text()); // checked again on sending
 }
 
 TEST_F(CallerIdEndToEnd, TheTypedMainNumberLoadsTheCustomerWhenThePhoneFieldIsLeft) {

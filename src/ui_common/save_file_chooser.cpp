@@ -1,4 +1,4 @@
-#include "customers/save_file_chooser.h"
+#include "ui_common/save_file_chooser.h"
 
 #include <QFileDialog>
 
