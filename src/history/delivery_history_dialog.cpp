@@ -347,6 +347,7 @@ QCoro::Task<> DeliveryHistoryDialog::searchCompleted(QDate first, QDate last) {
     web::WebRequest request;
     request.action = *web::findAction(QStringLiteral("deliverymasterload"));
     request.host = session_.logserver;
+    request.maxReplyBytes = history::kMaxReplyBytes;
     request.items = {{QStringLiteral("param1"), session_.storeid},
                      {QStringLiteral("param3"), session_.centerip},
                      {QStringLiteral("param4"), session_.centerid},

@@ -88,6 +88,8 @@ struct CompletedPage {
 
 // More rows than a store completes in three months; a larger reply is cut to it.
 constexpr int kMaxRows = 100000;
+// The reply of three busy months is some 20 MB; the cap leaves room for more.
+constexpr qint64 kMaxReplyBytes = 64LL * 1024 * 1024;
 
 // Why a reply could not be used.
 enum class ReadError { None, Refused, Unreadable };
