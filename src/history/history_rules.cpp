@@ -4,6 +4,10 @@
 #include "core/numbers.h"
 #include "core/wire_text.h"
 
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -20,8 +24,52 @@ const char *const kMembers[CompletedColumnCount] = {
     "part_money", "status", "saleszone_rate", "addr_charge_rate", "extra_zone_rate", nullptr, nullptr,
 };
 
-QString field(const web::WebReply &row, const char *name) {
-    return row.require(QLatin1String(name)).trimmed();
+// A member of a row as trimmed text; a missing member makes the reply unreadable.
+QString field(const QJsonObject &row, const char *name) {
+    const auto it = row.constFind(QLatin1String(name));
+    if (it == row.constEnd())
+        throw web::MissingMember(QString::fromLatin1(name));
+    return web::jsonValueText(*it).trimmed();
+}
+
+// The elements of an array member as objects; a missing member, or fewer than `count`
+// elements, or an element that is no object makes the reply unreadable.
+QJsonArray elements(const web::WebReply &reply, const char *name, int count) {
+    const QJsonArray array = reply.object().value(QLatin1String(name)).toArray();
+    if (array.size() < count)
+        throw web::MissingMember(QString::fromLatin1(name));
+    return array;
+}
+
+QJsonObject elementAt(const QJsonArray &array, int i, const char *name) {
+    const QJsonValue v = array.at(i);
+    if (!v.isObject())
+        throw web::MissingMember(QString::fromLatin1(name) + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'));
+    return v.toObject();
+}
+
+// Two digits at pos; -1 when they are not digits.
+int number(const QString &t, int pos, int width) {
+    int n = 0;
+    for (int i = pos; i < pos + width; ++i) {
+        const QChar c = t.at(i);
+        if (!c.isDigit())
+            return -1;
+        n = n * 10 + c.digitValue();
+    }
+    return n;
+}
+
+// "yyyy-MM-dd HH:mm:ss" read by position, the common case of the server's stamps.
+QDateTime fastStamp(const QString &t) {
+    if (t.size() != 19 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-') || t.at(10) != QLatin1Char(' ')
+        || t.at(13) != QLatin1Char(':') || t.at(16) != QLatin1Char(':'))
+        return {};
+    const QDate d(number(t, 0, 4), number(t, 5, 2), number(t, 8, 2));
+    const QTime time(number(t, 11, 2), number(t, 14, 2), number(t, 17, 2));
+    if (!d.isValid() || !time.isValid())
+        return {};
+    return QDateTime(d, time, Qt::UTC); // a wall-clock text: no zone rules to apply
 }
 
 bool resultsOk(const web::WebReply &reply) {
@@ -114,6 +162,21 @@ QString PaymentText(Payment payment) {
 }
 
 qint64 CellNumber(const QString &text) {
+    // The common cell is a plain whole number: read it without the general rule's copies.
+    const qsizetype n = text.size();
+    if (n > 0 && n <= 9) {
+        const bool negative = text.at(0) == QLatin1Char('-');
+        qint64 value = 0;
+        qsizetype i = negative ? 1 : 0;
+        bool plain = i < n;
+        for (; i < n && plain; ++i) {
+            const char16_t c = text.at(i).unicode();
+            plain = c >= u'0' && c <= u'9';
+            value = value * 10 + (c - u'0');
+        }
+        if (plain)
+            return negative ? -value : value;
+    }
     return TryToInt(text).value_or(0);
 }
 
@@ -123,6 +186,8 @@ QString NumberText(const QString &text) {
 
 QDateTime ReadServerTime(const QString &text) {
     const QString t = text.trimmed();
+    if (const QDateTime fast = fastStamp(t); fast.isValid())
+        return fast;
     for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss.zzz",
                                "yyyy-MM-ddTHH:mm:ss", "yyyy/MM/dd HH:mm:ss"}) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
@@ -139,13 +204,12 @@ std::optional<qint64> ElapsedMinutes(const QString &requested, const QString &co
     QDateTime a = ReadServerTime(requested), b = ReadServerTime(completed);
     if (!a.isValid() || !b.isValid())
         return std::nullopt;
-    a.setTime(QTime(a.time().hour(), a.time().minute()));
-    b.setTime(QTime(b.time().hour(), b.time().minute()));
-    // Both are wall-clock texts of the same zone: compare them as UTC so that no
-    // daylight-saving rule of the PC's zone shifts either.
-    a.setTimeSpec(Qt::UTC);
-    b.setTimeSpec(Qt::UTC);
-    return std::llabs(a.secsTo(b)) / 60;
+    // Both are wall-clock texts of the same zone: count on the calendar, so that no
+    // daylight-saving rule of the PC's zone shifts either; seconds are cut off first.
+    auto minuteOf = [](const QDateTime &t) {
+        return t.date().toJulianDay() * 1440 + t.time().hour() * 60 + t.time().minute();
+    };
+    return std::llabs(minuteOf(b) - minuteOf(a));
 }
 
 qint64 AverageRoundedHalfEven(qint64 total, qint64 count) {
@@ -177,31 +241,68 @@ ReadError ReadCompletedReply(const web::WebReply &reply, bool detailView1, Compl
         return ReadError::None;
     CompletedPage out;
     try {
-        const int available = reply.arraySize(QStringLiteral("rows")).value_or(0);
-        const int n = std::min(records, available);
-        if (n < records)
-            throw web::MissingMember(QStringLiteral("rows"));
+        const QJsonArray array = elements(reply, "rows", records);
+        const int n = records;
         out.rows.reserve(n);
         CompletedTotals &t = out.totals;
+        // Every member a row needs, by name, with the slot its text goes to.
+        static const QStringList kNeeded = [] {
+            QStringList names;
+            for (const char *m : kMembers)
+                if (m)
+                    names << QString::fromLatin1(m);
+            for (const char *m : {"card_cash", "card_sign", "proval_num", "proval_date", "proval_price",
+                                  "proval_count", "proval_company", "sawon", "sawon_tel", "old_calltime1"})
+                names << QString::fromLatin1(m);
+            return names;
+        }();
+        static const QHash<QString, int> kSlot = [] {
+            QHash<QString, int> index;
+            for (int k = 0; k < kNeeded.size(); ++k)
+                index.insert(kNeeded.at(k), k);
+            return index;
+        }();
+        QList<QString> values(kNeeded.size());
         for (int i = 0; i < n; ++i) {
-            const web::WebReply row = reply.requireElement(QStringLiteral("rows"), i);
+            const QJsonObject row = elementAt(array, i, "rows");
+            // One pass over the row's members: a lookup by name costs a walk of the whole
+            // object, and a row has some fifty of them.
+            int found = 0;
+            for (QString &v : values)
+                v = QString();
+            QList<bool> seen(kNeeded.size(), false);
+            for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+                const auto slot = kSlot.constFind(it.key());
+                if (slot == kSlot.constEnd() || seen[*slot])
+                    continue;
+                seen[*slot] = true;
+                ++found;
+                values[*slot] = web::jsonValueText(it.value()).trimmed();
+            }
+            if (found < kNeeded.size())
+                for (int k = 0; k < kNeeded.size(); ++k)
+                    if (!seen[k])
+                        throw web::MissingMember(kNeeded.at(k));
+            auto value = [&](const char *name) -> const QString & {
+                return values[kSlot.value(QLatin1String(name))];
+            };
             QStringList cells(CompletedColumnCount);
             cells[ColNumber] = QString::number(i + 1);
-            for (int c = 0; c < CompletedColumnCount; ++c)
+            for (int c = 0, k = 0; c < CompletedColumnCount; ++c)
                 if (kMembers[c])
-                    cells[c] = field(row, kMembers[c]);
+                    cells[c] = values[k++];
             cells[ColSurcharge] = QString::number(CellNumber(cells[ColAgencyFee]) - CellNumber(cells[ColBaseFee]));
-            const QString cardSign = field(row, "card_sign");
-            cells[ColPaymentAsked] = PaymentText(PaymentAsked(field(row, "card_cash")));
+            const QString cardSign = value("card_sign");
+            cells[ColPaymentAsked] = PaymentText(PaymentAsked(value("card_cash")));
             cells[ColPaymentUsed] = PaymentText(PaymentUsed(cardSign));
-            const QString approvalNo = field(row, "proval_num");
+            const QString approvalNo = value("proval_num");
             cells[ColApprovalNo] = approvalNo.size() > 7 ? approvalNo : QString();
-            const QString approvalDate = field(row, "proval_date");
+            const QString approvalDate = value("proval_date");
             cells[ColApprovalDate] = approvalDate.size() > 9 ? approvalDate : QString();
-            cells[ColApprovalSummary] = FormatThousands(field(row, "proval_price")) + QLatin1Char('/')
-                + FormatThousands(field(row, "proval_count")) + QLatin1Char('/') + field(row, "proval_company");
-            cells[ColRider] = field(row, "sawon") + QLatin1Char('/') + field(row, "sawon_tel");
-            const QString completedAt = field(row, "old_calltime1");
+            cells[ColApprovalSummary] = FormatThousands(value("proval_price")) + QLatin1Char('/')
+                + FormatThousands(value("proval_count")) + QLatin1Char('/') + value("proval_company");
+            cells[ColRider] = value("sawon") + QLatin1Char('/') + value("sawon_tel");
+            const QString completedAt = value("old_calltime1");
 
             ++t.rows;
             t.amount += CellNumber(cells[ColAmount]);
@@ -230,9 +331,10 @@ ReadError ReadCompletedReply(const web::WebReply &reply, bool detailView1, Compl
         if (detailView1 && t.completed > 0)
             t.averageMinutes = AverageRoundedHalfEven(t.minutes, t.completed);
 
-        const int cards = std::min(reply.arraySize(QStringLiteral("rows_card")).value_or(0), kMaxRows);
+        const QJsonArray cardArray = reply.object().value(QLatin1String("rows_card")).toArray();
+        const int cards = std::min(static_cast<int>(cardArray.size()), kMaxRows);
         for (int i = 0; i < cards; ++i) {
-            const web::WebReply c = reply.requireElement(QStringLiteral("rows_card"), i);
+            const QJsonObject c = elementAt(cardArray, i, "rows_card");
             out.cards.append({field(c, "provaldate"), field(c, "provalnum"), field(c, "provalprice"),
                               field(c, "provalcompany"), field(c, "canceldate"), field(c, "saleno")});
         }
@@ -250,10 +352,9 @@ ReadError ReadDepositReply(const web::WebReply &reply, QList<QStringList> &rows)
     const int records = recordCount(reply);
     QList<QStringList> out;
     try {
-        if (records >= 1 && reply.arraySize(QStringLiteral("rows")).value_or(0) < records)
-            throw web::MissingMember(QStringLiteral("rows"));
+        const QJsonArray array = records >= 1 ? elements(reply, "rows", records) : QJsonArray();
         for (int i = 0; i < records; ++i) {
-            const web::WebReply row = reply.requireElement(QStringLiteral("rows"), i);
+            const QJsonObject row = elementAt(array, i, "rows");
             const QString balance = field(row, "balance"), paidIn = field(row, "receipt_money");
             out.append({QString::number(i + 1), SplitField(field(row, "datetime1"), QLatin1Char('.'), 0).trimmed(),
                         balance, paidIn, QString::number(CellNumber(balance) + CellNumber(paidIn)),
@@ -291,7 +392,7 @@ QList<DayFigures> DailyFigures(const QList<QStringList> &rows, const QDate &firs
     for (QDate d = first; d <= last; d = d.addDays(1))
         days.append({d, 0, 0});
     for (const QStringList &row : rows) {
-        const QDate day = QDate::fromString(row.value(ColRequested).left(10), QStringLiteral("yyyy-MM-dd"));
+        const QDate day = ReadServerTime(row.value(ColRequested)).date();
         if (!day.isValid() || day < first || day > last)
             continue;
         DayFigures &f = days[static_cast<int>(first.daysTo(day))];
