@@ -468,6 +468,8 @@ QJsonObject WebActions::history(const FormItems &items, QStringList &violations)
     }
     const QString store = v(items, 1).trimmed().toLower();
     QJsonArray rows, cards;
+    if (state_.isStore(store))
+        AppendSeededHistory(state_.clock().now().date(), historySeed_, from, to, rows, cards);
     QStringList salenos;
     for (const QJsonObject &o : state_.orders()) {
         const int status = statusOf(o);

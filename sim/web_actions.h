@@ -5,6 +5,7 @@
 // write-back actions, as on the real order web server.
 
 #include "form_body.h"
+#include "history_seed.h"
 #include "web_reply.h"
 
 #include <QHash>
@@ -25,6 +26,10 @@ public:
 
     static const QHash<QString, QPair<QString, QStringList>> &actionTable();
 
+    // The seeded past the history server adds to the deliveries it really handled.
+    void setHistorySeed(const HistorySeedSettings &settings) { historySeed_ = settings; }
+    const HistorySeedSettings &historySeed() const { return historySeed_; }
+
 private:
     QJsonObject run(const QString &action, const FormItems &items, QStringList &violations);
 
@@ -41,4 +46,5 @@ private:
 
     AgencyState &state_;
     SimKeys keys_;
+    HistorySeedSettings historySeed_;
 };

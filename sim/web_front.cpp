@@ -8,6 +8,8 @@
 #include "web_actions.h"
 
 #include <QHttpServerRequest>
+
+#include <algorithm>
 #include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -172,6 +174,10 @@ QString WebRouter::controlHelp() {
         "                                    A: a key1 action, clock, geocode, roadsearch, safenumber,\n"
         "                                    safenumber_fallback, map, update, support\n"
         "                                    F: none | http500 | html | badjson | results0 | silent | late\n"
+        "  /_sim/history days=N per_day=N   the seeded past of the history server (default 90 days\n"
+        "                                    of 150 deliveries; days=0 turns it off). Make its reply\n"
+        "                                    slow, HTML or broken with /_sim/web/fault\n"
+        "                                    action=deliverymasterload fault=late|html|badjson\n"
         "  /_sim/riders [assign_ms=N] [start_ms=N] [deliver_ms=N] [ack_ms=N] [max_resends=N]\n"
         "               [extras=0|1] [door_payment=K|C|A|same] [speed=F]\n"
         "                                    order life timings (scaled by speed), random extras,\n"
@@ -265,6 +271,15 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
         else
             behaviour_.web.insert(val("action"), rule);
         return controlReply(true, {});
+    }
+    if (path == QLatin1String("/_sim/history")) {
+        HistorySeedSettings seed = actions_.historySeed();
+        if (has("days"))
+            seed.days = std::clamp(val("days").toInt(), 0, 400);
+        if (has("per_day"))
+            seed.perDay = std::clamp(val("per_day").toInt(), 0, 2000);
+        actions_.setHistorySeed(seed);
+        return controlReply(true, {}, {{QStringLiteral("days"), seed.days}, {QStringLiteral("per_day"), seed.perDay}});
     }
     if (path == QLatin1String("/_sim/riders")) {
         RiderTimings &t = behaviour_.timings;

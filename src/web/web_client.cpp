@@ -117,7 +117,8 @@ QCoro::Task<WebResult> WebClient::post(WebRequest request) {
     const int timeoutMs = request.action.timeoutMs;
 
     QPointer<QNetworkReply> reply = manager_->post(networkRequest, body);
-    QPointer<ReplyLimit> limit = new ReplyLimit(reply.data()); // owned by the reply
+    const qint64 cap = request.maxReplyBytes > 0 ? request.maxReplyBytes : kMaxReplyBytes;
+    QPointer<ReplyLimit> limit = new ReplyLimit(reply.data(), cap); // owned by the reply
     const bool finished = co_await qCoro(reply.data()).waitForFinished(
         std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : -1));
 

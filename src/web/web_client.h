@@ -52,6 +52,7 @@ struct WebRequest {
     FormItems items;       // the action's own items, in the order its caller gives
     QString host;          // instead of the role's configured host (history: `logserver`)
     ErrorHandler onError;  // form-post only: told of a network failure (the result says it too)
+    qint64 maxReplyBytes = 0; // a larger cap than kMaxReplyBytes for a list that may be long; 0: the default
 };
 
 enum class WebFailure {

@@ -1,0 +1,101 @@
+// The history window after a real delivery: the store sends a request through the main
+// window, agency-sim delivers it, and the history window finds it with its fee and totals,
+// exports it, and shows its charge on the deposit page.
+
+#include "history/completed_list_model.h"
+#include "history/delivery_history_dialog.h"
+#include "history/deposit_list_model.h"
+#include "history/save_file_chooser.h"
+#include "order_form_fixture.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+using namespace history;
+
+class ChosenFile : public SaveFileChooser {
+public:
+    QString chooseSaveFile(QWidget *, const QString &, const QString &) override { return answer; }
+    QString answer;
+};
+
+void typeInto(QLineEdit *field, const QString &text) {
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, text);
+}
+
+} // namespace
+
+TEST_F(OrderFormEndToEnd, ADeliveredRequestInTheHistoryWindow) {
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/riders"),
+                            {{"assign_ms", "1000"}, {"start_ms", "1000"}, {"deliver_ms", "1000"}, {"ack_ms", "8000"},
+                             {"extras", "0"}, {"door_payment", "same"}}));
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/history"), {{"days", "0"}})); // only what really happened
+
+    typeInto(find("txt_tel1"), QStringLiteral("010-2222-3333"));
+    typeInto(find("txt_price1"), QStringLiteral("23000"));
+    pickBuildingAndWaitForTheFee();
+    QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !journalOf(sim, QStringLiteral("deliverysave")).isEmpty(); }, 20000));
+    const QString saleno = journalItem(journalOf(sim, QStringLiteral("deliverysave")).first(), QStringLiteral("param3"));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QJsonObject &o : sim.journal())
+            if (o.value(QStringLiteral("text")).toString() == QStringLiteral("TD3071 for %1 acknowledged").arg(saleno))
+                return true;
+        return false;
+    }, 40000));
+
+    const StoreSession &store = w().session();
+    HistorySession values;
+    values.storeid = store.identity.storeid;
+    values.centerip = store.identity.centerip;
+    values.centerid = store.identity.centerid;
+    values.logserver = store.logserver;
+    values.detailView1 = store.switches.detailView1;
+    const Config config = Config::load(sim.configFile);
+    Clock clock;
+    web::WebClient web(config, clock);
+    ChosenFile files;
+    TempHome folder;
+    DeliveryHistoryDialog dialog(session->tables().database(), web, session->boxes(), clock, values, folder.path(),
+                                 files, &w());
+    dialog.show();
+    ASSERT_TRUE(waitUntil([&] { return !dialog.completedSearchRunning(); }, 15000));
+
+    const CompletedListModel &list = dialog.completedModel();
+    ASSERT_EQ(list.dataRowCount(), 1);
+    const QStringList row = list.rowTexts(0);
+    EXPECT_EQ(row[ColSaleNo], saleno);
+    EXPECT_EQ(row[ColAmount], "23000");
+    EXPECT_EQ(CellNumber(row[ColBaseFee]), 3000);
+    EXPECT_EQ(row[ColStatus], "1");
+    const QStringList totals = list.rowTexts(list.rowCount() - 1);
+    EXPECT_EQ(totals[ColRequested], "1건");
+    EXPECT_EQ(CellNumber(totals[ColAgencyFee]), CellNumber(row[ColAgencyFee]));
+    EXPECT_EQ(totals[ColApprovalSummary], "현금:23,000");
+
+    files.answer = folder.file(QStringLiteral("완료현황"));
+    dialog.findChild<QPushButton *>(QStringLiteral("btn_excel1"))->click();
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv,sys\nrows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
+                                 "print(rows[1][1]);print(rows[1][3]);print(rows[2][1])"),
+                  files.answer + QStringLiteral(".csv")});
+    ASSERT_TRUE(python.waitForFinished(20000));
+    const QStringList out = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'));
+    ASSERT_GE(out.size(), 3) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(out[0], saleno);
+    EXPECT_EQ(out[1], "23000");
+    EXPECT_EQ(out[2], "합계:");
+
+    dialog.findChild<QPushButton *>(QStringLiteral("btn_search2"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialog.depositSearchRunning(); }, 15000));
+    bool charged = false;
+    for (const QStringList &m : dialog.depositModel().rows())
+        charged |= m[DepSaleNo] == saleno && CellNumber(m[DepPaidIn]) == -CellNumber(row[ColAgencyFee]);
+    EXPECT_TRUE(charged);
+}

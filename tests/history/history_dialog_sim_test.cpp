@@ -1,0 +1,275 @@
+// The history window against agency-sim: its seeded past, its faults, exports.
+
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/local_tables.h"
+#include "history/completed_list_model.h"
+#include "history/daily_chart.h"
+#include "history/delivery_history_dialog.h"
+#include "history/deposit_list_model.h"
+#include "history/save_file_chooser.h"
+#include "settings/grid_layouts.h"
+#include "sim_harness.h"
+#include "support/fake_message_box.h"
+#include "support/temp_home.h"
+#include "support/wait_until.h"
+#include "web/web_client.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace history;
+
+namespace {
+
+class FakeSaveFileChooser : public SaveFileChooser {
+public:
+    QString chooseSaveFile(QWidget *, const QString &, const QString &proposed) override {
+        proposals << proposed;
+        return answer;
+    }
+    QString answer;
+    QStringList proposals;
+};
+
+class HistoryWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim_.start());
+        config_ = Config::load(sim_.configFile);
+        web_ = std::make_unique<web::WebClient>(config_, clock_);
+    }
+    void TearDown() override {
+        dialog_.reset();
+        web_.reset();
+        sim_.stop();
+    }
+
+    DeliveryHistoryDialog &open(bool detailView1 = true) {
+        HistorySession session;
+        session.storeid = QStringLiteral("demo");
+        session.centerip = QStringLiteral("127.0.0.1");
+        session.centerid = QStringLiteral("gn01");
+        session.logserver = QStringLiteral("127.0.0.1");
+        session.detailView1 = detailView1;
+        dialog_ = std::make_unique<DeliveryHistoryDialog>(tables_.database(), *web_, boxes_, clock_, session,
+                                                          home_.path(), files_);
+        dialog_->show();
+        EXPECT_TRUE(waitIdle());
+        return *dialog_;
+    }
+
+    bool waitIdle() {
+        return waitUntil([this] { return !dialog_->completedSearchRunning(); }, 20000);
+    }
+
+    template <typename T> T *find(const char *name) { return dialog_->findChild<T *>(QLatin1String(name)); }
+
+    void search(const QDate &first, const QDate &last) {
+        find<QDateEdit>("dtp_start1")->setDate(first);
+        find<QDateEdit>("dtp_end1")->setDate(last);
+        find<QPushButton>("btn_search1")->click();
+        ASSERT_TRUE(waitIdle());
+    }
+
+    QDate today() const { return clock_.today(); }
+
+    SimProcess sim_;
+    TempHome home_;
+    LocalTables tables_;
+    Config config_;
+    Clock clock_;
+    std::unique_ptr<web::WebClient> web_;
+    FakeMessageBoxPresenter boxes_;
+    FakeSaveFileChooser files_;
+    std::unique_ptr<DeliveryHistoryDialog> dialog_;
+};
+
+} // namespace
+
+TEST_F(HistoryWindow, OpensOnYesterdayAndTodayWithTotalsAndChart) {
+    DeliveryHistoryDialog &d = open();
+    EXPECT_EQ(d.objectName(), "Tdeliveryorderlogf");
+    EXPECT_EQ(d.windowTitle(), "배달대행 완료내용");
+    EXPECT_EQ(find<QDateEdit>("dtp_start1")->date(), today().addDays(-1));
+    EXPECT_EQ(find<QDateEdit>("dtp_end1")->maximumDate(), today());
+    EXPECT_TRUE(find<QGroupBox>("pnl_detail")->isHidden());
+
+    const CompletedListModel &m = d.completedModel();
+    ASSERT_EQ(m.dataRowCount(), 150); // yesterday's seeded deliveries
+    const QStringList totals = m.rowTexts(m.rowCount() - 1);
+    EXPECT_EQ(totals[ColSaleNo], "합계:");
+    EXPECT_EQ(totals[ColRequested], "150건");
+    qint64 fees = 0, sumFix = 0, sumSurcharge = 0;
+    for (const QStringList &r : m.page().rows) {
+        fees += CellNumber(r[ColAgencyFee]);
+        sumFix += CellNumber(r[ColBaseFee]);
+        sumSurcharge += CellNumber(r[ColSurcharge]);
+    }
+    EXPECT_EQ(CellNumber(totals[ColAgencyFee]), fees);
+    EXPECT_EQ(fees, sumFix + sumSurcharge);
+
+    // The chart holds the list's per-day counts and fee sums.
+    const QList<DayFigures> &days = d.chart().figures();
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_EQ(days[0].day, today().addDays(-1));
+    EXPECT_EQ(days[0].deliveries + days[1].deliveries, m.dataRowCount());
+    EXPECT_EQ(days[0].agencyFee + days[1].agencyFee, fees);
+
+    auto *grid = find<QTableView>("grd_deliverymaster");
+    EXPECT_EQ(grid->columnWidth(ColRider), 160); // a fresh store's reset width 120, widened
+    EXPECT_TRUE(grid->isColumnHidden(15));
+    EXPECT_FALSE(grid->isColumnHidden(ColElapsed));
+    EXPECT_EQ(grid->columnWidth(ColElapsed), 60);
+}
+
+TEST_F(HistoryWindow, ThreeMonthRuleAndNinetyDaysOfVolume) {
+    open();
+    const QDate last = today();
+    search(last.addDays(-121), last);
+    EXPECT_TRUE(boxes_.calls().isEmpty());
+    const CompletedListModel &m = dialog_->completedModel();
+    EXPECT_EQ(m.dataRowCount(), 90 * 150);
+    const QList<DayFigures> &days = dialog_->chart().figures();
+    int count = 0;
+    for (const DayFigures &f : days)
+        count += f.deliveries;
+    EXPECT_EQ(count, m.dataRowCount());
+
+    search(last.addDays(-122), last);
+    ASSERT_EQ(boxes_.calls().size(), 1);
+    EXPECT_EQ(boxes_.last().text, "조회 기간은 3개월을 초과할 수 없습니다.");
+    EXPECT_EQ(m.dataRowCount(), 90 * 150); // the refused search changed nothing
+}
+
+TEST_F(HistoryWindow, AFailedSearchEmptiesTheListAndSaysWhy) {
+    open();
+    ASSERT_GT(dialog_->completedModel().dataRowCount(), 0);
+    struct Case { const char *fault; const char *says; };
+    const Case cases[] = {{"html", "서버의 응답을 읽을 수 없습니다."}, {"badjson", "서버의 응답을 읽을 수 없습니다."}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(sim_.control(QStringLiteral("/_sim/web/fault"), {{QStringLiteral("action"), QStringLiteral("deliverymasterload")},
+                                                                     {QStringLiteral("fault"), QLatin1String(c.fault)},
+                                                                     {QStringLiteral("count"), QStringLiteral("1")}}));
+        find<QPushButton>("btn_search1")->click();
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(dialog_->completedModel().dataRowCount(), 0) << c.fault;
+        EXPECT_EQ(dialog_->completedModel().rowCount(), 2);
+        auto *note = find<QLabel>("lbl_search_note");
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_TRUE(note->text().contains(QString::fromUtf8(c.says))) << note->text().toStdString();
+        EXPECT_TRUE(find<QWidget>("pnl_wait")->isHidden());
+    }
+}
+
+TEST_F(HistoryWindow, CancelStopsASlowSearch) {
+    open();
+    ASSERT_TRUE(sim_.control(QStringLiteral("/_sim/web/fault"), {{QStringLiteral("action"), QStringLiteral("deliverymasterload")},
+                                                                 {QStringLiteral("fault"), QStringLiteral("late")},
+                                                                 {QStringLiteral("delay_ms"), QStringLiteral("3000")},
+                                                                 {QStringLiteral("count"), QStringLiteral("1")}}));
+    find<QPushButton>("btn_search1")->click();
+    ASSERT_TRUE(dialog_->completedSearchRunning());
+    EXPECT_TRUE(find<QWidget>("pnl_wait")->isVisible());
+    EXPECT_FALSE(find<QPushButton>("btn_search1")->isEnabled());
+    find<QPushButton>("btn_cancel")->click();
+    EXPECT_FALSE(dialog_->completedSearchRunning());
+    EXPECT_TRUE(find<QWidget>("pnl_wait")->isHidden());
+    EXPECT_EQ(find<QLabel>("lbl_search_note")->text(), "조회를 취소했습니다.");
+    // The late reply, when it comes, fills nothing.
+    QTest::qWait(3500);
+    EXPECT_EQ(dialog_->completedModel().dataRowCount(), 0);
+}
+
+TEST_F(HistoryWindow, DetailPanelShowsACardDelivery) {
+    open();
+    const CompletedListModel &m = dialog_->completedModel();
+    int cardRow = -1;
+    for (int r = 0; r < m.dataRowCount() && cardRow < 0; ++r)
+        if (m.page().rows[r][ColPaymentUsed] == "카드")
+            cardRow = r;
+    ASSERT_GE(cardRow, 0);
+    auto *grid = find<QTableView>("grd_deliverymaster");
+    grid->setCurrentIndex(grid->model()->index(cardRow, ColSaleNo));
+    find<QPushButton>("btn_detail")->click();
+    EXPECT_FALSE(find<QGroupBox>("pnl_detail")->isHidden());
+    EXPECT_EQ(find<QLineEdit>("txt_detail_01")->text(), m.page().rows[cardRow][ColSaleNo]);
+    EXPECT_TRUE(find<QLineEdit>("txt_detail_29")->text().endsWith(" m"));
+    auto *cards = find<QTableWidget>("grd_carddetail");
+    ASSERT_EQ(cards->rowCount(), 1);
+    EXPECT_EQ(cards->item(0, 1)->text(), m.page().rows[cardRow][ColApprovalNo]);
+    // A click on the list closes it.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
+    EXPECT_TRUE(find<QGroupBox>("pnl_detail")->isHidden());
+}
+
+TEST_F(HistoryWindow, DetailViewOffHidesMinutes) {
+    open(false);
+    auto *grid = find<QTableView>("grd_deliverymaster");
+    EXPECT_TRUE(grid->isColumnHidden(ColElapsed));
+    EXPECT_TRUE(grid->isColumnHidden(ColCompleted));
+    const CompletedListModel &m = dialog_->completedModel();
+    EXPECT_EQ(m.rowTexts(m.rowCount() - 1)[ColElapsed], "");
+}
+
+TEST_F(HistoryWindow, ExportsReadBackAsCsv) {
+    open();
+    files_.answer = home_.file(QStringLiteral("정산"));
+    find<QPushButton>("btn_excel1")->click();
+    ASSERT_EQ(files_.proposals.size(), 1);
+    EXPECT_TRUE(files_.proposals[0].endsWith(QStringLiteral("%1~%2 배달대행처리현황.csv")
+                                                 .arg(ShortDate(today().addDays(-1)), ShortDate(today()))));
+    ASSERT_EQ(boxes_.calls().size(), 1);
+    EXPECT_EQ(boxes_.last().caption, "자료변환");
+    EXPECT_EQ(boxes_.last().text, "변환이 완료되었습니다.");
+    const QString path = files_.answer + QStringLiteral(".csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(3) == QByteArray("\xEF\xBB\xBF"));
+    file.close();
+
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv,sys\nrows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
+                                 "print(len(rows));print(rows[0][1]);print(rows[-1][1]);print(rows[1][12])"),
+                  path});
+    ASSERT_TRUE(python.waitForFinished(20000));
+    const QStringList out = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const CompletedListModel &m = dialog_->completedModel();
+    ASSERT_GE(out.size(), 4) << python.readAllStandardError().toStdString();
+    EXPECT_EQ(out[0].toInt(), m.rowCount() + 1); // header, the rows, the totals row
+    EXPECT_EQ(out[1], "전표번호");
+    EXPECT_EQ(out[2], "합계:");
+    EXPECT_EQ(out[3], m.page().rows[0][ColAddr1]);
+
+    // A write that fails says so.
+    files_.answer = home_.file(QStringLiteral("없는폴더/정산.csv"));
+    find<QPushButton>("btn_excel1")->click();
+    ASSERT_EQ(boxes_.calls().size(), 2);
+    EXPECT_TRUE(boxes_.last().text.startsWith("파일을 저장하지 못했습니다."));
+}
+
+TEST_F(HistoryWindow, DepositPageShowsTheLedger) {
+    open();
+    find<QDateEdit>("dtp_start2")->setDate(today().addDays(-10));
+    find<QPushButton>("btn_search2")->click();
+    ASSERT_TRUE(waitUntil([this] { return !dialog_->depositSearchRunning(); }, 10000));
+    const DepositListModel &m = dialog_->depositModel();
+    ASSERT_GE(m.dataRowCount(), 2);
+    const QStringList &r = m.rows()[0];
+    EXPECT_EQ(CellNumber(r[DepAfter]), CellNumber(r[DepBefore]) + CellNumber(r[DepPaidIn]));
+    EXPECT_EQ(r[DepDate].size(), 19); // fractions of a second dropped
+}
