@@ -3,6 +3,7 @@
 #include "addresses/geo_conv.h"
 #include "callerid/call_list_panel.h"
 #include "customers/customer_lists.h"
+#include "history/delivery_history_dialog.h"
 #include "customers/customer_management_dialog.h"
 #include "ui_common/save_file_chooser.h"
 #include "callerid/caller_id_source.h"
@@ -144,8 +145,14 @@ QWidget *MainWindow::buildTools(QWidget *parent) {
     btn_member->setAccessibleName(QStringLiteral("고객관리"));
     btn_member->setEnabled(false); // until the login has been accepted
     row->addWidget(btn_member);
+    btn_delivery_log = new QPushButton(QStringLiteral("완료현황"), tools);
+    btn_delivery_log->setObjectName(QStringLiteral("btn_delivery_log"));
+    btn_delivery_log->setAccessibleName(QStringLiteral("완료현황"));
+    btn_delivery_log->setEnabled(false); // until the login has been accepted
+    row->addWidget(btn_delivery_log);
     row->addStretch(1);
     connect(btn_member, &QPushButton::clicked, this, &MainWindow::btn_memberClick);
+    connect(btn_delivery_log, &QPushButton::clicked, this, &MainWindow::btn_delivery_logClick);
     return tools;
 }
 
@@ -166,6 +173,21 @@ void MainWindow::btn_memberClick() {
         orderEntry_->takeChosenCustomer({QString::number(customer->no), customer->tel1, customer->addr1,
                                          customer->addr2, customer->addr3, customer->memo, customer->x, customer->y});
     });
+    dialog->open();
+}
+
+void MainWindow::btn_delivery_logClick() {
+    if (session_.outcome != LoginOutcome::Accepted)
+        return;
+    HistorySession values;
+    values.storeid = session_.identity.storeid;
+    values.centerip = session_.identity.centerip;
+    values.centerid = session_.identity.centerid;
+    values.logserver = session_.logserver;
+    values.detailView1 = session_.switches.detailView1;
+    auto *dialog = new DeliveryHistoryDialog(ctx_.dm.database(), ctx_.web, CurrentMessageBoxPresenter(), ctx_.clock,
+                                             values, Paths::workDir(), *files_, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
 
@@ -827,6 +849,7 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     submission_->setStore(store);
     orderEntry_->setLock(OrderEntryPanel::Lock::None);
     btn_member->setEnabled(true);
+    btn_delivery_log->setEnabled(true);
     step(QStringLiteral("order entry"));
 
     dispatch_->startKeepAlive();

@@ -133,6 +133,8 @@ private:
     QWidget *buildTools(QWidget *parent);
     // "고객관리": the customer management; a customer chosen there fills the order form.
     void btn_memberClick();
+    // "완료현황": the completed deliveries and the deposit.
+    void btn_delivery_logClick();
     void buildDispatch();
     void buildPanels();
     // The caller-ID source quenbypc.conf chooses, its status in the status bar; without one
@@ -207,6 +209,7 @@ private:
     StoreToolsBar *storeTools_ = nullptr;
     std::unique_ptr<SaveFileChooser> files_;
     QPushButton *btn_member = nullptr;
+    QPushButton *btn_delivery_log = nullptr;
 
     bool shownOnce_ = false;
     bool loginStarted_ = false;

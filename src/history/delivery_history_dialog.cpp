@@ -6,7 +6,7 @@
 #include "history/daily_chart.h"
 #include "history/deposit_list_model.h"
 #include "history/history_export.h"
-#include "history/save_file_chooser.h"
+#include "ui_common/save_file_chooser.h"
 #include "history/totals_last_proxy.h"
 #include "settings/grid_layout_dialog.h"
 #include "settings/grid_layouts.h"
@@ -528,7 +528,8 @@ void DeliveryHistoryDialog::exportList(bool completedPage) {
     const QDate first = completedPage ? dtp_start1->date() : dtp_start2->date();
     const QDate last = completedPage ? dtp_end1->date() : dtp_end2->date();
     const QString chosen = files_.chooseSaveFile(this, QStringLiteral("엑셀 자료 변환"),
-                                                 DefaultExportName(workFolder_, page, first, last));
+                                                 DefaultExportName(workFolder_, page, first, last),
+                                                 QStringLiteral("CSV (*.csv)"));
     if (chosen.trimmed().isEmpty())
         return;
     const QString path = WithCsvExtension(chosen);

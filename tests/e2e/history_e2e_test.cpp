@@ -5,22 +5,17 @@
 #include "history/completed_list_model.h"
 #include "history/delivery_history_dialog.h"
 #include "history/deposit_list_model.h"
-#include "history/save_file_chooser.h"
+#include "support/fake_save_file_chooser.h"
 #include "order_form_fixture.h"
 
 #include <QDateEdit>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
 using namespace history;
-
-class ChosenFile : public SaveFileChooser {
-public:
-    QString chooseSaveFile(QWidget *, const QString &, const QString &) override { return answer; }
-    QString answer;
-};
 
 void typeInto(QLineEdit *field, const QString &text) {
     QTest::mouseClick(field, Qt::LeftButton);
@@ -48,21 +43,15 @@ TEST_F(OrderFormEndToEnd, ADeliveredRequestInTheHistoryWindow) {
         return false;
     }, 40000));
 
-    const StoreSession &store = w().session();
-    HistorySession values;
-    values.storeid = store.identity.storeid;
-    values.centerip = store.identity.centerip;
-    values.centerid = store.identity.centerid;
-    values.logserver = store.logserver;
-    values.detailView1 = store.switches.detailView1;
-    const Config config = Config::load(sim.configFile);
-    Clock clock;
-    web::WebClient web(config, clock);
-    ChosenFile files;
-    TempHome folder;
-    DeliveryHistoryDialog dialog(session->tables().database(), web, session->boxes(), clock, values, folder.path(),
-                                 files, &w());
-    dialog.show();
+    auto chooser = std::make_unique<FakeSaveFileChooser>();
+    FakeSaveFileChooser &files = *chooser;
+    w().setSaveFileChooser(std::move(chooser));
+    QTemporaryDir folder;
+    QTest::mouseClick(find<QPushButton>("btn_delivery_log"), Qt::LeftButton);
+    QPointer<DeliveryHistoryDialog> opened;
+    ASSERT_TRUE(waitUntil([&] { return (opened = w().findChild<DeliveryHistoryDialog *>()) && opened->isVisible(); },
+                          5000));
+    DeliveryHistoryDialog &dialog = *opened;
     ASSERT_TRUE(waitUntil([&] { return !dialog.completedSearchRunning(); }, 15000));
 
     const CompletedListModel &list = dialog.completedModel();
@@ -77,7 +66,7 @@ TEST_F(OrderFormEndToEnd, ADeliveredRequestInTheHistoryWindow) {
     EXPECT_EQ(CellNumber(totals[ColAgencyFee]), CellNumber(row[ColAgencyFee]));
     EXPECT_EQ(totals[ColApprovalSummary], "현금:23,000");
 
-    files.answer = folder.file(QStringLiteral("완료현황"));
+    files.answer = folder.filePath(QStringLiteral("완료현황"));
     dialog.findChild<QPushButton *>(QStringLiteral("btn_excel1"))->click();
     QProcess python;
     python.start(QStringLiteral("python3"),

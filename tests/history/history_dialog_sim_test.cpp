@@ -7,7 +7,7 @@
 #include "history/daily_chart.h"
 #include "history/delivery_history_dialog.h"
 #include "history/deposit_list_model.h"
-#include "history/save_file_chooser.h"
+#include "support/fake_save_file_chooser.h"
 #include "settings/grid_layouts.h"
 #include "sim_harness.h"
 #include "support/fake_message_box.h"
@@ -33,16 +33,6 @@
 using namespace history;
 
 namespace {
-
-class FakeSaveFileChooser : public SaveFileChooser {
-public:
-    QString chooseSaveFile(QWidget *, const QString &, const QString &proposed) override {
-        proposals << proposed;
-        return answer;
-    }
-    QString answer;
-    QStringList proposals;
-};
 
 class HistoryWindow : public ::testing::Test {
 protected:
@@ -228,8 +218,8 @@ TEST_F(HistoryWindow, ExportsReadBackAsCsv) {
     open();
     files_.answer = home_.file(QStringLiteral("정산"));
     find<QPushButton>("btn_excel1")->click();
-    ASSERT_EQ(files_.proposals.size(), 1);
-    EXPECT_TRUE(files_.proposals[0].endsWith(QStringLiteral("%1~%2 배달대행처리현황.csv")
+    ASSERT_EQ(files_.calls, 1);
+    EXPECT_TRUE(files_.askedStart.endsWith(QStringLiteral("%1~%2 배달대행처리현황.csv")
                                                  .arg(ShortDate(today().addDays(-1)), ShortDate(today()))));
     ASSERT_EQ(boxes_.calls().size(), 1);
     EXPECT_EQ(boxes_.last().caption, "자료변환");
