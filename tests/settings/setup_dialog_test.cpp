@@ -6,6 +6,7 @@
 
 #include "core/local_query.h"
 #include "core/local_tables.h"
+#include "core/paths.h"
 #include "core/settings_rows.h"
 #include "core/sound_sample.h"
 #include "settings/area_list_model.h"
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QColor>
+#include <QFile>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPushButton>
@@ -163,6 +165,13 @@ TEST_F(SetupWindow, MissingRowsLeaveEveryBoxUntickedAndTheSliderAtThree) {
     EXPECT_EQ(pages->tabText(0), QStringLiteral("기본설정"));
     EXPECT_EQ(pages->tabText(1), QStringLiteral("주소설정"));
     EXPECT_EQ(pages->tabText(2), QStringLiteral("메세지 설정"));
+
+    // Saving then creates no row and still confirms.
+    click("btn_basic_save");
+    EXPECT_FALSE(ReadSetupRow(db(), QStringLiteral("delivery"), QStringLiteral("sound")));
+    EXPECT_FALSE(ReadSetupRow(db(), QStringLiteral("myinfo"), QStringLiteral("mainform")));
+    ASSERT_EQ(boxes_.calls().size(), 1);
+    EXPECT_EQ(boxes_.last().text, QStringLiteral("정상처리 되었습니다."));
 }
 
 TEST_F(SetupWindow, SavingStoresTheNineValuesAppliesThemAndSaysSo) {
@@ -291,6 +300,28 @@ TEST_F(SetupWindow, DraggingTheThirdAreaToTheTopRenumbersAndSavesTheNewOrder) {
     // The list shows what is stored now: A no longer yellow, B yellow.
     EXPECT_FALSE(model->index(1, AreaListModel::Addr).data(Qt::BackgroundRole).isValid());
     EXPECT_EQ(model->index(2, AreaListModel::Addr).data(Qt::BackgroundRole).value<QColor>(), yellow);
+}
+
+TEST_F(SetupWindow, AFailedAreaStatementIsLoggedAndTheOthersAreStillSaved) {
+    area(QStringLiteral("A"), QStringLiteral("역삼동"), QStringLiteral("1"), 1);
+    area(QStringLiteral("B"), QStringLiteral("삼성동"), QStringLiteral("1"), 2);
+    area(QStringLiteral("C"), QStringLiteral("대치동"), QStringLiteral("1"), 3);
+    // The table refuses any change of B.
+    exec(QStringLiteral("CREATE TRIGGER db_addrmaster.refuse_b BEFORE UPDATE ON AddrMaster "
+                        "WHEN OLD.code = 'B' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    open();
+    QAbstractItemModel *model = child<QTableView>("grd_area")->model();
+    for (int row = 0; row < 3; ++row)
+        model->setData(model->index(row, AreaListModel::Shown), Qt::Unchecked, Qt::CheckStateRole);
+    click("btn_area_save");
+    EXPECT_EQ(column(QStringLiteral("SELECT code || datatype FROM AddrMaster ORDER BY code")),
+              (QStringList{"A0", "B1", "C0"}));
+    EXPECT_TRUE(dialog_->areasChanged());
+    ASSERT_EQ(boxes_.calls().size(), 1);
+    EXPECT_EQ(boxes_.last().text, QStringLiteral("정상처리 되었습니다."));
+    QFile log(Paths::infoLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("UPDATE AddrMaster")), 1);
 }
 
 TEST_F(SetupWindow, DeletingDetailsDeletesExactlyTheTickedRows) {
