@@ -45,8 +45,8 @@ public:
     // Whether the message templates were saved or one was deleted.
     bool templatesChanged() const { return templatesChanged_; }
 
-    // The message lists' texts in row order (also empty rows); for the main window's
-    // nothing, for checks.
+    // The texts of a message list as shown, in row order, empty rows included (what
+    // "입 력" stores from).
     QStringList templateLines(MessageList list) const;
 
 public slots:
