@@ -4,6 +4,8 @@
 #include "callerid/call_list_panel.h"
 #include "customers/customer_lists.h"
 #include "history/delivery_history_dialog.h"
+#include "messaging/event_sound_sample.h"
+#include "settings/setup_dialog.h"
 #include "customers/customer_management_dialog.h"
 #include "ui_common/save_file_chooser.h"
 #include "callerid/caller_id_source.h"
@@ -150,7 +152,13 @@ QWidget *MainWindow::buildTools(QWidget *parent) {
     btn_delivery_log->setAccessibleName(QStringLiteral("완료현황"));
     btn_delivery_log->setEnabled(false); // until the login has been accepted
     row->addWidget(btn_delivery_log);
+    btn_setup = new QPushButton(QStringLiteral("설 정"), tools);
+    btn_setup->setObjectName(QStringLiteral("btn_setup"));
+    btn_setup->setAccessibleName(QStringLiteral("설정"));
+    btn_setup->setEnabled(false); // until the login has been accepted
+    row->addWidget(btn_setup);
     row->addStretch(1);
+    connect(btn_setup, &QPushButton::clicked, this, &MainWindow::btn_setupClick);
     connect(btn_member, &QPushButton::clicked, this, &MainWindow::btn_memberClick);
     connect(btn_delivery_log, &QPushButton::clicked, this, &MainWindow::btn_delivery_logClick);
     return tools;
@@ -189,6 +197,49 @@ void MainWindow::btn_delivery_logClick() {
                                              values, Paths::workDir(), *files_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+void MainWindow::btn_setupClick() {
+    if (session_.outcome != LoginOutcome::Accepted)
+        return;
+    const bool riderMessages = dispatchHandler_->riderMessageSwitch() == QLatin1String("1");
+    auto *dialog = new SetupDialog(ctx_.dm.database(), CurrentMessageBoxPresenter(), *soundSample_, riderMessages, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &SetupDialog::passwordChangeRequested, this, &MainWindow::openPasswordChange);
+    connect(dialog, &SetupDialog::addressImportRequested, addressImport_, &AddressImportLauncher::btn_address_loadClick);
+    connect(addressImport_, &AddressImportLauncher::reloadAddressBook, dialog, &SetupDialog::reloadAreas);
+    connect(dialog, &SetupDialog::basicOptionsSaved, this, &MainWindow::applyBasicOptions);
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        // Step H: what the settings changed takes effect in the main window.
+        if (dialog->areasChanged())
+            addressBook_->LoadAddressBook(ctx_.dm.database());
+        placeInfoPanel(mainSettings_.mainForm.infoPanelAtBottom);
+        LoadMessageTexts();
+    });
+    dialog->open();
+}
+
+void MainWindow::applyBasicOptions(const BasicOptions &options) {
+    mainSettings_.sound = options.sound();
+    mainSettings_.mainForm = options.flags();
+    soundPlayer_->setSettings(mainSettings_.sound);
+    OrderEntrySettings entry = orderEntry_->settings();
+    entry.mapEnabled = mainSettings_.mainForm.mapView;
+    entry.customerAutoLoad = mainSettings_.mainForm.customerAutoLoad;
+    entry.memoAutoLoad = mainSettings_.mainForm.memoAutoLoad;
+    orderEntry_->setSettings(entry);
+    roadSearch_->setStoreScope(session_.profile.sido, session_.profile.gugun, mainSettings_.mainForm.regionPreset);
+}
+
+void MainWindow::LoadMessageTexts() {
+    const QSqlDatabase db = ctx_.dm.database();
+    agencyTexts_ = ReadMessageTemplates(db, MessageList::Agency);
+    riderTexts_ = ReadMessageTemplates(db, MessageList::Rider);
+    // The agency texts are also the memo presets of the order entry.
+    QStringList memos;
+    for (const MessageTemplate &t : agencyTexts_)
+        memos << t.text;
+    orderEntry_->setMemoPresets(memos);
 }
 
 void MainWindow::buildRegions() {
@@ -377,6 +428,7 @@ void MainWindow::buildDispatch() {
     dispatchWindows_->setAlertWindow(AdvAlertWindow1);
     soundOutput_ = new QtSoundOutput(this);
     soundPlayer_ = std::make_unique<EventSoundPlayer>(*soundOutput_);
+    soundSample_ = std::make_unique<EventSoundSample>(*soundOutput_);
     writeBackPorts_ = std::make_unique<MainWriteBackPorts>(*deliveryList_, *soundPlayer_, alter_server);
     DispatchController *link = dispatch_.get();
     writeBacks_ = std::make_unique<DispatchWriteBackRunner>(
@@ -820,15 +872,7 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     QCoro::connect(deliveryList_->LoadDeliveryList(QString()), this, [] {});
     // The message history is loaded by the message panel, which is not part of this
     // build. The ready-made message texts are read here.
-    agencyTexts_ = ReadMessageTemplates(db, MessageList::Agency);
-    riderTexts_ = ReadMessageTemplates(db, MessageList::Rider);
-    {
-        // The agency texts are also the memo presets of the order entry.
-        QStringList memos;
-        for (const MessageTemplate &t : agencyTexts_)
-            memos << t.text;
-        orderEntry_->setMemoPresets(memos);
-    }
+    LoadMessageTexts();
 
     OrderEntrySettings entry;
     entry.identity = identity;
@@ -850,6 +894,7 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     orderEntry_->setLock(OrderEntryPanel::Lock::None);
     btn_member->setEnabled(true);
     btn_delivery_log->setEnabled(true);
+    btn_setup->setEnabled(true);
     step(QStringLiteral("order entry"));
 
     dispatch_->startKeepAlive();

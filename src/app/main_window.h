@@ -50,6 +50,8 @@ class MinuteClock;
 class QLabel;
 class CallerIdSource;
 class CallListPanel;
+class EventSoundSample;
+struct BasicOptions;
 class QPushButton;
 class QSplitter;
 class QWidget;
@@ -135,6 +137,11 @@ private:
     void btn_memberClick();
     // "완료현황": the completed deliveries and the deposit.
     void btn_delivery_logClick();
+    // "설 정": the settings; what they change applies when they are saved or closed.
+    void btn_setupClick();
+    void applyBasicOptions(const BasicOptions &options);
+    // The ready-made message texts, read again (also the order entry's memo presets).
+    void LoadMessageTexts();
     void buildDispatch();
     void buildPanels();
     // The caller-ID source quenbypc.conf chooses, its status in the status bar; without one
@@ -210,6 +217,8 @@ private:
     std::unique_ptr<SaveFileChooser> files_;
     QPushButton *btn_member = nullptr;
     QPushButton *btn_delivery_log = nullptr;
+    QPushButton *btn_setup = nullptr;
+    std::unique_ptr<EventSoundSample> soundSample_;
 
     bool shownOnce_ = false;
     bool loginStarted_ = false;

@@ -311,10 +311,13 @@ void OrderEntryPanel::setSettings(const OrderEntrySettings &settings) {
 }
 
 void OrderEntryPanel::setMemoPresets(const QStringList &phrases) {
+    // A memo being typed stays as it is.
+    const QString typed = txt_note1->currentText();
     txt_note1->clear();
     txt_note1->addItem(QString());
     txt_note1->addItems(phrases);
     txt_note1->setCurrentIndex(0);
+    txt_note1->setEditText(typed);
 }
 
 QStringList OrderEntryPanel::memoPresets() const {
