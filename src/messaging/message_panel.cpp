@@ -9,7 +9,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QColor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -133,26 +137,51 @@ const QList<MessageLine> &MessagePanel::entries(MessageBoxKind kind) const {
     return kind == MessageBoxKind::Agency ? agencyLines_ : riderLines_;
 }
 
+namespace {
+
+// Adds the line as plain text in its colour: a server's text is never read as markup.
+void appendLine(QTextEdit *edit, const MessageLine &line) {
+    QTextCursor cursor(edit->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!edit->document()->isEmpty())
+        cursor.insertBlock();
+    QTextCharFormat format;
+    format.setForeground(QColor(MessageLineColour(line.kind)));
+    cursor.insertText(MessageLineText(line), format);
+}
+
+void scrollToEnd(QTextEdit *edit) { edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum()); }
+
+} // namespace
+
 void MessagePanel::addLine(MessageBoxKind kind, const MessageLine &line) {
     QTextEdit *edit = box(kind);
     (kind == MessageBoxKind::Agency ? agencyLines_ : riderLines_) << line;
-    // The line's markup is the program's own; the text in it is escaped.
-    edit->append(MessageLineHtml(line));
-    edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+    appendLine(edit, line);
+    scrollToEnd(edit);
 }
 
 void MessagePanel::loadHistory(const MessageHistory &history) {
     for (const MessageBoxKind kind : {MessageBoxKind::Agency, MessageBoxKind::Rider}) {
         const QList<MessageLine> &lines = kind == MessageBoxKind::Agency ? history.agency : history.rider;
-        QStringList html;
-        html.reserve(lines.size());
-        for (const MessageLine &line : lines)
-            html << QStringLiteral("<p style=\"margin:0\">") + MessageLineHtml(line) + QStringLiteral("</p>");
         QTextEdit *edit = box(kind);
-        // One document per box rather than a line at a time: a long history loads at once.
-        edit->setHtml(html.join(QString()));
+        // The box is refilled without a layout per line: a long history loads at once.
+        edit->setUpdatesEnabled(false);
+        edit->clear();
+        QTextCursor cursor(edit->document());
+        cursor.beginEditBlock();
+        QTextCharFormat own, received;
+        own.setForeground(QColor(MessageLineColour(MessageLineKind::Own)));
+        received.setForeground(QColor(MessageLineColour(MessageLineKind::Received)));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                cursor.insertBlock();
+            cursor.insertText(MessageLineText(lines[i]), lines[i].kind == MessageLineKind::Own ? own : received);
+        }
+        cursor.endEditBlock();
+        edit->setUpdatesEnabled(true);
         (kind == MessageBoxKind::Agency ? agencyLines_ : riderLines_) = lines;
-        edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+        scrollToEnd(edit);
     }
 }
 

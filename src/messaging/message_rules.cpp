@@ -35,15 +35,6 @@ QString MessageLineText(const MessageLine &line) {
     return s;
 }
 
-QString MessageLineHtml(const MessageLine &line) {
-    // Line breaks in a server's text stay line breaks; everything else is plain text.
-    QString escaped = MessageLineText(line).toHtmlEscaped();
-    escaped.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
-    escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-    escaped.replace(QLatin1Char('\r'), QLatin1String("<br>"));
-    return QStringLiteral("<span style=\"color:%1; white-space:pre-wrap\">%2</span>").arg(MessageLineColour(line.kind), escaped);
-}
-
 MessageLine MessageLineAt(MessageLineKind kind, const QDateTime &at, const QString &text) {
     return {kind, at.toString(QStringLiteral("MM-dd")), at.toString(QStringLiteral("HH:mm")), text};
 }

@@ -39,8 +39,6 @@ QString MessageLineMark(MessageLineKind kind);
 QString MessageLineColour(MessageLineKind kind);
 // Mark, then "[MM-DD HH:NN] text"; an undelivered line ends in " (미전송)".
 QString MessageLineText(const MessageLine &line);
-// The same as rich text: the server's text escaped, only the colour is markup.
-QString MessageLineHtml(const MessageLine &line);
 // A line stamped with the given time.
 MessageLine MessageLineAt(MessageLineKind kind, const QDateTime &at, const QString &text);
 

@@ -65,6 +65,7 @@ TEST_F(MessagesEndToEnd, AnAgencyMessageIsShownSavedSoundedAndBringsTheWindowBac
     EXPECT_EQ(line.kind, MessageLineKind::Received);
     EXPECT_TRUE(agencyLines().last().startsWith(QStringLiteral("▶ [")));
     EXPECT_TRUE(find<QTextEdit>("edt_delivery_msg")->toHtml().contains(QStringLiteral("#0000ff")));
+    EXPECT_TRUE(agencyLines().last().contains(QStringLiteral("<b>주의</b>"))); // shown as text
     EXPECT_TRUE(find<QWidget>("pnl_message")->isVisible());
     EXPECT_FALSE(find<QPushButton>("btn_messageshow")->isEnabled());
     EXPECT_FALSE(w().windowState() & Qt::WindowMinimized);

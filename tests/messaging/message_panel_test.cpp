@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimeZone>
 #include <QToolButton>
@@ -61,13 +63,8 @@ TEST(MessageRules, LineFormatMarksAndColours) {
     for (const Case &c : cases) {
         const MessageLine line = MessageLineAt(c.kind, at, QStringLiteral("안녕"));
         EXPECT_EQ(MessageLineText(line), c.text);
-        EXPECT_TRUE(MessageLineHtml(line).contains(QStringLiteral("color:") + c.colour));
+        EXPECT_EQ(MessageLineColour(c.kind), c.colour);
     }
-    // A server's text is shown as text: its markup is escaped.
-    const QString html = MessageLineHtml({MessageLineKind::Received, "01-01", "00:00", "<b>굵게</b> & <img src=x>"});
-    EXPECT_FALSE(html.contains(QStringLiteral("<b>")));
-    EXPECT_FALSE(html.contains(QStringLiteral("<img")));
-    EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;")));
 }
 
 TEST(MessageRules, TypesGoToTheirBoxWithTheirMark) {
@@ -216,14 +213,20 @@ TEST(MessagePanelWidget, LinesGoToTheirBoxAndTheBoxScrollsToTheEnd) {
     panel.addLine(MessageBoxKind::Rider, {MessageLineKind::Own, "03-07", "09:06", "<i>기사</i>"});
     EXPECT_EQ(panel.lines(MessageBoxKind::Agency).size(), 60);
     EXPECT_EQ(panel.lines(MessageBoxKind::Agency).last(), QStringLiteral("▶ [03-07 09:05] 줄 59"));
+    // A server's text is shown as text, never read as markup; each line in its colour.
     EXPECT_EQ(panel.lines(MessageBoxKind::Rider), QStringList{QStringLiteral("◀ [03-07 09:06] <i>기사</i>")});
+    auto *agencyBox = control<QTextEdit>(panel, "edt_delivery_msg");
+    EXPECT_EQ(agencyBox->document()->lastBlock().begin().fragment().charFormat().foreground().color(), QColor(Qt::blue));
+    EXPECT_EQ(control<QTextEdit>(panel, "edt_sawon_msg")->document()->firstBlock().begin().fragment().charFormat()
+                  .foreground().color(), QColor(Qt::black));
     QScrollBar *bar = control<QTextEdit>(panel, "edt_delivery_msg")->verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
 
     // A history load replaces both boxes.
-    panel.loadHistory({{{MessageLineKind::Own, "03-01", "08:00", "a"}}, {}});
-    EXPECT_EQ(panel.lines(MessageBoxKind::Agency), QStringList{QStringLiteral("◀ [03-01 08:00] a")});
+    panel.loadHistory({{{MessageLineKind::Own, "03-01", "08:00", "a"}, {MessageLineKind::Received, "03-01", "08:01", "b"}}, {}});
+    EXPECT_EQ(panel.lines(MessageBoxKind::Agency),
+              (QStringList{QStringLiteral("◀ [03-01 08:00] a"), QStringLiteral("▶ [03-01 08:01] b")}));
     EXPECT_TRUE(panel.lines(MessageBoxKind::Rider).isEmpty());
 }
 
