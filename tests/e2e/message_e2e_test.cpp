@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -135,7 +136,11 @@ TEST_F(MessagesEndToEnd, ACashOrderPaidByCardAtTheDoorShowsThePaymentNotice) {
 }
 
 TEST_F(MessagesEndToEnd, ATypedMessageReachesTheAgencyAndIsSaved) {
-    QTest::mouseClick(find<QPushButton>("btn_messageshow"), Qt::LeftButton);
+    // The agency's notice is in the notice box after login, and it opened the panel.
+    EXPECT_TRUE(find<QPlainTextEdit>("txt_center_note2")->toPlainText().contains(QStringLiteral("우천 시 배달이")));
+    EXPECT_FALSE(find<QPlainTextEdit>("txt_center_note2")->toPlainText().contains(QStringLiteral("<br>")));
+    EXPECT_TRUE(find<QWidget>("pnl_message")->isVisible());
+    EXPECT_FALSE(find<QPushButton>("btn_messageshow")->isEnabled());
     auto *selector = find<QComboBox>("cbx_sendmessage");
     // The ready-made texts follow an empty first entry, in the order of their numbers as text.
     EXPECT_EQ(panel()->texts(), (QStringList{"", "벨 누르지 마세요", "문 앞에 두세요", "전화 주세요"}));
