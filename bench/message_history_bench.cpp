@@ -28,13 +28,19 @@ QJsonObject historyReply(int perBox) {
     QJsonArray agency, rider;
     for (int i = 0; i < perBox; ++i) {
         const QString date = QStringLiteral("2026-03-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
-        const QString time = QStringLiteral("%1:%2:00").arg(i % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
-        agency.append(QJsonObject{{"msgtype", i % 2 ? "3" : "1"}, {"regdate", date}, {"regtime", time},
+        const QString time =
+            QStringLiteral("%1:%2:00").arg(i % 24, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+        agency.append(QJsonObject{{"msgtype", i % 2 ? "3" : "1"},
+                                  {"regdate", date},
+                                  {"regtime", time},
                                   {"msg", QStringLiteral("배달대행 메세지 %1 <주문 몰림> 조금 늦어집니다").arg(i)}});
-        rider.append(QJsonObject{{"msgtype", i % 2 ? "4" : "2"}, {"regdate", date}, {"regtime", time},
+        rider.append(QJsonObject{{"msgtype", i % 2 ? "4" : "2"},
+                                 {"regdate", date},
+                                 {"regtime", time},
                                  {"msg", QStringLiteral("기사 메세지 %1 곧 도착합니다").arg(i)}});
     }
-    return {{"results", "1"}, {"records", QString::number(2 * perBox)}, {"rows_delivery", agency}, {"rows_sawon", rider}};
+    return {
+        {"results", "1"}, {"records", QString::number(2 * perBox)}, {"rows_delivery", agency}, {"rows_sawon", rider}};
 }
 
 void BM_LoadMessageHistory(benchmark::State &state) {
@@ -66,4 +72,6 @@ BENCHMARK(BM_LoadMessageHistory)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) { return RunBenchmarks<QApplication>(argc, argv); }
+int main(int argc, char **argv) {
+    return RunBenchmarks<QApplication>(argc, argv);
+}

@@ -18,7 +18,9 @@ namespace {
 
 const QString kSendCaption = QStringLiteral("메세지전송");
 
-web::FormItem item(const QString &name, const QString &value) { return {name, value}; }
+web::FormItem item(const QString &name, const QString &value) {
+    return {name, value};
+}
 
 // The agency's and riders' texts as the selectors list them.
 QStringList templateTexts(const QList<MessageTemplate> &rows) {
@@ -36,8 +38,7 @@ MessageCenter::MessageCenter(const Clock &clock, MessagePanel &panel, DeliverySt
       ports_(std::move(ports)) {
     connect(&panel, &MessagePanel::sendRequested, this, [this] { sendToAgency(); });
     connect(&panel, &MessagePanel::resendRequested, this, &MessageCenter::resendUndelivered);
-    connect(&panel, &MessagePanel::loadRequested, this,
-            [this] { QCoro::connect(LoadMessageHistory(), this, [] {}); });
+    connect(&panel, &MessagePanel::loadRequested, this, [this] { QCoro::connect(LoadMessageHistory(), this, [] {}); });
 }
 
 web::FormItems MessageCenter::saveItems(const QString &type, const MessageStore &store, const QString &riderPhone,
@@ -99,9 +100,9 @@ void MessageCenter::SaveStoreMessage(const QString &type, const QString &rawText
                       {item(QStringLiteral("param1"), store_.storeid), item(QStringLiteral("param4"), store_.centerid),
                        item(QStringLiteral("param21"), store_.company), item(QStringLiteral("param31"), text)});
     if (panel_)
-        panel_->addLine(BoxForType(type), MessageLineAt(IsOwnType(type) ? MessageLineKind::Own
-                                                                          : MessageLineKind::Received,
-                                                        clock_.now(), text));
+        panel_->addLine(
+            BoxForType(type),
+            MessageLineAt(IsOwnType(type) ? MessageLineKind::Own : MessageLineKind::Received, clock_.now(), text));
 }
 
 bool MessageCenter::deliver(const Pending &message) {
@@ -145,8 +146,9 @@ bool MessageCenter::sendToAgency() {
         if (panel_)
             panel_->clearTyped();
         if (ports_.infoBox)
-            ports_.infoBox(kSendCaption, QStringLiteral("배달대행 서버에 연결되어 있지 않아 메세지가 전송되지 않았습니다.\n"
-                                                        "연결되면 \"미전송 메세지 다시 전송\"으로 다시 보낼 수 있습니다."));
+            ports_.infoBox(kSendCaption,
+                           QStringLiteral("배달대행 서버에 연결되어 있지 않아 메세지가 전송되지 않았습니다.\n"
+                                          "연결되면 \"미전송 메세지 다시 전송\"으로 다시 보낼 수 있습니다."));
         return false;
     }
     if (ports_.alert)
@@ -188,10 +190,11 @@ void MessageCenter::resendUndelivered() {
 
 web::WebRequest MessageCenter::historyRequest() const {
     const web::WebAction *action = web::findAction(QStringLiteral("deliverymsg2"));
-    return web::WebRequest{action ? *action : web::WebAction{},
-                           {item(QStringLiteral("param1"), store_.storeid), item(QStringLiteral("param4"), store_.centerid)},
-                           {},
-                           {}};
+    return web::WebRequest{
+        action ? *action : web::WebAction{},
+        {item(QStringLiteral("param1"), store_.storeid), item(QStringLiteral("param4"), store_.centerid)},
+        {},
+        {}};
 }
 
 QCoro::Task<> MessageCenter::LoadMessageHistory() {

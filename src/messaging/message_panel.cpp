@@ -1,5 +1,6 @@
 #include "messaging/message_panel.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,7 +14,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QColor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -125,9 +125,13 @@ bool MessagePanel::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void MessagePanel::setNotice(const QString &text) { notice_->setPlainText(text); }
+void MessagePanel::setNotice(const QString &text) {
+    notice_->setPlainText(text);
+}
 
-QString MessagePanel::notice() const { return notice_->toPlainText(); }
+QString MessagePanel::notice() const {
+    return notice_->toPlainText();
+}
 
 QTextEdit *MessagePanel::box(MessageBoxKind kind) const {
     return kind == MessageBoxKind::Agency ? agencyBox_ : riderBox_;
@@ -150,7 +154,9 @@ void appendLine(QTextEdit *edit, const MessageLine &line) {
     cursor.insertText(MessageLineText(line), format);
 }
 
-void scrollToEnd(QTextEdit *edit) { edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum()); }
+void scrollToEnd(QTextEdit *edit) {
+    edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+}
 
 } // namespace
 
@@ -206,14 +212,18 @@ QStringList MessagePanel::texts() const {
     return out;
 }
 
-QString MessagePanel::typedText() const { return selector_->currentText(); }
+QString MessagePanel::typedText() const {
+    return selector_->currentText();
+}
 
 void MessagePanel::clearTyped() {
     selector_->setCurrentIndex(0);
     selector_->setEditText(selector_->itemText(0));
 }
 
-void MessagePanel::focusSelector() { selector_->setFocus(); }
+void MessagePanel::focusSelector() {
+    selector_->setFocus();
+}
 
 void MessagePanel::setUndelivered(int count, bool linkUp) {
     resend_->setVisible(count > 0);
@@ -224,9 +234,13 @@ void MessagePanel::setUndelivered(int count, bool linkUp) {
     resend_->setAccessibleName(text);
 }
 
-void MessagePanel::openPanel() { setOpen(true); }
+void MessagePanel::openPanel() {
+    setOpen(true);
+}
 
-void MessagePanel::closePanel() { setOpen(false); }
+void MessagePanel::closePanel() {
+    setOpen(false);
+}
 
 void MessagePanel::setOpen(bool open) {
     if (open_ == open)

@@ -49,7 +49,9 @@ MessageBoxKind BoxForType(const QString &type) {
     return type == QLatin1String("2") || type == QLatin1String("4") ? MessageBoxKind::Rider : MessageBoxKind::Agency;
 }
 
-bool IsOwnType(const QString &type) { return type == QLatin1String("3") || type == QLatin1String("4"); }
+bool IsOwnType(const QString &type) {
+    return type == QLatin1String("3") || type == QLatin1String("4");
+}
 
 IncomingPlan PlanIncoming(const QString &code, const QString &flag) {
     IncomingPlan p;

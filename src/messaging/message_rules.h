@@ -53,12 +53,12 @@ bool IsOwnType(const QString &type);
 
 // What a received message ("TD2001", "TD1200", "TD2100", "TPHONE002_1", "TD1070") sets off.
 struct IncomingPlan {
-    bool save = false;            // msgsave on the web server
-    bool bringToFront = false;    // when the window switch is on
+    bool save = false;                 // msgsave on the web server
+    bool bringToFront = false;         // when the window switch is on
     std::optional<MessageBoxKind> box; // a line in this box, and the panel shown
-    bool acknowledge = false;     // TPHONE002_2 back to the dispatch server
-    bool delay = false;           // the delay label takes the text
-    bool sound = false;           // the message sound (when sounds are on)
+    bool acknowledge = false;          // TPHONE002_2 back to the dispatch server
+    bool delay = false;                // the delay label takes the text
+    bool sound = false;                // the message sound (when sounds are on)
 };
 IncomingPlan PlanIncoming(const QString &code, const QString &flag);
 

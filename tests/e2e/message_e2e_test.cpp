@@ -9,9 +9,9 @@
 #include "messaging/sound_player.h"
 #include "orders/delivery_list_panel.h"
 
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QSqlQuery>
-#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -29,8 +29,8 @@ protected:
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Setup (key1, key2, value1, value2, value3, value4, value5, "
                                           "value6) VALUES ('myinfo', 'mainform', '1', '0', '0', '0', '0', '1')")))
             << q.lastError().text().toStdString();
-        ASSERT_TRUE(q.exec(QStringLiteral(
-            "INSERT INTO Setup (key1, key2, int1, int2, int3) VALUES ('delivery', 'sound', 1, 3, 0)")))
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("INSERT INTO Setup (key1, key2, int1, int2, int3) VALUES ('delivery', 'sound', 1, 3, 0)")))
             << q.lastError().text().toStdString();
     }
 
@@ -115,24 +115,30 @@ TEST_F(MessagesEndToEnd, ADelayTurnsTheLabelRedAndBlinkingUntilItEnds) {
 }
 
 TEST_F(MessagesEndToEnd, ACashOrderPaidByCardAtTheDoorShowsThePaymentNotice) {
-    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/riders"),
-                            {{"assign_ms", "500"}, {"start_ms", "500"}, {"deliver_ms", "500"}, {"ack_ms", "8000"},
-                             {"extras", "0"}, {"door_payment", "C"}}));
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/riders"), {{"assign_ms", "500"},
+                                                             {"start_ms", "500"},
+                                                             {"deliver_ms", "500"},
+                                                             {"ack_ms", "8000"},
+                                                             {"extras", "0"},
+                                                             {"door_payment", "C"}}));
     QTest::mouseClick(find("txt_tel1"), Qt::LeftButton);
     QTest::keyClicks(find("txt_tel1"), QStringLiteral("010-2222-3333"));
     QTest::mouseClick(find("txt_price1"), Qt::LeftButton);
     QTest::keyClicks(find("txt_price1"), QStringLiteral("15000"));
     pickBuildingAndWaitForTheFee();
     QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return agencyShows(QStringLiteral(" 원] 현금에서 카드결제로 변경되었습니다.")); }, 40000))
+    ASSERT_TRUE(
+        waitUntil([&] { return agencyShows(QStringLiteral(" 원] 현금에서 카드결제로 변경되었습니다.")); }, 40000))
         << agencyLines().join('\n').toStdString();
     EXPECT_TRUE(agencyLines().last().contains(QStringLiteral("[주문금액:15,000 원]")));
-    EXPECT_TRUE(waitUntil([&] {
-        for (const QJsonObject &e : journalOf(sim, QStringLiteral("msgsave")))
-            if (journalItem(e, QStringLiteral("key3")) == QLatin1String("TD1070"))
-                return true;
-        return false;
-    }, 15000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (const QJsonObject &e : journalOf(sim, QStringLiteral("msgsave")))
+                if (journalItem(e, QStringLiteral("key3")) == QLatin1String("TD1070"))
+                    return true;
+            return false;
+        },
+        15000));
 }
 
 TEST_F(MessagesEndToEnd, ATypedMessageReachesTheAgencyAndIsSaved) {

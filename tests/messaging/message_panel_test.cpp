@@ -69,8 +69,8 @@ TEST(MessageRules, LineFormatMarksAndColours) {
 
 TEST(MessageRules, TypesGoToTheirBoxWithTheirMark) {
     const QList<std::tuple<QString, MessageBoxKind, bool>> cases{
-        {"1", MessageBoxKind::Agency, false}, {"2", MessageBoxKind::Rider, false},
-        {"3", MessageBoxKind::Agency, true},  {"4", MessageBoxKind::Rider, true},
+        {"1", MessageBoxKind::Agency, false},      {"2", MessageBoxKind::Rider, false},
+        {"3", MessageBoxKind::Agency, true},       {"4", MessageBoxKind::Rider, true},
         {"TD2001", MessageBoxKind::Agency, false}, {"TD1070", MessageBoxKind::Agency, false},
     };
     for (const auto &[type, box, own] : cases) {
@@ -116,8 +116,10 @@ TEST(MessageRules, HistoryReplyFillsBothBoxesOrLeavesThem) {
     const QJsonObject good{
         {"results", "1"},
         {"records", "3"},
-        {"rows_delivery", QJsonArray{row("3", " 2026-03-07 ", "09:05:33", " 보냄 "), row("1", "2026-03-08", "10:00:00", "받음")}},
-        {"rows_sawon", QJsonArray{row("4", "2026-03-07", "11:11:11", "기사님께"), row("2", "2026-03-07", "11:12:00", "네")}},
+        {"rows_delivery",
+         QJsonArray{row("3", " 2026-03-07 ", "09:05:33", " 보냄 "), row("1", "2026-03-08", "10:00:00", "받음")}},
+        {"rows_sawon",
+         QJsonArray{row("4", "2026-03-07", "11:11:11", "기사님께"), row("2", "2026-03-07", "11:12:00", "네")}},
     };
     const std::optional<MessageHistory> h = ReadMessageHistory(web::WebReply(good));
     ASSERT_TRUE(h);
@@ -137,10 +139,10 @@ TEST(MessageRules, HistoryReplyFillsBothBoxesOrLeavesThem) {
     EXPECT_EQ(c->agency[0].kind, MessageLineKind::Received);
     EXPECT_EQ(c->rider[0].kind, MessageLineKind::Received);
 
-    for (const QJsonObject &bad : {QJsonObject{{"results", "0"}, {"records", "3"}},
-                                   QJsonObject{{"results", "1"}, {"records", "0"}},
-                                   QJsonObject{{"results", "1"}, {"records", "x"}},
-                                   QJsonObject{{"results", "1"}, {"records", "1"}, {"rows_delivery", QJsonArray{1}}}})
+    for (const QJsonObject &bad :
+         {QJsonObject{{"results", "0"}, {"records", "3"}}, QJsonObject{{"results", "1"}, {"records", "0"}},
+          QJsonObject{{"results", "1"}, {"records", "x"}},
+          QJsonObject{{"results", "1"}, {"records", "1"}, {"rows_delivery", QJsonArray{1}}}})
         EXPECT_FALSE(ReadMessageHistory(web::WebReply(bad)));
 }
 
@@ -154,17 +156,17 @@ template <typename T> T *control(QWidget &w, const char *name) {
 
 TEST(MessagePanelWidget, ControlsCarryTheirNamesTextsAndAccessibleNames) {
     MessagePanel panel;
-    const QList<std::pair<const char *, QString>> buttons{{"btn_messagesend", "메세지전송"},
-                                                          {"btn_messageload", "가져오기"},
-                                                          {"btn_messageclose", "메세지닫기"}};
+    const QList<std::pair<const char *, QString>> buttons{
+        {"btn_messagesend", "메세지전송"}, {"btn_messageload", "가져오기"}, {"btn_messageclose", "메세지닫기"}};
     for (const auto &[name, text] : buttons) {
         auto *b = control<QPushButton>(panel, name);
         ASSERT_TRUE(b);
         EXPECT_EQ(b->text(), text);
         EXPECT_EQ(b->accessibleName(), text);
     }
-    for (const auto &[name, label] : QList<std::pair<const char *, QString>>{
-             {"edt_delivery_msg", "대행사 메세지"}, {"edt_sawon_msg", "배달직원 메세지"}, {"txt_center_note2", "공지사항"}}) {
+    for (const auto &[name, label] : QList<std::pair<const char *, QString>>{{"edt_delivery_msg", "대행사 메세지"},
+                                                                             {"edt_sawon_msg", "배달직원 메세지"},
+                                                                             {"txt_center_note2", "공지사항"}}) {
         auto *w = control<QWidget>(panel, name);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->accessibleName(), label);
@@ -209,22 +211,32 @@ TEST(MessagePanelWidget, LinesGoToTheirBoxAndTheBoxScrollsToTheEnd) {
     panel.resize(500, 300);
     panel.show();
     for (int i = 0; i < 60; ++i)
-        panel.addLine(MessageBoxKind::Agency, {MessageLineKind::Received, "03-07", "09:05", QStringLiteral("줄 %1").arg(i)});
+        panel.addLine(MessageBoxKind::Agency,
+                      {MessageLineKind::Received, "03-07", "09:05", QStringLiteral("줄 %1").arg(i)});
     panel.addLine(MessageBoxKind::Rider, {MessageLineKind::Own, "03-07", "09:06", "<i>기사</i>"});
     EXPECT_EQ(panel.lines(MessageBoxKind::Agency).size(), 60);
     EXPECT_EQ(panel.lines(MessageBoxKind::Agency).last(), QStringLiteral("▶ [03-07 09:05] 줄 59"));
     // A server's text is shown as text, never read as markup; each line in its colour.
     EXPECT_EQ(panel.lines(MessageBoxKind::Rider), QStringList{QStringLiteral("◀ [03-07 09:06] <i>기사</i>")});
     auto *agencyBox = control<QTextEdit>(panel, "edt_delivery_msg");
-    EXPECT_EQ(agencyBox->document()->lastBlock().begin().fragment().charFormat().foreground().color(), QColor(Qt::blue));
-    EXPECT_EQ(control<QTextEdit>(panel, "edt_sawon_msg")->document()->firstBlock().begin().fragment().charFormat()
-                  .foreground().color(), QColor(Qt::black));
+    EXPECT_EQ(agencyBox->document()->lastBlock().begin().fragment().charFormat().foreground().color(),
+              QColor(Qt::blue));
+    EXPECT_EQ(control<QTextEdit>(panel, "edt_sawon_msg")
+                  ->document()
+                  ->firstBlock()
+                  .begin()
+                  .fragment()
+                  .charFormat()
+                  .foreground()
+                  .color(),
+              QColor(Qt::black));
     QScrollBar *bar = control<QTextEdit>(panel, "edt_delivery_msg")->verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
 
     // A history load replaces both boxes.
-    panel.loadHistory({{{MessageLineKind::Own, "03-01", "08:00", "a"}, {MessageLineKind::Received, "03-01", "08:01", "b"}}, {}});
+    panel.loadHistory(
+        {{{MessageLineKind::Own, "03-01", "08:00", "a"}, {MessageLineKind::Received, "03-01", "08:01", "b"}}, {}});
     EXPECT_EQ(panel.lines(MessageBoxKind::Agency),
               (QStringList{QStringLiteral("◀ [03-01 08:00] a"), QStringLiteral("▶ [03-01 08:01] b")}));
     EXPECT_TRUE(panel.lines(MessageBoxKind::Rider).isEmpty());
@@ -301,7 +313,8 @@ TEST(MessageCenterSteps, AgencyMessageIsSavedShownInBlueOpensThePanelAndSounds) 
     c.center.ShowIncomingMessage("TD2001", "  오늘" + QString(8, ' ') + "휴무  ", "0");
     ASSERT_EQ(c.ports.posts.size(), 1);
     EXPECT_EQ(c.ports.posts[0].action.key1, QStringLiteral("msgsave"));
-    EXPECT_EQ(itemsOf(c.ports.posts[0]), QStringLiteral("key3=TD2001&param1=st01&param4=gn01&param21=&param31=오늘 휴무"));
+    EXPECT_EQ(itemsOf(c.ports.posts[0]),
+              QStringLiteral("key3=TD2001&param1=st01&param4=gn01&param21=&param31=오늘 휴무"));
     EXPECT_EQ(c.panel.lines(MessageBoxKind::Agency), QStringList{QStringLiteral("▶ [03-07 09:05] 오늘 휴무")});
     EXPECT_EQ(c.panel.entries(MessageBoxKind::Agency).value(0).kind, MessageLineKind::Received);
     EXPECT_TRUE(c.panel.isOpen());
@@ -402,7 +415,8 @@ TEST(MessageCenterSteps, LinkDownMarksTheMessageUndeliveredUnsavedAndResendsOnce
     c.panel.findChild<QComboBox *>("cbx_sendmessage")->setEditText(QStringLiteral("지금 보내요"));
     EXPECT_FALSE(c.center.sendToAgency());
     EXPECT_TRUE(c.ports.posts.isEmpty()); // not saved as sent
-    EXPECT_EQ(c.panel.lines(MessageBoxKind::Agency), QStringList{QStringLiteral("✖ [03-07 09:05] 지금 보내요 (미전송)")});
+    EXPECT_EQ(c.panel.lines(MessageBoxKind::Agency),
+              QStringList{QStringLiteral("✖ [03-07 09:05] 지금 보내요 (미전송)")});
     ASSERT_EQ(c.ports.events.size(), 1);
     EXPECT_TRUE(c.ports.events[0].startsWith(QStringLiteral("box:메세지전송|")));
     auto *resend = c.panel.findChild<QPushButton *>("btn_messageresend");
@@ -425,7 +439,8 @@ TEST(MessageCenterSteps, LinkDownMarksTheMessageUndeliveredUnsavedAndResendsOnce
 
 TEST(MessageCenterSteps, HistoryAndTexts) {
     Center c;
-    c.ports.historyReply = QJsonObject{{"results", "1"}, {"records", "2"},
+    c.ports.historyReply = QJsonObject{{"results", "1"},
+                                       {"records", "2"},
                                        {"rows_delivery", QJsonArray{row("1", "2026-03-06", "18:30:00", "공지")}},
                                        {"rows_sawon", QJsonArray{row("4", "2026-03-06", "18:31:00", "기사")}}};
     c.panel.addLine(MessageBoxKind::Agency, {MessageLineKind::Own, "01-01", "00:00", "old"});

@@ -41,7 +41,8 @@ TEST_F(MessageControls, ControlsSendTheirLines) {
         {"/_sim/message/agency", {{"text", "오늘 휴무"}}, {"TD2001", "오늘 휴무"}},
         {"/_sim/message/delay", {{"minutes", "15"}}, {"TD2100", "15"}},
         {"/_sim/message/delay", {{"minutes", "0"}}, {"TD2100", "0"}},
-        {"/_sim/message/timechange", {{"saleno", "S1"}, {"time", "2026-03-07 12:00:00"}, {"text", "늦어요"}},
+        {"/_sim/message/timechange",
+         {{"saleno", "S1"}, {"time", "2026-03-07 12:00:00"}, {"text", "늦어요"}},
          {"TD1200", "늦어요", "S1", "2026-03-07 12:00:00"}},
     };
     for (const Case &c : cases) {
@@ -74,10 +75,12 @@ TEST_F(MessageControls, ARiderMessageExpectsItsAcknowledgement) {
 
 TEST_F(MessageControls, StoredMessagesComeBackInTheHistory) {
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/message/history"), {{"type", "1"}, {"text", "공지 하나"}}));
-    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/message/history"), {{"type", "4"}, {"text", "기사님께"}, {"rider", "010"}}));
+    ASSERT_TRUE(
+        sim.control(QStringLiteral("/_sim/message/history"), {{"type", "4"}, {"text", "기사님께"}, {"rider", "010"}}));
     EXPECT_FALSE(sim.control(QStringLiteral("/_sim/message/history"), {{"type", "7"}, {"text", "x"}}));
-    const HttpResult r = httpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload2.php"),
-                                  {{"key1", "deliverymsg2"}, {"key2", todayKey()}, {"param1", "demo"}, {"param4", "gn01"}});
+    const HttpResult r =
+        httpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload2.php"),
+                 {{"key1", "deliverymsg2"}, {"key2", todayKey()}, {"param1", "demo"}, {"param4", "gn01"}});
     const QJsonObject o = r.json();
     EXPECT_EQ(o.value("results").toVariant().toString(), QStringLiteral("1"));
     ASSERT_EQ(o.value("rows_delivery").toArray().size(), 1);
