@@ -184,6 +184,30 @@ int DispatchServer::sendRaw(const QString &line) {
     return n;
 }
 
+int DispatchServer::sendRiderMessage(const QString &phone, const QString &text, int ackBoundMs) {
+    int n = 0;
+    const qint64 due = nowMs() + ackBoundMs;
+    for (Session *s : sessions_) {
+        if (!s->socket || s->socket->state() != QAbstractSocket::ConnectedState || s->storeId.isEmpty())
+            continue;
+        send(s, {QStringLiteral("TPHONE002_1"), phone, text});
+        riderAcks_ << RiderAck{s->storeId, phone, due};
+        ++n;
+    }
+    return n;
+}
+
+void DispatchServer::checkRiderAcks(qint64 now) {
+    for (qsizetype i = riderAcks_.size() - 1; i >= 0; --i) {
+        if (now < riderAcks_[i].dueMs)
+            continue;
+        journal_.write(QStringLiteral("event"), {{QStringLiteral("text"), QStringLiteral("acknowledgement")}},
+                       {QStringLiteral("rider message from %1 to store %2 never acknowledged with TPHONE002_2")
+                            .arg(riderAcks_[i].phone, riderAcks_[i].storeId)});
+        riderAcks_.removeAt(i);
+    }
+}
+
 int DispatchServer::closeConnections() {
     const QList<Session *> all = sessions_;
     for (Session *s : all)
@@ -333,8 +357,19 @@ void DispatchServer::onDispatch(Session *s, const QStringList &f, bool wellForme
 }
 
 void DispatchServer::onAcknowledgement(Session *s, const QString &code, const QStringList &f) {
-    if (code == QLatin1String("TPHONE002_2"))
+    if (code == QLatin1String("TPHONE002_2")) {
+        const QString phone = f.value(2).trimmed();
+        for (qsizetype i = 0; i < riderAcks_.size(); ++i) {
+            if (riderAcks_[i].storeId == s->storeId && riderAcks_[i].phone == phone) {
+                riderAcks_.removeAt(i);
+                journal_.event(QStringLiteral("TPHONE002_2 for rider %1 acknowledged").arg(phone));
+                return;
+            }
+        }
+        journal_.write(QStringLiteral("event"), {{QStringLiteral("text"), QStringLiteral("acknowledgement")}},
+                       {QStringLiteral("TPHONE002_2 for rider %1 acknowledges no message").arg(phone)});
         return;
+    }
     const QString saleno = f.value(2);
     if (!state_.hasDispatch(saleno)) {
         journal_.write(QStringLiteral("event"), {{QStringLiteral("text"), QStringLiteral("acknowledgement")}},
@@ -395,6 +430,7 @@ void DispatchServer::report(Session *s, QJsonObject &d, const QStringList &field
 
 void DispatchServer::tick() {
     const qint64 now = nowMs();
+    checkRiderAcks(now);
     for (QJsonObject d : state_.dispatches()) {
         Session *s = sessionFor(d.value(QStringLiteral("storeid")).toString());
         if (!s)

@@ -31,6 +31,10 @@ public:
 
     // Sends a raw line (without LF) to every connected store; returns how many got it.
     int sendRaw(const QString &line);
+    // A rider's message to every store ("TPHONE002_1"); each store must acknowledge it with
+    // "TPHONE002_2" for that phone within the bound, or the journal records a violation.
+    int sendRiderMessage(const QString &phone, const QString &text, int ackBoundMs);
+    int riderAcksOutstanding() const { return int(riderAcks_.size()); }
     // Drops every store connection.
     int closeConnections();
     int connectionCount() const { return sessions_.size(); }
@@ -74,4 +78,11 @@ private:
     QTimer ticker_;
     QRandomGenerator random_;
     qint64 nextAgencyEventMs_ = 0;
+    struct RiderAck {
+        QString storeId;
+        QString phone;
+        qint64 dueMs = 0;
+    };
+    QList<RiderAck> riderAcks_;
+    void checkRiderAcks(qint64 nowMs);
 };

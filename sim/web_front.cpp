@@ -170,6 +170,15 @@ QString WebRouter::controlHelp() {
         "                                    altogether, or send the answer late\n"
         "  /_sim/dispatch/close              drop every store connection\n"
         "  /_sim/dispatch/send line=L        send a raw line (e.g. TD9999) to every store\n"
+        "  /_sim/message/agency text=T       the agency's message (TD2001) to every store\n"
+        "  /_sim/message/rider phone=P text=T [ack_ms=N]\n"
+        "                                    a rider's message (TPHONE002_1); a store that does not\n"
+        "                                    answer TPHONE002_2 within N ms (5000) is a violation\n"
+        "  /_sim/message/delay minutes=N     the agency's delay (TD2100); 0 ends it\n"
+        "  /_sim/message/timechange saleno=S time=T [text=X] [silent=1]\n"
+        "                                    the agency changed a request's time (TD1200)\n"
+        "  /_sim/message/history type=1..4 text=T [rider=P]\n"
+        "                                    a stored message for the history (deliverymsg2)\n"
         "  /_sim/web/fault action=A fault=F [count=N] [delay_ms=N]\n"
         "                                    A: a key1 action, clock, geocode, roadsearch, safenumber,\n"
         "                                    safenumber_fallback, map, update, support\n"
@@ -186,6 +195,47 @@ QString WebRouter::controlHelp() {
         "                                    configuration sets one beside itself)\n"
         "  /_sim/call number=N [block=B] [line=L]\n"
         "                                    ring a call into the program through that socket\n");
+}
+
+WebReply WebRouter::messageControl(const QString &path, const FormItems &items) {
+    auto has = [&](const char *n) { return hasItem(items, QLatin1String(n)); };
+    auto val = [&](const char *n) { return itemValue(items, QLatin1String(n)); };
+    auto sent = [](int n) { return controlReply(true, {}, {{QStringLiteral("sent"), n}}); };
+    if (path == QLatin1String("/_sim/message/agency")) {
+        if (val("text").isEmpty())
+            return controlReply(false, QStringLiteral("text is required"));
+        return sent(dispatch_.sendRaw(QStringLiteral("TD2001|") + val("text")));
+    }
+    if (path == QLatin1String("/_sim/message/rider")) {
+        if (val("text").isEmpty() || val("phone").isEmpty())
+            return controlReply(false, QStringLiteral("phone and text are required"));
+        const int bound = has("ack_ms") ? qMax(0, val("ack_ms").toInt()) : 5000;
+        return sent(dispatch_.sendRiderMessage(val("phone"), val("text"), bound));
+    }
+    if (path == QLatin1String("/_sim/message/delay")) {
+        bool ok = false;
+        const int minutes = val("minutes").toInt(&ok);
+        if (!ok || minutes < 0)
+            return controlReply(false, QStringLiteral("minutes (0 or more) is required"));
+        return sent(dispatch_.sendRaw(QStringLiteral("TD2100|%1").arg(minutes)));
+    }
+    if (path == QLatin1String("/_sim/message/timechange")) {
+        if (val("saleno").isEmpty() || val("time").isEmpty())
+            return controlReply(false, QStringLiteral("saleno and time are required"));
+        const QString text = has("text") ? val("text") : QStringLiteral("도착시간이 변경되었습니다.");
+        QString line = QStringLiteral("TD1200|%1|%2|%3").arg(text, val("saleno"), val("time"));
+        if (val("silent") == QLatin1String("1"))
+            line += QStringLiteral("|1");
+        return sent(dispatch_.sendRaw(line));
+    }
+    if (path == QLatin1String("/_sim/message/history")) {
+        const QString type = val("type");
+        if (type.size() != 1 || !QStringLiteral("1234").contains(type) || val("text").isEmpty())
+            return controlReply(false, QStringLiteral("type (1 to 4) and text are required"));
+        state_.addMessage(type, val("text"), val("rider"));
+        return controlReply(true, {});
+    }
+    return controlReply(false, QStringLiteral("unknown control path; see /_sim/help"));
 }
 
 WebReply WebRouter::control(const QString &path, const FormItems &items) {
@@ -257,6 +307,8 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
             return controlReply(false, QStringLiteral("line is required"));
         return controlReply(true, {}, {{QStringLiteral("sent"), dispatch_.sendRaw(val("line"))}});
     }
+    if (path.startsWith(QLatin1String("/_sim/message/")))
+        return messageControl(path, items);
     if (path == QLatin1String("/_sim/web/fault")) {
         bool ok = false;
         WebRule rule;

@@ -40,6 +40,8 @@ public:
 
 private:
     WebReply control(const QString &path, const FormItems &items);
+    // The agency's and riders' messages, the delay, a time change and the stored history.
+    WebReply messageControl(const QString &path, const FormItems &items);
     // Writes one call line to the program's caller-ID socket.
     WebReply ringCall(const QString &number, const QString &block, const QString &line);
 

@@ -1,6 +1,7 @@
 #include "app/main_dispatch_windows.h"
 
 #include "ui_common/alert_window.h"
+#include "messaging/message_center.h"
 #include "orders/order_entry_panel.h"
 #include "orders/order_submission.h"
 #include "platform/system_clock_setter.h"
@@ -51,9 +52,14 @@ void MainDispatchWindows::showAlert(const QString &title, const QString &text, i
         ShowEventAlert(alert_, title, text, ms);
 }
 
-void MainDispatchWindows::ShowIncomingMessage(const QString &code, const QString &, const QString &,
-                                              const QString &) {
-    qCInfo(lcMainDispatch) << "message without a message panel:" << code;
+void MainDispatchWindows::ShowIncomingMessage(const QString &code, const QString &text, const QString &flag,
+                                              const QString &riderPhone) {
+    // Shown once this line's handling is done: the message's save and the window coming
+    // forward never hold up the next lines.
+    if (messages_)
+        QueueIncomingMessage(messages_.data(), code, text, flag, riderPhone);
+    else
+        qCInfo(lcMainDispatch) << "message without a message panel:" << code;
 }
 
 void MainDispatchWindows::showBalance(int won) {

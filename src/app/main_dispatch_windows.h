@@ -7,6 +7,7 @@
 #include <QPointer>
 
 class EventAlertWindow;
+class MessageCenter;
 class OrderEntryPanel;
 class OrderSubmission;
 class QLabel;
@@ -41,12 +42,15 @@ public:
     void setAlertWindow(EventAlertWindow *window) { alert_ = window; }
     // The order submission that takes the pre-check answers.
     void setSubmission(OrderSubmission *submission) { submission_ = submission; }
+    // The message center that shows received messages and the delay state.
+    void setMessages(MessageCenter *messages) { messages_ = messages; }
 
 private:
     MainDispatchLabels labels_;
     QPointer<OrderEntryPanel> entry_;
     QPointer<EventAlertWindow> alert_;
     QPointer<OrderSubmission> submission_;
+    QPointer<MessageCenter> messages_;
     SystemClockSetter &clockSetter_;
     int balance_ = 0;
 };

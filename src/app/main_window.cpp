@@ -19,6 +19,8 @@
 #include "dispatch/dispatch_writebacks.h"
 #include "ui_common/alert_window.h"
 #include "messaging/delivery_labels.h"
+#include "messaging/message_center.h"
+#include "messaging/message_panel.h"
 #include "messaging/sound_player.h"
 #include "app/main_order_dispatch_port.h"
 #include "addresses/address_book_panel.h"
@@ -121,6 +123,7 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
     buildDispatch();
     buildPanels();
     buildCallerId();
+    buildMessaging();
 
     // Created: the dispatch port is fixed.
     dispatchPort_ = kDispatchPort;
@@ -157,6 +160,10 @@ QWidget *MainWindow::buildTools(QWidget *parent) {
     btn_setup->setAccessibleName(QStringLiteral("설정"));
     btn_setup->setEnabled(false); // until the login has been accepted
     row->addWidget(btn_setup);
+    btn_messageshow = new QPushButton(QStringLiteral("메세지/공지"), tools);
+    btn_messageshow->setObjectName(QStringLiteral("btn_messageshow"));
+    btn_messageshow->setAccessibleName(QStringLiteral("메세지/공지"));
+    row->addWidget(btn_messageshow);
     row->addStretch(1);
     connect(btn_setup, &QPushButton::clicked, this, &MainWindow::btn_setupClick);
     connect(btn_member, &QPushButton::clicked, this, &MainWindow::btn_memberClick);
@@ -223,6 +230,7 @@ void MainWindow::applyBasicOptions(const BasicOptions &options) {
     mainSettings_.sound = options.sound();
     mainSettings_.mainForm = options.flags();
     soundPlayer_->setSettings(mainSettings_.sound);
+    messages_->setShowOnMessage(mainSettings_.mainForm.showOnMessage);
     OrderEntrySettings entry = orderEntry_->settings();
     entry.mapEnabled = mainSettings_.mainForm.mapView;
     entry.customerAutoLoad = mainSettings_.mainForm.customerAutoLoad;
@@ -235,11 +243,8 @@ void MainWindow::LoadMessageTexts() {
     const QSqlDatabase db = ctx_.dm.database();
     agencyTexts_ = ReadMessageTemplates(db, MessageList::Agency);
     riderTexts_ = ReadMessageTemplates(db, MessageList::Rider);
-    // The agency texts are also the memo presets of the order entry.
-    QStringList memos;
-    for (const MessageTemplate &t : agencyTexts_)
-        memos << t.text;
-    orderEntry_->setMemoPresets(memos);
+    // The message panel's selectors and the order entry's memo presets follow.
+    messages_->LoadMessageTexts(agencyTexts_, riderTexts_);
 }
 
 void MainWindow::buildRegions() {
@@ -818,8 +823,6 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     orderEntry_->setStarted(true);
     storeTools_->setVanCompany(session_.vancompany);
     storeTools_->setLoggedIn(true);
-    // The notice box of the message panel belongs to the messaging panel, which is not
-    // part of this build.
 
     ctx_.dm.UpgradeTables();
     step(QStringLiteral("upgrade tables"));
@@ -870,9 +873,8 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     deliveryList_->setTables(db);
     deliveryList_->setStore(identity.storeid, identity.centerid);
     QCoro::connect(deliveryList_->LoadDeliveryList(QString()), this, [] {});
-    // The message history is loaded by the message panel, which is not part of this
-    // build. The ready-made message texts are read here.
-    LoadMessageTexts();
+    // The ready-made message texts, the agency's notice and the message history.
+    startMessaging();
 
     OrderEntrySettings entry;
     entry.identity = identity;
@@ -900,6 +902,58 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     dispatch_->startKeepAlive();
     step(QStringLiteral("keep-alive started"));
     emit startupFinished(true);
+}
+
+void MainWindow::buildMessaging() {
+    messagePanel_ = new MessagePanel(pnl_message);
+    pnl_message->layout()->addWidget(messagePanel_);
+    MessageCenterPorts ports;
+    ports.post = DispatchWriteBackRunner::posterFor(ctx_.web);
+    DispatchController *link = dispatch_.get();
+    ports.send = [link](const QString &line) { return link->send(line); };
+    ports.bringToFront = [this] { bringToFrontForMessage(); };
+    ports.alert = [this](const QString &title, const QString &text, int ms) {
+        ShowEventAlert(AdvAlertWindow1, title, text, ms);
+    };
+    ports.infoBox = [](const QString &caption, const QString &text) { ShowMessageBox(caption, 1, text); };
+    messages_ = std::make_unique<MessageCenter>(ctx_.clock, *messagePanel_, *lbl_delivery_state, *soundPlayer_,
+                                                std::move(ports));
+    dispatchWindows_->setMessages(messages_.get());
+    writeBackPorts_->setMessages(messages_.get());
+    connect(btn_messageshow, &QPushButton::clicked, messagePanel_, &MessagePanel::openPanel);
+    connect(messagePanel_, &MessagePanel::openChanged, this, [this](bool open) {
+        pnl_message->setVisible(open);
+        if (open)
+            pnl_message->raise();
+        btn_messageshow->setEnabled(!open);
+    });
+    // The agency's texts are also the memo presets of the order entry.
+    connect(messages_.get(), &MessageCenter::agencyTextsChanged, orderEntry_, &OrderEntryPanel::setMemoPresets);
+    connect(dispatch_.get(), &DispatchController::linkStatusChanged, this,
+            [this] { messages_->setLinkUp(dispatch_->isUp()); });
+}
+
+void MainWindow::startMessaging() {
+    const StoreIdentity &identity = session_.identity;
+    messages_->setStore({identity.storeid, identity.centerid, session_.profile.company});
+    messages_->setShowOnMessage(mainSettings_.mainForm.showOnMessage);
+    messages_->setLinkUp(dispatch_->isUp());
+    messagePanel_->setNotice(session_.note2);
+    if (!session_.note2.isEmpty())
+        messagePanel_->openPanel();
+    LoadMessageTexts();
+    QCoro::connect(messages_->LoadMessageHistory(), this, [] {});
+}
+
+void MainWindow::bringToFrontForMessage() {
+    // Changing the window's flags hides it; it is shown again in its last state.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setWindowState(lastWindowState_);
+    show();
+    raise();
+    activateWindow();
+    setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    show();
 }
 
 QCoro::Task<> MainWindow::waitForEndNotice() {

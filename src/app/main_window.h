@@ -34,6 +34,8 @@ class DispatchWriteBackRunner;
 class EventAlertWindow;
 class EventSoundPlayer;
 class MainWriteBackPorts;
+class MessageCenter;
+class MessagePanel;
 class QtSoundOutput;
 class Geocoder;
 class MainOrderDispatchPort;
@@ -147,6 +149,13 @@ private:
     // The caller-ID source quenbypc.conf chooses, its status in the status bar; without one
     // the call panel says that no caller-ID device is set up.
     void buildCallerId();
+    // The message panel in pnl_message, its opening button and the message center that
+    // received lines and the staff's sends go through.
+    void buildMessaging();
+    // After login: the notice, the switches, the ready-made texts and the history.
+    void startMessaging();
+    // A message arrived with the switch on: on top, in the last state, then normal again.
+    void bringToFrontForMessage();
     // A call came in: the task bar entry flashes and the ring sounds.
     void announceRing();
     void updateLinkStatus();
@@ -219,6 +228,9 @@ private:
     QPushButton *btn_delivery_log = nullptr;
     QPushButton *btn_setup = nullptr;
     std::unique_ptr<EventSoundSample> soundSample_;
+    QPushButton *btn_messageshow = nullptr;
+    MessagePanel *messagePanel_ = nullptr;
+    std::unique_ptr<MessageCenter> messages_;
 
     bool shownOnce_ = false;
     bool loginStarted_ = false;

@@ -2,6 +2,7 @@
 
 #include "ui_common/alert_window.h"
 #include "orders/delivery_list_panel.h"
+#include "messaging/message_center.h"
 #include "messaging/sound_player.h"
 
 #include <QLoggingCategory>
@@ -21,10 +22,12 @@ QCoro::Task<> MainWriteBackPorts::LoadDeliveryList(const QString &saleno) {
     co_await list_.LoadDeliveryList(saleno);
 }
 
-// The message panel is not part of this build: an incoming message is only noted.
-
-void MainWriteBackPorts::ShowIncomingMessage(const QString &code, const QString &, const QString &) {
-    qCInfo(lcWriteBackPorts) << "message without a message panel:" << code;
+// The payment-change notice: shown once the write-back's line has been handled.
+void MainWriteBackPorts::ShowIncomingMessage(const QString &code, const QString &text, const QString &flag) {
+    if (messages_)
+        QueueIncomingMessage(messages_.data(), code, text, flag);
+    else
+        qCInfo(lcWriteBackPorts) << "message without a message panel:" << code;
 }
 
 void MainWriteBackPorts::PlayEventSound(const QString &set) { sounds_.PlayEventSound(set); }

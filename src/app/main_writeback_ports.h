@@ -8,6 +8,7 @@
 
 class DeliveryListPanel;
 class EventAlertWindow;
+class MessageCenter;
 class SoundPlayer;
 
 class MainWriteBackPorts : public WriteBackList, public WriteBackSounds, public WriteBackAlerts {
@@ -20,9 +21,12 @@ public:
     void ShowIncomingMessage(const QString &code, const QString &text, const QString &flag) override;
     void PlayEventSound(const QString &set) override;
     void showServerAlert(const QString &title, const QString &text, int displayMs) override;
+    // The message center that shows the payment-change notice.
+    void setMessages(MessageCenter *messages) { messages_ = messages; }
 
 private:
     DeliveryListPanel &list_;
     SoundPlayer &sounds_;
     QPointer<EventAlertWindow> serverAlert_;
+    QPointer<MessageCenter> messages_;
 };

@@ -1,0 +1,231 @@
+#include "messaging/message_center.h"
+
+#include "core/clock.h"
+#include "core/numbers.h"
+#include "core/wire_text.h"
+#include "dispatch/dispatch_messages.h"
+#include "messaging/delivery_labels.h"
+#include "messaging/message_panel.h"
+#include "messaging/sound_player.h"
+
+#include <QLoggingCategory>
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcMessages, "quenbypc.messages")
+
+namespace {
+
+const QString kSendCaption = QStringLiteral("메세지전송");
+
+web::FormItem item(const QString &name, const QString &value) {
+    return {name, value};
+}
+
+// The agency's and riders' texts as the selectors list them.
+QStringList templateTexts(const QList<MessageTemplate> &rows) {
+    QStringList out;
+    for (const MessageTemplate &t : rows)
+        out << t.text.trimmed();
+    return out;
+}
+
+} // namespace
+
+MessageCenter::MessageCenter(const Clock &clock, MessagePanel &panel, DeliveryStateLabel &delayLabel,
+                             SoundPlayer &sounds, MessageCenterPorts ports, QObject *parent)
+    : QObject(parent), clock_(clock), panel_(&panel), delayLabel_(&delayLabel), sounds_(sounds),
+      ports_(std::move(ports)) {
+    connect(&panel, &MessagePanel::sendRequested, this, [this] { sendToAgency(); });
+    connect(&panel, &MessagePanel::resendRequested, this, &MessageCenter::resendUndelivered);
+    connect(&panel, &MessagePanel::loadRequested, this, [this] { QCoro::connect(LoadMessageHistory(), this, [] {}); });
+}
+
+web::FormItems MessageCenter::saveItems(const QString &type, const MessageStore &store, const QString &riderPhone,
+                                        const QString &text) {
+    return {item(QStringLiteral("key3"), type), item(QStringLiteral("param1"), store.storeid),
+            item(QStringLiteral("param4"), store.centerid), item(QStringLiteral("param21"), riderPhone),
+            item(QStringLiteral("param31"), text)};
+}
+
+void MessageCenter::postAndForget(const QString &action, web::FormItems items) {
+    const web::WebAction *known = web::findAction(action);
+    if (!known || !ports_.post)
+        return;
+    // The reply changes nothing and a failure is only noted: the message has gone out over
+    // the dispatch link (or come in over it) and is shown already.
+    QCoro::connect(ports_.post(web::WebRequest{*known, std::move(items), {}, {}}), this,
+                   [action](const web::WebResult &result) {
+                       if (!result.ok)
+                           qCInfo(lcMessages) << action << "not saved:" << result.errorText;
+                   });
+}
+
+void MessageCenter::setLinkUp(bool up) {
+    linkUp_ = up;
+    refreshResend();
+}
+
+void MessageCenter::ShowIncomingMessage(const QString &code, const QString &rawText, const QString &flag,
+                                        const QString &riderPhone) {
+    const QString text = CollapseEightBlanks(rawText);
+    const IncomingPlan plan = PlanIncoming(code, flag);
+    if (plan.save)
+        postAndForget(QStringLiteral("msgsave"), saveItems(code, store_, riderPhone, text));
+    if (plan.bringToFront && showOnMessage_ && ports_.bringToFront)
+        ports_.bringToFront();
+    if (plan.box && panel_) {
+        panel_->addLine(*plan.box, MessageLineAt(MessageLineKind::Received, clock_.now(), text));
+        panel_->openPanel();
+    }
+    if (plan.acknowledge && ports_.send)
+        ports_.send(DispatchMessages::riderMessageAck(store_.storeid, riderPhone)); // a failure is not retried
+    if (plan.delay && delayLabel_) {
+        try {
+            delayLabel_->setDelay(QString::number(ToIntSafe(text)));
+        } catch (const std::exception &) {
+            // An unreadable delay leaves the label as it was.
+            qCInfo(lcMessages) << "unreadable delay:" << text;
+        }
+    }
+    if (plan.sound)
+        sounds_.PlayEventSound(QStringLiteral("delivery_message"));
+}
+
+void MessageCenter::SaveStoreMessage(const QString &type, const QString &rawText, const QString &riderPhone) {
+    const QString text = rawText.trimmed();
+    postAndForget(QStringLiteral("msgsave"), saveItems(type, store_, riderPhone, text));
+    if (type == QLatin1String("3"))
+        postAndForget(QStringLiteral("ctod"),
+                      {item(QStringLiteral("param1"), store_.storeid), item(QStringLiteral("param4"), store_.centerid),
+                       item(QStringLiteral("param21"), store_.company), item(QStringLiteral("param31"), text)});
+    if (panel_)
+        panel_->addLine(
+            BoxForType(type),
+            MessageLineAt(IsOwnType(type) ? MessageLineKind::Own : MessageLineKind::Received, clock_.now(), text));
+}
+
+bool MessageCenter::deliver(const Pending &message) {
+    const QString line = message.type == QLatin1String("3")
+                             ? DispatchMessages::agencyMessage(store_.storeid, message.text)
+                             : DispatchMessages::riderMessage(store_.storeid, message.riderPhone, message.text);
+    if (line.isEmpty() || !ports_.send || !ports_.send(line))
+        return false;
+    SaveStoreMessage(message.type, message.text, message.riderPhone);
+    return true;
+}
+
+void MessageCenter::markUndelivered(const Pending &message) {
+    // Not saved on the web server: the history would call it sent.
+    undelivered_ << message;
+    if (panel_)
+        panel_->addLine(BoxForType(message.type),
+                        MessageLineAt(MessageLineKind::Undelivered, clock_.now(), message.text));
+    refreshResend();
+}
+
+void MessageCenter::refreshResend() {
+    if (panel_)
+        panel_->setUndelivered(int(undelivered_.size()), linkUp_);
+}
+
+bool MessageCenter::sendToAgency() {
+    if (!panel_)
+        return false;
+    const QString text = StripProtocolChars(panel_->typedText().trimmed()).trimmed();
+    if (text.isEmpty()) {
+        if (ports_.infoBox)
+            ports_.infoBox(kSendCaption, QStringLiteral("전송할 메세지를 입력하세요."));
+        if (panel_)
+            panel_->focusSelector();
+        return false;
+    }
+    const Pending message{QStringLiteral("3"), text, QString()};
+    if (!deliver(message)) {
+        markUndelivered(message);
+        if (panel_)
+            panel_->clearTyped();
+        if (ports_.infoBox)
+            ports_.infoBox(kSendCaption,
+                           QStringLiteral("배달대행 서버에 연결되어 있지 않아 메세지가 전송되지 않았습니다.\n"
+                                          "연결되면 \"미전송 메세지 다시 전송\"으로 다시 보낼 수 있습니다."));
+        return false;
+    }
+    if (ports_.alert)
+        ports_.alert(kSendCaption, QStringLiteral("메세지가 전송되었습니다."), kSentAlertMs);
+    if (panel_)
+        panel_->clearTyped();
+    return true;
+}
+
+bool MessageCenter::SendRiderMessage(const QString &rawText, const QString &riderPhone) {
+    const QString text = StripProtocolChars(rawText).trimmed();
+    const QString phone = riderPhone.trimmed();
+    if (text.isEmpty() || phone.isEmpty())
+        return false;
+    const Pending message{QStringLiteral("4"), text, phone};
+    if (!deliver(message)) {
+        markUndelivered(message);
+        return false;
+    }
+    if (ports_.alert)
+        ports_.alert(kSendCaption, QStringLiteral("메세지가 전송되었습니다."), kSentAlertMs);
+    return true;
+}
+
+void MessageCenter::resendUndelivered() {
+    QList<Pending> waiting;
+    waiting.swap(undelivered_);
+    int sent = 0;
+    for (const Pending &message : waiting) {
+        if (deliver(message))
+            ++sent;
+        else
+            undelivered_ << message; // still refused: it keeps waiting, shown once already
+    }
+    refreshResend();
+    if (sent > 0 && ports_.alert)
+        ports_.alert(kSendCaption, QStringLiteral("메세지가 전송되었습니다."), kSentAlertMs);
+}
+
+web::WebRequest MessageCenter::historyRequest() const {
+    const web::WebAction *action = web::findAction(QStringLiteral("deliverymsg2"));
+    return web::WebRequest{
+        action ? *action : web::WebAction{},
+        {item(QStringLiteral("param1"), store_.storeid), item(QStringLiteral("param4"), store_.centerid)},
+        {},
+        {}};
+}
+
+QCoro::Task<> MessageCenter::LoadMessageHistory() {
+    if (!ports_.post)
+        co_return;
+    QPointer<MessageCenter> self(this);
+    const web::WebResult result = co_await ports_.post(historyRequest());
+    if (!self || !panel_ || !result.ok || !result.reply)
+        co_return;
+    if (const std::optional<MessageHistory> history = ReadMessageHistory(*result.reply))
+        panel_->loadHistory(*history);
+}
+
+void MessageCenter::LoadMessageTexts(const QList<MessageTemplate> &agency, const QList<MessageTemplate> &rider) {
+    agencyTexts_ = templateTexts(agency);
+    riderTexts_ = templateTexts(rider);
+    if (panel_)
+        panel_->setTexts(agencyTexts_);
+    emit agencyTextsChanged(agencyTexts_);
+    emit riderTextsChanged(riderTexts_);
+}
+
+void QueueIncomingMessage(MessageCenter *center, const QString &code, const QString &text, const QString &flag,
+                          const QString &riderPhone) {
+    if (!center)
+        return;
+    QMetaObject::invokeMethod(
+        center,
+        [center = QPointer<MessageCenter>(center), code, text, flag, riderPhone] {
+            if (center)
+                center->ShowIncomingMessage(code, text, flag, riderPhone);
+        },
+        Qt::QueuedConnection);
+}

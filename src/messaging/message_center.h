@@ -1,0 +1,116 @@
+#pragma once
+// The store's messages: what a received message does (save, bring the window forward, the
+// line in its box, the rider's acknowledgement, the delay label, the sound), sending to the
+// agency and to a rider, saving the store's own messages, the history and the ready-made
+// texts. Widgets are the panel's and the label's; the window gives the rest as ports.
+//
+// Nothing here waits for the staff when it is called from a received line's handling: the
+// web posts run in the background and their replies change nothing.
+
+#include "core/settings_rows.h"
+#include "messaging/message_rules.h"
+#include "web/web_client.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class Clock;
+class DeliveryStateLabel;
+class MessagePanel;
+class SoundPlayer;
+
+struct MessageCenterPorts {
+    using Poster = std::function<QCoro::Task<web::WebResult>(web::WebRequest)>;
+    Poster post;
+    // Sends a dispatch line; false when the link did not take it.
+    std::function<bool(const QString &line)> send;
+    // Brings the main window to the front in its last state.
+    std::function<void()> bringToFront;
+    // A passing alert (title, text, ms).
+    std::function<void(const QString &, const QString &, int)> alert;
+    // An information box with a caption; only called from the staff's own actions.
+    std::function<void(const QString &, const QString &)> infoBox;
+};
+
+struct MessageStore {
+    QString storeid;
+    QString centerid;
+    QString company;
+};
+
+class MessageCenter : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kSentAlertMs = 1500;
+
+    MessageCenter(const Clock &clock, MessagePanel &panel, DeliveryStateLabel &delayLabel, SoundPlayer &sounds,
+                  MessageCenterPorts ports, QObject *parent = nullptr);
+
+    void setStore(const MessageStore &store) { store_ = store; }
+    // The window switch: bring the window forward when a message arrives.
+    void setShowOnMessage(bool on) { showOnMessage_ = on; }
+    // The dispatch link's state: the resend of undelivered messages waits for it.
+    void setLinkUp(bool up);
+
+    // A received message or notice ("TD2001", "TD1200", "TD2100", "TPHONE002_1", "TD1070").
+    void ShowIncomingMessage(const QString &code, const QString &text, const QString &flag,
+                             const QString &riderPhone = QString());
+    // Saves one of the store's own messages ("3" to the agency, "4" to a rider) and shows it.
+    void SaveStoreMessage(const QString &type, const QString &text, const QString &riderPhone = QString());
+
+    // "메세지전송": the selector's text to the agency. False when nothing was delivered.
+    bool sendToAgency();
+    // The rider message of the delivery detail window: true when it went out. An empty text
+    // or phone sends nothing; a link that does not take it shows it as undelivered.
+    bool SendRiderMessage(const QString &text, const QString &riderPhone);
+    // Sends again every message the link did not take, in order; those it still refuses stay.
+    void resendUndelivered();
+    int undeliveredCount() const { return int(undelivered_.size()); }
+
+    // Both boxes from the web server; an unreadable or empty reply leaves them as they are.
+    QCoro::Task<> LoadMessageHistory();
+    // The ready-made texts: the agency's into the selector; both lists are returned to the
+    // window for the order entry's memo and the detail window's rider selector.
+    void LoadMessageTexts(const QList<MessageTemplate> &agency, const QList<MessageTemplate> &rider);
+    QStringList agencyTexts() const { return agencyTexts_; }
+    QStringList riderTexts() const { return riderTexts_; }
+
+    // The payload of "msgsave" after key1 and key2.
+    static web::FormItems saveItems(const QString &type, const MessageStore &store, const QString &riderPhone,
+                                    const QString &text);
+
+signals:
+    // The agency's texts changed: the order entry's memo presets follow them.
+    void agencyTextsChanged(const QStringList &texts);
+    void riderTextsChanged(const QStringList &texts);
+
+private:
+    struct Pending {
+        QString type; // "3" or "4"
+        QString text;
+        QString riderPhone;
+    };
+    web::WebRequest historyRequest() const;
+    void postAndForget(const QString &action, web::FormItems items);
+    bool deliver(const Pending &message);
+    void markUndelivered(const Pending &message);
+    void refreshResend();
+
+    const Clock &clock_;
+    QPointer<MessagePanel> panel_;
+    QPointer<DeliveryStateLabel> delayLabel_;
+    SoundPlayer &sounds_;
+    MessageCenterPorts ports_;
+    MessageStore store_;
+    bool showOnMessage_ = false;
+    bool linkUp_ = false;
+    QList<Pending> undelivered_;
+    QStringList agencyTexts_;
+    QStringList riderTexts_;
+};
+
+// Hands a received message to the center after the current line's handling has ended.
+void QueueIncomingMessage(MessageCenter *center, const QString &code, const QString &text, const QString &flag,
+                          const QString &riderPhone = QString());

@@ -1,0 +1,250 @@
+#include "messaging/message_panel.h"
+
+#include <QColor>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    buddy->setAccessibleName(text);
+    return label;
+}
+
+QTextEdit *makeBox(const char *name, QWidget *parent) {
+    auto *box = new QTextEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setReadOnly(true);
+    box->setAcceptRichText(false);
+    box->setLineWrapMode(QTextEdit::WidgetWidth);
+    return box;
+}
+
+QPushButton *makeButton(const char *name, const QString &text, QWidget *parent) {
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAccessibleName(text);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+MessagePanel::MessagePanel(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("MessagePanel"));
+    setAccessibleName(QStringLiteral("업소 송신/수신 메세지"));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(3);
+
+    auto *head = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("업소 송신/수신 메세지"), this);
+    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    head->addWidget(title, 1);
+    auto *legend = new QLabel(QStringLiteral("\u25C0 발신   <span style=\"color:blue\">\u25B6 수신</span>"), this);
+    legend->setTextFormat(Qt::RichText);
+    head->addWidget(legend);
+    x_ = new QToolButton(this);
+    x_->setObjectName(QStringLiteral("btn_messagex"));
+    x_->setText(QStringLiteral("\u2715"));
+    x_->setAccessibleName(QStringLiteral("메세지 창 닫기"));
+    x_->setToolTip(QStringLiteral("메세지 창 닫기"));
+    head->addWidget(x_);
+    outer->addLayout(head);
+
+    notice_ = new QPlainTextEdit(this);
+    notice_->setObjectName(QStringLiteral("txt_center_note2"));
+    notice_->setReadOnly(true);
+    notice_->setMaximumHeight(110);
+    agencyBox_ = makeBox("edt_delivery_msg", this);
+    riderBox_ = makeBox("edt_sawon_msg", this);
+
+    outer->addWidget(caption(QStringLiteral("공지사항"), notice_, this));
+    outer->addWidget(notice_);
+    auto *boxes = new QGridLayout;
+    boxes->addWidget(caption(QStringLiteral("대행사 메세지"), agencyBox_, this), 0, 0);
+    boxes->addWidget(caption(QStringLiteral("배달직원 메세지"), riderBox_, this), 0, 1);
+    boxes->addWidget(agencyBox_, 1, 0);
+    boxes->addWidget(riderBox_, 1, 1);
+    outer->addLayout(boxes, 1);
+
+    selector_ = new QComboBox(this);
+    selector_->setObjectName(QStringLiteral("cbx_sendmessage"));
+    selector_->setEditable(true);
+    selector_->setInsertPolicy(QComboBox::NoInsert);
+    selector_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    selector_->addItem(QString());
+    send_ = makeButton("btn_messagesend", QStringLiteral("메세지전송"), this);
+    load_ = makeButton("btn_messageload", QStringLiteral("가져오기"), this);
+    close_ = makeButton("btn_messageclose", QStringLiteral("메세지닫기"), this);
+    resend_ = makeButton("btn_messageresend", QStringLiteral("미전송 메세지 다시 전송"), this);
+    resend_->hide();
+    auto *sendRow = new QHBoxLayout;
+    sendRow->addWidget(caption(QStringLiteral("보낼 메세지"), selector_, this));
+    sendRow->addWidget(selector_, 1);
+    sendRow->addWidget(send_);
+    sendRow->addWidget(resend_);
+    sendRow->addWidget(load_);
+    sendRow->addWidget(close_);
+    outer->addLayout(sendRow);
+
+    connect(send_, &QPushButton::clicked, this, &MessagePanel::sendRequested);
+    // Enter in the selector sends as the button does. The key is taken here: left to the
+    // line edit, the combo box would hand it back a second time and send twice.
+    selector_->lineEdit()->installEventFilter(this);
+    connect(load_, &QPushButton::clicked, this, &MessagePanel::loadRequested);
+    connect(resend_, &QPushButton::clicked, this, &MessagePanel::resendRequested);
+    connect(close_, &QPushButton::clicked, this, &MessagePanel::closePanel);
+    connect(x_, &QToolButton::clicked, this, &MessagePanel::closePanel);
+}
+
+bool MessagePanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == selector_->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            emit sendRequested();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MessagePanel::setNotice(const QString &text) {
+    notice_->setPlainText(text);
+}
+
+QString MessagePanel::notice() const {
+    return notice_->toPlainText();
+}
+
+QTextEdit *MessagePanel::box(MessageBoxKind kind) const {
+    return kind == MessageBoxKind::Agency ? agencyBox_ : riderBox_;
+}
+
+const QList<MessageLine> &MessagePanel::entries(MessageBoxKind kind) const {
+    return kind == MessageBoxKind::Agency ? agencyLines_ : riderLines_;
+}
+
+namespace {
+
+// Adds the line as plain text in its colour: a server's text is never read as markup.
+void appendLine(QTextEdit *edit, const MessageLine &line) {
+    QTextCursor cursor(edit->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!edit->document()->isEmpty())
+        cursor.insertBlock();
+    QTextCharFormat format;
+    format.setForeground(QColor(MessageLineColour(line.kind)));
+    cursor.insertText(MessageLineText(line), format);
+}
+
+void scrollToEnd(QTextEdit *edit) {
+    edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+}
+
+} // namespace
+
+void MessagePanel::addLine(MessageBoxKind kind, const MessageLine &line) {
+    QTextEdit *edit = box(kind);
+    (kind == MessageBoxKind::Agency ? agencyLines_ : riderLines_) << line;
+    appendLine(edit, line);
+    scrollToEnd(edit);
+}
+
+void MessagePanel::loadHistory(const MessageHistory &history) {
+    for (const MessageBoxKind kind : {MessageBoxKind::Agency, MessageBoxKind::Rider}) {
+        const QList<MessageLine> &lines = kind == MessageBoxKind::Agency ? history.agency : history.rider;
+        QTextEdit *edit = box(kind);
+        // The box is refilled without a layout per line: a long history loads at once.
+        edit->setUpdatesEnabled(false);
+        edit->clear();
+        QTextCursor cursor(edit->document());
+        cursor.beginEditBlock();
+        QTextCharFormat own, received;
+        own.setForeground(QColor(MessageLineColour(MessageLineKind::Own)));
+        received.setForeground(QColor(MessageLineColour(MessageLineKind::Received)));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                cursor.insertBlock();
+            cursor.insertText(MessageLineText(lines[i]), lines[i].kind == MessageLineKind::Own ? own : received);
+        }
+        cursor.endEditBlock();
+        edit->setUpdatesEnabled(true);
+        (kind == MessageBoxKind::Agency ? agencyLines_ : riderLines_) = lines;
+        scrollToEnd(edit);
+    }
+}
+
+QStringList MessagePanel::lines(MessageBoxKind kind) const {
+    QStringList out = box(kind)->toPlainText().split(QLatin1Char('\n'));
+    if (out.size() == 1 && out.first().isEmpty())
+        out.clear();
+    return out;
+}
+
+void MessagePanel::setTexts(const QStringList &texts) {
+    selector_->clear();
+    selector_->addItem(QString());
+    selector_->addItems(texts);
+    selector_->setCurrentIndex(0);
+}
+
+QStringList MessagePanel::texts() const {
+    QStringList out;
+    for (int i = 0; i < selector_->count(); ++i)
+        out << selector_->itemText(i);
+    return out;
+}
+
+QString MessagePanel::typedText() const {
+    return selector_->currentText();
+}
+
+void MessagePanel::clearTyped() {
+    selector_->setCurrentIndex(0);
+    selector_->setEditText(selector_->itemText(0));
+}
+
+void MessagePanel::focusSelector() {
+    selector_->setFocus();
+}
+
+void MessagePanel::setUndelivered(int count, bool linkUp) {
+    resend_->setVisible(count > 0);
+    resend_->setEnabled(count > 0 && linkUp);
+    const QString text = count > 0 ? QStringLiteral("미전송 메세지 다시 전송 (%1)").arg(count)
+                                   : QStringLiteral("미전송 메세지 다시 전송");
+    resend_->setText(text);
+    resend_->setAccessibleName(text);
+}
+
+void MessagePanel::openPanel() {
+    setOpen(true);
+}
+
+void MessagePanel::closePanel() {
+    setOpen(false);
+}
+
+void MessagePanel::setOpen(bool open) {
+    if (open_ == open)
+        return;
+    open_ = open;
+    emit openChanged(open);
+}
