@@ -354,7 +354,7 @@ void MainWindow::buildRegions() {
     // The state is written in white (red when late): it sits on a dark plate to be read.
     auto *statePlate = new QFrame(this);
     statePlate->setObjectName(QStringLiteral("pnl_delivery_state"));
-    statePlate->setStyleSheet(QStringLiteral("QFrame#pnl_delivery_state { background: #3b4a5a; border-radius: 2px; }"));
+    statePlate->setStyleSheet(QStringLiteral("QFrame#pnl_delivery_state { background: #1f2933; border-radius: 2px; }"));
     auto *plateLayout = new QHBoxLayout(statePlate);
     plateLayout->setContentsMargins(6, 0, 6, 0);
     lbl_delivery_state = new DeliveryStateLabel(statePlate);
