@@ -48,8 +48,8 @@ void DeliveryStateLabel::applyStyle(bool lit) {
     if (!delayed_)
         setStyleSheet(QStringLiteral("color: white;"));
     else
-        // A light red in bold, so that it reads on the label's dark plate.
-        setStyleSheet(lit ? QStringLiteral("color: #ff7070; font-weight: bold;") : QStringLiteral("color: transparent;"));
+        setStyleSheet(lit ? QStringLiteral("color: %1; font-weight: bold;").arg(QLatin1String(kDelayColour))
+                          : QStringLiteral("color: transparent;"));
 }
 
 DepositWarning::DepositWarning(EventAlertWindow *window, QObject *parent) : QObject(parent), window_(window) {

@@ -32,6 +32,8 @@ class DeliveryStateLabel : public QLabel {
     Q_OBJECT
 public:
     static constexpr int kBlinkMs = 500;
+    // The delay is written in a light red, which reads on the label's dark plate.
+    static constexpr const char *kDelayColour = "#ff7070";
     explicit DeliveryStateLabel(QWidget *parent = nullptr);
     // Shows the delay state; blinking runs only while delayed.
     void setDelay(const QString &minutes);

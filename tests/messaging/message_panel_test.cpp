@@ -346,7 +346,7 @@ TEST(MessageCenterSteps, DelayTurnsTheLabelRedAndBlinkingAndZeroRestoresIt) {
     c.center.ShowIncomingMessage("TD2100", "15", "0");
     EXPECT_EQ(c.label.text(), QStringLiteral("15분\n지연상황"));
     EXPECT_TRUE(c.label.blinking());
-    EXPECT_TRUE(c.label.styleSheet().contains(QStringLiteral("red")));
+    EXPECT_TRUE(c.label.styleSheet().contains(QLatin1String(DeliveryStateLabel::kDelayColour)));
     EXPECT_TRUE(c.ports.posts.isEmpty());
     EXPECT_TRUE(c.panel.lines(MessageBoxKind::Agency).isEmpty());
     EXPECT_FALSE(c.panel.isOpen());

@@ -142,7 +142,7 @@ TEST(DeliveryLabels, BalanceDelayAndDepositWarningRule) {
     label.setDelay(QStringLiteral("20"));
     EXPECT_EQ(label.text(), QStringLiteral("20분\n지연상황"));
     EXPECT_TRUE(label.blinking());
-    EXPECT_TRUE(label.styleSheet().contains(QStringLiteral("red")));
+    EXPECT_TRUE(label.styleSheet().contains(QLatin1String(DeliveryStateLabel::kDelayColour)));
     label.setDelay(QStringLiteral("0"));
     EXPECT_EQ(label.text(), QStringLiteral("배달대행상황"));
     EXPECT_FALSE(label.blinking());
