@@ -106,7 +106,7 @@ TEST_F(MessagesEndToEnd, ADelayTurnsTheLabelRedAndBlinkingUntilItEnds) {
     ASSERT_TRUE(waitUntil([&] { return label->delayed(); }, 15000));
     EXPECT_EQ(label->text(), QStringLiteral("15분\n지연상황"));
     EXPECT_TRUE(label->blinking());
-    EXPECT_TRUE(label->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_TRUE(label->styleSheet().contains(QLatin1String(DeliveryStateLabel::kDelayColour)));
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/message/delay"), {{"minutes", "0"}}));
     ASSERT_TRUE(waitUntil([&] { return !label->delayed(); }, 15000));
     EXPECT_EQ(label->text(), QStringLiteral("배달대행상황"));
