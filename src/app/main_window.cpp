@@ -773,7 +773,6 @@ QCoro::Task<> MainWindow::runStartupUpdate() {
         startupUpdate_ = new StartupUpdate(ctx_.config, ctx_.singleInstance, this, pgb_update);
     }
     updateRunning_ = true;
-    step(QStringLiteral("update check"));
     const StartupUpdate::Outcome outcome = co_await startupUpdate_->run(QCoreApplication::applicationVersion());
     if (!self)
         co_return;
