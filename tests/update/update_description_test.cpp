@@ -1,6 +1,11 @@
 #include "update/update_description.h"
 #include "update/update_installer.h"
 
+#include "core/config.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace update;
@@ -176,4 +181,16 @@ TEST(UpdateArchive, MemberNamesThatLeaveTheFolderAreRefused) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(ArchiveMemberProblem(QString::fromLatin1(c.name)).isEmpty(), c.ok) << c.name;
+}
+
+TEST(UpdateConfiguration, ThePublicKeyIsKeptInTheProgramsConfiguration) {
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("quenbypc.conf"));
+    const QString key = QString::fromLatin1(GenerateKeyPair().publicKey.toBase64());
+    Config c;
+    c.setUpdatePublicKey(key);
+    ASSERT_TRUE(c.save(file));
+    EXPECT_EQ(Config::load(file).updatePublicKey(), key);
+    EXPECT_EQ(DecodePublicKey(Config::load(file).updatePublicKey()).size(), 32);
+    EXPECT_TRUE(Config::load(QDir(dir.path()).filePath(QStringLiteral("none.conf"))).updatePublicKey().isEmpty());
 }
