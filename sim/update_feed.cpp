@@ -29,9 +29,9 @@ bool makeArchive(const QString &dir, const QString &version, const QString &arch
     QDir(payload).removeRecursively();
     QDir().mkpath(payload);
     const QString program = QDir(payload).filePath(QStringLiteral("quenbypc"));
-    if (!writeFile(program, QStringLiteral("#!/bin/sh\necho \"quenbypc %1\"\n").arg(version).toUtf8())
-        || !QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                               | QFileDevice::ReadGroup | QFileDevice::ExeGroup)) {
+    if (!writeFile(program, QStringLiteral("#!/bin/sh\necho \"quenbypc %1\"\n").arg(version).toUtf8()) ||
+        !QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ExeGroup)) {
         error = QStringLiteral("cannot write %1").arg(program);
         return false;
     }
@@ -40,7 +40,8 @@ bool makeArchive(const QString &dir, const QString &version, const QString &arch
     tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), archive, QStringLiteral("-C"), payload,
                                       QStringLiteral("quenbypc"), QStringLiteral("VERSION")});
     if (!tar.waitForFinished(60000) || tar.exitStatus() != QProcess::NormalExit || tar.exitCode() != 0) {
-        error = QStringLiteral("cannot pack the update archive: %1").arg(QString::fromLocal8Bit(tar.readAllStandardError()));
+        error = QStringLiteral("cannot pack the update archive: %1")
+                    .arg(QString::fromLocal8Bit(tar.readAllStandardError()));
         return false;
     }
     QDir(payload).removeRecursively();
@@ -97,22 +98,24 @@ bool UpdateFeed::prepare(const QString &stateDir, const Options &options, QStrin
     return !archive_.isEmpty();
 }
 
-QString UpdateFeed::archiveName() const { return QStringLiteral("quenbypc-%1.tar.gz").arg(version_); }
+QString UpdateFeed::archiveName() const {
+    return QStringLiteral("quenbypc-%1.tar.gz").arg(version_);
+}
 
 bool UpdateFeed::modeByName(const QString &name, Mode &mode) {
-    static const QHash<QString, Mode> names{{QStringLiteral("none"), Mode::None},
-                                            {QStringLiteral("new"), Mode::New},
-                                            {QStringLiteral("tampered"), Mode::Tampered},
-                                            {QStringLiteral("badsig"), Mode::BadSignature},
-                                            {QStringLiteral("short"), Mode::Short},
-                                            {QStringLiteral("down"), Mode::Down}};
+    static const QHash<QString, Mode> names{
+        {QStringLiteral("none"), Mode::None},         {QStringLiteral("new"), Mode::New},
+        {QStringLiteral("tampered"), Mode::Tampered}, {QStringLiteral("badsig"), Mode::BadSignature},
+        {QStringLiteral("short"), Mode::Short},       {QStringLiteral("down"), Mode::Down}};
     if (!names.contains(name))
         return false;
     mode = names.value(name);
     return true;
 }
 
-bool UpdateFeed::handlesPath(const QString &path) const { return path.startsWith(kFolder); }
+bool UpdateFeed::handlesPath(const QString &path) const {
+    return path.startsWith(kFolder);
+}
 
 QByteArray UpdateFeed::description(const QString &version) const {
     update::UpdateDescription d;

@@ -30,8 +30,9 @@ QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
 
     const InstallLayout layout = InstallLayout::detect(programFile_);
     if (!layout.selfUpdating) {
-        WriteInfoLog(QStringLiteral("update: version %1 is available; this install is the package manager's and is not replaced")
-                         .arg(found.description->version));
+        WriteInfoLog(
+            QStringLiteral("update: version %1 is available; this install is the package manager's and is not replaced")
+                .arg(found.description->version));
         tellNewVersion(found.description->version);
         co_return Outcome::Continue;
     }
@@ -59,7 +60,8 @@ QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
                          .arg(found.description->version, installed.error));
         co_return Outcome::Continue;
     }
-    WriteInfoLog(QStringLiteral("update: version %1 installed in %2").arg(found.description->version, installed.program));
+    WriteInfoLog(
+        QStringLiteral("update: version %1 installed in %2").arg(found.description->version, installed.program));
     if (!launcher_->startDetached(installed.program, RestartArguments(QCoreApplication::arguments()),
                                   QDir::currentPath())) {
         // The new version is current and starts next time; this run goes on.
@@ -70,6 +72,7 @@ QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
 }
 
 void StartupUpdate::tellNewVersion(const QString &version) {
-    ShowMessageBox(QStringLiteral("업데이트"), 1,
-                   QStringLiteral("새 버전(%1)이 있습니다.\n패키지 관리자로 프로그램을 업데이트해 주세요.").arg(version));
+    ShowMessageBox(
+        QStringLiteral("업데이트"), 1,
+        QStringLiteral("새 버전(%1)이 있습니다.\n패키지 관리자로 프로그램을 업데이트해 주세요.").arg(version));
 }

@@ -5,9 +5,13 @@
 
 namespace update {
 
-QString VersionFolderName(const QString &version) { return QStringLiteral("quenbypc-") + version; }
+QString VersionFolderName(const QString &version) {
+    return QStringLiteral("quenbypc-") + version;
+}
 
-QString InstallLayout::currentLink() const { return QDir(root).filePath(QStringLiteral("current")); }
+QString InstallLayout::currentLink() const {
+    return QDir(root).filePath(QStringLiteral("current"));
+}
 
 InstallLayout InstallLayout::detect(const QString &programFile) {
     InstallLayout layout;

@@ -175,19 +175,22 @@ QByteArray DecodeKey(const QString &text, int bytes) {
     return {};
 }
 
-QByteArray DecodePublicKey(const QString &text) { return DecodeKey(text, crypto_sign_PUBLICKEYBYTES); }
+QByteArray DecodePublicKey(const QString &text) {
+    return DecodeKey(text, crypto_sign_PUBLICKEYBYTES);
+}
 
 QByteArray DecodeSignature(const QByteArray &fileContent) {
     if (fileContent.size() > kMaxSignatureBytes)
         return {};
-    const auto decoded =
-        QByteArray::fromBase64Encoding(fileContent.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(fileContent.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != crypto_sign_BYTES)
         return {};
     return decoded.decoded;
 }
 
-QByteArray EncodeSignature(const QByteArray &signature) { return signature.toBase64() + '\n'; }
+QByteArray EncodeSignature(const QByteArray &signature) {
+    return signature.toBase64() + '\n';
+}
 
 bool VerifyDescription(const QByteArray &bytes, const QByteArray &signature, const QByteArray &publicKey) {
     if (signature.size() != crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES || !sodiumReady())
@@ -195,8 +198,7 @@ bool VerifyDescription(const QByteArray &bytes, const QByteArray &signature, con
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
                                        reinterpret_cast<const unsigned char *>(bytes.constData()),
                                        static_cast<unsigned long long>(bytes.size()),
-                                       reinterpret_cast<const unsigned char *>(publicKey.constData()))
-           == 0;
+                                       reinterpret_cast<const unsigned char *>(publicKey.constData())) == 0;
 }
 
 KeyPair GenerateKeyPair() {

@@ -30,10 +30,10 @@ inline constexpr qint64 kMaxArchiveBytes = 512LL * 1024 * 1024;
 inline constexpr int kMaxLineChars = 1024;
 
 struct UpdateDescription {
-    QString version;    // dotted numbers, 1 to 4 parts
-    QString url;        // as written
-    qint64 size = 0;    // bytes of the archive
-    QByteArray sha256;  // 64 lower-case hex digits
+    QString version;   // dotted numbers, 1 to 4 parts
+    QString url;       // as written
+    qint64 size = 0;   // bytes of the archive
+    QByteArray sha256; // 64 lower-case hex digits
 
     // The archive's address, relative addresses resolved against the description's.
     QUrl archiveUrl(const QUrl &descriptionUrl) const;

@@ -103,7 +103,8 @@ UpdateInstaller::UpdateInstaller(InstallLayout layout, QObject *parent)
 QCoro::Task<InstallResult> UpdateInstaller::install(UpdateDescription description, QUrl archiveUrl) {
     InstallResult result;
     if (!layout_.selfUpdating) {
-        result.error = QStringLiteral("the program is not in a self-updating install; it is left to the package manager");
+        result.error =
+            QStringLiteral("the program is not in a self-updating install; it is left to the package manager");
         co_return result;
     }
     const QString folderName = VersionFolderName(description.version);
@@ -143,7 +144,8 @@ QCoro::Task<InstallResult> UpdateInstaller::install(UpdateDescription descriptio
     }
     ::sync();
     if (std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(target).constData()) != 0) {
-        result.error = QStringLiteral("cannot move the new version into place: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        result.error = QStringLiteral("cannot move the new version into place: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
         cleanUp();
         co_return result;
     }
@@ -247,8 +249,12 @@ QCoro::Task<QString> UpdateInstaller::unpack(QString archive, QString folder) {
     QDir(folder).removeRecursively();
     if (!QDir().mkpath(folder))
         co_return QStringLiteral("cannot create %1").arg(folder);
-    QStringList extract{QString::fromLatin1("-xzf"),           archive, QString::fromLatin1("-C"), folder,
-                        QString::fromLatin1("--no-same-owner"), QString::fromLatin1("--no-overwrite-dir")};
+    QStringList extract{QString::fromLatin1("-xzf"),
+                        archive,
+                        QString::fromLatin1("-C"),
+                        folder,
+                        QString::fromLatin1("--no-same-owner"),
+                        QString::fromLatin1("--no-overwrite-dir")};
     const TarRun unpacked = co_await runTar(extract);
     if (!unpacked.ok)
         co_return unpacked.error;

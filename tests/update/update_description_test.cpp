@@ -15,8 +15,8 @@ namespace {
 const QByteArray kSha(64, 'a');
 
 QByteArray goodDescription() {
-    return QByteArrayLiteral("quenbypc-update 1\nversion=1.2.0\nurl=quenbypc-1.2.0.tar.gz\nsize=1234\nsha256=") + kSha
-           + '\n';
+    return QByteArrayLiteral("quenbypc-update 1\nversion=1.2.0\nurl=quenbypc-1.2.0.tar.gz\nsize=1234\nsha256=") + kSha +
+           '\n';
 }
 
 struct ParseCase {
@@ -38,11 +38,12 @@ TEST(UpdateDescription, ReadsEveryFieldOfAGoodDescription) {
     EXPECT_EQ(d->archiveUrl(QUrl(QStringLiteral("http://h:81/velmora/quenbypc/quenbypc.inf"))),
               QUrl(QStringLiteral("http://h:81/velmora/quenbypc/quenbypc-1.2.0.tar.gz")));
     // The keys may come in any order; the last line need not end with LF.
-    const QByteArray reordered = QByteArrayLiteral("quenbypc-update 1\nsha256=") + kSha
-                                 + QByteArrayLiteral("\nsize=1234\nurl=http://maker.example/a.tar.gz\nversion=2");
+    const QByteArray reordered = QByteArrayLiteral("quenbypc-update 1\nsha256=") + kSha +
+                                 QByteArrayLiteral("\nsize=1234\nurl=http://maker.example/a.tar.gz\nversion=2");
     const auto r = ParseDescription(reordered, &error);
     ASSERT_TRUE(r) << error.toStdString();
-    EXPECT_EQ(r->archiveUrl(QUrl(QStringLiteral("http://h/x.inf"))), QUrl(QStringLiteral("http://maker.example/a.tar.gz")));
+    EXPECT_EQ(r->archiveUrl(QUrl(QStringLiteral("http://h/x.inf"))),
+              QUrl(QStringLiteral("http://maker.example/a.tar.gz")));
 }
 
 TEST(UpdateDescription, WhatTheMakersToolWritesReadsBackTheSame) {
@@ -93,7 +94,9 @@ TEST(UpdateDescription, RefusesEverythingOutOfForm) {
         {"url of another scheme", replaced("url=quenbypc-1.2.0.tar.gz", "url=file:///etc/passwd")},
         {"empty url", replaced("url=quenbypc-1.2.0.tar.gz", "url=")},
         {"line too long", replaced("url=quenbypc-1.2.0.tar.gz", "url=" + QByteArray(kMaxLineChars, 'a'))},
-        {"NUL byte", replaced("size=1234", QByteArray("size=12\0" "34", 10))},
+        {"NUL byte", replaced("size=1234", QByteArray("size=12\0"
+                                                      "34",
+                                                      10))},
         {"oversize", good + QByteArray(kMaxDescriptionBytes, 'x')},
     };
     for (const ParseCase &c : cases) {
@@ -137,8 +140,9 @@ TEST(UpdateSignature, KeysAndSignatureFilesAreReadStrictly) {
     EXPECT_EQ(DecodePublicKey(QString::fromLatin1(maker.publicKey.toBase64())), maker.publicKey);
     EXPECT_EQ(DecodePublicKey(QString::fromLatin1(maker.publicKey.toHex())), maker.publicKey);
     EXPECT_EQ(DecodePublicKey(QString::fromLatin1(maker.publicKey.toHex().toUpper())), maker.publicKey);
-    EXPECT_EQ(DecodePublicKey(QStringLiteral("  ") + QString::fromLatin1(maker.publicKey.toBase64()) + QStringLiteral("\n")),
-              maker.publicKey);
+    EXPECT_EQ(
+        DecodePublicKey(QStringLiteral("  ") + QString::fromLatin1(maker.publicKey.toBase64()) + QStringLiteral("\n")),
+        maker.publicKey);
     EXPECT_TRUE(DecodePublicKey(QString()).isEmpty());
     EXPECT_TRUE(DecodePublicKey(QString::fromLatin1(maker.secretKey.toBase64())).isEmpty()) << "wrong length";
     EXPECT_TRUE(DecodePublicKey(QStringLiteral("not a key at all!")).isEmpty());
@@ -155,9 +159,17 @@ TEST(UpdateVersions, CompareNumberByNumber) {
         int sign;
     };
     const Case cases[] = {
-        {"1.0.0", "1.0.0", 0},    {"1.0", "1.0.0.0", 0},  {"1.0.1", "1.0.0", 1}, {"1.0.0", "1.0.1", -1},
-        {"1.10.0", "1.9.9", 1},   {"2", "1.99.99", 1},     {"1.0.0.1", "1.0.0", 1}, {"010.0", "9.0", 1},
-        {"x", "1.0", -1},         {"1.0", "", 1},          {"", "", 0},
+        {"1.0.0", "1.0.0", 0},
+        {"1.0", "1.0.0.0", 0},
+        {"1.0.1", "1.0.0", 1},
+        {"1.0.0", "1.0.1", -1},
+        {"1.10.0", "1.9.9", 1},
+        {"2", "1.99.99", 1},
+        {"1.0.0.1", "1.0.0", 1},
+        {"010.0", "9.0", 1},
+        {"x", "1.0", -1},
+        {"1.0", "", 1},
+        {"", "", 0},
     };
     for (const Case &c : cases) {
         const int r = CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b));
@@ -175,9 +187,9 @@ TEST(UpdateArchive, MemberNamesThatLeaveTheFolderAreRefused) {
         bool ok;
     };
     const Case cases[] = {
-        {"quenbypc", true},       {"lib/libx.so.1", true}, {"./quenbypc", true},   {"share/", true},
-        {"a..b", true},           {"/etc/passwd", false},  {"../quenbypc", false}, {"lib/../../x", false},
-        {"lib/..", false},        {"", false},             {"a\\b", false},        {"a\nb", false},
+        {"quenbypc", true},     {"lib/libx.so.1", true}, {"./quenbypc", true},   {"share/", true},  {"a..b", true},
+        {"/etc/passwd", false}, {"../quenbypc", false},  {"lib/../../x", false}, {"lib/..", false}, {"", false},
+        {"a\\b", false},        {"a\nb", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ArchiveMemberProblem(QString::fromLatin1(c.name)).isEmpty(), c.ok) << c.name;

@@ -65,18 +65,21 @@ public:
     // Points "current" at a version folder, relative as an install makes it.
     void link(const QString &folder) {
         QFile::remove(path(QStringLiteral("current")));
-        ::symlink(QFile::encodeName(folder).constData(), QFile::encodeName(path(QStringLiteral("current"))).constData());
+        ::symlink(QFile::encodeName(folder).constData(),
+                  QFile::encodeName(path(QStringLiteral("current"))).constData());
     }
     QString path(const QString &name) const { return QDir(dir_.path()).filePath(name); }
     QString program(const QString &version) const {
         return path(VersionFolderName(version) + QStringLiteral("/quenbypc"));
     }
     // The folder "current" points at.
-    QString current() const { return QFileInfo(path(QStringLiteral("current"))).symLinkTarget().section(QLatin1Char('/'), -1); }
+    QString current() const {
+        return QFileInfo(path(QStringLiteral("current"))).symLinkTarget().section(QLatin1Char('/'), -1);
+    }
     // Every entry of the root, hidden ones too.
     QStringList entries() const {
-        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                                           QDir::Name);
+        return QDir(dir_.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
 private:
@@ -102,7 +105,9 @@ struct UpdateRun {
         bar.setMaximum(1000);
         QObject::connect(&bar, &QProgressBar::valueChanged, [this](int v) { highest = std::max(highest, v); });
     }
-    StartupUpdate::Outcome run(const QString &version = QStringLiteral("1.0.0")) { return QCoro::waitFor(step.run(version)); }
+    StartupUpdate::Outcome run(const QString &version = QStringLiteral("1.0.0")) {
+        return QCoro::waitFor(step.run(version));
+    }
 
     bool lockHeld = false;
     FakeSingleInstance instance{&lockHeld};
@@ -125,7 +130,9 @@ protected:
         sim_ = nullptr;
     }
     void SetUp() override { config_ = Config::load(sim_->configFile); }
-    void mode(const char *m) { ASSERT_TRUE(sim_->control(QStringLiteral("/_sim/update"), {{QStringLiteral("mode"), QString::fromLatin1(m)}})); }
+    void mode(const char *m) {
+        ASSERT_TRUE(sim_->control(QStringLiteral("/_sim/update"), {{QStringLiteral("mode"), QString::fromLatin1(m)}}));
+    }
     UpdateCheckResult check(const Config &config, const QString &version = QStringLiteral("1.0.0")) {
         UpdateCheck c(config);
         return QCoro::waitFor(c.run(version));
@@ -216,11 +223,13 @@ TEST_F(UpdateAgainstSim, PackageManagersInstallIsNotReplacedButTheStoreIsTold) {
     QTemporaryDir system;
     const QString program = QDir(system.path()).filePath(QStringLiteral("usr/bin/quenbypc"));
     ASSERT_TRUE(writeFile(program, "#!/bin/sh\n", true));
-    const QStringList before = QDir(QFileInfo(program).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList before =
+        QDir(QFileInfo(program).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     FakeMessageBoxPresenter boxes;
     UpdateRun run(config_, program);
     EXPECT_EQ(run.run(), StartupUpdate::Outcome::Continue);
-    EXPECT_EQ(QDir(QFileInfo(program).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(QDir(QFileInfo(program).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              before);
     EXPECT_EQ(QDir(system.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("usr")});
     EXPECT_TRUE(run.launcher->started.isEmpty());
@@ -258,8 +267,8 @@ public:
 // Packs `members` of `folder` with tar's own options (e.g. -P to keep "/" and "..").
 bool pack(const QString &archive, const QString &folder, const QStringList &members, const QStringList &options = {}) {
     QProcess tar;
-    tar.start(QStringLiteral("tar"), QStringList{QStringLiteral("-czf"), archive} + options
-                                         + QStringList{QStringLiteral("-C"), folder} + members);
+    tar.start(QStringLiteral("tar"), QStringList{QStringLiteral("-czf"), archive} + options +
+                                         QStringList{QStringLiteral("-C"), folder} + members);
     return tar.waitForFinished(20000) && tar.exitCode() == 0;
 }
 

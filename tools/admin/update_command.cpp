@@ -109,8 +109,8 @@ int sign(const QStringList &args, QTextStream &out, QTextStream &err) {
     const QDir dir = archive.absoluteDir();
     const QString descriptionFile = dir.filePath(QStringLiteral("quenbypc.inf"));
     const QString signatureFile = descriptionFile + QStringLiteral(".sig");
-    if (signature.isEmpty() || !writeAll(descriptionFile, description, err)
-        || !writeAll(signatureFile, update::EncodeSignature(signature), err))
+    if (signature.isEmpty() || !writeAll(descriptionFile, description, err) ||
+        !writeAll(signatureFile, update::EncodeSignature(signature), err))
         return 1;
     out << descriptionFile << '\n' << signatureFile << '\n';
     return 0;
@@ -121,8 +121,8 @@ int verify(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.size() != 3)
         return usage(err);
     QByteArray description, signatureFile;
-    if (!readAll(args.at(0), description, update::kMaxDescriptionBytes, err)
-        || !readAll(args.at(1), signatureFile, update::kMaxSignatureBytes, err))
+    if (!readAll(args.at(0), description, update::kMaxDescriptionBytes, err) ||
+        !readAll(args.at(1), signatureFile, update::kMaxSignatureBytes, err))
         return 1;
     const QByteArray publicKey = readKey(args.at(2), 32);
     if (publicKey.isEmpty()) {
