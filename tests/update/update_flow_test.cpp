@@ -205,6 +205,27 @@ TEST_F(UpdateAgainstSim, SignedUpdateIsInstalledBesideTheOldVersionAndStarted) {
     EXPECT_EQ(run.highest, 1000) << "the bar counts the whole archive";
 }
 
+TEST_F(UpdateAgainstSim, WhatACrashedAttemptLeftIsReplacedByTheNextOne) {
+    mode("new");
+    InstallRoot root;
+    // A crash while downloading, while unpacking, after moving the folder into place and
+    // while making the new link: the old version is still current.
+    ASSERT_TRUE(writeFile(root.path(QStringLiteral(".update-1.1.0.tar.gz")), "half an archive"));
+    ASSERT_TRUE(
+        writeFile(root.path(QStringLiteral(".update-1.1.0.partial/quenbypc")), "#!/bin/sh\necho partial\n", true));
+    ASSERT_TRUE(writeFile(root.path(QStringLiteral("quenbypc-1.1.0/quenbypc")), "#!/bin/sh\necho stale\n", true));
+    ASSERT_EQ(::symlink("quenbypc-1.1.0", QFile::encodeName(root.path(QStringLiteral(".current.new"))).constData()), 0);
+    EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.0.0"));
+    EXPECT_EQ(runProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.0.0"));
+
+    UpdateRun run(config_, root.program(QStringLiteral("1.0.0")));
+    EXPECT_EQ(run.run(), StartupUpdate::Outcome::Restart);
+    EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.1.0"));
+    EXPECT_EQ(runProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.1.0"));
+    EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.0.0"),
+                                           QStringLiteral("quenbypc-1.1.0")}));
+}
+
 TEST_F(UpdateAgainstSim, RefusedUpdatesLeaveTheOldVersionCurrent) {
     for (const char *m : {"tampered", "badsig", "short", "down", "none"}) {
         mode(m);
