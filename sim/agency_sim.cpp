@@ -33,7 +33,8 @@ QString SimOptions::usage() {
     return QStringLiteral(
         "Usage: agency-sim --state DIR [--listen ADDR] [--dispatch-port N] [--http-port N]\n"
         "                  [--https-port N] [--write-client-config FILE] [--journal FILE]\n"
-        "                  [--speed FACTOR]\n"
+        "                  [--speed FACTOR] [--update-archive FILE] [--update-version V]\n"
+        "                  [--update-secret-key FILE]\n"
         "\n"
         "Plays every remote party of quenbypc on this machine: the dispatch server, the maker's,\n"
         "order and history web servers, geocoding, road-name search, safe numbers, the map page,\n"
@@ -47,6 +48,12 @@ QString SimOptions::usage() {
         "  --write-client-config FILE  write the quenbypc.conf that points the program here\n"
         "  --journal FILE              append every received line and request as JSON lines\n"
         "  --speed FACTOR              run the order life this many times faster (default 1)\n"
+        "  --update-archive FILE       the .tar.gz the update server offers (default: a demo program\n"
+        "                              packed at start)\n"
+        "  --update-version V          the version it offers (default 1.1.0)\n"
+        "  --update-secret-key FILE    the Ed25519 secret key (base64 or hex) the description is\n"
+        "                              signed with (default: a test key made in the state folder;\n"
+        "                              the written quenbypc.conf holds its public key)\n"
         "\n"
         "When listening it prints one line: agency-sim ready dispatch=<port> http=<port> https=<port>\n"
         "SIGTERM or SIGINT ends it cleanly.\n"
@@ -67,7 +74,11 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions &out, QString &e
     const QCommandLineOption config(QStringLiteral("write-client-config"), {}, QStringLiteral("FILE"));
     const QCommandLineOption journal(QStringLiteral("journal"), {}, QStringLiteral("FILE"));
     const QCommandLineOption speed(QStringLiteral("speed"), {}, QStringLiteral("FACTOR"));
-    p.addOptions({help, state, listen, dport, hport, sport, config, journal, speed});
+    const QCommandLineOption updateArchive(QStringLiteral("update-archive"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption updateVersion(QStringLiteral("update-version"), {}, QStringLiteral("V"));
+    const QCommandLineOption updateKey(QStringLiteral("update-secret-key"), {}, QStringLiteral("FILE"));
+    p.addOptions({help, state, listen, dport, hport, sport, config, journal, speed, updateArchive, updateVersion,
+                  updateKey});
     helpOnly = false;
     if (!p.parse(arguments)) {
         error = p.errorText();
@@ -98,6 +109,9 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions &out, QString &e
     }
     out.clientConfig = p.value(config);
     out.journal = p.value(journal);
+    out.updateArchive = p.value(updateArchive);
+    out.updateVersion = p.value(updateVersion);
+    out.updateSecretKey = p.value(updateKey);
     if (p.isSet(speed)) {
         bool ok = false;
         out.speed = p.value(speed).toDouble(&ok);
@@ -151,6 +165,10 @@ bool AgencySim::start(QString &error) {
     dispatch_ = std::make_unique<DispatchServer>(*state_, behaviour_, journal_);
     actions_ = std::make_unique<WebActions>(*state_, keys_);
     services_ = std::make_unique<PublicServices>(*state_, keys_, options_.stateDir);
+    if (!services_->updateFeed().prepare(options_.stateDir,
+                                         {options_.updateArchive, options_.updateVersion, options_.updateSecretKey},
+                                         error))
+        return false;
     router_ = std::make_unique<WebRouter>(*state_, behaviour_, journal_, *dispatch_, *actions_, *services_);
     http_ = std::make_unique<HttpFront>(*router_, false);
     https_ = std::make_unique<HttpFront>(*router_, true);
@@ -227,6 +245,8 @@ bool AgencySim::writeClientConfig(const QString &file) const {
     c.setGeocodeKey(keys_.geocodeKey);
     c.setMapKey(keys_.mapKey);
     c.setRoadSearchKey(keys_.roadSearchKey);
+    if (services_)
+        c.setUpdatePublicKey(services_->updateFeed().publicKeyText());
     if (!behaviour_.callerIdSocket.isEmpty()) {
         c.setCallerIdSource(QStringLiteral("socket"));
         c.setCallerIdSocket(behaviour_.callerIdSocket);

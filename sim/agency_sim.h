@@ -31,6 +31,9 @@ struct SimOptions {
     QString clientConfig; // quenbypc.conf to write, or empty
     QString journal;      // JSON-lines journal, or empty
     double speed = 1.0;
+    QString updateArchive;   // the archive the update server offers, or empty: one made at start
+    QString updateVersion;   // the version it offers, or empty: the default new version
+    QString updateSecretKey; // the signing key file, or empty: the test key of the state folder
 
     // Reads the command line; on a mistake returns false with `error` set.
     static bool parse(const QStringList &arguments, SimOptions &out, QString &error, bool &helpOnly);

@@ -25,7 +25,6 @@ const QString kSafe = QStringLiteral("/ansim/index.f.php");
 const QString kSafeAssign = QStringLiteral("/ansim1/index_assign.jsp");
 const QString kSafeRelease = QStringLiteral("/ansim1/index2.jsp");
 const QString kMap = QStringLiteral("/api/daum/dmap.html");
-const QString kUpdate = QStringLiteral("/velmora/quenbypc/quenbypc.inf");
 const QString kSupport = QStringLiteral("/seetrol/default.html");
 
 QString digitsOf(const QString &s) {
@@ -99,7 +98,7 @@ PublicServices::PublicServices(AgencyState &state, const SimKeys &keys, const QS
 
 bool PublicServices::handlesPath(const QString &path) const {
     return path == kGeocode || path == kRoad || path == kSafe || path == kSafeAssign || path == kSafeRelease
-        || path == kMap || path == kUpdate || path == kSupport;
+        || path == kMap || path == kSupport || updateFeed_.handlesPath(path);
 }
 
 WebReply PublicServices::handle(const QString &path, const FormItems &items, QString *service) {
@@ -123,9 +122,9 @@ WebReply PublicServices::handle(const QString &path, const FormItems &items, QSt
         *service = QStringLiteral("map");
         return mapPage();
     }
-    if (path == kUpdate) {
+    if (updateFeed_.handlesPath(path)) {
         *service = QStringLiteral("update");
-        return updateDescription();
+        return updateFeed_.handle(path);
     }
     *service = QStringLiteral("support");
     return WebReply::text(QStringLiteral("<!DOCTYPE html><html lang=\"ko\"><head><meta charset=\"utf-8\">"
@@ -298,9 +297,3 @@ WebReply PublicServices::safeNumberFallback(const QString &path, const FormItems
     return json({{QStringLiteral("RESULT"), released ? QStringLiteral("1") : QStringLiteral("0")}}, violations);
 }
 
-WebReply PublicServices::updateDescription() const {
-    QFile custom(QDir(stateDir_).filePath(QStringLiteral("update/quenbypc.inf")));
-    if (custom.open(QIODevice::ReadOnly))
-        return WebReply::text(custom.readAll(), "text/plain; charset=utf-8");
-    return WebReply::text(QByteArrayLiteral("[update]\nversion=1.0.0\nfiles=0\n"), "text/plain; charset=utf-8");
-}

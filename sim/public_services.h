@@ -5,6 +5,7 @@
 // description file and the remote-support page. All answer from the seed data.
 
 #include "form_body.h"
+#include "update_feed.h"
 #include "web_reply.h"
 
 #include <QString>
@@ -20,15 +21,17 @@ public:
     // `service` receives the name under which misbehaviour switches apply.
     WebReply handle(const QString &path, const FormItems &items, QString *service);
 
+    UpdateFeed &updateFeed() { return updateFeed_; }
+
 private:
     WebReply geocode(const FormItems &items);
     WebReply roadSearch(const FormItems &items);
     WebReply safeNumber(const FormItems &items);
     WebReply safeNumberFallback(const QString &path, const FormItems &items);
     WebReply mapPage() const;
-    WebReply updateDescription() const;
 
     AgencyState &state_;
     SimKeys keys_;
     QString stateDir_;
+    UpdateFeed updateFeed_;
 };

@@ -193,6 +193,9 @@ QString WebRouter::controlHelp() {
         "                                    payment type reported at the door\n"
         "  /_sim/callerid socket=PATH        the program's caller-ID socket (the written client\n"
         "                                    configuration sets one beside itself)\n"
+        "  /_sim/update mode=M               the update server: none (no new version) | new | tampered\n"
+        "                                    (archive differs) | badsig (wrong key) | short (download\n"
+        "                                    stops half-way) | down (503)\n"
         "  /_sim/call number=N [block=B] [line=L]\n"
         "                                    ring a call into the program through that socket\n");
 }
@@ -363,6 +366,13 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
             return controlReply(false, QStringLiteral("socket is required"));
         behaviour_.callerIdSocket = val("socket");
         return controlReply(true, {});
+    }
+    if (path == QLatin1String("/_sim/update")) {
+        UpdateFeed::Mode mode;
+        if (!UpdateFeed::modeByName(itemValue(items, QStringLiteral("mode")), mode))
+            return controlReply(false, QStringLiteral("mode must be none, new, tampered, badsig, short or down"));
+        services_.updateFeed().setMode(mode);
+        return controlReply(true, {}, {{QStringLiteral("version"), services_.updateFeed().newVersion()}});
     }
     if (path == QLatin1String("/_sim/call"))
         return ringCall(val("number"), has("block") ? val("block") : QStringLiteral("0"),

@@ -37,6 +37,7 @@
 #include "settings/grid_layout_dialog.h"
 #include "ui_common/message_box.h"
 #include "app/startup_probe.h"
+#include "app/startup_update.h"
 #include "app/store_tools_bar.h"
 #include "platform/url_opener.h"
 #include "settings/store_info_dialog.h"
@@ -51,6 +52,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
@@ -745,10 +748,15 @@ void MainWindow::onShown() {
 }
 
 void MainWindow::onActivated() {
-    // Updates are not checked yet: every activation takes the "no new version" path.
-    // The login and the initialisation after it run once per run of the program, so
-    // Timer1 is armed only before the first login.
-    if (loginStarted_ || loginTimer_->isActive())
+    // The first activation checks for a new version in the background; nothing else
+    // starts until it is done. The login and the initialisation after it run once per run
+    // of the program, so Timer1 is armed only before the first login.
+    if (!updateChecked_) {
+        updateChecked_ = true;
+        runStartupUpdate();
+        return;
+    }
+    if (updateRunning_ || loginStarted_ || loginTimer_->isActive())
         return;
     if (!geoToTm128_) {
         geoToTm128_ = std::make_unique<GeoConverter>(GeoConverter::GeoToTm128());
@@ -757,6 +765,29 @@ void MainWindow::onActivated() {
     loginTimer_->start();
     step(QStringLiteral("activated"));
     ReportStartupStage(QStringLiteral("armed"));
+}
+
+QCoro::Task<> MainWindow::runStartupUpdate() {
+    QPointer<MainWindow> self(this);
+    if (!pgb_update) {
+        pgb_update = new QProgressBar(this);
+        pgb_update->setObjectName(QStringLiteral("pgb_update"));
+        pgb_update->setAccessibleName(QStringLiteral("업데이트 진행"));
+        pgb_update->hide();
+        statusBar()->addPermanentWidget(pgb_update);
+        startupUpdate_ = new StartupUpdate(ctx_.config, ctx_.singleInstance, this, pgb_update);
+    }
+    updateRunning_ = true;
+    const StartupUpdate::Outcome outcome = co_await startupUpdate_->run(QCoreApplication::applicationVersion());
+    if (!self)
+        co_return;
+    updateRunning_ = false;
+    if (outcome == StartupUpdate::Outcome::Restart) {
+        step(QStringLiteral("update restart"));
+        close();
+        co_return;
+    }
+    onActivated();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event) {

@@ -59,6 +59,8 @@ class QSplitter;
 class QWidget;
 class QVBoxLayout;
 class GeoConverter;
+class QProgressBar;
+class StartupUpdate;
 class TableViewLayoutTarget;
 
 class MainWindow : public QMainWindow {
@@ -166,6 +168,9 @@ private:
     void resendUndispatched();
     void onShown();
     void onActivated();
+    // The update check of the first activation; the start goes on (or the window closes
+    // for the new version) when it is done.
+    QCoro::Task<> runStartupUpdate();
     QCoro::Task<> runLoginAndStart();
     QCoro::Task<LoginOutcome> openLoginWindow();
     void placeFloatingPanels();
@@ -234,6 +239,10 @@ private:
 
     bool shownOnce_ = false;
     bool loginStarted_ = false;
+    bool updateChecked_ = false; // the update check has been started once
+    bool updateRunning_ = false; // ... and has not finished yet
+    QProgressBar *pgb_update = nullptr;
+    StartupUpdate *startupUpdate_ = nullptr;
     bool closeQueryDone_ = false;
     bool closeDone_ = false;
     std::optional<QCoro::Task<>> endNotice_;

@@ -11,14 +11,28 @@
 #include "core/paths.h"
 #include "core/store_errors.h"
 #include "ui_common/message_box.h"
+#include "update/program_launcher.h"
 #include "web/web_client.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 namespace {
 
 const QString kStoreCaption = QStringLiteral("자료 파일");
+// How long a copy started by an update waits for the updating copy to end.
+constexpr qint64 kAfterUpdateWaitMs = 30000;
+
+// The copy that installed an update starts this one and then closes (saving its tables);
+// the lock is free once it has ended.
+void waitForUpdatingCopy(SingleInstance &instance) {
+    QElapsedTimer waited;
+    waited.start();
+    while (instance.isHeld() && waited.elapsed() < kAfterUpdateWaitMs)
+        QThread::msleep(100);
+}
 
 } // namespace
 
@@ -28,6 +42,8 @@ int RunProgram(QApplication &app) {
     Paths::useOwnerOnlyFiles();
     // A second copy started while one runs ends at once, showing nothing.
     FileLockSingleInstance instance;
+    if (app.arguments().contains(update::kAfterUpdateArgument))
+        waitForUpdatingCopy(instance);
     if (instance.isHeld())
         return 0;
 

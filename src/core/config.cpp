@@ -22,6 +22,7 @@ Config Config::load(const QString &file) {
     c.geocodeKey_ = s.value(QStringLiteral("keys/geocode_key")).toString();
     c.mapKey_ = s.value(QStringLiteral("keys/map_key")).toString();
     c.roadSearchKey_ = s.value(QStringLiteral("keys/roadsearch_key")).toString();
+    c.updatePublicKey_ = s.value(QStringLiteral("keys/update_public_key")).toString().trimmed();
     c.setSystemClock_ = s.value(QStringLiteral("system/set_system_clock"), false).toBool();
     c.callerIdSource_ = s.value(QStringLiteral("callerid/source"), c.callerIdSource_).toString().trimmed().toLower();
     c.callerIdPort_ = s.value(QStringLiteral("callerid/port")).toString().trimmed();
@@ -45,6 +46,8 @@ bool Config::save(const QString &file) const {
     s.setValue(QStringLiteral("keys/geocode_key"), geocodeKey_);
     s.setValue(QStringLiteral("keys/map_key"), mapKey_);
     s.setValue(QStringLiteral("keys/roadsearch_key"), roadSearchKey_);
+    if (!updatePublicKey_.isEmpty())
+        s.setValue(QStringLiteral("keys/update_public_key"), updatePublicKey_);
     s.setValue(QStringLiteral("system/set_system_clock"), setSystemClock_);
     s.setValue(QStringLiteral("callerid/source"), callerIdSource_);
     s.setValue(QStringLiteral("callerid/port"), callerIdPort_);

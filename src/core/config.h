@@ -9,7 +9,8 @@
 //   [endpoints]  <role>.<port> = host:port                  -- e.g. order.80 = 127.0.0.1:8080
 //   [tls]        ca_file = PEM file trusted for TLS servers (empty: the system store)
 //   [keys]       request_key_addend, trace_no_addend, geocode_key, map_key,
-//                roadsearch_key (the road-name search service's approval key)
+//                roadsearch_key (the road-name search service's approval key),
+//                update_public_key (the maker's Ed25519 key for signed updates, base64 or hex)
 //   [system]     set_system_clock = false
 //   [callerid]   source = none | modem | socket; port, speed (the modem's serial port and
 //                speed); socket (the local socket's file name, relative names in the
@@ -63,6 +64,11 @@ public:
     QString roadSearchKey() const { return roadSearchKey_; }
     void setRoadSearchKey(const QString &k) { roadSearchKey_ = k; }
 
+    // The maker's public key that every update description must be signed with; shipped
+    // with the program, never fetched.
+    QString updatePublicKey() const { return updatePublicKey_; }
+    void setUpdatePublicKey(const QString &k) { updatePublicKey_ = k; }
+
     bool setSystemClock() const { return setSystemClock_; }
     void setSetSystemClock(bool v) { setSystemClock_ = v; }
 
@@ -92,6 +98,7 @@ private:
     QString geocodeKey_;
     QString mapKey_;
     QString roadSearchKey_;
+    QString updatePublicKey_;
     bool setSystemClock_ = false;
     QString callerIdSource_ = QStringLiteral("none");
     QString callerIdPort_;

@@ -11,6 +11,7 @@ int runInitials(const QStringList &args, QTextStream &out, QTextStream &err);
 int runGeo(const QStringList &args, QTextStream &out, QTextStream &err);
 int runPhoneCheck(const QStringList &args, QTextStream &out, QTextStream &err);
 int runRequestKey(const QStringList &args, QTextStream &out, QTextStream &err);
+int runUpdate(const QStringList &args, QTextStream &out, QTextStream &err);
 
 // The whole usage text, also printed for an unknown subcommand.
 QString adminUsage();

@@ -40,6 +40,8 @@ int main(int argc, char **argv) {
         rc = runPhoneCheck(args, out, err);
     else if (cmd == QLatin1String("request-key"))
         rc = runRequestKey(args, out, err);
+    else if (cmd == QLatin1String("update"))
+        rc = runUpdate(args, out, err);
     else
         err << adminUsage();
     out.flush();

@@ -1,0 +1,78 @@
+#include "app/startup_update.h"
+
+#include "platform/single_instance.h"
+#include "update/install_layout.h"
+#include "update/update_check.h"
+#include "update/update_installer.h"
+
+#include "core/logs.h"
+#include "ui_common/message_box.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QProgressBar>
+
+using namespace update;
+
+StartupUpdate::StartupUpdate(const Config &config, SingleInstance &instance, QObject *owner, QProgressBar *progress)
+    : QObject(owner), config_(config), instance_(instance), progress_(progress),
+      programFile_(QCoreApplication::applicationFilePath()), launcher_(std::make_unique<DetachedProgramLauncher>()) {}
+
+StartupUpdate::~StartupUpdate() = default;
+
+QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
+    QPointer<StartupUpdate> self(this);
+    UpdateCheck check(config_);
+    const UpdateCheckResult found = co_await check.run(currentVersion);
+    if (!self || found.code != UpdateCode::NewVersion || !found.description)
+        co_return Outcome::Continue;
+
+    const InstallLayout layout = InstallLayout::detect(programFile_);
+    if (!layout.selfUpdating) {
+        WriteInfoLog(
+            QStringLiteral("update: version %1 is available; this install is the package manager's and is not replaced")
+                .arg(found.description->version));
+        tellNewVersion(found.description->version);
+        co_return Outcome::Continue;
+    }
+    // Only one copy may replace the files; a copy that cannot hold the lock leaves it.
+    if (!instance_.acquire()) {
+        WriteInfoLog(QStringLiteral("update: another copy holds the lock; version %1 not installed")
+                         .arg(found.description->version));
+        co_return Outcome::Continue;
+    }
+    progress_->setRange(0, 1000);
+    progress_->setValue(0);
+    progress_->setFormat(QStringLiteral("새 버전 %1 받는 중 %p%").arg(found.description->version));
+    progress_->show();
+    UpdateInstaller installer(layout);
+    // The bar counts in thousandths: an archive may be larger than an int counts.
+    connect(&installer, &UpdateInstaller::progress, this, [this](qint64 received, qint64 total) {
+        progress_->setValue(total > 0 ? static_cast<int>(received * 1000 / total) : 0);
+    });
+    const InstallResult installed = co_await installer.install(*found.description, found.archiveUrl);
+    if (!self)
+        co_return Outcome::Continue;
+    progress_->hide();
+    if (!installed.ok) {
+        WriteInfoLog(QStringLiteral("update: version %1 not installed, the running version stays: %2")
+                         .arg(found.description->version, installed.error));
+        co_return Outcome::Continue;
+    }
+    WriteInfoLog(
+        QStringLiteral("update: version %1 installed in %2").arg(found.description->version, installed.program));
+    if (!launcher_->startDetached(installed.program, RestartArguments(QCoreApplication::arguments()),
+                                  QDir::currentPath())) {
+        // The new version is current and starts next time; this run goes on.
+        WriteInfoLog(QStringLiteral("update: %1 could not be started").arg(installed.program));
+        co_return Outcome::Continue;
+    }
+    co_return Outcome::Restart;
+}
+
+void StartupUpdate::tellNewVersion(const QString &version) {
+    ShowMessageBox(
+        QStringLiteral("업데이트"), 1,
+        QStringLiteral("새 버전(%1)이 있습니다.\n패키지 관리자로 프로그램을 업데이트해 주세요.").arg(version));
+}

@@ -1,0 +1,149 @@
+#include "update/update_check.h"
+
+#include "core/logs.h"
+#include "web/reply_limit.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <chrono>
+
+namespace update {
+
+namespace {
+
+struct Fetched {
+    bool connected = false; // an HTTP answer of any kind came back
+    int status = 0;
+    QByteArray body;
+    QString error;
+};
+
+QCoro::Task<Fetched> fetch(QNetworkAccessManager *manager, QUrl url, qint64 cap) {
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, kUpdateUserAgent);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
+    QPointer<QNetworkReply> reply = manager->get(request);
+    QPointer<web::ReplyLimit> limit = new web::ReplyLimit(reply.data(), cap); // owned by the reply
+    const bool finished = co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(kUpdateTimeoutMs));
+    Fetched out;
+    if (!reply) {
+        out.error = QStringLiteral("request cancelled");
+        co_return out;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (limit && limit->oversize()) {
+        out.connected = true;
+        out.error = limit->oversizeText();
+    } else if (!finished) {
+        reply->abort();
+        out.error = QStringLiteral("timed out after %1 ms").arg(kUpdateTimeoutMs);
+    } else if (status.isValid()) {
+        out.connected = true;
+        out.status = status.toInt();
+        out.body = limit ? limit->take() : reply->readAll();
+        if (out.status != 200)
+            out.error = QStringLiteral("HTTP %1").arg(out.status);
+    } else {
+        out.error = reply->errorString();
+    }
+    reply->deleteLater();
+    co_return out;
+}
+
+} // namespace
+
+UpdateCheck::UpdateCheck(const Config &config, QObject *parent)
+    : QObject(parent), config_(config), manager_(new QNetworkAccessManager(this)) {}
+
+QUrl UpdateCheck::descriptionUrl(const Config &config) {
+    const Endpoint e = config.resolve(QStringLiteral("update"), 80);
+    if (e.host.isEmpty())
+        return {};
+    QUrl url;
+    url.setScheme(e.scheme());
+    url.setHost(e.host);
+    if (e.port != (e.tls ? 443 : 80))
+        url.setPort(e.port);
+    url.setPath(kDescriptionPath);
+    return url;
+}
+
+QCoro::Task<UpdateCheckResult> UpdateCheck::run(QString currentVersion) {
+    UpdateCheckResult result = co_await check(currentVersion);
+    if (result.code != UpdateCode::NoNewVersion)
+        WriteInfoLog(QStringLiteral("update check: code %1: %2").arg(static_cast<int>(result.code)).arg(result.reason));
+    co_return result;
+}
+
+QCoro::Task<UpdateCheckResult> UpdateCheck::check(QString currentVersion) {
+    UpdateCheckResult result;
+    const QUrl url = descriptionUrl(config_);
+    if (url.isEmpty()) {
+        result.code = UpdateCode::NoConnection;
+        result.reason = QStringLiteral("no update host configured");
+        co_return result;
+    }
+    const QByteArray publicKey = DecodePublicKey(config_.updatePublicKey());
+
+    const Fetched description = co_await fetch(manager_, url, kMaxDescriptionBytes);
+    if (!description.connected) {
+        result.code = UpdateCode::NoConnection;
+        result.reason = QStringLiteral("%1: %2").arg(url.toString(), description.error);
+        co_return result;
+    }
+    result.code = UpdateCode::NotAvailable;
+    if (!description.error.isEmpty()) {
+        result.reason = QStringLiteral("description %1: %2").arg(url.toString(), description.error);
+        co_return result;
+    }
+    QUrl signatureUrl = url;
+    signatureUrl.setPath(url.path() + QStringLiteral(".sig"));
+    const Fetched signature = co_await fetch(manager_, signatureUrl, kMaxSignatureBytes);
+    if (!signature.connected || !signature.error.isEmpty()) {
+        result.reason = QStringLiteral("signature %1: %2").arg(signatureUrl.toString(), signature.error);
+        co_return result;
+    }
+    if (publicKey.isEmpty()) {
+        result.reason = QStringLiteral("no valid update public key configured; the description is not trusted");
+        co_return result;
+    }
+    const QByteArray sig = DecodeSignature(signature.body);
+    if (sig.isEmpty()) {
+        result.reason = QStringLiteral("signature file out of form");
+        co_return result;
+    }
+    if (!VerifyDescription(description.body, sig, publicKey)) {
+        result.reason = QStringLiteral("bad signature on the update description");
+        co_return result;
+    }
+    QString error;
+    std::optional<UpdateDescription> parsed = ParseDescription(description.body, &error);
+    if (!parsed) {
+        result.reason = QStringLiteral("description out of form: %1").arg(error);
+        co_return result;
+    }
+    if (!IsVersionText(currentVersion)) {
+        // A build without a version number is never replaced by whatever is published.
+        result.code = UpdateCode::NoNewVersion;
+        result.reason = QStringLiteral("the running program has no version number; not updated");
+        co_return result;
+    }
+    if (CompareVersions(parsed->version, currentVersion) <= 0) {
+        result.code = UpdateCode::NoNewVersion;
+        result.reason = QStringLiteral("version %1 is not newer than %2").arg(parsed->version, currentVersion);
+        co_return result;
+    }
+    result.code = UpdateCode::NewVersion;
+    result.archiveUrl = parsed->archiveUrl(url);
+    result.reason = QStringLiteral("new version %1 (running %2)").arg(parsed->version, currentVersion);
+    result.description = std::move(parsed);
+    co_return result;
+}
+
+} // namespace update

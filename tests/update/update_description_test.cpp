@@ -1,0 +1,208 @@
+#include "update/update_description.h"
+#include "update/update_installer.h"
+
+#include "core/config.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace update;
+
+namespace {
+
+const QByteArray kSha(64, 'a');
+
+QByteArray goodDescription() {
+    return QByteArrayLiteral("quenbypc-update 1\nversion=1.2.0\nurl=quenbypc-1.2.0.tar.gz\nsize=1234\nsha256=") + kSha +
+           '\n';
+}
+
+struct ParseCase {
+    const char *name;
+    QByteArray text;
+};
+
+} // namespace
+
+TEST(UpdateDescription, ReadsEveryFieldOfAGoodDescription) {
+    QString error;
+    const auto d = ParseDescription(goodDescription(), &error);
+    ASSERT_TRUE(d) << error.toStdString();
+    EXPECT_EQ(d->version, QStringLiteral("1.2.0"));
+    EXPECT_EQ(d->url, QStringLiteral("quenbypc-1.2.0.tar.gz"));
+    EXPECT_EQ(d->size, 1234);
+    EXPECT_EQ(d->sha256, kSha);
+    // The archive lies beside the description unless the description says otherwise.
+    EXPECT_EQ(d->archiveUrl(QUrl(QStringLiteral("http://h:81/velmora/quenbypc/quenbypc.inf"))),
+              QUrl(QStringLiteral("http://h:81/velmora/quenbypc/quenbypc-1.2.0.tar.gz")));
+    // The keys may come in any order; the last line need not end with LF.
+    const QByteArray reordered = QByteArrayLiteral("quenbypc-update 1\nsha256=") + kSha +
+                                 QByteArrayLiteral("\nsize=1234\nurl=http://maker.example/a.tar.gz\nversion=2");
+    const auto r = ParseDescription(reordered, &error);
+    ASSERT_TRUE(r) << error.toStdString();
+    EXPECT_EQ(r->archiveUrl(QUrl(QStringLiteral("http://h/x.inf"))),
+              QUrl(QStringLiteral("http://maker.example/a.tar.gz")));
+}
+
+TEST(UpdateDescription, WhatTheMakersToolWritesReadsBackTheSame) {
+    UpdateDescription d;
+    d.version = QStringLiteral("3.4.5.6");
+    d.url = QStringLiteral("quenbypc-3.4.5.6.tar.gz");
+    d.size = 99;
+    d.sha256 = QByteArray(64, 'f');
+    const auto back = ParseDescription(FormatDescription(d));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->version, d.version);
+    EXPECT_EQ(back->url, d.url);
+    EXPECT_EQ(back->size, d.size);
+    EXPECT_EQ(back->sha256, d.sha256);
+}
+
+TEST(UpdateDescription, RefusesEverythingOutOfForm) {
+    const QByteArray good = goodDescription();
+    auto replaced = [&](const char *from, const QByteArray &to) {
+        QByteArray t = good;
+        return t.replace(from, to);
+    };
+    const ParseCase cases[] = {
+        {"empty", QByteArray()},
+        {"no header", good.mid(good.indexOf('\n') + 1)},
+        {"other format version", replaced("quenbypc-update 1", "quenbypc-update 2")},
+        {"blank line", replaced("\nsize=", "\n\nsize=")},
+        {"CRLF", replaced("\n", "\r\n")},
+        {"comment", replaced("\nsize=", "\n# note\nsize=")},
+        {"unknown key", good + "extra=1\n"},
+        {"key twice", good + "size=1234\n"},
+        {"no version", replaced("version=1.2.0\n", "")},
+        {"no url", replaced("url=quenbypc-1.2.0.tar.gz\n", "")},
+        {"no size", replaced("size=1234\n", "")},
+        {"no sha256", good.left(good.indexOf("sha256="))},
+        {"version with letters", replaced("1.2.0\n", "1.2.0b\n")},
+        {"version with five parts", replaced("1.2.0\n", "1.2.0.0.1\n")},
+        {"empty version", replaced("version=1.2.0", "version=")},
+        {"size zero", replaced("size=1234", "size=0")},
+        {"negative size", replaced("size=1234", "size=-5")},
+        {"size with sign", replaced("size=1234", "size=+5")},
+        {"size above the cap", replaced("size=1234", QByteArray::number(kMaxArchiveBytes + 1).prepend("size="))},
+        {"size not a number", replaced("size=1234", "size=12a")},
+        {"short digest", replaced(kSha.constData(), QByteArray(63, 'a'))},
+        {"upper-case digest", replaced(kSha.constData(), QByteArray(64, 'A'))},
+        {"digest not hex", replaced(kSha.constData(), QByteArray(64, 'g'))},
+        {"url with a blank", replaced("url=quenbypc-1.2.0.tar.gz", "url=a b.tar.gz")},
+        {"url of another scheme", replaced("url=quenbypc-1.2.0.tar.gz", "url=file:///etc/passwd")},
+        {"empty url", replaced("url=quenbypc-1.2.0.tar.gz", "url=")},
+        {"line too long", replaced("url=quenbypc-1.2.0.tar.gz", "url=" + QByteArray(kMaxLineChars, 'a'))},
+        {"NUL byte", replaced("size=1234", QByteArray("size=12\0"
+                                                      "34",
+                                                      10))},
+        {"oversize", good + QByteArray(kMaxDescriptionBytes, 'x')},
+    };
+    for (const ParseCase &c : cases) {
+        QString error;
+        EXPECT_FALSE(ParseDescription(c.text, &error)) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+    }
+}
+
+TEST(UpdateSignature, OnlyTheMakersKeyOverTheExactBytesVerifies) {
+    const KeyPair maker = GenerateKeyPair();
+    const KeyPair other = GenerateKeyPair();
+    ASSERT_EQ(maker.publicKey.size(), 32);
+    ASSERT_EQ(maker.secretKey.size(), 64);
+    const QByteArray text = goodDescription();
+    const QByteArray signature = SignDescription(text, maker.secretKey);
+    ASSERT_EQ(signature.size(), 64);
+
+    EXPECT_TRUE(VerifyDescription(text, signature, maker.publicKey));
+    // The signature file round trip.
+    EXPECT_EQ(DecodeSignature(EncodeSignature(signature)), signature);
+    EXPECT_TRUE(VerifyDescription(text, DecodeSignature(EncodeSignature(signature)), maker.publicKey));
+
+    QByteArray changed = text;
+    changed.replace("size=1234", "size=1235");
+    EXPECT_FALSE(VerifyDescription(changed, signature, maker.publicKey)) << "changed description";
+    EXPECT_FALSE(VerifyDescription(text + '\n', signature, maker.publicKey)) << "one byte more";
+    EXPECT_FALSE(VerifyDescription(text, SignDescription(text, other.secretKey), maker.publicKey)) << "other key";
+    EXPECT_FALSE(VerifyDescription(text, signature, other.publicKey)) << "other public key";
+    QByteArray flipped = signature;
+    flipped[10] = static_cast<char>(flipped.at(10) ^ 1);
+    EXPECT_FALSE(VerifyDescription(text, flipped, maker.publicKey)) << "damaged signature";
+    EXPECT_FALSE(VerifyDescription(text, QByteArray(), maker.publicKey)) << "missing signature";
+    EXPECT_FALSE(VerifyDescription(text, signature.left(63), maker.publicKey)) << "short signature";
+    EXPECT_FALSE(VerifyDescription(text, signature, QByteArray())) << "no key";
+    EXPECT_TRUE(SignDescription(text, maker.publicKey).isEmpty()) << "a public key cannot sign";
+}
+
+TEST(UpdateSignature, KeysAndSignatureFilesAreReadStrictly) {
+    const KeyPair maker = GenerateKeyPair();
+    EXPECT_EQ(DecodePublicKey(QString::fromLatin1(maker.publicKey.toBase64())), maker.publicKey);
+    EXPECT_EQ(DecodePublicKey(QString::fromLatin1(maker.publicKey.toHex())), maker.publicKey);
+    EXPECT_EQ(DecodePublicKey(QString::fromLatin1(maker.publicKey.toHex().toUpper())), maker.publicKey);
+    EXPECT_EQ(
+        DecodePublicKey(QStringLiteral("  ") + QString::fromLatin1(maker.publicKey.toBase64()) + QStringLiteral("\n")),
+        maker.publicKey);
+    EXPECT_TRUE(DecodePublicKey(QString()).isEmpty());
+    EXPECT_TRUE(DecodePublicKey(QString::fromLatin1(maker.secretKey.toBase64())).isEmpty()) << "wrong length";
+    EXPECT_TRUE(DecodePublicKey(QStringLiteral("not a key at all!")).isEmpty());
+    EXPECT_TRUE(DecodeSignature("").isEmpty());
+    EXPECT_TRUE(DecodeSignature("%%%%").isEmpty());
+    EXPECT_TRUE(DecodeSignature(QByteArray(32, 'x').toBase64()).isEmpty()) << "wrong length";
+    EXPECT_TRUE(DecodeSignature(QByteArray(kMaxSignatureBytes + 1, 'A')).isEmpty()) << "oversize";
+}
+
+TEST(UpdateVersions, CompareNumberByNumber) {
+    struct Case {
+        const char *a;
+        const char *b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"1.0.0", "1.0.0", 0},
+        {"1.0", "1.0.0.0", 0},
+        {"1.0.1", "1.0.0", 1},
+        {"1.0.0", "1.0.1", -1},
+        {"1.10.0", "1.9.9", 1},
+        {"2", "1.99.99", 1},
+        {"1.0.0.1", "1.0.0", 1},
+        {"010.0", "9.0", 1},
+        {"x", "1.0", -1},
+        {"1.0", "", 1},
+        {"", "", 0},
+    };
+    for (const Case &c : cases) {
+        const int r = CompareVersions(QString::fromLatin1(c.a), QString::fromLatin1(c.b));
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " vs " << c.b;
+    }
+    EXPECT_TRUE(IsVersionText(QStringLiteral("1.0.0.0")));
+    EXPECT_FALSE(IsVersionText(QStringLiteral("1..0")));
+    EXPECT_FALSE(IsVersionText(QStringLiteral("1.0.")));
+    EXPECT_FALSE(IsVersionText(QStringLiteral("1234567890")));
+}
+
+TEST(UpdateArchive, MemberNamesThatLeaveTheFolderAreRefused) {
+    struct Case {
+        const char *name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"quenbypc", true},     {"lib/libx.so.1", true}, {"./quenbypc", true},   {"share/", true},  {"a..b", true},
+        {"/etc/passwd", false}, {"../quenbypc", false},  {"lib/../../x", false}, {"lib/..", false}, {"", false},
+        {"a\\b", false},        {"a\nb", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ArchiveMemberProblem(QString::fromLatin1(c.name)).isEmpty(), c.ok) << c.name;
+}
+
+TEST(UpdateConfiguration, ThePublicKeyIsKeptInTheProgramsConfiguration) {
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("quenbypc.conf"));
+    const QString key = QString::fromLatin1(GenerateKeyPair().publicKey.toBase64());
+    Config c;
+    c.setUpdatePublicKey(key);
+    ASSERT_TRUE(c.save(file));
+    EXPECT_EQ(Config::load(file).updatePublicKey(), key);
+    EXPECT_EQ(DecodePublicKey(Config::load(file).updatePublicKey()).size(), 32);
+    EXPECT_TRUE(Config::load(QDir(dir.path()).filePath(QStringLiteral("none.conf"))).updatePublicKey().isEmpty());
+}

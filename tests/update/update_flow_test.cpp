@@ -1,0 +1,359 @@
+// The update from the maker's server to the restart: the check against agency-sim's update
+// server in each of its modes, the installation into a temporary install root, and hostile
+// archives served by a loopback server under a test key.
+
+#include "app/startup_update.h"
+#include "core/config.h"
+#include "sim_harness.h"
+#include "support/fake_message_box.h"
+#include "support/fake_platform.h"
+#include "support/loopback_http_server.h"
+#include "update/install_layout.h"
+#include "update/program_launcher.h"
+#include "update/update_check.h"
+#include "update/update_description.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <qcoro/qcorotask.h>
+
+using namespace update;
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes, bool executable = false) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return false;
+    f.close();
+    if (executable)
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    return true;
+}
+
+QString runProgram(const QString &program) {
+    QProcess p;
+    p.start(program, {});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// An install root with one version and "current" pointing at it.
+class InstallRoot {
+public:
+    explicit InstallRoot(const QString &version = QStringLiteral("1.0.0")) {
+        addVersion(version);
+        link(VersionFolderName(version));
+    }
+    void addVersion(const QString &version) {
+        writeFile(path(VersionFolderName(version) + QStringLiteral("/quenbypc")),
+                  QStringLiteral("#!/bin/sh\necho \"quenbypc %1\"\n").arg(version).toUtf8(), true);
+    }
+    // Points "current" at a version folder, relative as an install makes it.
+    void link(const QString &folder) {
+        QFile::remove(path(QStringLiteral("current")));
+        ::symlink(QFile::encodeName(folder).constData(),
+                  QFile::encodeName(path(QStringLiteral("current"))).constData());
+    }
+    QString path(const QString &name) const { return QDir(dir_.path()).filePath(name); }
+    QString program(const QString &version) const {
+        return path(VersionFolderName(version) + QStringLiteral("/quenbypc"));
+    }
+    // The folder "current" points at.
+    QString current() const {
+        return QFileInfo(path(QStringLiteral("current"))).symLinkTarget().section(QLatin1Char('/'), -1);
+    }
+    // Every entry of the root, hidden ones too.
+    QStringList entries() const {
+        return QDir(dir_.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+class RecordingLauncher : public ProgramLauncher {
+public:
+    bool startDetached(const QString &program, const QStringList &arguments, const QString &) override {
+        started.append({program, arguments});
+        return true;
+    }
+    QList<QPair<QString, QStringList>> started;
+};
+
+// One run of the update step of the start, as the main window runs it.
+struct UpdateRun {
+    UpdateRun(const Config &config, const QString &programFile) : step(config, instance, &window, &bar) {
+        step.setProgramFile(programFile);
+        auto l = std::make_unique<RecordingLauncher>();
+        launcher = l.get();
+        step.setLauncher(std::move(l));
+        bar.setMaximum(1000);
+        QObject::connect(&bar, &QProgressBar::valueChanged, [this](int v) { highest = std::max(highest, v); });
+    }
+    StartupUpdate::Outcome run(const QString &version = QStringLiteral("1.0.0")) {
+        return QCoro::waitFor(step.run(version));
+    }
+
+    bool lockHeld = false;
+    FakeSingleInstance instance{&lockHeld};
+    QWidget window;
+    QProgressBar bar;
+    StartupUpdate step;
+    RecordingLauncher *launcher = nullptr;
+    int highest = 0;
+};
+
+class UpdateAgainstSim : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sim_ = new SimProcess;
+        ASSERT_TRUE(sim_->start()) << sim_->readyLine.toStdString();
+    }
+    static void TearDownTestSuite() {
+        sim_->stop();
+        delete sim_;
+        sim_ = nullptr;
+    }
+    void SetUp() override { config_ = Config::load(sim_->configFile); }
+    void mode(const char *m) {
+        ASSERT_TRUE(sim_->control(QStringLiteral("/_sim/update"), {{QStringLiteral("mode"), QString::fromLatin1(m)}}));
+    }
+    UpdateCheckResult check(const Config &config, const QString &version = QStringLiteral("1.0.0")) {
+        UpdateCheck c(config);
+        return QCoro::waitFor(c.run(version));
+    }
+
+    static SimProcess *sim_;
+    Config config_;
+};
+SimProcess *UpdateAgainstSim::sim_ = nullptr;
+
+TEST_F(UpdateAgainstSim, CheckGivesTheCodeOfEachServerState) {
+    struct Case {
+        const char *mode;
+        UpdateCode code;
+    };
+    const Case cases[] = {
+        {"none", UpdateCode::NoNewVersion},   {"new", UpdateCode::NewVersion},
+        {"tampered", UpdateCode::NewVersion}, // the description is right; the archive is checked on download
+        {"short", UpdateCode::NewVersion},    {"badsig", UpdateCode::NotAvailable},
+        {"down", UpdateCode::NotAvailable},
+    };
+    for (const Case &c : cases) {
+        mode(c.mode);
+        const UpdateCheckResult r = check(config_);
+        EXPECT_EQ(r.code, c.code) << c.mode << ": " << r.reason.toStdString();
+        EXPECT_EQ(r.description.has_value(), c.code == UpdateCode::NewVersion) << c.mode;
+    }
+    mode("new");
+    const UpdateCheckResult found = check(config_);
+    ASSERT_TRUE(found.description);
+    EXPECT_EQ(found.description->version, QStringLiteral("1.1.0"));
+    EXPECT_EQ(found.archiveUrl.path(), QStringLiteral("/velmora/quenbypc/quenbypc-1.1.0.tar.gz"));
+    // The running version is that one already, or a later one.
+    EXPECT_EQ(check(config_, QStringLiteral("1.1.0")).code, UpdateCode::NoNewVersion);
+    EXPECT_EQ(check(config_, QStringLiteral("1.2.0.0")).code, UpdateCode::NoNewVersion);
+
+    // The key is the configuration's: none, or another one, trusts nothing.
+    Config noKey = config_;
+    noKey.setUpdatePublicKey(QString());
+    EXPECT_EQ(check(noKey).code, UpdateCode::NotAvailable);
+    Config otherKey = config_;
+    otherKey.setUpdatePublicKey(QString::fromLatin1(GenerateKeyPair().publicKey.toBase64()));
+    EXPECT_EQ(check(otherKey).code, UpdateCode::NotAvailable);
+
+    // No server to reach, or none configured.
+    Config closed = config_;
+    closed.setEndpoint(QStringLiteral("update"), 80, QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort()));
+    EXPECT_EQ(check(closed).code, UpdateCode::NoConnection);
+    EXPECT_EQ(check(Config()).code, UpdateCode::NoConnection);
+}
+
+TEST_F(UpdateAgainstSim, SignedUpdateIsInstalledBesideTheOldVersionAndStarted) {
+    mode("new");
+    InstallRoot root;
+    UpdateRun run(config_, root.program(QStringLiteral("1.0.0")));
+    EXPECT_EQ(run.run(), StartupUpdate::Outcome::Restart);
+
+    EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.1.0"));
+    // The old version stays for a rollback; nothing half-done is left behind.
+    EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.0.0"),
+                                           QStringLiteral("quenbypc-1.1.0")}));
+    EXPECT_EQ(runProgram(root.program(QStringLiteral("1.0.0"))), QStringLiteral("quenbypc 1.0.0"));
+    EXPECT_EQ(runProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.1.0"));
+    // The new version was started, told to wait for this copy; the lock was held throughout.
+    ASSERT_EQ(run.launcher->started.size(), 1);
+    EXPECT_EQ(QFileInfo(run.launcher->started.first().first).canonicalFilePath(),
+              QFileInfo(root.program(QStringLiteral("1.1.0"))).canonicalFilePath());
+    EXPECT_TRUE(run.launcher->started.first().second.contains(kAfterUpdateArgument));
+    EXPECT_TRUE(run.lockHeld);
+    EXPECT_EQ(run.highest, 1000) << "the bar counts the whole archive";
+}
+
+TEST_F(UpdateAgainstSim, WhatACrashedAttemptLeftIsReplacedByTheNextOne) {
+    mode("new");
+    InstallRoot root;
+    // A crash while downloading, while unpacking, after moving the folder into place and
+    // while making the new link: the old version is still current.
+    ASSERT_TRUE(writeFile(root.path(QStringLiteral(".update-1.1.0.tar.gz")), "half an archive"));
+    ASSERT_TRUE(
+        writeFile(root.path(QStringLiteral(".update-1.1.0.partial/quenbypc")), "#!/bin/sh\necho partial\n", true));
+    ASSERT_TRUE(writeFile(root.path(QStringLiteral("quenbypc-1.1.0/quenbypc")), "#!/bin/sh\necho stale\n", true));
+    ASSERT_EQ(::symlink("quenbypc-1.1.0", QFile::encodeName(root.path(QStringLiteral(".current.new"))).constData()), 0);
+    EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.0.0"));
+    EXPECT_EQ(runProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.0.0"));
+
+    UpdateRun run(config_, root.program(QStringLiteral("1.0.0")));
+    EXPECT_EQ(run.run(), StartupUpdate::Outcome::Restart);
+    EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.1.0"));
+    EXPECT_EQ(runProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.1.0"));
+    EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.0.0"),
+                                           QStringLiteral("quenbypc-1.1.0")}));
+}
+
+TEST_F(UpdateAgainstSim, RefusedUpdatesLeaveTheOldVersionCurrent) {
+    for (const char *m : {"tampered", "badsig", "short", "down", "none"}) {
+        mode(m);
+        InstallRoot root;
+        UpdateRun run(config_, root.program(QStringLiteral("1.0.0")));
+        EXPECT_EQ(run.run(), StartupUpdate::Outcome::Continue) << m;
+        EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.0.0")) << m;
+        EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.0.0")})) << m;
+        EXPECT_TRUE(run.launcher->started.isEmpty()) << m;
+        EXPECT_TRUE(run.bar.isHidden()) << m;
+    }
+}
+
+TEST_F(UpdateAgainstSim, PackageManagersInstallIsNotReplacedButTheStoreIsTold) {
+    mode("new");
+    QTemporaryDir system;
+    const QString program = QDir(system.path()).filePath(QStringLiteral("usr/bin/quenbypc"));
+    ASSERT_TRUE(writeFile(program, "#!/bin/sh\n", true));
+    const QStringList before =
+        QDir(QFileInfo(program).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    FakeMessageBoxPresenter boxes;
+    UpdateRun run(config_, program);
+    EXPECT_EQ(run.run(), StartupUpdate::Outcome::Continue);
+    EXPECT_EQ(QDir(QFileInfo(program).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              before);
+    EXPECT_EQ(QDir(system.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("usr")});
+    EXPECT_TRUE(run.launcher->started.isEmpty());
+    ASSERT_EQ(boxes.calls().size(), 1);
+    EXPECT_EQ(boxes.last().kind, 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("1.1.0")));
+}
+
+// A maker's server on loopback that offers a given archive under a test key.
+class HostileServer {
+public:
+    explicit HostileServer(const QString &archiveFile, const QString &version = QStringLiteral("1.1.0")) {
+        QFile f(archiveFile);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray archive = f.readAll();
+        UpdateDescription d;
+        d.version = version;
+        d.url = QStringLiteral("a.tar.gz");
+        d.size = archive.size();
+        d.sha256 = QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex();
+        const QByteArray text = FormatDescription(d);
+        server.setReply(kDescriptionPath, {200, text, "text/plain"});
+        server.setReply(kDescriptionPath + QStringLiteral(".sig"),
+                        {200, EncodeSignature(SignDescription(text, keys.secretKey)), "text/plain"});
+        server.setReply(QStringLiteral("/velmora/quenbypc/a.tar.gz"), {200, archive, "application/gzip"});
+        config.setHost(QStringLiteral("update"), QStringLiteral("127.0.0.1"));
+        config.setEndpoint(QStringLiteral("update"), 80, server.hostPort());
+        config.setUpdatePublicKey(QString::fromLatin1(keys.publicKey.toBase64()));
+    }
+    KeyPair keys = GenerateKeyPair();
+    LoopbackHttpServer server;
+    Config config;
+};
+
+// Packs `members` of `folder` with tar's own options (e.g. -P to keep "/" and "..").
+bool pack(const QString &archive, const QString &folder, const QStringList &members, const QStringList &options = {}) {
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), QStringList{QStringLiteral("-czf"), archive} + options +
+                                         QStringList{QStringLiteral("-C"), folder} + members);
+    return tar.waitForFinished(20000) && tar.exitCode() == 0;
+}
+
+TEST(UpdateArchives, MembersOutsideTheNewFolderOrLinksAreRefusedBeforeAnythingIsWritten) {
+    QTemporaryDir work;
+    const QString payload = QDir(work.path()).filePath(QStringLiteral("payload"));
+    ASSERT_TRUE(writeFile(payload + QStringLiteral("/quenbypc"), "#!/bin/sh\necho new\n", true));
+    const QString outside = QDir(work.path()).filePath(QStringLiteral("outside.txt"));
+    ASSERT_TRUE(writeFile(outside, "original\n"));
+    ASSERT_TRUE(writeFile(payload + QStringLiteral("/README"), "notes\n"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), payload + QStringLiteral("/etc-link")));
+
+    struct Case {
+        const char *name;
+        QStringList members;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {"parent folder", {QStringLiteral("quenbypc"), QStringLiteral("../outside.txt")}, {QStringLiteral("-P")}},
+        {"absolute path", {QStringLiteral("quenbypc"), outside}, {QStringLiteral("-P")}},
+        {"symbolic link", {QStringLiteral("quenbypc"), QStringLiteral("etc-link")}, {}},
+        {"no program", {QStringLiteral("README")}, {}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString archive = QDir(work.path()).filePath(QStringLiteral("a%1.tar.gz").arg(n++));
+        ASSERT_TRUE(pack(archive, payload, c.members, c.options)) << c.name;
+        HostileServer maker(archive);
+        InstallRoot root;
+        UpdateRun run(maker.config, root.program(QStringLiteral("1.0.0")));
+        EXPECT_EQ(run.run(), StartupUpdate::Outcome::Continue) << c.name;
+        EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.0.0")) << c.name;
+        EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.0.0")})) << c.name;
+        EXPECT_TRUE(run.launcher->started.isEmpty()) << c.name;
+    }
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("original\n"));
+}
+
+TEST(UpdateArchives, OnlyTheVersionBeforeIsKeptForARollback) {
+    QTemporaryDir work;
+    InstallRoot root;
+    root.addVersion(QStringLiteral("0.9.0")); // an older one, left from before
+    // 1.1.0 is installed and running; 1.2.0 arrives.
+    root.addVersion(QStringLiteral("1.1.0"));
+    root.link(QStringLiteral("quenbypc-1.1.0"));
+    const QString payload = QDir(work.path()).filePath(QStringLiteral("payload"));
+    ASSERT_TRUE(writeFile(payload + QStringLiteral("/quenbypc"), "#!/bin/sh\necho \"quenbypc 1.2.0\"\n", true));
+    const QString archive = QDir(work.path()).filePath(QStringLiteral("a.tar.gz"));
+    ASSERT_TRUE(pack(archive, payload, {QStringLiteral("quenbypc")}));
+    HostileServer maker(archive, QStringLiteral("1.2.0"));
+    UpdateRun run(maker.config, root.program(QStringLiteral("1.1.0")));
+    EXPECT_EQ(run.run(QStringLiteral("1.1.0")), StartupUpdate::Outcome::Restart);
+    EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.2.0"));
+    EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.1.0"),
+                                           QStringLiteral("quenbypc-1.2.0")}));
+    EXPECT_EQ(runProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.2.0"));
+}
+
+TEST(UpdateRestart, TheNewCopyGetsTheSameArgumentsAndWaitsForTheOldOne) {
+    EXPECT_EQ(RestartArguments({QStringLiteral("/opt/q/current/quenbypc"), QStringLiteral("-x")}),
+              (QStringList{QStringLiteral("-x"), kAfterUpdateArgument}));
+    EXPECT_EQ(RestartArguments({QStringLiteral("quenbypc"), kAfterUpdateArgument}), QStringList{kAfterUpdateArgument});
+}
+
+} // namespace
