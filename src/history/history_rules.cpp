@@ -118,6 +118,28 @@ QString field(simdjson::dom::object object, const char *name) {
     return valueText(*value).trimmed();
 }
 
+// The parser of both readers. It is kept from one read to the next: a parser's buffers
+// (some four times the reply) cost more to take fresh from the system and touch for the
+// first time than the whole decoding, and a second search of the window reuses them.
+// Only the GUI thread reads replies; thread_local keeps any other reader apart.
+simdjson::dom::parser &replyParser() {
+    static thread_local simdjson::dom::parser parser;
+    return parser;
+}
+
+// Replies larger than this give their parser's buffers back once read, so that a rare
+// huge reply does not hold its memory for the rest of the session.
+constexpr qint64 kKeepParserBytes = 24LL * 1024 * 1024;
+
+// Gives the buffers back after a huge reply; runs when a reader returns.
+struct ParserRelease {
+    qint64 bodyBytes;
+    ~ParserRelease() {
+        if (bodyBytes > kKeepParserBytes)
+            replyParser() = simdjson::dom::parser();
+    }
+};
+
 // The reply as a JSON object, a leading UTF-8 byte-order mark skipped; nullopt when it is
 // no JSON object (an HTML error page, an array, garbage). The object lives in the parser.
 std::optional<simdjson::dom::object> parseObject(simdjson::dom::parser &parser, const QByteArray &body) {
@@ -339,7 +361,8 @@ QString ShortDate(const QDate &day) {
 
 ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, CompletedPage &page) {
     page = {};
-    simdjson::dom::parser parser;
+    simdjson::dom::parser &parser = replyParser();
+    const ParserRelease release{body.size()};
     const std::optional<simdjson::dom::object> reply = parseObject(parser, body);
     if (!reply)
         return ReadError::Unreadable;
@@ -447,7 +470,8 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
 
 ReadError ReadDepositReply(const QByteArray &body, QList<QStringList> &rows) {
     rows.clear();
-    simdjson::dom::parser parser;
+    simdjson::dom::parser &parser = replyParser();
+    const ParserRelease release{body.size()};
     const std::optional<simdjson::dom::object> reply = parseObject(parser, body);
     if (!reply)
         return ReadError::Unreadable;
