@@ -7,7 +7,6 @@
 #include "history/daily_chart.h"
 #include "history/history_rules.h"
 #include "history/totals_last_proxy.h"
-#include "web/web_reply.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -83,9 +82,8 @@ void BM_HistoryNinetyDays(benchmark::State &state) {
     view.show();
     DailyChart chart;
     for (auto _ : state) {
-        const std::optional<web::WebReply> reply = web::WebReply::parse(body);
         history::CompletedPage page;
-        history::ReadCompletedReply(*reply, true, page);
+        history::ReadCompletedReply(body, true, page);
         chart.setFigures(history::DailyFigures(page.rows, kFirst, kFirst.addDays(kDays - 1)));
         model.setPage(std::move(page), true);
         QCoreApplication::processEvents();
@@ -96,19 +94,12 @@ void BM_HistoryNinetyDays(benchmark::State &state) {
 }
 BENCHMARK(BM_HistoryNinetyDays)->Unit(benchmark::kMillisecond);
 
-// The parts: the JSON parse alone, and the reading of the parsed reply into rows.
-void BM_HistoryParse(benchmark::State &state) {
-    const QByteArray body = replyBody();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(web::WebReply::parse(body));
-}
-BENCHMARK(BM_HistoryParse)->Unit(benchmark::kMillisecond);
-
+// The reading alone: the reply's bytes decoded into rows, totals and card approvals.
 void BM_HistoryRead(benchmark::State &state) {
-    const std::optional<web::WebReply> reply = web::WebReply::parse(replyBody());
+    const QByteArray body = replyBody();
     for (auto _ : state) {
         history::CompletedPage page;
-        history::ReadCompletedReply(*reply, true, page);
+        history::ReadCompletedReply(body, true, page);
         benchmark::DoNotOptimize(page.rows.size());
     }
 }
@@ -116,9 +107,8 @@ BENCHMARK(BM_HistoryRead)->Unit(benchmark::kMillisecond);
 
 // Scrolling the full list a page at a time: the view paints only the visible rows.
 void BM_HistoryScroll(benchmark::State &state) {
-    const std::optional<web::WebReply> reply = web::WebReply::parse(replyBody());
     history::CompletedPage page;
-    history::ReadCompletedReply(*reply, true, page);
+    history::ReadCompletedReply(replyBody(), true, page);
     CompletedListModel model;
     model.setPage(std::move(page), true);
     QTableView view;

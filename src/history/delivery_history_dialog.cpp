@@ -348,6 +348,7 @@ QCoro::Task<> DeliveryHistoryDialog::searchCompleted(QDate first, QDate last) {
     request.action = *web::findAction(QStringLiteral("deliverymasterload"));
     request.host = session_.logserver;
     request.maxReplyBytes = history::kMaxReplyBytes;
+    request.keepRawBody = true; // read below, straight from the bytes
     request.items = {{QStringLiteral("param1"), session_.storeid},
                      {QStringLiteral("param3"), session_.centerip},
                      {QStringLiteral("param4"), session_.centerid},
@@ -364,7 +365,7 @@ QCoro::Task<> DeliveryHistoryDialog::searchCompleted(QDate first, QDate last) {
         co_return;
     }
     CompletedPage page;
-    const ReadError error = ReadCompletedReply(*result.reply, session_.detailView1, page);
+    const ReadError error = ReadCompletedReply(result.body, session_.detailView1, page);
     showWait(75);
     if (error == ReadError::Unreadable) {
         endCompletedSearch(web::FailureMessage(web::WebFailure::NotJson, 0));
@@ -482,6 +483,7 @@ QCoro::Task<> DeliveryHistoryDialog::searchDeposit(QDate first, QDate last) {
     web::WebRequest request;
     request.action = *web::findAction(QStringLiteral("callmoneysubload"));
     request.host = session_.logserver;
+    request.keepRawBody = true; // read below, straight from the bytes
     request.items = {{QStringLiteral("param1"), session_.storeid},
                      {QStringLiteral("param3"), session_.centerip},
                      {QStringLiteral("param4"), session_.centerid},
@@ -496,7 +498,7 @@ QCoro::Task<> DeliveryHistoryDialog::searchDeposit(QDate first, QDate last) {
         failure = web::FailureMessage(result.failure, result.errorCode);
     } else {
         QList<QStringList> rows;
-        const ReadError error = ReadDepositReply(*result.reply, rows);
+        const ReadError error = ReadDepositReply(result.body, rows);
         if (error == ReadError::Unreadable)
             failure = web::FailureMessage(web::WebFailure::NotJson, 0);
         else if (error == ReadError::Refused)

@@ -3,20 +3,27 @@
 #include "core/display_formats.h"
 #include "core/numbers.h"
 #include "core/wire_text.h"
+#include "web/web_reply.h"
 
-#include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
+#include <simdjson.h>
+
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace history {
 
 namespace {
 
 // Reply member of each column of the completed list; empty for the columns made otherwise.
-const char *const kMembers[CompletedColumnCount] = {
+constexpr const char *kMembers[CompletedColumnCount] = {
     nullptr, "saleno", "servertime1", "amount", "fix", nullptr, "divided", nullptr, nullptr, nullptr,
     nullptr, nullptr, "addr1", "addr2", "addr3", "discount_rate", "rainy_rate", "snow_rate", "accident_rate",
     "weekend_rate", "dong_rate", "timezone_rate", "callover_rate", "manual_rate", "twotime", "twotime_rate",
@@ -24,28 +31,158 @@ const char *const kMembers[CompletedColumnCount] = {
     "part_money", "status", "saleszone_rate", "addr_charge_rate", "extra_zone_rate", nullptr, nullptr,
 };
 
-// A member of a row as trimmed text; a missing member makes the reply unreadable.
-QString field(const QJsonObject &row, const char *name) {
-    const auto it = row.constFind(QLatin1String(name));
-    if (it == row.constEnd())
-        throw web::MissingMember(QString::fromLatin1(name));
-    return web::jsonValueText(*it).trimmed();
+// Members of a row beside those of the columns, in the order of their slots after them.
+enum Extra {
+    CardCash, CardSign, ProvalNum, ProvalDate, ProvalPrice, ProvalCount, ProvalCompany, Sawon, SawonTel,
+    OldCalltime1, ExtraCount
+};
+const char *const kExtraMembers[ExtraCount] = {
+    "card_cash", "card_sign", "proval_num", "proval_date", "proval_price", "proval_count", "proval_company",
+    "sawon", "sawon_tel", "old_calltime1",
+};
+
+constexpr int kColumnMembers = [] {
+    int n = 0;
+    for (const char *m : kMembers)
+        n += m ? 1 : 0;
+    return n;
+}();
+// Every member a row needs: the column members in column order, then the extras.
+constexpr int kNeededCount = kColumnMembers + ExtraCount;
+static_assert(kNeededCount <= 64, "the members seen are kept as bits of one word");
+
+const char *neededName(int slot) {
+    if (slot >= kColumnMembers)
+        return kExtraMembers[slot - kColumnMembers];
+    for (int c = 0, k = 0; c < CompletedColumnCount; ++c)
+        if (kMembers[c] && k++ == slot)
+            return kMembers[c];
+    return "";
 }
 
-// The elements of an array member as objects; a missing member, or fewer than `count`
-// elements, or an element that is no object makes the reply unreadable.
-QJsonArray elements(const web::WebReply &reply, const char *name, int count) {
-    const QJsonArray array = reply.object().value(QLatin1String(name)).toArray();
-    if (array.size() < count)
+// The slot of a row member by name; -1 for the members no column or rule uses.
+int slotOf(std::string_view name) {
+    static const std::unordered_map<std::string_view, int> memberSlots = [] {
+        std::unordered_map<std::string_view, int> index;
+        for (int k = 0; k < kNeededCount; ++k)
+            index.emplace(neededName(k), k);
+        return index;
+    }();
+    const auto it = memberSlots.find(name);
+    return it == memberSlots.end() ? -1 : it->second;
+}
+
+// A reply value as text, by the rules of web::jsonValueText (the rules of every other reply).
+QString valueText(simdjson::dom::element value) {
+    using Type = simdjson::dom::element_type;
+    switch (value.type()) {
+    case Type::STRING: {
+        const std::string_view s = value.get_string().value_unsafe();
+        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    }
+    case Type::INT64:
+    case Type::UINT64:
+    case Type::DOUBLE: return web::jsonNumberText(value.get_double().value_unsafe());
+    case Type::BOOL: return value.get_bool().value_unsafe() ? QStringLiteral("true") : QStringLiteral("false");
+    case Type::NULL_VALUE: return QString();
+    case Type::ARRAY:
+    case Type::OBJECT: {
+        // Rare in these replies: the compact text the common reader gives, through it.
+        const QByteArray json = QByteArray::fromStdString(simdjson::minify(value));
+        const QJsonDocument doc = QJsonDocument::fromJson(json);
+        return web::jsonValueText(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+    }
+    }
+    return QString();
+}
+
+// A member of an object; when a name comes twice the last one counts, as in the common reader.
+std::optional<simdjson::dom::element> member(simdjson::dom::object object, std::string_view name) {
+    std::optional<simdjson::dom::element> found;
+    for (const simdjson::dom::key_value_pair field : object)
+        if (field.key == name)
+            found = field.value;
+    return found;
+}
+
+std::optional<QString> memberText(simdjson::dom::object object, std::string_view name) {
+    const auto value = member(object, name);
+    return value ? std::optional<QString>(valueText(*value)) : std::nullopt;
+}
+
+// A member as trimmed text; a missing member makes the reply unreadable.
+QString field(simdjson::dom::object object, const char *name) {
+    const auto value = member(object, name);
+    if (!value)
+        throw web::MissingMember(QString::fromLatin1(name));
+    return valueText(*value).trimmed();
+}
+
+// The parser of both readers. It is kept from one read to the next: a parser's buffers
+// (some four times the reply) cost more to take fresh from the system and touch for the
+// first time than the whole decoding, and a second search of the window reuses them.
+// Only the GUI thread reads replies; thread_local keeps any other reader apart.
+simdjson::dom::parser &replyParser() {
+    static thread_local simdjson::dom::parser parser;
+    return parser;
+}
+
+// Replies larger than this give their parser's buffers back once read, so that a rare
+// huge reply does not hold its memory for the rest of the session.
+constexpr qint64 kKeepParserBytes = 24LL * 1024 * 1024;
+
+// Gives the buffers back after a huge reply; runs when a reader returns.
+struct ParserRelease {
+    qint64 bodyBytes;
+    ~ParserRelease() {
+        if (bodyBytes > kKeepParserBytes)
+            replyParser() = simdjson::dom::parser();
+    }
+};
+
+// The reply as a JSON object, a leading UTF-8 byte-order mark skipped; nullopt when it is
+// no JSON object (an HTML error page, an array, garbage). The object lives in the parser.
+std::optional<simdjson::dom::object> parseObject(simdjson::dom::parser &parser, const QByteArray &body) {
+    std::string_view data(body.constData(), static_cast<size_t>(body.size()));
+    if (data.starts_with("\xEF\xBB\xBF"))
+        data.remove_prefix(3);
+    simdjson::dom::object object;
+    if (parser.parse(data.data(), data.size()).get_object().get(object) != simdjson::SUCCESS)
+        return std::nullopt;
+    return object;
+}
+
+bool resultsOk(simdjson::dom::object reply) {
+    return memberText(reply, "results").value_or(QString()).trimmed() == QLatin1String("1");
+}
+
+// "records" of a reply as ToIntSafe reads it, bounded; 0 when missing or unreadable.
+int recordCount(simdjson::dom::object reply) {
+    const std::optional<QString> text = memberText(reply, "records");
+    if (!text)
+        return 0;
+    try {
+        return std::clamp(ToIntSafe(*text), 0, kMaxRows);
+    } catch (const std::exception &) {
+        return 0;
+    }
+}
+
+// The array member `name`; a missing member, one that is no array, or one of fewer than
+// `count` elements makes the reply unreadable.
+simdjson::dom::array elements(simdjson::dom::object reply, const char *name, int count) {
+    simdjson::dom::array array;
+    const auto value = member(reply, name);
+    if (!value || value->get_array().get(array) != simdjson::SUCCESS || array.size() < static_cast<size_t>(count))
         throw web::MissingMember(QString::fromLatin1(name));
     return array;
 }
 
-QJsonObject elementAt(const QJsonArray &array, int i, const char *name) {
-    const QJsonValue v = array.at(i);
-    if (!v.isObject())
+simdjson::dom::object objectAt(simdjson::dom::element value, int i, const char *name) {
+    simdjson::dom::object object;
+    if (value.get_object().get(object) != simdjson::SUCCESS)
         throw web::MissingMember(QString::fromLatin1(name) + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'));
-    return v.toObject();
+    return object;
 }
 
 // Two digits at pos; -1 when they are not digits.
@@ -70,16 +207,6 @@ QDateTime fastStamp(const QString &t) {
     if (!d.isValid() || !time.isValid())
         return {};
     return QDateTime(d, time, Qt::UTC); // a wall-clock text: no zone rules to apply
-}
-
-bool resultsOk(const web::WebReply &reply) {
-    return reply.textOr(QStringLiteral("results"), {}).trimmed() == QLatin1String("1");
-}
-
-// "records" of a reply, bounded; 0 when missing or unreadable.
-int recordCount(const web::WebReply &reply) {
-    const std::optional<int> n = web::recordsCount(reply);
-    return n ? std::clamp(*n, 0, kMaxRows) : 0;
 }
 
 int statusOf(const QString &text) {
@@ -232,77 +359,66 @@ QString ShortDate(const QDate &day) {
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-ReadError ReadCompletedReply(const web::WebReply &reply, bool detailView1, CompletedPage &page) {
+ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, CompletedPage &page) {
     page = {};
-    if (!resultsOk(reply))
+    simdjson::dom::parser &parser = replyParser();
+    const ParserRelease release{body.size()};
+    const std::optional<simdjson::dom::object> reply = parseObject(parser, body);
+    if (!reply)
+        return ReadError::Unreadable;
+    if (!resultsOk(*reply))
         return ReadError::Refused;
-    const int records = recordCount(reply);
+    const int records = recordCount(*reply);
     if (records < 1)
         return ReadError::None;
     CompletedPage out;
     try {
-        const QJsonArray array = elements(reply, "rows", records);
-        const int n = records;
-        out.rows.reserve(n);
+        const simdjson::dom::array array = elements(*reply, "rows", records);
+        out.rows.reserve(records);
         CompletedTotals &t = out.totals;
-        // Every member a row needs, by name, with the slot its text goes to.
-        static const QStringList kNeeded = [] {
-            QStringList names;
-            for (const char *m : kMembers)
-                if (m)
-                    names << QString::fromLatin1(m);
-            for (const char *m : {"card_cash", "card_sign", "proval_num", "proval_date", "proval_price",
-                                  "proval_count", "proval_company", "sawon", "sawon_tel", "old_calltime1"})
-                names << QString::fromLatin1(m);
-            return names;
-        }();
-        static const QHash<QString, int> kSlot = [] {
-            QHash<QString, int> index;
-            for (int k = 0; k < kNeeded.size(); ++k)
-                index.insert(kNeeded.at(k), k);
-            return index;
-        }();
-        QList<QString> values(kNeeded.size());
-        for (int i = 0; i < n; ++i) {
-            const QJsonObject row = elementAt(array, i, "rows");
-            // One pass over the row's members: a lookup by name costs a walk of the whole
-            // object, and a row has some fifty of them.
-            int found = 0;
-            for (QString &v : values)
-                v = QString();
-            QList<bool> seen(kNeeded.size(), false);
-            for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-                const auto slot = kSlot.constFind(it.key());
-                if (slot == kSlot.constEnd() || seen[*slot])
+        constexpr quint64 kAllSeen = kNeededCount == 64 ? ~quint64(0) : (quint64(1) << kNeededCount) - 1;
+        std::array<simdjson::dom::element, kNeededCount> memberSlots;
+        std::array<QString, kNeededCount> values;
+        int i = 0;
+        for (const simdjson::dom::element element : array) {
+            if (i == records)
+                break;
+            const simdjson::dom::object row = objectAt(element, i, "rows");
+            // One pass over the row's members, some fifty of them: only the needed ones
+            // become text, the rest are passed over as they lie in the reply.
+            quint64 seen = 0;
+            for (const simdjson::dom::key_value_pair m : row) {
+                const int slot = slotOf(m.key);
+                if (slot < 0)
                     continue;
-                seen[*slot] = true;
-                ++found;
-                values[*slot] = web::jsonValueText(it.value()).trimmed();
+                memberSlots[slot] = m.value; // a name that comes twice: the last one counts
+                seen |= quint64(1) << slot;
             }
-            if (found < kNeeded.size())
-                for (int k = 0; k < kNeeded.size(); ++k)
-                    if (!seen[k])
-                        throw web::MissingMember(kNeeded.at(k));
-            auto value = [&](const char *name) -> const QString & {
-                return values[kSlot.value(QLatin1String(name))];
-            };
+            if (seen != kAllSeen)
+                for (int k = 0; k < kNeededCount; ++k)
+                    if (!(seen & (quint64(1) << k)))
+                        throw web::MissingMember(QString::fromLatin1(neededName(k)));
+            for (int k = 0; k < kNeededCount; ++k)
+                values[k] = valueText(memberSlots[k]).trimmed();
+            auto value = [&](Extra extra) -> const QString & { return values[kColumnMembers + extra]; };
+
             QStringList cells(CompletedColumnCount);
             cells[ColNumber] = QString::number(i + 1);
             for (int c = 0, k = 0; c < CompletedColumnCount; ++c)
                 if (kMembers[c])
                     cells[c] = values[k++];
             cells[ColSurcharge] = QString::number(CellNumber(cells[ColAgencyFee]) - CellNumber(cells[ColBaseFee]));
-            const QString cardSign = value("card_sign");
-            cells[ColPaymentAsked] = PaymentText(PaymentAsked(value("card_cash")));
+            const QString &cardSign = value(CardSign);
+            cells[ColPaymentAsked] = PaymentText(PaymentAsked(value(CardCash)));
             cells[ColPaymentUsed] = PaymentText(PaymentUsed(cardSign));
-            const QString approvalNo = value("proval_num");
+            const QString &approvalNo = value(ProvalNum);
             cells[ColApprovalNo] = approvalNo.size() > 7 ? approvalNo : QString();
-            const QString approvalDate = value("proval_date");
+            const QString &approvalDate = value(ProvalDate);
             cells[ColApprovalDate] = approvalDate.size() > 9 ? approvalDate : QString();
-            cells[ColApprovalSummary] = FormatThousands(value("proval_price")) + QLatin1Char('/')
-                + FormatThousands(value("proval_count")) + QLatin1Char('/') + value("proval_company");
-            cells[ColRider] = value("sawon") + QLatin1Char('/') + value("sawon_tel");
-            const QString completedAt = value("old_calltime1");
+            cells[ColApprovalSummary] = FormatThousands(value(ProvalPrice)) + QLatin1Char('/')
+                + FormatThousands(value(ProvalCount)) + QLatin1Char('/') + value(ProvalCompany);
+            cells[ColRider] = value(Sawon) + QLatin1Char('/') + value(SawonTel);
+            const QString &completedAt = value(OldCalltime1);
 
             ++t.rows;
             t.amount += CellNumber(cells[ColAmount]);
@@ -327,16 +443,23 @@ ReadError ReadCompletedReply(const web::WebReply &reply, bool detailView1, Compl
                 }
             }
             out.rows.append(std::move(cells));
+            ++i;
         }
         if (detailView1 && t.completed > 0)
             t.averageMinutes = AverageRoundedHalfEven(t.minutes, t.completed);
 
-        const QJsonArray cardArray = reply.object().value(QLatin1String("rows_card")).toArray();
-        const int cards = std::min(static_cast<int>(cardArray.size()), kMaxRows);
-        for (int i = 0; i < cards; ++i) {
-            const QJsonObject c = elementAt(cardArray, i, "rows_card");
-            out.cards.append({field(c, "provaldate"), field(c, "provalnum"), field(c, "provalprice"),
-                              field(c, "provalcompany"), field(c, "canceldate"), field(c, "saleno")});
+        // Card approvals: none when the member is missing or no array.
+        simdjson::dom::array cardArray;
+        const auto cardMember = member(*reply, "rows_card");
+        if (cardMember && cardMember->get_array().get(cardArray) == simdjson::SUCCESS) {
+            int k = 0;
+            for (const simdjson::dom::element element : cardArray) {
+                if (k == kMaxRows)
+                    break;
+                const simdjson::dom::object c = objectAt(element, k++, "rows_card");
+                out.cards.append({field(c, "provaldate"), field(c, "provalnum"), field(c, "provalprice"),
+                                  field(c, "provalcompany"), field(c, "canceldate"), field(c, "saleno")});
+            }
         }
     } catch (const web::MissingMember &) {
         return ReadError::Unreadable;
@@ -345,20 +468,31 @@ ReadError ReadCompletedReply(const web::WebReply &reply, bool detailView1, Compl
     return ReadError::None;
 }
 
-ReadError ReadDepositReply(const web::WebReply &reply, QList<QStringList> &rows) {
+ReadError ReadDepositReply(const QByteArray &body, QList<QStringList> &rows) {
     rows.clear();
-    if (!resultsOk(reply))
+    simdjson::dom::parser &parser = replyParser();
+    const ParserRelease release{body.size()};
+    const std::optional<simdjson::dom::object> reply = parseObject(parser, body);
+    if (!reply)
+        return ReadError::Unreadable;
+    if (!resultsOk(*reply))
         return ReadError::Refused;
-    const int records = recordCount(reply);
+    const int records = recordCount(*reply);
     QList<QStringList> out;
     try {
-        const QJsonArray array = records >= 1 ? elements(reply, "rows", records) : QJsonArray();
-        for (int i = 0; i < records; ++i) {
-            const QJsonObject row = elementAt(array, i, "rows");
-            const QString balance = field(row, "balance"), paidIn = field(row, "receipt_money");
-            out.append({QString::number(i + 1), SplitField(field(row, "datetime1"), QLatin1Char('.'), 0).trimmed(),
-                        balance, paidIn, QString::number(CellNumber(balance) + CellNumber(paidIn)),
-                        field(row, "note1"), field(row, "user_note1"), field(row, "saleno")});
+        if (records >= 1) {
+            int i = 0;
+            for (const simdjson::dom::element element : elements(*reply, "rows", records)) {
+                if (i == records)
+                    break;
+                const simdjson::dom::object row = objectAt(element, i, "rows");
+                const QString balance = field(row, "balance"), paidIn = field(row, "receipt_money");
+                out.append({QString::number(i + 1),
+                            SplitField(field(row, "datetime1"), QLatin1Char('.'), 0).trimmed(), balance, paidIn,
+                            QString::number(CellNumber(balance) + CellNumber(paidIn)), field(row, "note1"),
+                            field(row, "user_note1"), field(row, "saleno")});
+                ++i;
+            }
         }
     } catch (const web::MissingMember &) {
         return ReadError::Unreadable;

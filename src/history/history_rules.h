@@ -4,8 +4,7 @@
 // the elapsed minutes, the date-range rule and the per-day figures of the chart. No
 // widgets; the window and its models build on these.
 
-#include "web/web_reply.h"
-
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -94,12 +93,17 @@ constexpr qint64 kMaxReplyBytes = 64LL * 1024 * 1024;
 // Why a reply could not be used.
 enum class ReadError { None, Refused, Unreadable };
 
+// Both readers take the reply body as it came (UTF-8, a leading byte-order mark skipped) and
+// decode it themselves: a three-month list is some 13,000 rows of fifty members, and only
+// the members the list shows become text. Members read as every reply's do
+// (web::jsonValueText). A body that is no JSON object is Unreadable.
+//
 // Reads a "deliverymasterload" reply. "results" other than "1" or "records" below 1 give
 // an empty page (Refused when "results" is not "1"); a member a row needs but lacks makes
 // the whole reply Unreadable, so a half-read list never passes for the whole period.
-ReadError ReadCompletedReply(const web::WebReply &reply, bool detailView1, CompletedPage &page);
+ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, CompletedPage &page);
 // Reads a "callmoneysubload" reply into rows of DepositColumnCount texts.
-ReadError ReadDepositReply(const web::WebReply &reply, QList<QStringList> &rows);
+ReadError ReadDepositReply(const QByteArray &body, QList<QStringList> &rows);
 
 // The totals row of the list: texts by column.
 QStringList TotalsRowTexts(const CompletedTotals &totals, bool detailView1);

@@ -153,7 +153,9 @@ QCoro::Task<WebResult> WebClient::post(WebRequest request) {
     }
     reply->deleteLater();
 
-    if (result.received) {
+    if (result.received && request.keepRawBody) {
+        result.ok = true; // the caller reads the body and judges it
+    } else if (result.received) {
         result.reply = WebReply::parse(result.body);
         result.ok = result.reply.has_value();
         if (!result.ok) {

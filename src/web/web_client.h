@@ -53,6 +53,10 @@ struct WebRequest {
     QString host;          // instead of the role's configured host (history: `logserver`)
     ErrorHandler onError;  // form-post only: told of a network failure (the result says it too)
     qint64 maxReplyBytes = 0; // a larger cap than kMaxReplyBytes for a list that may be long; 0: the default
+    // The body is left as it came, for a caller that decodes a long reply its own way: the
+    // result is ok once a reply is read in full, `reply` stays unset and the caller judges
+    // `body` (a JSON object or not) itself.
+    bool keepRawBody = false;
 };
 
 enum class WebFailure {
@@ -64,9 +68,9 @@ enum class WebFailure {
 };
 
 struct WebResult {
-    bool ok = false;                // a reply was read and it is a JSON object
+    bool ok = false;                // a reply was read and it is a JSON object (keepRawBody: read in full)
     bool received = false;          // the request was sent and the reply read to its end
-    std::optional<WebReply> reply;  // set exactly when ok
+    std::optional<WebReply> reply;  // set exactly when ok, unless keepRawBody
     QByteArray body;                // the raw reply body, when received
     int httpStatus = 0;
     WebFailure failure = WebFailure::None;

@@ -15,14 +15,7 @@ MissingMember::MissingMember(const QString &name)
 QString jsonValueText(const QJsonValue &value) {
     switch (value.type()) {
     case QJsonValue::String: return value.toString();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        // Whole numbers as plain digits (no exponent, no ".0") as long as a double holds
-        // them exactly; anything else in the shortest form that reads back the same.
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= 9007199254740992.0)
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', QLocale::FloatingPointShortest);
-    }
+    case QJsonValue::Double: return jsonNumberText(value.toDouble());
     case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
@@ -32,6 +25,14 @@ QString jsonValueText(const QJsonValue &value) {
     case QJsonValue::Undefined: return QString();
     }
     return QString();
+}
+
+QString jsonNumberText(double d) {
+    // Whole numbers as plain digits (no exponent, no ".0") as long as a double holds
+    // them exactly; anything else in the shortest form that reads back the same.
+    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= 9007199254740992.0)
+        return QString::number(static_cast<qint64>(d));
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
 }
 
 std::optional<WebReply> WebReply::parse(const QByteArray &body) {

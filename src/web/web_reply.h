@@ -32,6 +32,8 @@ private:
 
 // A JSON value as text, by the rules above.
 QString jsonValueText(const QJsonValue &value);
+// A JSON number as text: whole numbers as plain digits, others in the shortest form.
+QString jsonNumberText(double value);
 
 class WebReply {
 public:

@@ -5,6 +5,7 @@
 #include "history_replies.h"
 
 #include <QBrush>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,9 @@ using namespace history;
 
 namespace {
 
-web::WebReply reply(const QJsonObject &o) {
-    return web::WebReply(o);
+// The body the history server sends for the object.
+QByteArray reply(const QJsonObject &o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
 CompletedPage read(const QJsonObject &o, bool detailView1 = true) {
@@ -175,6 +177,76 @@ TEST(HistoryCompletedReply, RefusalsAndBrokenReplies) {
     none.insert(QStringLiteral("records"), QStringLiteral("0"));
     EXPECT_EQ(ReadCompletedReply(reply(none), true, page), ReadError::None);
     EXPECT_TRUE(page.rows.isEmpty());
+}
+
+TEST(HistoryCompletedReply, MembersOfAnyJsonTypeReadAsText) {
+    const struct {
+        const char *name;
+        QJsonValue value;
+        QString text;
+    } cases[] = {
+        {"string_trimmed", QStringLiteral(" 15000 "), QStringLiteral("15000")},
+        {"whole_number", 15000, QStringLiteral("15000")},
+        {"negative", -3500, QStringLiteral("-3500")},
+        {"large_whole", 260101120000.0, QStringLiteral("260101120000")},
+        {"fraction", 127.5, QStringLiteral("127.5")},
+        {"bool", true, QStringLiteral("true")},
+        {"null_is_empty", QJsonValue(QJsonValue::Null), QString()},
+        {"korean", QStringLiteral("서울 강남구"), QStringLiteral("서울 강남구")},
+        {"escaped", QStringLiteral("a\"b\\c\n"), QStringLiteral("a\"b\\c")},
+        {"array_as_json", QJsonArray{1, QStringLiteral("가")}, QStringLiteral("[1,\"가\"]")},
+        {"object_as_json", QJsonObject{{"a", 1.5}}, QStringLiteral("{\"a\":1.5}")},
+    };
+    for (const auto &c : cases) {
+        QJsonObject row = completedRow(QStringLiteral("202703020001"));
+        row.insert(QStringLiteral("addr1"), c.value);
+        const CompletedPage page = read(completedReply({row}));
+        ASSERT_EQ(page.rows.size(), 1) << c.name;
+        EXPECT_EQ(page.rows.first()[ColAddr1], c.text) << c.name;
+    }
+    // "results" and "records" may come as numbers.
+    QJsonObject numbers = completedReply({completedRow(QStringLiteral("202703020001"))});
+    numbers.insert(QStringLiteral("results"), 1);
+    EXPECT_EQ(read(numbers).rows.size(), 1);
+}
+
+TEST(HistoryReplies, BodiesThatAreNoJsonObjectAreUnreadable) {
+    const QByteArray completed = reply(completedReply({completedRow(QStringLiteral("202703020001"))}));
+    const QJsonArray depositRows = {QJsonObject{{"datetime1", "2027-03-01 09:12:33"}, {"balance", "50000"},
+                                                {"receipt_money", "100000"}, {"note1", ""}, {"user_note1", ""},
+                                                {"saleno", ""}}};
+    const QByteArray deposit = reply(QJsonObject{{"results", "1"}, {"records", 1}, {"rows", depositRows}});
+    const struct {
+        const char *name;
+        QByteArray prefix, suffix; // around the reply; `whole` replaces it when set
+        QByteArray whole;
+        ReadError error;
+    } cases[] = {
+        {"plain", "", "", {}, ReadError::None},
+        {"byte_order_mark", "\xEF\xBB\xBF", "", {}, ReadError::None},
+        {"white_space_around", " \r\n", "\n", {}, ReadError::None},
+        {"in_an_array", "[", "]", {}, ReadError::Unreadable},
+        {"garbage_after", "", "x", {}, ReadError::Unreadable},
+        {"html_page", "", "", "<html><body>500 Internal Server Error</body></html>", ReadError::Unreadable},
+        {"empty", "", "", "", ReadError::Unreadable},
+        {"string", "", "", "\"1\"", ReadError::Unreadable},
+    };
+    for (const auto &c : cases) {
+        auto body = [&](const QByteArray &json) {
+            return c.whole.isNull() ? c.prefix + json + c.suffix : c.whole;
+        };
+        CompletedPage page;
+        EXPECT_EQ(ReadCompletedReply(body(completed), true, page), c.error) << c.name;
+        EXPECT_EQ(page.rows.size(), c.error == ReadError::None ? 1 : 0) << c.name;
+        QList<QStringList> rows;
+        EXPECT_EQ(ReadDepositReply(body(deposit), rows), c.error) << c.name;
+        EXPECT_EQ(rows.size(), c.error == ReadError::None ? 1 : 0) << c.name;
+    }
+    // A body cut short anywhere is no JSON object.
+    for (const qsizetype cut : {qsizetype(1), completed.size() / 2, completed.size() - 1}) {
+        CompletedPage page;
+        EXPECT_EQ(ReadCompletedReply(completed.left(cut), true, page), ReadError::Unreadable) << cut;
+    }
 }
 
 TEST(HistoryCompletedReply, CardApprovalsKeptInReplyOrder) {

@@ -207,6 +207,38 @@ TEST_F(WebClientTest, RepliesAreReadAndJudged) {
     EXPECT_TRUE(boxes_.calls().isEmpty());
 }
 
+TEST_F(WebClientTest, RawBodyIsLeftToTheCaller) {
+    routeToServer();
+    const struct {
+        const char *name;
+        int status;
+        QByteArray body;
+    } cases[] = {
+        {"json", 200, R"({"results":"1","records":1,"rows":[{"company":"한빛식당"}]})"},
+        {"html_error_page", 500, "<html><body>Internal Server Error</body></html>"},
+    };
+    for (const auto &c : cases) {
+        server_.setReply({c.status, c.body, "text/html", {}, false});
+        WebRequest request{testAction(ClientProfile::FormPost), {}, {}, {}};
+        request.keepRawBody = true;
+        const WebResult result = run(request);
+        EXPECT_TRUE(result.received) << c.name;
+        EXPECT_TRUE(result.ok) << c.name;
+        EXPECT_FALSE(result.reply.has_value()) << c.name;
+        EXPECT_EQ(result.failure, WebFailure::None) << c.name;
+        EXPECT_EQ(result.httpStatus, c.status) << c.name;
+        EXPECT_EQ(result.body, c.body) << c.name;
+    }
+    // A failure below HTTP is still one.
+    config_.setEndpoint(QStringLiteral("order"), 80, QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort()));
+    WebRequest refused{testAction(ClientProfile::FormPost), {}, {}, {}};
+    refused.keepRawBody = true;
+    const WebResult result = run(refused);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.received);
+    EXPECT_EQ(result.failure, WebFailure::Network);
+}
+
 TEST_F(WebClientTest, JsonReplyGivesItsMembers) {
     routeToServer();
     server_.setReply({200, R"({"results":"1","records":"1","rows":[{"center_webserver":"log.example"}]})",
