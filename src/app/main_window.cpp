@@ -8,6 +8,7 @@
 #include "settings/setup_dialog.h"
 #include "customers/customer_management_dialog.h"
 #include "ui_common/save_file_chooser.h"
+#include "callerid/caller_id_choice.h"
 #include "callerid/caller_id_source.h"
 #include "app/deposit_balance_label.h"
 #include "app/login_dialog.h"

@@ -9,8 +9,6 @@
 #include <QObject>
 #include <QString>
 
-class Config;
-
 class CallerIdSource : public QObject {
     Q_OBJECT
 public:
@@ -35,10 +33,3 @@ protected:
 private:
     QString status_;
 };
-
-// The source that quenbypc.conf's [callerid] section chooses, not started yet; nullptr when
-// none is configured (or a modem without a port).
-CallerIdSource *createCallerIdSource(const Config &config, QObject *parent);
-
-// The text shown where the call list would be when no caller-ID device is set up.
-QString noCallerIdDeviceText();

@@ -253,14 +253,7 @@ void CustomerManagementDialog::LoadCallList(const QString &search) {
 }
 
 int CustomerManagementDialog::box(const QString &caption, int kind, const QString &text) {
-    MessageBoxRequest request;
-    request.parent = this;
-    request.caption = caption;
-    request.kind = kind;
-    request.text = text;
-    if (!MessageBoxLayout(kind, false, request.icon, request.buttons))
-        return 0;
-    return boxes_.show(request);
+    return ShowMessageBox(boxes_, this, caption, kind, text);
 }
 
 void CustomerManagementDialog::btn_delete1Click() {

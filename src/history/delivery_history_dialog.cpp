@@ -311,14 +311,7 @@ void DeliveryHistoryDialog::openLayoutWindow() {
 }
 
 int DeliveryHistoryDialog::box(int kind, const QString &caption, const QString &text) {
-    MessageBoxRequest request;
-    request.parent = this;
-    request.caption = caption;
-    request.kind = kind;
-    request.text = text;
-    if (!MessageBoxLayout(kind, false, request.icon, request.buttons))
-        return 0;
-    return boxes_.show(request);
+    return ShowMessageBox(boxes_, this, caption, kind, text);
 }
 
 // --- completed deliveries -------------------------------------------------------------

@@ -437,14 +437,9 @@ void SetupDialog::templateDoubleClicked(QTableWidget *grid, MessageList list, in
             grid->editItem(text);
         return;
     }
-    MessageBoxRequest request;
-    request.parent = this;
-    request.caption = QStringLiteral("메세지삭제");
-    request.kind = 4;
-    MessageBoxLayout(request.kind, false, request.icon, request.buttons);
-    request.text = list == MessageList::Agency ? QStringLiteral("배달대행 메세지를 삭제하시겠습니까?")
-                                               : QStringLiteral("배정직원 메세지를 삭제하시겠습니까?");
-    if (boxes_.show(request) != QMessageBox::Ok)
+    const QString question = list == MessageList::Agency ? QStringLiteral("배달대행 메세지를 삭제하시겠습니까?")
+                                                         : QStringLiteral("배정직원 메세지를 삭제하시겠습니까?");
+    if (ShowMessageBox(boxes_, this, QStringLiteral("메세지삭제"), 4, question) != QMessageBox::Ok)
         return;
     DeleteMessageTemplate(db_, list, number);
     templatesChanged_ = true;
@@ -470,11 +465,5 @@ void SetupDialog::btn_msg_saveClick() {
 }
 
 int SetupDialog::info(const QString &caption, const QString &text) {
-    MessageBoxRequest request;
-    request.parent = this;
-    request.caption = caption;
-    request.kind = 1;
-    MessageBoxLayout(request.kind, false, request.icon, request.buttons);
-    request.text = text;
-    return boxes_.show(request);
+    return ShowMessageBox(boxes_, this, caption, 1, text);
 }

@@ -13,7 +13,7 @@ MessageBoxPresenter &realPresenter() {
     return presenter;
 }
 
-int present(QWidget *parent, const QString &caption, int kind, bool withCancel,
+int present(MessageBoxPresenter &boxes, QWidget *parent, const QString &caption, int kind, bool withCancel,
             const QString &text) {
     MessageBoxRequest request;
     if (!MessageBoxLayout(kind, withCancel, request.icon, request.buttons))
@@ -22,7 +22,7 @@ int present(QWidget *parent, const QString &caption, int kind, bool withCancel,
     request.caption = caption;
     request.kind = kind;
     request.text = text;
-    return CurrentMessageBoxPresenter().show(request);
+    return boxes.show(request);
 }
 
 } // namespace
@@ -77,7 +77,12 @@ bool MessageBoxLayout(int kind, bool withCancel, QMessageBox::Icon &icon,
 }
 
 int ShowMessageBox(const QString &caption, int kind, const QString &text) {
-    return present(QApplication::activeWindow(), caption, kind, false, text);
+    return present(CurrentMessageBoxPresenter(), QApplication::activeWindow(), caption, kind, false, text);
+}
+
+int ShowMessageBox(MessageBoxPresenter &boxes, QWidget *parent, const QString &caption, int kind,
+                   const QString &text) {
+    return present(boxes, parent, caption, kind, false, text);
 }
 
 int ShowFormMessageBox(QWidget *form, int kind, const QString &text) {
@@ -86,5 +91,5 @@ int ShowFormMessageBox(QWidget *form, int kind, const QString &text) {
         if (auto *pages = form->findChild<QTabWidget *>(); pages && pages->currentIndex() >= 0)
             caption = pages->tabText(pages->currentIndex());
     }
-    return present(form, caption, kind, true, text);
+    return present(CurrentMessageBoxPresenter(), form, caption, kind, true, text);
 }

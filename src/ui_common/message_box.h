@@ -52,6 +52,11 @@ bool MessageBoxLayout(int kind, bool withCancel, QMessageBox::Icon &icon,
 // A box over the active window with the given caption.
 int ShowMessageBox(const QString &caption, int kind, const QString &text);
 
+// A box over `parent` through the given presenter (a window that was handed its
+// presenter); 0 for an unknown kind.
+int ShowMessageBox(MessageBoxPresenter &boxes, QWidget *parent, const QString &caption, int kind,
+                   const QString &text);
+
 // A box over the form; the caption is that of the current page of the form's first
 // tab widget, empty when the form has none.
 int ShowFormMessageBox(QWidget *form, int kind, const QString &text);

@@ -1,6 +1,7 @@
 // The local socket source: good and malformed lines from writers on the same machine.
 
 #include "callerid/modem_caller_id.h"
+#include "callerid/caller_id_choice.h"
 #include "callerid/socket_caller_id.h"
 #include "core/config.h"
 #include "core/paths.h"
