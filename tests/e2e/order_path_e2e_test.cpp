@@ -110,6 +110,8 @@ TEST_F(OrderPathEndToEnd, TheEntryIsLockedWhileARequestIsOnItsWayAndTheRequestIs
     ASSERT_EQ(saves.size(), 1);
     EXPECT_EQ(journalItem(saves.at(0), QStringLiteral("param20")), QStringLiteral("010-2222-3333"));
     EXPECT_EQ(journalItem(saves.at(0), QStringLiteral("param21")), addr1);
+    // The line is on its way once the submission is over; agency-sim notes it when it arrives.
+    EXPECT_TRUE(waitUntil([&] { return !linesIn(sim, QStringLiteral("TD1010")).isEmpty(); }, 10000));
     EXPECT_EQ(linesIn(sim, QStringLiteral("TD1010")).size(), 1);
     // Free again, and empty for the next call.
     EXPECT_TRUE(find("txt_tel1")->isEnabled());
