@@ -107,7 +107,7 @@ DeliveryHistoryDialog::DeliveryHistoryDialog(QSqlDatabase layouts, web::WebClien
     btn_search1Click();
 }
 
-DeliveryHistoryDialog::~DeliveryHistoryDialog() = default;
+DeliveryHistoryDialog::~DeliveryHistoryDialog() { history::ReleaseReplyBuffers(); }
 
 void DeliveryHistoryDialog::buildUi() {
     pages_ = new QTabWidget;

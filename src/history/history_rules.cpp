@@ -120,7 +120,8 @@ QString field(simdjson::dom::object object, const char *name) {
 
 // The parser of both readers. It is kept from one read to the next: a parser's buffers
 // (some four times the reply) cost more to take fresh from the system and touch for the
-// first time than the whole decoding, and a second search of the window reuses them.
+// first time than the whole decoding, and a second search of the window reuses them;
+// the window gives them back when it closes (ReleaseReplyBuffers).
 // Only the GUI thread reads replies; thread_local keeps any other reader apart.
 simdjson::dom::parser &replyParser() {
     static thread_local simdjson::dom::parser parser;
@@ -139,6 +140,12 @@ struct ParserRelease {
             replyParser() = simdjson::dom::parser();
     }
 };
+
+} // namespace
+
+void ReleaseReplyBuffers() { replyParser() = simdjson::dom::parser(); }
+
+namespace {
 
 // The reply as a JSON object, a leading UTF-8 byte-order mark skipped; nullopt when it is
 // no JSON object (an HTML error page, an array, garbage). The object lives in the parser.

@@ -105,6 +105,10 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
 // Reads a "callmoneysubload" reply into rows of DepositColumnCount texts.
 ReadError ReadDepositReply(const QByteArray &body, QList<QStringList> &rows);
 
+// The readers keep their decoding buffers (some four times the last reply) for the next
+// search; the history window gives them back when it closes.
+void ReleaseReplyBuffers();
+
 // The totals row of the list: texts by column.
 QStringList TotalsRowTexts(const CompletedTotals &totals, bool detailView1);
 
