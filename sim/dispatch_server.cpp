@@ -138,8 +138,10 @@ void DispatchServer::handleLine(Session *s, const QByteArray &bytes) {
         onPrecheck(s, f);
     else if (code == QLatin1String("TD1010"))
         onDispatch(s, f, line.violations.isEmpty());
-    else if (code == QLatin1String("TD1003"))
+    else if (code == QLatin1String("TD1003")) {
+        journal_.event(QStringLiteral("message from store %1 to rider %2: %3").arg(s->storeId, f.value(2), f.value(3)));
         answer(s, code, {QStringLiteral("TPHONE1003_1"), QStringLiteral("Y")});
+    }
     else if (code == QLatin1String("TD1070") || code == QLatin1String("TD1050")
              || code == QLatin1String("TD3071") || code == QLatin1String("TD3072")
              || code == QLatin1String("TD3073") || code == QLatin1String("TPHONE002_2"))
@@ -333,7 +335,24 @@ void DispatchServer::onDispatch(Session *s, const QStringList &f, bool wellForme
         return;
     }
     if (state_.hasDispatch(saleno)) {
-        answer(s, code, {QStringLiteral("TD1021"), saleno, QStringLiteral("no")});
+        QJsonObject order = state_.order(saleno);
+        if (!order.value(QStringLiteral("edit_pending")).toBool()) {
+            answer(s, code, {QStringLiteral("TD1021"), saleno, QStringLiteral("no")});
+            return;
+        }
+        // The store changed the order ("deliveryedit") and sends it again: the same order
+        // with its new details, not a second one.
+        order.remove(QStringLiteral("edit_pending"));
+        state_.putOrder(order);
+        QJsonObject d = state_.dispatch(saleno);
+        const QList<QPair<const char *, int>> changed{{"price", 15}, {"cardtype", 16}, {"arrival", 18}, {"fee", 19},
+                                                      {"addr1", 21}, {"addr2", 22}, {"addr3", 23}, {"distance", 24}};
+        for (const auto &c : changed)
+            d.insert(QLatin1String(c.first), f.value(c.second));
+        state_.putDispatch(d);
+        journal_.event(QStringLiteral("TD1010 for changed order %1 taken as the same order").arg(saleno));
+        answer(s, code, {QStringLiteral("TD1020"), saleno, QStringLiteral("ok")});
+        sendCounters(s);
         return;
     }
     const qint64 now = nowMs();
@@ -551,4 +570,39 @@ void DispatchServer::agencyExtras(Session *s, qint64 now) {
         send(s, {QStringLiteral("TD1090"), QString::number(state_.balance())});
         break;
     }
+}
+
+bool DispatchServer::moveOrderTo(const QString &saleno, int status, QString *why) {
+    auto fail = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    if (status != 2 && status != 3)
+        return fail(QStringLiteral("status must be 2 or 3"));
+    if (!state_.hasDispatch(saleno))
+        return fail(QStringLiteral("no dispatched order %1").arg(saleno));
+    QJsonObject d = state_.dispatch(saleno);
+    Session *s = sessionFor(d.value(QStringLiteral("storeid")).toString());
+    if (!s)
+        return fail(QStringLiteral("the store of %1 is not connected").arg(saleno));
+    const qint64 now = nowMs();
+    // Each step of advance() waits out its stage's time since `since`; a `since` of 0 has
+    // waited long enough, so every call takes exactly one step.
+    for (int guard = 0; guard < 2; ++guard) {
+        const QString stage = d.value(kStage).toString();
+        const int reached = stage == QLatin1String("accepted") ? 1
+                            : stage == QLatin1String("assigned") ? 2
+                            : stage == QLatin1String("started")  ? 3
+                                                                 : 9;
+        if (reached == status)
+            return true;
+        if (reached > status)
+            return fail(QStringLiteral("order %1 is already at stage %2").arg(saleno, stage));
+        d.remove(kAwait);
+        d.insert(kSince, 0);
+        advance(s, d, now);
+        d = state_.dispatch(saleno);
+    }
+    return d.value(kStage).toString() == (status == 2 ? QLatin1String("assigned") : QLatin1String("started"));
 }

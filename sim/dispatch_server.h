@@ -37,6 +37,10 @@ public:
     int riderAcksOutstanding() const { return int(riderAcks_.size()); }
     // Drops every store connection.
     int closeConnections();
+    // Moves a dispatched order at once to rider assigned (2) or set off (3), sending the
+    // store the lines a rider's progress sends; returns false when there is no such order
+    // at the dispatch server, its store is away, or it is already further on.
+    bool moveOrderTo(const QString &saleno, int status, QString *why);
     int connectionCount() const { return sessions_.size(); }
 
     // Seeds the random choices (rider, door payment, extras) for reproducible runs.

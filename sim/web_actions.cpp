@@ -357,6 +357,8 @@ QJsonObject WebActions::editOrder(const FormItems &items, QStringList &violation
     for (const auto &f : fields)
         o.insert(QLatin1String(f.second), v(items, f.first));
     o.insert(QStringLiteral("cardtype_txt"), AgencyState::cardTypeText(v(items, 17)));
+    // The store sends the changed order to the dispatch server next ("TD1010" again).
+    o.insert(QStringLiteral("edit_pending"), true);
     state_.putOrder(o);
     return done();
 }

@@ -196,6 +196,9 @@ QString WebRouter::controlHelp() {
         "  /_sim/update mode=M               the update server: none (no new version) | new | tampered\n"
         "                                    (archive differs) | badsig (wrong key) | short (download\n"
         "                                    stops half-way) | down (503)\n"
+        "  /_sim/order/status saleno=S status=2|3\n"
+        "                                    move a dispatched order at once to rider assigned (2) or\n"
+        "                                    set off (3), with the lines the rider's progress sends\n"
         "  /_sim/call number=N [block=B] [line=L]\n"
         "                                    ring a call into the program through that socket\n");
 }
@@ -373,6 +376,12 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
             return controlReply(false, QStringLiteral("mode must be none, new, tampered, badsig, short or down"));
         services_.updateFeed().setMode(mode);
         return controlReply(true, {}, {{QStringLiteral("version"), services_.updateFeed().newVersion()}});
+    }
+    if (path == QLatin1String("/_sim/order/status")) {
+        QString why;
+        if (!dispatch_.moveOrderTo(val("saleno"), val("status").toInt(), &why))
+            return controlReply(false, why);
+        return controlReply(true, {});
     }
     if (path == QLatin1String("/_sim/call"))
         return ringCall(val("number"), has("block") ? val("block") : QStringLiteral("0"),

@@ -295,6 +295,66 @@ TEST_F(OrderLife, UnacknowledgedReportsComeAgainAndCancellationsAreConfirmed) {
     EXPECT_TRUE(client.waitFor(QStringLiteral("TD2200"), 300).isEmpty());
 }
 
+// The items of a change: those of the save without its state and times (param5, 6, 7, 33).
+Items editItems(const QString &saleno, const QString &memo) {
+    Items items;
+    for (const auto &item : saveItems(saleno, QStringLiteral("01"))) {
+        const QString k = item.first;
+        if (k == QLatin1String("key1"))
+            items << qMakePair(k, QStringLiteral("deliveryedit"));
+        else if (k == QLatin1String("param31"))
+            items << qMakePair(k, memo);
+        else if (k != QLatin1String("param5") && k != QLatin1String("param6") && k != QLatin1String("param7")
+                 && k != QLatin1String("param33"))
+            items << item;
+    }
+    return items;
+}
+
+TEST_F(OrderLife, AChangedOrderSentAgainStaysOneOrderAndRidersCanBeMovedOn) {
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/riders"), {{QStringLiteral("assign_ms"), QStringLiteral("600000")},
+                                                             {QStringLiteral("extras"), QStringLiteral("0")}}));
+    const QString saleno = newSaleNo();
+    ASSERT_TRUE(accepted(httpPost(sim.httpPort, kEdit2, saveItems(saleno, QStringLiteral("01")))));
+    client.send(dispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01")));
+    ASSERT_EQ(client.waitFor(QStringLiteral("TD1020")), (QStringList{"TD1020", saleno, "ok"}));
+
+    // Changed, then sent again: the same order, with the new memo.
+    ASSERT_TRUE(accepted(httpPost(sim.httpPort, kEdit2, editItems(saleno, QStringLiteral("문 앞에 두세요")))));
+    EXPECT_EQ(listRow(sim.httpPort, saleno).value(QStringLiteral("note1")).toString(), QStringLiteral("문 앞에 두세요"));
+    client.send(dispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01")));
+    EXPECT_EQ(client.waitFor(QStringLiteral("TD1020")), (QStringList{"TD1020", saleno, "ok"}));
+    // Sent a third time without a change: a duplicate.
+    client.send(dispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01")));
+    EXPECT_EQ(client.waitFor(QStringLiteral("TD1021")), (QStringList{"TD1021", saleno, "no"}));
+    const QJsonObject state = httpGet(sim.httpPort, QStringLiteral("/_sim/state")).json();
+    int dispatched = 0;
+    for (const QJsonValue &d : state.value(QStringLiteral("dispatches")).toArray())
+        dispatched += d.toObject().value(QStringLiteral("saleno")).toString() == saleno;
+    EXPECT_EQ(dispatched, 1);
+
+    // A message to the rider is noted.
+    client.send(QStringLiteral("TD1003|demo|01012345678|조심히 오세요"));
+    EXPECT_EQ(client.waitFor(QStringLiteral("TPHONE1003_1")).value(1), QStringLiteral("Y"));
+
+    // The control sends the lines of a rider assigned and set off at once.
+    EXPECT_FALSE(sim.control(QStringLiteral("/_sim/order/status"),
+                             {{QStringLiteral("saleno"), QStringLiteral("000000000000")}, {QStringLiteral("status"), QStringLiteral("3")}}));
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/order/status"),
+                            {{QStringLiteral("saleno"), saleno}, {QStringLiteral("status"), QStringLiteral("3")}}));
+    EXPECT_EQ(client.waitFor(QStringLiteral("TD2200")).value(1), saleno);
+    EXPECT_EQ(client.waitFor(QStringLiteral("T030")).value(1), saleno);
+    EXPECT_FALSE(sim.control(QStringLiteral("/_sim/order/status"),
+                             {{QStringLiteral("saleno"), saleno}, {QStringLiteral("status"), QStringLiteral("2")}}));
+
+    bool noted = false;
+    for (const QJsonObject &rec : sim.journal()) {
+        EXPECT_FALSE(rec.contains(QStringLiteral("violations"))) << QJsonDocument(rec).toJson().toStdString();
+        noted |= rec.value(QStringLiteral("text")).toString().contains(QStringLiteral("to rider 01012345678: 조심히 오세요"));
+    }
+    EXPECT_TRUE(noted);
+}
+
 TEST_F(OrderLife, JournalFlagsMalformedLinesAndWrongKeys) {
     const QString saleno = newSaleNo();
     QString shortLine = dispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01"));
