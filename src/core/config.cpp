@@ -78,19 +78,22 @@ QUrl portalUrl(const QString &configured, const QString &fallback) {
 
 } // namespace
 
+QUrl Endpoint::url(const QString &path) const {
+    if (host.isEmpty())
+        return {};
+    QUrl u;
+    u.setScheme(scheme());
+    u.setHost(host);
+    if (port != (tls ? 443 : 80))
+        u.setPort(port);
+    u.setPath(path);
+    return u;
+}
+
 QUrl Config::supportPageUrl() const {
     const QString host = hosts_.value(QStringLiteral("support")).isEmpty() ? hosts_.value(QStringLiteral("maker"))
                                                                            : hosts_.value(QStringLiteral("support"));
-    const Endpoint e = resolve(QStringLiteral("support"), 80, host);
-    if (e.host.isEmpty())
-        return {};
-    QUrl url;
-    url.setScheme(e.scheme());
-    url.setHost(e.host);
-    if (e.port != (e.tls ? 443 : 80))
-        url.setPort(e.port);
-    url.setPath(kSupportPath);
-    return url;
+    return resolve(QStringLiteral("support"), 80, host).url(kSupportPath);
 }
 
 QUrl Config::vanPortalUrl(const QString &vanCompany) const {

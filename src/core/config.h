@@ -29,6 +29,9 @@ struct Endpoint {
     int port = 80;
     bool tls = false;
     QString scheme() const { return tls ? QStringLiteral("https") : QStringLiteral("http"); }
+    // The page at `path` there; the port is left out when it is the scheme's own. Empty
+    // when there is no host.
+    QUrl url(const QString &path) const;
 };
 
 class Config {

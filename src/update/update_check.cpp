@@ -62,16 +62,7 @@ UpdateCheck::UpdateCheck(const Config &config, QObject *parent)
     : QObject(parent), config_(config), manager_(new QNetworkAccessManager(this)) {}
 
 QUrl UpdateCheck::descriptionUrl(const Config &config) {
-    const Endpoint e = config.resolve(QStringLiteral("update"), 80);
-    if (e.host.isEmpty())
-        return {};
-    QUrl url;
-    url.setScheme(e.scheme());
-    url.setHost(e.host);
-    if (e.port != (e.tls ? 443 : 80))
-        url.setPort(e.port);
-    url.setPath(kDescriptionPath);
-    return url;
+    return config.resolve(QStringLiteral("update"), 80).url(kDescriptionPath);
 }
 
 QCoro::Task<UpdateCheckResult> UpdateCheck::run(QString currentVersion) {
