@@ -2,6 +2,13 @@
 
 #include "dispatch/dispatch_controller.h"
 
+#include <QDeadlineTimer>
+#include <QPointer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <chrono>
+
 bool MainOrderDispatchPort::isUp() const { return dispatch_.isUp(); }
 
 bool MainOrderDispatchPort::sendLine(const QString &line) { return dispatch_.send(line); }
@@ -14,3 +21,16 @@ bool MainOrderDispatchPort::sendAddressRequest(const QString &addr1, const QStri
 bool MainOrderDispatchPort::orderWait() const { return dispatch_.orderWait(); }
 
 void MainOrderDispatchPort::setOrderWait(bool on) { dispatch_.setOrderWait(on); }
+
+QCoro::Task<bool> MainOrderDispatchPort::connectOnce() {
+    if (dispatch_.isUp())
+        co_return true;
+    QPointer<DispatchController> link(&dispatch_);
+    dispatch_.connectOnce();
+    const QDeadlineTimer deadline(kConnectOnceMs);
+    while (link && link->state() == DispatchController::State::Connecting && !deadline.hasExpired()) {
+        co_await qCoro(link.data(), &DispatchController::stateChanged,
+                       std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    co_return link && link->isUp();
+}

@@ -15,6 +15,9 @@ public:
     bool sendAddressRequest(const QString &addr1, const QString &addr2, const QString &addr3) override;
     bool orderWait() const override;
     void setOrderWait(bool on) override;
+    // The attempt may take up to kConnectOnceMs; the link's own time-out usually ends it first.
+    QCoro::Task<bool> connectOnce() override;
+    static constexpr int kConnectOnceMs = 5000;
 
 private:
     DispatchController &dispatch_;

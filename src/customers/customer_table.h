@@ -25,6 +25,22 @@ enum class CustomerRecordResult { Skipped, Updated, Inserted, Failed };
 CustomerRecordResult SaveCustomerRecord(LocalTables &tables, const CustomerRecord &record, const QString &customerNo,
                                         const QDateTime &now);
 
+// The customer of a changed request (the order detail). Nothing is kept for a telephone
+// of 8 digits or fewer, and M_SALENO is never written.
+// - With a customer number: a new telephone (not a safe number, "050...") removes the
+//   other rows of that telephone and takes the customer's row with addresses, position,
+//   memo and safe number; an unchanged telephone refreshes only the addresses, the
+//   position and the memo; a new telephone that is a safe number changes nothing.
+// - Without: unless the telephone is a safe number, the row of that telephone is
+//   refreshed, or a new one is added with the next customer number.
+// `openingPhone` is the telephone the request had when the detail was opened.
+CustomerRecordResult SaveChangedCustomerRecord(LocalTables &tables, const CustomerRecord &record,
+                                               const QString &customerNo, const QString &openingPhone,
+                                               const QDateTime &now);
+
+// The number of the customer whose safe number (M_ANSIM) is `safeDigits`; empty when none.
+QString CustomerNoBySafeNumber(LocalTables &tables, const QString &safeDigits);
+
 // The customer rows linked to this sale number are unlinked from it (the request has
 // ended). `tag` names the caller in the info log.
 void UnlinkCustomerSale(LocalTables &tables, const QString &saleno, const QString &tag);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 class OrderDispatchPort {
 public:
     virtual ~OrderDispatchPort() = default;
@@ -16,4 +18,8 @@ public:
     // The `orderwait` flag: true while an address answer for the order detail is awaited.
     virtual bool orderWait() const = 0;
     virtual void setOrderWait(bool on) = 0;
+    // One connection attempt when the link is down, without the reconnection timer (the
+    // order detail's resend and cancel); true when the link is up afterwards. By default
+    // nothing is attempted and the answer is whether the link is up.
+    virtual QCoro::Task<bool> connectOnce() { co_return isUp(); }
 };

@@ -4,6 +4,7 @@
 #include "customers/customer_table.h"
 #include "orders/order_dispatch_port.h"
 #include "orders/order_entry_panel.h"
+#include "orders/order_save.h"
 #include "orders/pending_dispatches.h"
 #include "orders/submission_rules.h"
 #include "core/wire_text.h"
@@ -20,17 +21,6 @@
 using namespace submission;
 
 namespace {
-
-// The store's values as the dispatch message carries them: address lines and position trimmed.
-DispatchStoreInfo trimmedStoreInfo(DispatchStoreInfo info) {
-    StoreProfile &p = info.profile;
-    p.addr1 = p.addr1.trimmed();
-    p.addr2 = p.addr2.trimmed();
-    p.addr3 = p.addr3.trimmed();
-    p.position.x = p.position.x.trimmed();
-    p.position.y = p.position.y.trimmed();
-    return info;
-}
 
 const QString kX = QStringLiteral("x");
 const QString kZero = QStringLiteral("0");
@@ -261,52 +251,30 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
                            delivery.customerNo, clock_.now());
     }
 
+    OrderSaveValues saveValues;
+    saveValues.store = store.info;
+    saveValues.saleno = saleno;
+    saveValues.datetime1 = datetime1;
+    saveValues.datetime2 = datetime2;
+    saveValues.arrivalClock = arrivalClock;
+    saveValues.paymentType = cardtype;
+    saveValues.safeNumber = safe;
+    saveValues.deliveryspace = deliveryspace;
+    saveValues.limitDistance = delivery.limitDistance;
+    saveValues.entry = v;
+
     // 10-11. The save at the order web server.
     const web::WebAction *action = web::findAction(QStringLiteral("deliverysave"));
     bool savedOk = false;
     if (web_ && action) {
-        const auto item = [](const QString &name, const QString &value) { return web::FormItem{name, value}; };
         web::WebRequest request;
         request.action = *action;
-        request.items = {
-            item(QStringLiteral("param1"), store.info.identity.storeid),
-            item(QStringLiteral("param3"), saleno),
-            item(QStringLiteral("param4"), store.info.identity.centerid),
-            item(QStringLiteral("param5"), kZero),
-            item(QStringLiteral("param6"), datetime1),
-            item(QStringLiteral("param7"), datetime2),
-            item(QStringLiteral("param8"), store.info.profile.company),
-            item(QStringLiteral("param9"), StripFieldSeparators(store.info.profile.tel1, kX)),
-            item(QStringLiteral("param10"), QString()),
-            item(QStringLiteral("param11"), store.info.profile.addr1),
-            item(QStringLiteral("param12"), store.info.profile.addr2),
-            item(QStringLiteral("param13"), store.info.profile.addr3),
-            item(QStringLiteral("param14"), DigitsOrDefault(v.amount, kZero)),
-            item(QStringLiteral("param15"), kZero),
-            item(QStringLiteral("param16"), kZero),
-            item(QStringLiteral("param17"), cardtype),
-            item(QStringLiteral("param18"), QString()),
-            item(QStringLiteral("param19"), StripFieldSeparators(safe, kZero)),
-            item(QStringLiteral("param20"), phone),
-            item(QStringLiteral("param21"), clean(v.addr1)),
-            item(QStringLiteral("param22"), clean(v.addr2)),
-            item(QStringLiteral("param23"), clean(v.addr3)),
-            item(QStringLiteral("param24"), DigitsOrDefault(v.x.trimmed(), kZero)),
-            item(QStringLiteral("param25"), DigitsOrDefault(v.y.trimmed(), kZero)),
-            item(QStringLiteral("param31"), StripFieldSeparators(v.memo, kX)),
-            item(QStringLiteral("param32"), deliveryspace),
-            item(QStringLiteral("param33"), arrivalClock),
-            item(QStringLiteral("param34"), DigitsOrDefault(delivery.limitDistance, kZero)),
-            item(QStringLiteral("param35"), DigitsOrDefault(v.fee, kZero)),
-            item(QStringLiteral("param36"), v.roadName.trimmed()),
-            item(QStringLiteral("param37"), v.buildingNo.trimmed()),
-        };
+        request.items = DeliverySaveItems(saveValues);
         request.onError = [](const QString &, int) {};
         const web::WebResult result = co_await web_->post(std::move(request));
         if (!self)
             co_return;
-        savedOk = result.ok && result.reply && result.reply->textOr(QStringLiteral("results"), QString()) == QLatin1String("1") &&
-                web::recordsCount(*result.reply).value_or(0) == 1;
+        savedOk = SaveAccepted(result);
     }
     if (!savedOk) {
         giveBack(kRequestCaption, kNotSent);
@@ -315,25 +283,7 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
     emit saved(saleno);
 
     // 12. The dispatch message.
-    const DispatchStoreInfo info = trimmedStoreInfo(store.info);
-    DispatchOrderFields order;
-    order.saleno = saleno;
-    order.requestStamp = datetime1;
-    order.memo = v.memo; // as typed, like param31
-    order.amount = v.amount;
-    order.paymentType = cardtype;
-    order.arrival = datetime2.trimmed();
-    order.fee = v.fee;
-    order.safeNumber = safe;
-    order.addr1 = v.addr1.trimmed();
-    order.addr2 = v.addr2.trimmed();
-    order.addr3 = v.addr3.trimmed();
-    order.distance = v.distance;
-    order.x = v.x;
-    order.y = v.y;
-    order.roadName = v.roadName;
-    order.buildingNo = v.buildingNo;
-    const QString line = DispatchMessages::dispatchOrder(info, order);
+    const QString line = DispatchOrderLine(saveValues);
     if (!dispatch_.sendLine(line)) {
         // Saved at the web server but never handed to the dispatch server. Another click
         // would save the order a second time, so the entry is emptied and the request
@@ -357,39 +307,13 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
 }
 
 void OrderSubmission::SendCancellation(const QString &saleno) {
-    const QString number = saleno.trimmed();
     if (saleno.size() <= 11 || !rows_)
         return;
-    const int row = rows_->rowOf(number);
-    if (row < 0) {
+    const std::optional<QString> line = CancellationLine(*rows_, saleno, store_.info, clock_.now());
+    if (!line) {
         panel_.ClearOrderEntry();
         panel_.focusPhone();
         return;
     }
-    rows_->setCell(row, 7, kZero);
-    const QString stored = rows_->cell(row, 19).trimmed();
-    const QString stamp = DispatchMessages::requestStampForListRow(stored, clock_.now());
-    if (stored.size() < 15)
-        rows_->setCell(row, 19, stamp);
-
-    const DispatchStoreInfo info = trimmedStoreInfo(store_.info);
-    DispatchOrderFields order;
-    order.cancellation = true;
-    order.saleno = number;
-    order.requestStamp = stamp;
-    order.amount = rows_->cell(row, 3);
-    order.paymentType = rows_->cell(row, 4);
-    order.memo = rows_->cell(row, 14);
-    order.arrival = rows_->cell(row, 6).trimmed();
-    order.fee = kZero;
-    order.safeNumber = rows_->cell(row, 26);
-    order.addr1 = rows_->cell(row, 9).trimmed();
-    order.addr2 = rows_->cell(row, 10).trimmed();
-    order.addr3 = rows_->cell(row, 11).trimmed();
-    order.distance = rows_->cell(row, 17);
-    order.x = rows_->cell(row, 12).trimmed();
-    order.y = rows_->cell(row, 13).trimmed();
-    order.roadName = rows_->cell(row, 20).trimmed();
-    order.buildingNo = rows_->cell(row, 21).trimmed();
-    dispatch_.sendLine(DispatchMessages::dispatchOrder(info, order));
+    dispatch_.sendLine(*line);
 }

@@ -21,6 +21,7 @@
 #include "customers/safe_number.h"
 #include "dispatch/dispatch_messages.h"
 #include "orders/delivery_request.h"
+#include "orders/request_rows.h"
 #include "web/web_client.h"
 
 #include <QObject>
@@ -45,16 +46,6 @@ struct SubmissionStore {
     DispatchStoreInfo info;  // the store's identity (centre among it) and profile
     int arriveminute = 15;
     QString sendtype1 = QStringLiteral("0");
-};
-
-// The list of open requests as the cancellation reads and changes it (list columns).
-class RequestRows {
-public:
-    virtual ~RequestRows() = default;
-    // The row whose column 0 (trimmed) is the sale number; -1 when there is none.
-    virtual int rowOf(const QString &saleno) const = 0;
-    virtual QString cell(int row, int column) const = 0;
-    virtual void setCell(int row, int column, const QString &value) = 0;
 };
 
 class OrderSubmission : public QObject {

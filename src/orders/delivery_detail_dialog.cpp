@@ -1,0 +1,875 @@
+#include "orders/delivery_detail_dialog.h"
+
+#include "addresses/address_book_panel.h"
+#include "addresses/geo_distance.h"
+#include "addresses/road_search_panel.h"
+#include "core/clock.h"
+#include "core/display_formats.h"
+#include "core/logs.h"
+#include "core/numbers.h"
+#include "core/wire_text.h"
+#include "customers/call_intake.h"
+#include "customers/customer_table.h"
+#include "customers/phone_check.h"
+#include "customers/safe_number.h"
+#include "orders/order_dispatch_port.h"
+#include "orders/order_entry_rules.h"
+#include "orders/order_save.h"
+#include "orders/pending_dispatches.h"
+#include "orders/request_rows.h"
+#include "orders/rider_message_sender.h"
+#include "orders/submission_rules.h"
+#include "ui_common/alert_window.h"
+#include "ui_common/message_box.h"
+#include "web/web_actions.h"
+#include "web/web_client.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace detail;
+
+namespace {
+
+const QString kZero = QStringLiteral("0");
+const QString kX = QStringLiteral("x");
+
+QString clean(const QString &text) { return StripFieldSeparators(text.trimmed(), kX); }
+
+QLineEdit *makeEdit(QWidget *parent, const char *name, const QString &accessibleName, bool readOnly = false) {
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setAccessibleName(accessibleName);
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QComboBox *makeList(QWidget *parent, const char *name, const QString &accessibleName) {
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setAccessibleName(accessibleName);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &text) {
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAccessibleName(text.simplified());
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A read-only field of the section before the change, with its unit after it.
+QWidget *withUnit(QWidget *parent, QLineEdit *field, const QString &unit) {
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(field, 1);
+    auto *label = new QLabel(unit, box);
+    label->setAccessibleName(unit);
+    row->addWidget(label);
+    return box;
+}
+
+} // namespace
+
+DeliveryDetailDialog::DeliveryDetailDialog(const Clock &clock, OrderDispatchPort &dispatch, const Config &config,
+                                           QWidget *parent)
+    : QDialog(parent), clock_(clock), dispatch_(dispatch) {
+    setObjectName(QStringLiteral("Tdeliverydetailf"));
+    setWindowTitle(kCaption);
+    setAccessibleName(kCaption);
+    sendTimer_.setObjectName(QStringLiteral("SendTimer1"));
+    sendTimer_.setInterval(kSendTickMs);
+    connect(&sendTimer_, &QTimer::timeout, this, &DeliveryDetailDialog::SendTimerTick);
+    alert_ = new EventAlertWindow(QStringLiteral("AdvAlertWindow1"), this);
+    addressBook_ = new AddressBookPanel(this);
+    addressBook_->setTarget(this);
+    roadSearch_ = new RoadSearchPanel(config, this);
+    roadSearch_->setTarget(this);
+    buildUi();
+    clearFields();
+}
+
+DeliveryDetailDialog::~DeliveryDetailDialog() = default;
+
+void DeliveryDetailDialog::buildUi() {
+    auto *outer = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    outer->addLayout(left, 3);
+
+    lbl_saleno = new QLabel(this);
+    lbl_saleno->setObjectName(QStringLiteral("lbl_saleno"));
+    lbl_saleno->setAccessibleName(QStringLiteral("전표번호"));
+    lbl_saleno->hide();
+
+    auto *form = new QFormLayout;
+    left->addLayout(form);
+    const auto addRow = [this, form](const QString &caption, QWidget *field, QWidget *buddy = nullptr) {
+        auto *label = new QLabel(caption, this);
+        label->setBuddy(buddy ? buddy : field);
+        form->addRow(label, field);
+    };
+
+    txt_tel1 = makeEdit(this, "txt_tel1", QStringLiteral("고객전화"));
+    addRow(QStringLiteral("고객전화"), txt_tel1);
+    edt_ansim_tel = makeEdit(this, "edt_ansim_tel", QStringLiteral("안심번호"), true);
+    edt_ansim_tel->hide();
+
+    txt_price1 = makeEdit(this, "txt_price1", QStringLiteral("금액"));
+    txt_price1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *payment = new QWidget(this);
+    auto *paymentRow = new QHBoxLayout(payment);
+    paymentRow->setContentsMargins(0, 0, 0, 0);
+    paymentRow->addWidget(txt_price1, 1);
+    pnl_cardtype = new QWidget(payment);
+    pnl_cardtype->setObjectName(QStringLiteral("pnl_cardtype"));
+    auto *cardRow = new QHBoxLayout(pnl_cardtype);
+    cardRow->setContentsMargins(0, 0, 0, 0);
+    chk_card1 = new QCheckBox(QStringLiteral("카드결제"), pnl_cardtype);
+    chk_card1->setObjectName(QStringLiteral("chk_card1"));
+    chk_card1->setAccessibleName(chk_card1->text());
+    cardRow->addWidget(chk_card1);
+    paymentRow->addWidget(pnl_cardtype);
+    chk_app1 = new QCheckBox(QStringLiteral("선 결제"), payment);
+    chk_app1->setObjectName(QStringLiteral("chk_app1"));
+    chk_app1->setAccessibleName(chk_app1->text());
+    paymentRow->addWidget(chk_app1);
+    addRow(QStringLiteral("금액"), payment, txt_price1);
+    // The boxes exclude each other; a locked box is refused in the event filter.
+    connect(chk_card1, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            chk_app1->setChecked(false);
+    });
+    connect(chk_app1, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            chk_card1->setChecked(false);
+    });
+    chk_card1->installEventFilter(this);
+    chk_app1->installEventFilter(this);
+
+    txt_addr1 = makeEdit(this, "txt_addr1", QStringLiteral("지역주소"), true);
+    addRow(QStringLiteral("지역주소"), txt_addr1);
+    txt_addr2 = makeEdit(this, "txt_addr2", QStringLiteral("번지"));
+    addRow(QStringLiteral("번지"), txt_addr2);
+    txt_addr3 = makeEdit(this, "txt_addr3", QStringLiteral("상세주소"));
+    addRow(QStringLiteral("상세주소"), txt_addr3);
+
+    edt_search_juso1 = makeEdit(this, "edt_search_juso1", QStringLiteral("도로명 검색어"));
+    btn_new_search = makeButton(this, "btn_new_search", QStringLiteral("찾기"));
+    btn_new_search->setAccessibleName(QStringLiteral("도로명 찾기"));
+    auto *search = new QWidget(this);
+    auto *searchRow = new QHBoxLayout(search);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    searchRow->addWidget(edt_search_juso1, 1);
+    searchRow->addWidget(btn_new_search);
+    addRow(QStringLiteral("도로명"), search, edt_search_juso1);
+    connect(btn_new_search, &QPushButton::clicked, roadSearch_, &RoadSearchPanel::btn_new_searchClick);
+    connect(edt_search_juso1, &QLineEdit::returnPressed, roadSearch_, &RoadSearchPanel::btn_new_searchClick);
+
+    txt_note1 = makeList(this, "txt_note1", QStringLiteral("메모"));
+    addRow(QStringLiteral("메모"), txt_note1);
+
+    txt_ktm_x = makeEdit(this, "txt_ktm_x", QStringLiteral("고객 X 좌표"), true);
+    txt_ktm_y = makeEdit(this, "txt_ktm_y", QStringLiteral("고객 Y 좌표"), true);
+    edt_road_name = makeEdit(this, "edt_road_name", QStringLiteral("도로명"), true);
+    edt_road_no = makeEdit(this, "edt_road_no", QStringLiteral("건물번호"), true);
+    for (QLineEdit *hidden : {txt_ktm_x, txt_ktm_y, edt_road_name, edt_road_no})
+        hidden->hide();
+
+    txt_delivery_space = makeEdit(this, "txt_delivery_space", QStringLiteral("배달거리"), true);
+    txt_delivery_space->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    addRow(QStringLiteral("배달거리(M)"), txt_delivery_space);
+    txt_delivery_price = makeEdit(this, "txt_delivery_price", QStringLiteral("배달대행료"), true);
+    txt_delivery_price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    addRow(QStringLiteral("배달대행료(원)"), txt_delivery_price);
+
+    // The request as it was before this change.
+    pnl_before = new QGroupBox(QStringLiteral("수정 전 정보"), this);
+    pnl_before->setObjectName(QStringLiteral("pnl_before"));
+    pnl_before->setAccessibleName(pnl_before->title());
+    auto *before = new QFormLayout(pnl_before);
+    const auto addBefore = [this, before](const QString &caption, QLineEdit *field, const QString &unit) {
+        auto *label = new QLabel(caption, pnl_before);
+        label->setBuddy(field);
+        before->addRow(label, unit.isEmpty() ? static_cast<QWidget *>(field) : withUnit(pnl_before, field, unit));
+    };
+    txt_datetime1 = makeEdit(pnl_before, "txt_datetime1", QStringLiteral("요청시간"), true);
+    addBefore(QStringLiteral("요청시간"), txt_datetime1, QString());
+    txt_datetime2 = makeEdit(pnl_before, "txt_datetime2", QStringLiteral("도착시간"), true);
+    addBefore(QStringLiteral("도착시간"), txt_datetime2, QString());
+    txt_deliveryprice = makeEdit(pnl_before, "txt_deliveryprice", QStringLiteral("수정 전 배달대행료"), true);
+    addBefore(QStringLiteral("배달대행료"), txt_deliveryprice, QStringLiteral("원"));
+    txt_deliveryspace = makeEdit(pnl_before, "txt_deliveryspace", QStringLiteral("수정 전 배달거리"), true);
+    addBefore(QStringLiteral("배달거리"), txt_deliveryspace, QStringLiteral("M"));
+    txt_limitspace = makeEdit(pnl_before, "txt_limitspace", QStringLiteral("배달한도거리"), true);
+    addBefore(QStringLiteral("배달한도거리"), txt_limitspace, QStringLiteral("KM"));
+    left->addWidget(pnl_before);
+
+    // The rider message.
+    pnl_sawon = new QWidget(this);
+    pnl_sawon->setObjectName(QStringLiteral("pnl_sawon"));
+    auto *riderRow = new QHBoxLayout(pnl_sawon);
+    riderRow->setContentsMargins(0, 0, 0, 0);
+    cbx_sawonmsg = makeList(pnl_sawon, "cbx_sawonmsg", QStringLiteral("직원 메세지"));
+    btn_sawonmsg = makeButton(pnl_sawon, "btn_sawonmsg", QStringLiteral("직원에게 메세지 전송"));
+    riderRow->addWidget(cbx_sawonmsg, 1);
+    riderRow->addWidget(btn_sawonmsg);
+    left->addWidget(pnl_sawon);
+    connect(btn_sawonmsg, &QPushButton::clicked, this, &DeliveryDetailDialog::SendRiderMessage);
+
+    lbl_blocked = new QLabel(this);
+    lbl_blocked->setObjectName(QStringLiteral("lbl_blocked"));
+    lbl_blocked->setAccessibleName(QStringLiteral("재전송할 수 없는 이유"));
+    lbl_blocked->setWordWrap(true);
+    lbl_blocked->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    lbl_blocked->hide();
+    left->addWidget(lbl_blocked);
+
+    auto *buttons = new QHBoxLayout;
+    btn_resend = makeButton(this, "btn_resend", QStringLiteral("재전송"));
+    btn_cancel_order = makeButton(this, "btn_cancel_order", QStringLiteral("대행요청취소"));
+    btn_close = makeButton(this, "btn_close", QStringLiteral("닫 기"));
+    btn_close->setAccessibleName(QStringLiteral("닫기"));
+    buttons->addWidget(btn_resend);
+    buttons->addWidget(btn_cancel_order);
+    buttons->addStretch(1);
+    buttons->addWidget(btn_close);
+    left->addLayout(buttons);
+    connect(btn_resend, &QPushButton::clicked, this, &DeliveryDetailDialog::ResendOrder);
+    connect(btn_cancel_order, &QPushButton::clicked, this, &DeliveryDetailDialog::CancelOrder);
+    connect(btn_close, &QPushButton::clicked, this, &DeliveryDetailDialog::CloseOrderDetail);
+
+    // Leaving a field: the lot number and the amount check the fee; the phone looks the
+    // customer up.
+    connect(txt_addr2, &QLineEdit::editingFinished, this, &DeliveryDetailDialog::CheckDetailFee);
+    connect(txt_price1, &QLineEdit::editingFinished, this, &DeliveryDetailDialog::CheckDetailFee);
+    connect(txt_tel1, &QLineEdit::editingFinished, this, &DeliveryDetailDialog::LoadCustomerByPhone);
+    connect(txt_addr2, &QLineEdit::textEdited, addressBook_, &AddressBookPanel::clearTypedInitials);
+
+    // The address book beside the fields, the road-name results over it when shown.
+    auto *right = new QVBoxLayout;
+    outer->addLayout(right, 4);
+    right->addWidget(addressBook_, 1);
+    pnl_juso = new QWidget(this);
+    pnl_juso->setObjectName(QStringLiteral("pnl_juso"));
+    pnl_juso->setAccessibleName(QStringLiteral("도로명 주소 검색 결과"));
+    auto *jusoLayout = new QVBoxLayout(pnl_juso);
+    jusoLayout->setContentsMargins(0, 0, 0, 0);
+    jusoLayout->addWidget(roadSearch_);
+    right->addWidget(pnl_juso, 1);
+    roadSearch_->setPanelHost(pnl_juso);
+    pnl_juso->hide();
+}
+
+void DeliveryDetailDialog::setStore(const DetailStore &store) { store_ = store; }
+
+void DeliveryDetailDialog::setRoadSearchScope(const QString &province, const QString &district, bool preset) {
+    roadSearch_->setStoreScope(province, district, preset);
+}
+
+void DeliveryDetailDialog::setMemoPresets(const QStringList &phrases) {
+    const QString typed = txt_note1->currentText();
+    txt_note1->clear();
+    txt_note1->addItem(QString());
+    txt_note1->addItems(phrases);
+    txt_note1->setEditText(typed);
+}
+
+void DeliveryDetailDialog::setRiderPresets(const QStringList &phrases) {
+    cbx_sawonmsg->clear();
+    cbx_sawonmsg->addItems(phrases);
+}
+
+QString DeliveryDetailDialog::saleno() const { return lbl_saleno->text(); }
+
+QString DeliveryDetailDialog::blockedText() const { return state_ == State::Blocked ? lbl_blocked->text() : QString(); }
+
+bool DeliveryDetailDialog::OpenOrderDetail(const DeliveryList::Row &row) {
+    if (!DetailOpens(row[DeliveryList::ColSaleNo]))
+        return false;
+    try {
+        fill(DetailFieldsFromRow(row));
+        routed_ = true;
+        setState(State::Editable);
+        open();
+    } catch (const std::exception &e) {
+        WriteInfoLog(QStringLiteral("OpenOrderDetail: ") + QString::fromUtf8(e.what()));
+        routed_ = false;
+        clearFields();
+        return false;
+    }
+    return true;
+}
+
+void DeliveryDetailDialog::fill(const DetailFields &f) {
+    ++opening_;
+    customerNo_.clear();
+    const QString safeDigits = DigitsOrDefault(f.phone, kZero);
+    if (tables_ && safeDigits.size() > 10)
+        customerNo_ = CustomerNoBySafeNumber(*tables_, safeDigits);
+    lbl_saleno->setText(f.saleno);
+    status_ = f.status;
+    txt_tel1->setText(f.phone);
+    openingPhone_ = f.phone;
+    edt_ansim_tel->setText(f.safeNumber);
+    txt_price1->setText(f.amount);
+    quotedPrice_ = f.amount;
+    pnl_cardtype->setVisible(cardPanelShown());
+    chk_card1->setChecked(f.card);
+    chk_app1->setChecked(f.prepaid);
+    paymentLocked_ = PaymentLocked(store_.pickupToSettle, f.status);
+    txt_addr1->setText(f.addr1);
+    txt_addr2->setText(f.addr2);
+    txt_addr3->setText(f.addr3);
+    txt_note1->setEditText(f.memo);
+    txt_ktm_x->setText(f.x);
+    txt_ktm_y->setText(f.y);
+    geocodedAddr1_ = f.addr1;
+    geocodedAddr2_ = f.addr2;
+    txt_datetime1->setText(f.requestTime);
+    txt_datetime2->setText(f.arrivalShown);
+    txt_delivery_price->setText(MoneyText(f.fee));
+    txt_deliveryprice->setText(MoneyText(f.fee));
+    txt_delivery_space->setText(MoneyText(f.distance));
+    txt_deliveryspace->setText(MoneyText(f.distance));
+    limitDistance_ = f.limit;
+    txt_limitspace->setText(f.limitKm);
+    edt_road_name->setText(f.roadName);
+    edt_road_no->setText(f.buildingNo);
+    edt_search_juso1->setText(f.searchText);
+    riderPhone_ = f.riderPhone;
+}
+
+void DeliveryDetailDialog::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    sendTimer_.stop();
+    roadSearch_->btn_juso_cancel1Click();
+    btn_resend->setEnabled(state_ != State::Blocked);
+    pnl_sawon->setVisible(riderMessagesOn_ && riderPhone_.size() > 9);
+    if (addressDb_.isValid())
+        addressBook_->LoadAddressBook(addressDb_);
+}
+
+void DeliveryDetailDialog::clearFields() {
+    sendTimer_.stop();
+    addressAsked_.reset();
+    lbl_saleno->clear();
+    status_.clear();
+    txt_tel1->clear();
+    openingPhone_.clear();
+    edt_ansim_tel->clear();
+    txt_price1->clear();
+    quotedPrice_ = kZero;
+    {
+        // Emptying is not a click: the lock does not apply.
+        const bool locked = paymentLocked_;
+        paymentLocked_ = false;
+        chk_card1->setChecked(false);
+        chk_app1->setChecked(false);
+        paymentLocked_ = locked;
+    }
+    paymentLocked_ = false;
+    pnl_cardtype->hide();
+    for (QLineEdit *e : {txt_addr1, txt_addr2, txt_addr3, txt_ktm_x, txt_ktm_y, edt_road_name, edt_road_no,
+                         edt_search_juso1, txt_delivery_space, txt_delivery_price, txt_datetime1, txt_datetime2,
+                         txt_deliveryprice, txt_deliveryspace, txt_limitspace})
+        e->clear();
+    txt_note1->setEditText(QString());
+    geocodedAddr1_.clear();
+    geocodedAddr2_.clear();
+    limitDistance_ = kZero;
+    customerNo_.clear();
+    riderPhone_.clear();
+    lbl_blocked->clear();
+    lbl_blocked->hide();
+    addressBook_->clearTypedInitials();
+}
+
+void DeliveryDetailDialog::setState(State s) {
+    state_ = s;
+    btn_resend->setEnabled(s == State::Editable);
+    if (s != State::Blocked) {
+        lbl_blocked->clear();
+        lbl_blocked->hide();
+    }
+}
+
+void DeliveryDetailDialog::block(const QString &why) {
+    sendTimer_.stop();
+    setState(State::Blocked);
+    lbl_blocked->setText(why);
+    lbl_blocked->setAccessibleDescription(why);
+    lbl_blocked->show();
+}
+
+void DeliveryDetailDialog::giveBackResend() {
+    sendTimer_.stop();
+    setState(State::Editable);
+}
+
+void DeliveryDetailDialog::alert(const QString &title, const QString &text, int ms) {
+    ShowEventAlert(alert_, title, text, ms);
+}
+
+bool DeliveryDetailDialog::positionCurrent(int minLength) const {
+    return PositionCurrent(txt_ktm_x->text(), txt_ktm_y->text(), geocodedAddr1_, geocodedAddr2_, txt_addr1->text(),
+                           txt_addr2->text(), minLength);
+}
+
+// --- fee check and fee request -------------------------------------------------------
+
+void DeliveryDetailDialog::CheckDetailFee() {
+    if (!routed_)
+        return;
+    const QString addr1 = txt_addr1->text().trimmed();
+    const QString addr2 = txt_addr2->text().trimmed();
+    if (addr1.isEmpty() || (store_.sendtype1 == QLatin1String("1") && addr2.isEmpty()))
+        return;
+    if (positionCurrent(4) &&
+        TryToInt(DigitsOrDefault(txt_price1->text(), kZero)).value_or(0) == TryToInt(quotedPrice_).value_or(0))
+        return;
+    // The window never asks the geocoding service: the dispatch server finds the position.
+    dispatch_.setOrderWait(true);
+    addressAsked_ = AddressKey{addr1, addr2};
+    dispatch_.sendAddressRequest(addr1, addr2, txt_addr3->text().trimmed());
+}
+
+void DeliveryDetailDialog::applyAddressAnswer(const QString &x, const QString &y) {
+    if (!routed_ || !addressAsked_ ||
+        *addressAsked_ != AddressKey{txt_addr1->text().trimmed(), txt_addr2->text().trimmed()})
+        return;
+    txt_ktm_x->setText(x);
+    txt_ktm_y->setText(y);
+    geocodedAddr1_ = addressAsked_->addr1;
+    geocodedAddr2_ = addressAsked_->addr2;
+    addressAsked_.reset();
+    RequestDetailFee();
+}
+
+void DeliveryDetailDialog::RequestDetailFee() {
+    try {
+        const QDateTime now = clock_.now();
+        const QString x = txt_ktm_x->text();
+        const QString y = txt_ktm_y->text();
+        const StorePosition &store = store_.info.profile.position;
+        const double d = StoreDistance(store.x, store.y, x, y);
+        txt_delivery_space->setText(MoneyText(QString::number(std::llround(d))));
+        quotedPrice_ = DigitsOrDefault(txt_price1->text(), kZero);
+
+        DispatchMessages::FeeRequest r;
+        r.storeid = store_.info.identity.storeid;
+        r.terminalid = store_.info.identity.terminalid;
+        r.now = now;
+        r.arrival = now; // no arrival choice here: the fee is asked for now
+        r.amount = quotedPrice_;
+        r.distance = d == 0.0 ? kZero : QString::number(d, 'g', 15);
+        r.addr1 = txt_addr1->text().trimmed();
+        r.addr2 = txt_addr2->text().trimmed();
+        r.addr3 = txt_addr3->text().trimmed();
+        r.x = x.trimmed();
+        r.y = y.trimmed();
+        dispatch_.sendLine(DispatchMessages::feeRequest(r));
+    } catch (const std::exception &e) {
+        WriteInfoLog(QStringLiteral("RequestFee: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+void DeliveryDetailDialog::ApplyFeeAnswer(const QString &fee, const QString &limit) {
+    if (!routed_)
+        return;
+    limitDistance_ = DigitsOrDefault(limit, kZero);
+    txt_delivery_price->setText(MoneyText(DigitsOrDefault(fee, kZero)));
+}
+
+// --- resend ----------------------------------------------------------------------------
+
+void DeliveryDetailDialog::ResendOrder() { QCoro::connect(ResendOrderTask(), this, [] {}); }
+
+QCoro::Task<> DeliveryDetailDialog::ResendOrderTask() {
+    if (state_ != State::Editable)
+        co_return;
+    QPointer<DeliveryDetailDialog> self(this);
+    const quint64 opening = opening_;
+    // 1. The link: one attempt when it is down; nothing goes into a closed link.
+    if (!dispatch_.isUp()) {
+        btn_resend->setEnabled(false);
+        const bool up = co_await dispatch_.connectOnce();
+        if (!self || opening != opening_ || state_ != State::Editable)
+            co_return;
+        btn_resend->setEnabled(true);
+        if (!up) {
+            ShowFormMessageBox(this, 1, kNotConnected);
+            co_return;
+        }
+    }
+    try {
+        // 2. The card amount.
+        const int amount = ToIntSafe(DigitsOrDefault(txt_price1->text(), kZero));
+        if (cardPanelShown() && chk_card1->isChecked() && amount < 1000) {
+            ShowFormMessageBox(this, 1, kCardMinimum);
+            if (self)
+                txt_price1->setFocus();
+            co_return;
+        }
+        // 3. A changed address needs its position first; the store presses again once
+        // the answer is in.
+        if ((!txt_addr1->text().isEmpty() || !txt_addr2->text().isEmpty()) && !positionCurrent(3)) {
+            txt_ktm_x->setText(kZero);
+            txt_ktm_y->setText(kZero);
+            CheckDetailFee();
+            if (!positionCurrent(3)) {
+                ShowMessageBox(submission::kAddressCaption, 1, submission::kPositionStale);
+                co_return;
+            }
+        }
+        // 4. The customer's position.
+        if (store_.sendtype1 == QLatin1String("1") &&
+            (txt_ktm_x->text().size() < 3 || txt_ktm_y->text().size() < 3)) {
+            ShowFormMessageBox(this, 1, kCustomerAddressMissing);
+            co_return;
+        }
+        // 5. The customer's phone.
+        if (store_.sendtype2 == QLatin1String("1") && !CheckCustomerPhone(txt_tel1->text().trimmed())) {
+            ShowMessageBox(kRequestCaption, 1, kCustomerPhoneInvalid);
+            co_return;
+        }
+        // 6. The fee was quoted for another amount.
+        if (amount != ToIntSafe(quotedPrice_))
+            RequestDetailFee();
+    } catch (const std::exception &e) {
+        WriteInfoLog(QStringLiteral("ResendOrder: ") + QString::fromUtf8(e.what()));
+        co_return;
+    }
+    // 7. The send timer waits for outstanding answers, then sends the pre-check.
+    setState(State::Resending);
+    sendTimer_.start();
+}
+
+void DeliveryDetailDialog::SendTimerTick() {
+    if (state_ != State::Resending) {
+        sendTimer_.stop();
+        return;
+    }
+    if (dispatch_.orderWait())
+        return;
+    sendTimer_.stop();
+    const QString line = DispatchMessages::precheck(
+        store_.info.identity.storeid, saleno().trimmed(), clean(txt_addr1->text()), clean(txt_addr2->text()),
+        clean(txt_addr3->text()), StripFieldSeparators(txt_ktm_x->text().trimmed(), kZero),
+        StripFieldSeparators(txt_ktm_y->text().trimmed(), kZero));
+    if (!dispatch_.sendLine(line)) {
+        // The link went down meanwhile: nothing was sent, the store may press again.
+        giveBackResend();
+        ShowFormMessageBox(this, 1, kNotConnected);
+        return;
+    }
+    setState(State::AwaitingPrecheck);
+}
+
+void DeliveryDetailDialog::OnPrecheckAnswer(const QStringList &fields) {
+    if (!routed_ || state_ != State::AwaitingPrecheck)
+        return;
+    if (const std::optional<QString> refusal = PrecheckRefusal(fields)) {
+        giveBackResend();
+        alert(kRequestCaption, *refusal, kPrecheckAlertMs);
+        return;
+    }
+    QCoro::connect(SaveOrderChange(), this, [] {});
+}
+
+OrderEntryValues DeliveryDetailDialog::entryValues() const {
+    OrderEntryValues v;
+    v.phone = txt_tel1->text().trimmed();
+    v.amount = DigitsOrDefault(txt_price1->text(), kZero);
+    v.paymentType = PaymentCode(chk_card1->isChecked(), chk_app1->isChecked());
+    v.addr1 = txt_addr1->text();
+    v.addr2 = txt_addr2->text();
+    v.addr3 = txt_addr3->text();
+    v.memo = txt_note1->currentText();
+    v.x = txt_ktm_x->text();
+    v.y = txt_ktm_y->text();
+    v.roadName = edt_road_name->text();
+    v.buildingNo = edt_road_no->text();
+    v.distance = DigitsOrDefault(txt_delivery_space->text(), kZero);
+    v.fee = DigitsOrDefault(txt_delivery_price->text(), kZero);
+    return v;
+}
+
+QCoro::Task<> DeliveryDetailDialog::SaveOrderChange() {
+    setState(State::Saving);
+    QPointer<DeliveryDetailDialog> self(this);
+    const quint64 opening = opening_;
+    const auto gone = [&] { return !self || opening != opening_ || !routed_; };
+
+    OrderSaveValues s;
+    s.store = store_.info;
+    s.saleno = saleno().trimmed();
+    s.datetime1 = txt_datetime1->text().trimmed();
+    s.datetime2 = txt_datetime2->text().trimmed();
+    s.entry = entryValues();
+    s.limitDistance = limitDistance_;
+    // 1. The payment code.
+    s.paymentType = s.entry.paymentType;
+
+    // 2. The safe number: a new one only for a changed phone.
+    s.safeNumber = edt_ansim_tel->text().trimmed();
+    if (s.entry.phone != openingPhone_ && safeNumbers_) {
+        const QString renewed = co_await safeNumbers_->Assign(s.entry.phone, s.safeNumber);
+        if (gone())
+            co_return;
+        s.safeNumber = renewed;
+    }
+
+    // 3. The straight-line distance.
+    const OrderEntryValues &v = s.entry;
+    const StorePosition &store = store_.info.profile.position;
+    s.deliveryspace = v.x.trimmed().size() > 3 && v.y.trimmed().size() > 3
+                          ? submission::StraightLineMetres(v.x.trimmed(), v.y.trimmed(), store.x, store.y)
+                          : kZero;
+
+    // 4. The distance limit of the change.
+    const int distance = TryToInt(s.deliveryspace).value_or(0);
+    const int limit = TryToInt(DigitsOrDefault(limitDistance_, kZero)).value_or(0);
+    if (const std::optional<QString> over = OverLimitText(store_.sendtype1, distance, limit)) {
+        block(kBlockedOverLimit);
+        ShowFormMessageBox(this, 1, *over);
+        co_return;
+    }
+
+    // 5. The customer.
+    if (tables_)
+        SaveChangedCustomerRecord(*tables_,
+                                  CustomerRecord{v.phone, v.addr1, v.addr2, v.addr3, v.x, v.y, v.memo, s.safeNumber, {}},
+                                  customerNo_, openingPhone_, clock_.now());
+
+    // 6. The save of the change at the order web server.
+    bool saved = false;
+    if (const web::WebAction *action = web::findAction(QStringLiteral("deliveryedit")); web_ && action) {
+        web::WebRequest request;
+        request.action = *action;
+        request.items = DeliveryEditItems(s);
+        request.onError = [](const QString &, int) {};
+        const web::WebResult result = co_await web_->post(std::move(request));
+        if (gone())
+            co_return;
+        saved = SaveAccepted(result);
+    }
+    if (!saved) {
+        block(kBlockedNotSaved);
+        ShowFormMessageBox(this, 2, submission::kNotSent);
+        co_return;
+    }
+
+    // 7. The changed request to the dispatch server, with its own sale number; a request
+    // the link does not take stays in sight as not dispatched.
+    const QString line = DispatchOrderLine(s);
+    const bool handed = dispatch_.sendLine(line);
+    if (pending_) {
+        if (handed)
+            pending_->handedOver(s.saleno, line);
+        else
+            pending_->notHandedOver(s.saleno, line);
+    }
+    emit requestChanged(s.saleno);
+    CloseOrderDetail();
+    if (!handed)
+        ShowMessageBox(kRequestCaption, 1, submission::kSavedNotDispatched);
+}
+
+// --- cancel ----------------------------------------------------------------------------
+
+void DeliveryDetailDialog::CancelOrder() { QCoro::connect(CancelOrderTask(), this, [] {}); }
+
+QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
+    if (!routed_ || !rows_)
+        co_return;
+    QPointer<DeliveryDetailDialog> self(this);
+    const quint64 opening = opening_;
+    const QString number = saleno().trimmed();
+    // 1. A delivery that has set out is not cancelled; the question is not even asked.
+    const int row = rows_->rowOf(number);
+    if (row >= 0 && rows_->cell(row, DeliveryList::ColStatus).trimmed() == QLatin1String("3")) {
+        ShowMessageBox(kCancelCaption, 1, kUnderWay);
+        co_return;
+    }
+    // 2.
+    if (ShowFormMessageBox(this, 4, kCancelQuestion) != QMessageBox::Ok)
+        co_return;
+    if (!self || opening != opening_)
+        co_return;
+    // 3. The link: one attempt when it is down.
+    if (!dispatch_.isUp()) {
+        const bool up = co_await dispatch_.connectOnce();
+        if (!self || opening != opening_)
+            co_return;
+        if (!up) {
+            ShowFormMessageBox(this, 1, kNotConnected);
+            co_return;
+        }
+    }
+    // 4.
+    if (const std::optional<QString> line = CancellationLine(*rows_, number, store_.info, clock_.now())) {
+        dispatch_.sendLine(*line);
+        emit requestChanged(number);
+    }
+    CloseOrderDetail();
+}
+
+// --- rider message ---------------------------------------------------------------------
+
+void DeliveryDetailDialog::SendRiderMessage() {
+    try {
+        const QString text = StripProtocolChars(cbx_sawonmsg->currentText());
+        if (text.trimmed().isEmpty() || riderPhone_.isEmpty() || !riderMessages_)
+            return;
+        riderMessages_->send(text, riderPhone_);
+        alert(kRiderMessageTitle, kRiderMessageSent, kRiderMessageAlertMs);
+        if (cbx_sawonmsg->count() > 0)
+            cbx_sawonmsg->setCurrentIndex(0);
+    } catch (const std::exception &e) {
+        WriteInfoLog(QStringLiteral("SendRiderMessage: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+// --- close -----------------------------------------------------------------------------
+
+void DeliveryDetailDialog::CloseOrderDetail() {
+    dispatch_.setOrderWait(false);
+    sendTimer_.stop();
+    if (isVisible())
+        reject();
+    else
+        done(QDialog::Rejected);
+}
+
+void DeliveryDetailDialog::done(int result) {
+    sendTimer_.stop();
+    routed_ = false;
+    state_ = State::Closed;
+    ++opening_;
+    clearFields();
+    btn_resend->setEnabled(false);
+    QDialog::done(result);
+}
+
+// --- the payment lock ------------------------------------------------------------------
+
+bool DeliveryDetailDialog::eventFilter(QObject *watched, QEvent *event) {
+    if ((watched == chk_card1 || watched == chk_app1) && paymentLocked_) {
+        const QEvent::Type t = event->type();
+        const bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease;
+        if (key) {
+            const int k = static_cast<QKeyEvent *>(event)->key();
+            if (k != Qt::Key_Space && k != Qt::Key_Select)
+                return QDialog::eventFilter(watched, event);
+        }
+        if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick || key)
+            return true;
+        if (t == QEvent::MouseButtonRelease) {
+            ShowAlert(alert_, kLockedTitle, kLockedText);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// --- the customer by phone -------------------------------------------------------------
+
+void DeliveryDetailDialog::LoadCustomerByPhone() {
+    const QString phone = DigitsOrDefault(txt_tel1->text(), kZero);
+    if (!tables_ || phone.size() < 9 || !txt_addr1->text().isEmpty() || !txt_addr2->text().isEmpty() ||
+        !txt_addr3->text().isEmpty() || state_ != State::Editable)
+        return;
+    const std::optional<KnownCustomer> found = FindCustomerByMainPhone(*tables_, phone);
+    if (!found)
+        return;
+    customerNo_ = found->customerNo;
+    txt_addr1->setText(found->addr1);
+    txt_addr2->setText(found->addr2);
+    txt_addr3->setText(found->addr3);
+    txt_ktm_x->setText(found->x);
+    txt_ktm_y->setText(found->y);
+    geocodedAddr1_ = found->addr1;
+    geocodedAddr2_ = found->addr2;
+}
+
+// --- the order form the address panels fill --------------------------------------------
+
+QLineEdit *DeliveryDetailDialog::edit(OrderField field) const {
+    switch (field) {
+    case OrderField::Addr1: return txt_addr1;
+    case OrderField::Addr2: return txt_addr2;
+    case OrderField::Addr3: return txt_addr3;
+    case OrderField::RoadName: return edt_road_name;
+    case OrderField::RoadNo: return edt_road_no;
+    case OrderField::SearchJuso1: return edt_search_juso1;
+    case OrderField::SearchJuso2: return nullptr; // the road-name search panel's own box
+    }
+    return nullptr;
+}
+
+bool DeliveryDetailDialog::sendButtonEnabled() const { return btn_resend->isEnabled(); }
+
+bool DeliveryDetailDialog::submissionRunning() const { return sendTimer_.isActive() || !btn_resend->isEnabled(); }
+
+bool DeliveryDetailDialog::orderWait() const { return dispatch_.orderWait(); }
+
+void DeliveryDetailDialog::setOrderWait(bool on) { dispatch_.setOrderWait(on); }
+
+QString DeliveryDetailDialog::fieldText(OrderField field) const {
+    if (field == OrderField::SearchJuso2)
+        return roadSearch_->searchText();
+    const QLineEdit *e = edit(field);
+    return e ? e->text() : QString();
+}
+
+void DeliveryDetailDialog::setFieldText(OrderField field, const QString &text) {
+    if (field == OrderField::SearchJuso2) {
+        roadSearch_->setSearchText(text);
+        return;
+    }
+    if (QLineEdit *e = edit(field))
+        e->setText(text);
+}
+
+void DeliveryDetailDialog::focusField(OrderField field, bool caretAtEnd) {
+    if (QLineEdit *e = edit(field)) {
+        e->setFocus();
+        if (caretAtEnd)
+            e->setCursorPosition(e->text().size());
+    }
+}
+
+void DeliveryDetailDialog::setKeypadTarget(OrderField) {} // the window has no keypad
+
+void DeliveryDetailDialog::resetFeeAndPosition() {
+    addressAsked_.reset();
+    txt_delivery_space->setText(kZero);
+    txt_delivery_price->setText(kZero);
+    txt_ktm_x->setText(kZero);
+    txt_ktm_y->setText(kZero);
+    geocodedAddr1_.clear();
+    geocodedAddr2_.clear();
+}
+
+void DeliveryDetailDialog::rebuildArrivalTimes() {} // the arrival time is not changed here
+
+void DeliveryDetailDialog::checkAddress() { CheckDetailFee(); }
+
+void DeliveryDetailDialog::startAddressImport() {} // the import runs from the main window
+
+void DeliveryDetailDialog::setRoadSearchBusy(bool busy) { btn_new_search->setEnabled(!busy); }

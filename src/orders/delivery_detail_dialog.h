@@ -1,0 +1,214 @@
+#pragma once
+// The order detail window (caption "배달대행 요청 상세 정보"): one open request of the list,
+// to look at, change and send again ("재전송"), cancel ("대행요청취소"), or to send a
+// short message to its rider. It is created once by the main window and reused; closing
+// it by any means empties it.
+//
+// While it is open the main window hands it the dispatch server's pre-check, address and
+// fee answers (isOpenForAnswers()). Its address fields are the order form of its own
+// address book and road-name search (AddressTarget); their picks are refused while
+// "재전송" is disabled or the send timer runs.
+//
+// States: Closed; Editable ("재전송" enabled); Resending (the send timer waits for
+// `orderwait`); AwaitingPrecheck; Saving; Blocked (a refused limit or a failed save: the
+// window says why and that it is to be closed and opened again).
+
+#include "addresses/address_target.h"
+#include "core/config.h"
+#include "dispatch/dispatch_messages.h"
+#include "orders/delivery_detail_rules.h"
+#include "orders/delivery_request.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class AddressBookPanel;
+class Clock;
+class EventAlertWindow;
+class LocalTables;
+class OrderDispatchPort;
+class PendingDispatches;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RequestRows;
+class RiderMessageSender;
+class RoadSearchPanel;
+class SafeNumberService;
+namespace web {
+class WebClient;
+}
+
+// The store session values the window reads.
+struct DetailStore {
+    DispatchStoreInfo info;
+    QString sendtype1 = QStringLiteral("0");
+    QString sendtype2 = QStringLiteral("0");
+    QString vanzcode;            // 6 or more characters: card payment offered
+    bool pickupToSettle = false; // the payment may change after the pick-up
+};
+
+class DeliveryDetailDialog : public QDialog, public AddressTarget {
+    Q_OBJECT
+public:
+    enum class State { Closed, Editable, Resending, AwaitingPrecheck, Saving, Blocked };
+    static constexpr int kSendTickMs = 1000;
+
+    // The dispatch port must outlive the window.
+    DeliveryDetailDialog(const Clock &clock, OrderDispatchPort &dispatch, const Config &config,
+                         QWidget *parent = nullptr);
+    ~DeliveryDetailDialog() override;
+
+    void setStore(const DetailStore &store);
+    const DetailStore &store() const { return store_; }
+    void setRoadSearchScope(const QString &province, const QString &district, bool preset);
+    void setWebClient(web::WebClient *client) { web_ = client; }
+    void setSafeNumbers(SafeNumberService *service) { safeNumbers_ = service; }
+    // The customer table: the customer number at opening, the lookup by phone and the
+    // customer record of a change. None set: none of them.
+    void setTables(LocalTables *tables) { tables_ = tables; }
+    // Where the window's address book is read from when it opens.
+    void setAddressBookSource(QSqlDatabase db) { addressDb_ = std::move(db); }
+    void setRequestRows(RequestRows *rows) { rows_ = rows; }
+    void setPendingDispatches(PendingDispatches *pending) { pending_ = pending; }
+    void setRiderMessages(RiderMessageSender *sender) { riderMessages_ = sender; }
+    // The main window's rider-message switch, read when the window opens.
+    void setRiderMessagesOn(bool on) { riderMessagesOn_ = on; }
+    void setMemoPresets(const QStringList &phrases);
+    void setRiderPresets(const QStringList &phrases);
+
+    // Fills the window from a list row and opens it (window-modal, the event loop keeps
+    // running). False, nothing done, when the row's sale number has 11 characters or fewer.
+    bool OpenOrderDetail(const DeliveryList::Row &row);
+
+    State state() const { return state_; }
+    // The window is open: the pre-check, address and fee answers go to it.
+    bool isOpenForAnswers() const { return routed_; }
+    QString saleno() const;
+    // What the window says in the Blocked state; empty otherwise.
+    QString blockedText() const;
+    const QTimer &sendTimer() const { return sendTimer_; }
+    AddressBookPanel &addressBook() { return *addressBook_; }
+    RoadSearchPanel &roadSearch() { return *roadSearch_; }
+
+    // --- the order form the address panels fill ---
+    bool sendButtonEnabled() const override;
+    bool submissionRunning() const override;
+    bool orderWait() const override;
+    void setOrderWait(bool on) override;
+    QString fieldText(OrderField field) const override;
+    void setFieldText(OrderField field, const QString &text) override;
+    void focusField(OrderField field, bool caretAtEnd) override;
+    void setKeypadTarget(OrderField field) override;
+    void resetFeeAndPosition() override;
+    void rebuildArrivalTimes() override;
+    void checkAddress() override;
+    void startAddressImport() override;
+    void setRoadSearchBusy(bool busy) override;
+
+public slots:
+    // The routed answers.
+    void OnPrecheckAnswer(const QStringList &fields);
+    void applyAddressAnswer(const QString &x, const QString &y);
+    void ApplyFeeAnswer(const QString &fee, const QString &limit);
+    // Fee check: the position of the address, then the fee, unless both are current.
+    void CheckDetailFee();
+    // Fee request with the arrival "now".
+    void RequestDetailFee();
+    void ResendOrder();
+    void CancelOrder();
+    void SendRiderMessage();
+    void CloseOrderDetail();
+    void SendTimerTick();
+
+public:
+    QCoro::Task<> ResendOrderTask();
+    QCoro::Task<> CancelOrderTask();
+    QCoro::Task<> SaveOrderChange();
+
+signals:
+    // A change or a cancellation went out for this request: the list is to be reloaded.
+    void requestChanged(const QString &saleno);
+
+protected:
+    void done(int result) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct AddressKey {
+        QString addr1, addr2;
+        bool operator==(const AddressKey &) const = default;
+    };
+    void buildUi();
+    void fill(const detail::DetailFields &f);
+    void clearFields();
+    void setState(State s);
+    void block(const QString &why);
+    void giveBackResend();
+    void alert(const QString &title, const QString &text, int ms);
+    void LoadCustomerByPhone();
+    bool cardPanelShown() const { return store_.vanzcode.size() >= 6; }
+    bool positionCurrent(int minLength) const;
+    bool paymentLocked() const { return paymentLocked_; }
+    OrderEntryValues entryValues() const;
+    QLineEdit *edit(OrderField field) const;
+
+    const Clock &clock_;
+    OrderDispatchPort &dispatch_;
+    DetailStore store_;
+    QPointer<web::WebClient> web_;
+    QPointer<SafeNumberService> safeNumbers_;
+    LocalTables *tables_ = nullptr;
+    QSqlDatabase addressDb_;
+    RequestRows *rows_ = nullptr;
+    PendingDispatches *pending_ = nullptr;
+    RiderMessageSender *riderMessages_ = nullptr;
+    bool riderMessagesOn_ = false;
+
+    // The state of one opening; reset when the window closes.
+    State state_ = State::Closed;
+    bool routed_ = false;
+    quint64 opening_ = 0; // counts the openings, so a save that outlives its window stops
+    QString status_;
+    QString openingPhone_;
+    QString quotedPrice_;
+    QString limitDistance_;
+    QString customerNo_;
+    QString riderPhone_;
+    QString geocodedAddr1_, geocodedAddr2_;
+    bool paymentLocked_ = false;
+    std::optional<AddressKey> addressAsked_;
+    QTimer sendTimer_;
+
+    EventAlertWindow *alert_;
+    AddressBookPanel *addressBook_;
+    RoadSearchPanel *roadSearch_;
+    QWidget *pnl_juso;
+    QLabel *lbl_saleno;
+    QLineEdit *txt_tel1, *edt_ansim_tel, *txt_price1;
+    QWidget *pnl_cardtype;
+    QCheckBox *chk_card1, *chk_app1;
+    QLineEdit *txt_addr1, *txt_addr2, *txt_addr3;
+    QComboBox *txt_note1;
+    QLineEdit *txt_ktm_x, *txt_ktm_y, *edt_road_name, *edt_road_no, *edt_search_juso1;
+    QPushButton *btn_new_search;
+    QLineEdit *txt_delivery_space, *txt_delivery_price;
+    QGroupBox *pnl_before;
+    QLineEdit *txt_datetime1, *txt_datetime2, *txt_deliveryprice, *txt_deliveryspace, *txt_limitspace;
+    QWidget *pnl_sawon;
+    QComboBox *cbx_sawonmsg;
+    QPushButton *btn_sawonmsg;
+    QLabel *lbl_blocked;
+    QPushButton *btn_resend, *btn_cancel_order, *btn_close;
+};
