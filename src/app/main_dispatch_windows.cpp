@@ -2,6 +2,7 @@
 
 #include "ui_common/alert_window.h"
 #include "messaging/message_center.h"
+#include "orders/delivery_detail_dialog.h"
 #include "orders/order_entry_panel.h"
 #include "orders/order_submission.h"
 #include "platform/system_clock_setter.h"
@@ -15,31 +16,46 @@ Q_LOGGING_CATEGORY(lcMainDispatch, "quenbypc.main.dispatch")
 MainDispatchWindows::MainDispatchWindows(MainDispatchLabels labels, SystemClockSetter &clockSetter)
     : labels_(std::move(labels)), clockSetter_(clockSetter) {}
 
-// The delivery detail window and the message panel are not part of this build: answers
-// meant for them are only noted.
+bool MainDispatchWindows::detailMode() const { return detail_ && detail_->isOpenForAnswers(); }
+
+// The answer may end in a box that waits for the staff; it is handed over once this
+// line's handling is done, so that the next lines are handled while the box is open.
+template <typename Receiver>
+static void handOverLater(const QPointer<Receiver> &receiver, const QStringList &fields) {
+    QMetaObject::invokeMethod(
+        receiver.data(),
+        [receiver, fields] {
+            if (receiver)
+                receiver->OnPrecheckAnswer(fields);
+        },
+        Qt::QueuedConnection);
+}
+
 void MainDispatchWindows::OnPrecheckAnswer(bool detail, const QStringList &fields) {
-    // The answer may end in a box that waits for the staff; it is handed over once this
-    // line's handling is done, so that the next lines are handled while the box is open.
-    if (!detail && submission_)
-        QMetaObject::invokeMethod(
-            submission_.data(),
-            [submission = submission_, fields] {
-                if (submission)
-                    submission->OnPrecheckAnswer(fields);
-            },
-            Qt::QueuedConnection);
+    if (detail && detail_)
+        handOverLater(detail_, fields);
+    else if (!detail && submission_)
+        handOverLater(submission_, fields);
     else
         qCInfo(lcMainDispatch) << "pre-check answer without a window to take it:" << fields.value(0);
 }
 
 void MainDispatchWindows::applyAddressAnswer(bool detail, const QString &x, const QString &y) {
-    if (!detail && entry_)
+    if (detail) {
+        if (detail_)
+            detail_->applyAddressAnswer(x, y);
+    } else if (entry_) {
         entry_->applyAddressAnswer(x, y);
+    }
 }
 
 void MainDispatchWindows::ApplyFeeAnswer(bool detail, const QString &fee, const QString &limit) {
-    if (!detail && entry_)
+    if (detail) {
+        if (detail_)
+            detail_->ApplyFeeAnswer(fee, limit);
+    } else if (entry_) {
         entry_->ApplyFeeAnswer(fee, limit);
+    }
 }
 
 void MainDispatchWindows::UpdateArrivalDisplay(int extraArrivalMinutes) {

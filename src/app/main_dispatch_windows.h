@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+class DeliveryDetailDialog;
 class EventAlertWindow;
 class MessageCenter;
 class OrderEntryPanel;
@@ -22,7 +23,8 @@ class MainDispatchWindows : public DispatchWindows {
 public:
     MainDispatchWindows(MainDispatchLabels labels, SystemClockSetter &clockSetter);
 
-    bool detailMode() const override { return false; }
+    // True while the order detail window is open.
+    bool detailMode() const override;
     void OnPrecheckAnswer(bool detail, const QStringList &fields) override;
     void applyAddressAnswer(bool detail, const QString &x, const QString &y) override;
     void ApplyFeeAnswer(bool detail, const QString &fee, const QString &limit) override;
@@ -44,6 +46,8 @@ public:
     void setSubmission(OrderSubmission *submission) { submission_ = submission; }
     // The message center that shows received messages and the delay state.
     void setMessages(MessageCenter *messages) { messages_ = messages; }
+    // The order detail window that takes the answers while it is open.
+    void setDetail(DeliveryDetailDialog *detail) { detail_ = detail; }
 
 private:
     MainDispatchLabels labels_;
@@ -51,6 +55,7 @@ private:
     QPointer<EventAlertWindow> alert_;
     QPointer<OrderSubmission> submission_;
     QPointer<MessageCenter> messages_;
+    QPointer<DeliveryDetailDialog> detail_;
     SystemClockSetter &clockSetter_;
     int balance_ = 0;
 };

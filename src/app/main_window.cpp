@@ -30,10 +30,13 @@
 #include "addresses/address_import_launcher.h"
 #include "addresses/road_search_panel.h"
 #include "customers/safe_number.h"
+#include "orders/delivery_detail_dialog.h"
 #include "orders/delivery_list_panel.h"
+#include "orders/rider_message_sender.h"
 #include "orders/order_entry_panel.h"
 #include "orders/order_submission.h"
 #include "orders/pending_dispatches.h"
+#include "orders/submission_rules.h"
 #include "settings/grid_layouts.h"
 #include "settings/grid_layout_dialog.h"
 #include "ui_common/message_box.h"
@@ -110,6 +113,23 @@ QGroupBox *makeRegion(QWidget *parent, const char *name, const QString &title, b
 
 } // namespace
 
+namespace {
+
+// The order detail's rider message goes out through the message center, which sends it
+// over the dispatch link and adds it to the rider-message view.
+class MessageCenterRiderSender : public RiderMessageSender {
+public:
+    explicit MessageCenterRiderSender(MessageCenter &messages) : messages_(messages) {}
+    bool send(const QString &text, const QString &riderPhone) override {
+        return messages_.SendRiderMessage(text, riderPhone);
+    }
+
+private:
+    MessageCenter &messages_;
+};
+
+} // namespace
+
 MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), ctx_(ctx) {
     setObjectName(QStringLiteral("mainf"));
     baseCaption_ = QStringLiteral("퀸비 배달대행");
@@ -128,6 +148,7 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
     buildPanels();
     buildCallerId();
     buildMessaging();
+    buildOrderDetail();
 
     // Created: the dispatch port is fixed.
     dispatchPort_ = kDispatchPort;
@@ -241,6 +262,7 @@ void MainWindow::applyBasicOptions(const BasicOptions &options) {
     entry.memoAutoLoad = mainSettings_.mainForm.memoAutoLoad;
     orderEntry_->setSettings(entry);
     roadSearch_->setStoreScope(session_.profile.sido, session_.profile.gugun, mainSettings_.mainForm.regionPreset);
+    detail_->setRoadSearchScope(session_.profile.sido, session_.profile.gugun, mainSettings_.mainForm.regionPreset);
 }
 
 void MainWindow::LoadMessageTexts() {
@@ -278,8 +300,6 @@ void MainWindow::buildRegions() {
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
     });
-    // The order detail window is not part of this build: a double-click on a request and
-    // "자세히보기" (detailRequested) open nothing yet.
     listSplit_->addWidget(listRegion);
 
     // The order area: the order entry, the address book and the call list with the map
@@ -586,6 +606,40 @@ void MainWindow::updateLinkStatus() {
     if (const QString pending = pendingDispatches_ ? pendingDispatches_->statusText() : QString(); !pending.isEmpty())
         text += QStringLiteral(" · ") + pending;
     statusPanel2_->setText(text);
+}
+
+void MainWindow::buildOrderDetail() {
+    detail_ = new DeliveryDetailDialog(ctx_.clock, *orderPort_, ctx_.config, this);
+    detail_->setWebClient(&ctx_.web);
+    detail_->setSafeNumbers(safeNumbers_.get());
+    detail_->setTables(&ctx_.dm);
+    detail_->setRequestRows(&deliveryList_->model());
+    detail_->setPendingDispatches(pendingDispatches_);
+    riderMessages_ = std::make_unique<MessageCenterRiderSender>(*messages_);
+    detail_->setRiderMessages(riderMessages_.get());
+    // While the window is open the pre-check, address and fee answers go to it.
+    dispatchWindows_->setDetail(detail_);
+    connect(deliveryList_, &DeliveryListPanel::detailRequested, this, &MainWindow::openOrderDetail);
+    connect(messages_.get(), &MessageCenter::agencyTextsChanged, detail_, &DeliveryDetailDialog::setMemoPresets);
+    connect(messages_.get(), &MessageCenter::riderTextsChanged, detail_, &DeliveryDetailDialog::setRiderPresets);
+    // A changed or cancelled request: the list shows what the order web server now holds.
+    connect(detail_, &DeliveryDetailDialog::requestChanged, this, [this](const QString &) {
+        QCoro::connect(writeBackPorts_->LoadDeliveryList(QString()), this, [] {});
+    });
+}
+
+void MainWindow::openOrderDetail(int row) {
+    const QList<DeliveryList::Row> &rows = deliveryList_->model().rows();
+    if (session_.outcome != LoginOutcome::Accepted || row < 0 || row >= rows.size() || detail_->isVisible())
+        return;
+    // A pre-check of the order entry still on its way would be answered into the detail
+    // window: the detail waits until the submission has ended.
+    if (submission_->state() != OrderSubmission::State::Idle) {
+        ShowEventAlert(AdvAlertWindow1, submission::kRequestCaption, submission::kSubmissionRunning, 1500);
+        return;
+    }
+    detail_->setRiderMessagesOn(dispatchHandler_->riderMessageSwitch() == QLatin1String("1"));
+    detail_->OpenOrderDetail(rows.at(row));
 }
 
 void MainWindow::resendUndispatched() {
@@ -925,6 +979,15 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     store.arriveminute = session_.arriveMinutes;
     store.sendtype1 = session_.sendtype1;
     submission_->setStore(store);
+    DetailStore detailStore;
+    detailStore.info = store.info;
+    detailStore.sendtype1 = session_.sendtype1;
+    detailStore.sendtype2 = session_.sendtype2;
+    detailStore.vanzcode = session_.vanzcode;
+    detailStore.pickupToSettle = session_.switches.pickupToSettle;
+    detail_->setStore(detailStore);
+    detail_->setAddressBookSource(db);
+    detail_->setRoadSearchScope(profile.sido, profile.gugun, mainSettings_.mainForm.regionPreset);
     orderEntry_->setLock(OrderEntryPanel::Lock::None);
     btn_member->setEnabled(true);
     btn_delivery_log->setEnabled(true);

@@ -26,6 +26,7 @@
 
 class AddressBookPanel;
 class AddressImportLauncher;
+class DeliveryDetailDialog;
 class DeliveryListPanel;
 class DeliveryStateLabel;
 class DepositWarning;
@@ -46,6 +47,7 @@ class SafeNumberService;
 class StoreToolsBar;
 class UrlOpener;
 class RoadSearchPanel;
+class RiderMessageSender;
 class DispatchLineHandler;
 class MainDispatchWindows;
 class MinuteClock;
@@ -79,6 +81,8 @@ public:
     OrderSubmission &submission() { return *submission_; }
     PendingDispatches &pendingDispatches() { return *pendingDispatches_; }
     AddressBookPanel &addressBook() { return *addressBook_; }
+    // The order detail window, created once and reused.
+    DeliveryDetailDialog &orderDetail() { return *detail_; }
     // The calls that rang and were not taken into the order form yet.
     CallListPanel &callList() { return *callList_; }
     // Where the event sounds are played.
@@ -166,6 +170,10 @@ private:
     // "미전송 다시 전송": every request saved but not dispatched goes out again with its
     // own sale number.
     void resendUndispatched();
+    // A double-click on a request or "자세히보기": the order detail of that list row.
+    void openOrderDetail(int row);
+    // The order detail window, its routing of the dispatch answers and what it changes.
+    void buildOrderDetail();
     void onShown();
     void onActivated();
     // The update check of the first activation; the start goes on (or the window closes
@@ -236,6 +244,8 @@ private:
     QPushButton *btn_messageshow = nullptr;
     MessagePanel *messagePanel_ = nullptr;
     std::unique_ptr<MessageCenter> messages_;
+    DeliveryDetailDialog *detail_ = nullptr;
+    std::unique_ptr<RiderMessageSender> riderMessages_;
 
     bool shownOnce_ = false;
     bool loginStarted_ = false;
