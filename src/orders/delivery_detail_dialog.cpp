@@ -277,6 +277,10 @@ void DeliveryDetailDialog::buildUi() {
 
 void DeliveryDetailDialog::setStore(const DetailStore &store) { store_ = store; }
 
+void DeliveryDetailDialog::setWebClient(web::WebClient *client) { web_ = client; }
+
+void DeliveryDetailDialog::setSafeNumbers(SafeNumberService *service) { safeNumbers_ = service; }
+
 void DeliveryDetailDialog::setRoadSearchScope(const QString &province, const QString &district, bool preset) {
     roadSearch_->setStoreScope(province, district, preset);
 }

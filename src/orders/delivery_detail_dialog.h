@@ -72,8 +72,8 @@ public:
     void setStore(const DetailStore &store);
     const DetailStore &store() const { return store_; }
     void setRoadSearchScope(const QString &province, const QString &district, bool preset);
-    void setWebClient(web::WebClient *client) { web_ = client; }
-    void setSafeNumbers(SafeNumberService *service) { safeNumbers_ = service; }
+    void setWebClient(web::WebClient *client);
+    void setSafeNumbers(SafeNumberService *service);
     // The customer table: the customer number at opening, the lookup by phone and the
     // customer record of a change. None set: none of them.
     void setTables(LocalTables *tables) { tables_ = tables; }
