@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QLineEdit;
+
 enum class OrderField {
     Addr1,       // txt_addr1: area address
     Addr2,       // txt_addr2: lot number
@@ -13,6 +15,22 @@ enum class OrderField {
     RoadNo,      // edt_road_no
     SearchJuso1, // edt_search_juso1: the order form's road-name search box
     SearchJuso2, // edt_search_juso2: the search box of the results panel
+};
+
+// The line edits behind an order form's address fields; SearchJuso2 (the road-name search
+// panel's own box) and a field the form lacks map to none. The order entry and the order
+// detail read, fill and focus their fields through it.
+struct AddressFieldEdits {
+    QLineEdit *addr1 = nullptr, *addr2 = nullptr, *addr3 = nullptr;
+    QLineEdit *roadName = nullptr, *roadNo = nullptr, *searchJuso1 = nullptr;
+
+    QLineEdit *edit(OrderField field) const;
+    // Empty for a field without an edit.
+    QString text(OrderField field) const;
+    // False when the field has no edit here.
+    bool setText(OrderField field, const QString &text) const;
+    // Focus, with the caret after the last character when caretAtEnd.
+    void focus(OrderField field, bool caretAtEnd) const;
 };
 
 class AddressTarget {

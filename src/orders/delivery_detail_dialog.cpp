@@ -814,16 +814,7 @@ void DeliveryDetailDialog::LoadCustomerByPhone() {
 // --- the order form the address panels fill --------------------------------------------
 
 QLineEdit *DeliveryDetailDialog::edit(OrderField field) const {
-    switch (field) {
-    case OrderField::Addr1: return txt_addr1;
-    case OrderField::Addr2: return txt_addr2;
-    case OrderField::Addr3: return txt_addr3;
-    case OrderField::RoadName: return edt_road_name;
-    case OrderField::RoadNo: return edt_road_no;
-    case OrderField::SearchJuso1: return edt_search_juso1;
-    case OrderField::SearchJuso2: return nullptr; // the road-name search panel's own box
-    }
-    return nullptr;
+    return AddressFieldEdits{txt_addr1, txt_addr2, txt_addr3, edt_road_name, edt_road_no, edt_search_juso1}.edit(field);
 }
 
 bool DeliveryDetailDialog::sendButtonEnabled() const { return btn_resend->isEnabled(); }
@@ -842,20 +833,15 @@ QString DeliveryDetailDialog::fieldText(OrderField field) const {
 }
 
 void DeliveryDetailDialog::setFieldText(OrderField field, const QString &text) {
-    if (field == OrderField::SearchJuso2) {
+    if (!AddressFieldEdits{txt_addr1, txt_addr2, txt_addr3, edt_road_name, edt_road_no, edt_search_juso1}.setText(
+            field, text) &&
+        field == OrderField::SearchJuso2)
         roadSearch_->setSearchText(text);
-        return;
-    }
-    if (QLineEdit *e = edit(field))
-        e->setText(text);
 }
 
 void DeliveryDetailDialog::focusField(OrderField field, bool caretAtEnd) {
-    if (QLineEdit *e = edit(field)) {
-        e->setFocus();
-        if (caretAtEnd)
-            e->setCursorPosition(e->text().size());
-    }
+    AddressFieldEdits{txt_addr1, txt_addr2, txt_addr3, edt_road_name, edt_road_no, edt_search_juso1}.focus(field,
+                                                                                                          caretAtEnd);
 }
 
 void DeliveryDetailDialog::setKeypadTarget(OrderField) {} // the window has no keypad

@@ -822,16 +822,7 @@ void OrderEntryPanel::LoadCustomerByPhone() {
 // --- the order form the address panels fill ------------------------------------------
 
 QLineEdit *OrderEntryPanel::edit(OrderField field) const {
-    switch (field) {
-    case OrderField::Addr1: return txt_addr1;
-    case OrderField::Addr2: return txt_addr2;
-    case OrderField::Addr3: return txt_addr3;
-    case OrderField::RoadName: return edt_road_name;
-    case OrderField::RoadNo: return edt_road_no;
-    case OrderField::SearchJuso1: return edt_search_juso1;
-    case OrderField::SearchJuso2: return nullptr; // the road-name search panel's own box
-    }
-    return nullptr;
+    return AddressFieldEdits{txt_addr1, txt_addr2, txt_addr3, edt_road_name, edt_road_no, edt_search_juso1}.edit(field);
 }
 
 bool OrderEntryPanel::sendButtonEnabled() const { return btn_ordersend->isEnabled(); }
@@ -862,12 +853,8 @@ void OrderEntryPanel::setFieldText(OrderField field, const QString &text) {
 }
 
 void OrderEntryPanel::focusField(OrderField field, bool caretAtEnd) {
-    QLineEdit *e = edit(field);
-    if (!e)
-        return;
-    e->setFocus(Qt::OtherFocusReason);
-    if (caretAtEnd)
-        e->end(false);
+    AddressFieldEdits{txt_addr1, txt_addr2, txt_addr3, edt_road_name, edt_road_no, edt_search_juso1}.focus(field,
+                                                                                                          caretAtEnd);
 }
 
 void OrderEntryPanel::setKeypadTarget(OrderField field) {
