@@ -168,8 +168,7 @@ bool MessageCenter::SendRiderMessage(const QString &rawText, const QString &ride
         markUndelivered(message);
         return false;
     }
-    if (ports_.alert)
-        ports_.alert(kSendCaption, QStringLiteral("메세지가 전송되었습니다."), kSentAlertMs);
+    // The order detail that sends it shows the alert in its own window.
     return true;
 }
 

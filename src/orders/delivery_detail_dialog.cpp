@@ -740,8 +740,10 @@ void DeliveryDetailDialog::SendRiderMessage() {
         const QString text = StripProtocolChars(cbx_sawonmsg->currentText());
         if (text.trimmed().isEmpty() || riderPhone_.isEmpty() || !riderMessages_)
             return;
-        riderMessages_->send(text, riderPhone_);
-        alert(kRiderMessageTitle, kRiderMessageSent, kRiderMessageAlertMs);
+        // A message the link does not take waits in the rider box as "미전송"; saying it
+        // was sent would be false.
+        const bool sent = riderMessages_->send(text, riderPhone_);
+        alert(kRiderMessageTitle, sent ? kRiderMessageSent : kRiderMessageNotSent, kRiderMessageAlertMs);
         if (cbx_sawonmsg->count() > 0)
             cbx_sawonmsg->setCurrentIndex(0);
     } catch (const std::exception &e) {

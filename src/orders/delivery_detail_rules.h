@@ -25,6 +25,9 @@ inline const QString kLockedTitle = QStringLiteral("수정불가");
 inline const QString kLockedText = QStringLiteral("직원이 픽업 후 변경할 수 없습니다.");
 inline const QString kRiderMessageTitle = QStringLiteral("메세지전송");
 inline const QString kRiderMessageSent = QStringLiteral("메세지가 전송되었습니다.");
+inline const QString kRiderMessageNotSent =
+    QStringLiteral("배달대행 서버에 연결되어 있지 않아 메세지가 전송되지 않았습니다.<br>"
+                   "연결되면 \"미전송 메세지 다시 전송\"으로 다시 보낼 수 있습니다.");
 inline const QString kRiderPaying = QStringLiteral("직원이 결제 업무 중입니다.");
 constexpr int kPrecheckAlertMs = 1000;
 constexpr int kRiderMessageAlertMs = 1500;

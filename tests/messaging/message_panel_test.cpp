@@ -406,6 +406,7 @@ TEST(MessageCenterSteps, RiderMessageIsSentSavedAndShownInTheRiderBox) {
     EXPECT_EQ(c.ports.postedTypes("msgsave"), QStringList{"4"});
     EXPECT_TRUE(c.ports.postedTypes("ctod").isEmpty());
     EXPECT_EQ(c.panel.lines(MessageBoxKind::Rider), QStringList{QStringLiteral("◀ [03-07 09:05] 조심히 오세요")});
+    EXPECT_TRUE(c.ports.events.isEmpty()); // the order detail shows its own alert, not a second one
 }
 
 TEST(MessageCenterSteps, LinkDownMarksTheMessageUndeliveredUnsavedAndResendsOnce) {

@@ -11,6 +11,7 @@
 #include "orders/delivery_detail_rules.h"
 #include "orders/order_save.h"
 #include "orders/request_rows.h"
+#include "orders/rider_message_sender.h"
 #include "orders/submission_rules.h"
 #include "support/fake_message_box.h"
 #include "support/temp_home.h"
@@ -329,6 +330,36 @@ TEST_F(DetailWindowTest, APrecheckRefusalGivesTheResendBack) {
     auto *alert = dialog.findChild<EventAlertWindow *>();
     ASSERT_NE(alert, nullptr);
     EXPECT_TRUE(alert->label()->text().contains(kRiderPaying));
+}
+
+class RecordingRiderSender : public RiderMessageSender {
+public:
+    bool send(const QString &text, const QString &riderPhone) override {
+        sent << riderPhone + QLatin1Char('|') + text;
+        return linkTakesIt;
+    }
+    QStringList sent;
+    bool linkTakesIt = true;
+};
+
+TEST_F(DetailWindowTest, ARiderMessageGoesToTheRiderAndSaysWhetherItWentOut) {
+    RecordingRiderSender rider;
+    dialog.setRiderMessages(&rider);
+    dialog.setRiderMessagesOn(true);
+    open();
+    auto *text = find<QComboBox>("cbx_sawonmsg");
+    auto *alert = dialog.findChild<EventAlertWindow *>();
+    ASSERT_NE(alert, nullptr);
+    for (const bool up : {true, false}) {
+        SCOPED_TRACE(up);
+        rider.linkTakesIt = up;
+        rider.sent.clear();
+        text->setEditText(QStringLiteral("빨리 와주세요|"));
+        QTest::mouseClick(find<QPushButton>("btn_sawonmsg"), Qt::LeftButton);
+        EXPECT_EQ(rider.sent, QStringList{QStringLiteral("010-7777-8888|빨리 와주세요")});
+        EXPECT_EQ(alert->label()->text().contains(kRiderMessageSent), up);
+        EXPECT_EQ(alert->label()->text().contains(QStringLiteral("전송되지 않았습니다")), !up);
+    }
 }
 
 TEST_F(DetailWindowTest, ADeliveryUnderWayIsNotCancelledAndThePaymentIsLocked) {
