@@ -1,5 +1,6 @@
 // Every control a store works with has a name a screen reader can say: the main window's
-// own regions, the open-request list, the status bar, the login window, the address import
+// own regions, the open-request list, the status bar, the order detail window (created
+// with the main window), the login window, the address import
 // window, the column-layout window and the alert window.
 
 #include "addresses/address_import_dialog.h"
@@ -27,7 +28,7 @@ TEST_F(AccessibleNamesTest, MainWindowRegionsListStatusBarAndColumnLayoutWindow)
     EXPECT_EQ(UnnamedControls(&w), QStringList());
     for (const char *name : {"grd_delivery_temp", "btn_orderdetail", "lbl_delivery_money", "StatusBar1",
                              "Splitter1", "pnl_order_area", "scr_order", "scr_address", "pnl_delivery_list",
-                             "pnl_order", "pnl_address", "pnl_calllist", "pnl_map"}) {
+                             "pnl_order", "pnl_address", "pnl_calllist", "pnl_map", "Tdeliverydetailf"}) {
         auto *widget = w.findChild<QWidget *>(QLatin1String(name));
         ASSERT_NE(widget, nullptr) << name;
         EXPECT_FALSE(AccessibleNameOf(widget).isEmpty()) << name;
