@@ -17,9 +17,10 @@
 
 namespace {
 
-// The demo store's KATEC position and the degrees the map gets for it.
-const QString kStoreX = QStringLiteral("314237.52");
-const QString kStoreY = QStringLiteral("544493.90");
+// A store in 역삼동, Seoul, at 37.5010 N, 127.0363 E, in KATEC.
+const GeoConverter::Point kStoreKatec = GeoConverter::GeoToTm128().Convert(37.5010, 127.0363);
+const QString kStoreX = QString::number(kStoreKatec.x, 'f', 2);
+const QString kStoreY = QString::number(kStoreKatec.y, 'f', 2);
 
 map::MapPoint storePoint() {
     return *map::MapPointOf(GeoConverter::Tm128ToGeo(), kStoreX, kStoreY);
@@ -36,9 +37,9 @@ TEST(MapRules, StatementsCarryTheDegreesInSingleQuotes) {
 
 TEST(MapRules, AKatecPositionBecomesLatitudeAndLongitude) {
     const map::MapPoint p = storePoint();
-    // The demo store lies in 역삼동, Seoul.
-    EXPECT_NEAR(p.lat.toDouble(), 37.501, 0.002);
-    EXPECT_NEAR(p.lon.toDouble(), 127.0363, 0.002);
+    // Back where the store is (to within a few centimetres).
+    EXPECT_NEAR(p.lat.toDouble(), 37.5010, 1e-6);
+    EXPECT_NEAR(p.lon.toDouble(), 127.0363, 1e-6);
     EXPECT_FALSE(map::MapPointOf(GeoConverter::Tm128ToGeo(), QStringLiteral("x"), kStoreY));
     EXPECT_FALSE(map::MapPointOf(GeoConverter::Tm128ToGeo(), kStoreX, QString()));
 }
