@@ -37,7 +37,7 @@ html,body,#map{margin:0;height:100%;width:100%;overflow:hidden;font:12px sans-se
 var LOTS = __LOTS__;
 var AREAS = __AREAS__;
 var STEP = 0.0006; // the seeded lots lie on a grid of this many degrees
-var centre = { lat: __LAT__, lng: __LNG__ }, zoom = 17;
+var centre = { lat: __LAT__, lng: __LNG__ }, zoom = 16;
 var markers = {};
 var map = null;
 if (typeof L !== 'undefined') {
