@@ -64,7 +64,7 @@ if (typeof L !== 'undefined') {
     var d = 0.00016;
     L.rectangle([[l.lat - d, l.lng - d * 1.3], [l.lat + d, l.lng + d * 1.3]],
                  { color: '#8a94a0', weight: 1, fillColor: '#c9ced6', fillOpacity: 1 })
-      .bindTooltip(l.name + ' (' + l.a + ')').addTo(map);
+      .bindTooltip(l.name + ' (' + l.f + ')').addTo(map);
   });
   map.on('move', function () { var c = map.getCenter(); centre = { lat: c.lat, lng: c.lng }; });
   // The map is dragged with either mouse button: the right one pans it by hand.
@@ -130,7 +130,8 @@ WebReply PublicServices::mapPage() const {
         if (!a)
             continue;
         const QStringList nums = l.bunji.split(QLatin1Char('-'));
-        lots.append(QJsonObject{{QStringLiteral("a"), a->text()},
+        lots.append(QJsonObject{{QStringLiteral("f"), a->text() + QLatin1Char(' ') + l.bunji},
+                                {QStringLiteral("a"), a->text()},
                                 {QStringLiteral("s"), QStringLiteral("N")},
                                 {QStringLiteral("m"), nums.value(0)},
                                 {QStringLiteral("b"), nums.value(1, QStringLiteral("0"))},
