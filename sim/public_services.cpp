@@ -25,6 +25,8 @@ const QString kSafe = QStringLiteral("/ansim/index.f.php");
 const QString kSafeAssign = QStringLiteral("/ansim1/index_assign.jsp");
 const QString kSafeRelease = QStringLiteral("/ansim1/index2.jsp");
 const QString kMap = QStringLiteral("/api/daum/dmap.html");
+const QString kLeafletJs = QStringLiteral("/api/daum/leaflet/leaflet.js");
+const QString kLeafletCss = QStringLiteral("/api/daum/leaflet/leaflet.css");
 const QString kSupport = QStringLiteral("/seetrol/default.html");
 
 QString digitsOf(const QString &s) {
@@ -98,7 +100,7 @@ PublicServices::PublicServices(AgencyState &state, const SimKeys &keys, const QS
 
 bool PublicServices::handlesPath(const QString &path) const {
     return path == kGeocode || path == kRoad || path == kSafe || path == kSafeAssign || path == kSafeRelease
-        || path == kMap || path == kSupport || updateFeed_.handlesPath(path);
+        || path == kMap || path == kLeafletJs || path == kLeafletCss || path == kSupport || updateFeed_.handlesPath(path);
 }
 
 WebReply PublicServices::handle(const QString &path, const FormItems &items, QString *service) {
@@ -121,6 +123,10 @@ WebReply PublicServices::handle(const QString &path, const FormItems &items, QSt
     if (path == kMap) {
         *service = QStringLiteral("map");
         return mapPage();
+    }
+    if (path == kLeafletJs || path == kLeafletCss) {
+        *service = QStringLiteral("map");
+        return leafletFile(path);
     }
     if (updateFeed_.handlesPath(path)) {
         *service = QStringLiteral("update");

@@ -29,6 +29,8 @@ private:
     WebReply safeNumber(const FormItems &items);
     WebReply safeNumberFallback(const QString &path, const FormItems &items);
     WebReply mapPage() const;
+    // Leaflet's script or style sheet, read from the installed package; 404 when missing.
+    static WebReply leafletFile(const QString &path);
 
     AgencyState &state_;
     SimKeys keys_;

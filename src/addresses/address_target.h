@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 class QLineEdit;
 
 enum class OrderField {
@@ -57,6 +59,12 @@ public:
     // The address check run when the lot-number field is left, with its alert when the
     // dispatch link is down.
     virtual void checkAddress() = 0;
+    // The address lines the coordinates belong to (geocodedAddr1, geocodedAddr2).
+    virtual void setGeocodedAddress(const QString &addr1, const QString &addr2) = 0;
+    // The address check itself (geocoding, then the marker and the fee request, or the
+    // dispatch server's lookup), without the link-down alert of leaving the lot field;
+    // ends when the geocoding has answered.
+    virtual QCoro::Task<> CheckAddress() = 0;
     // Opens the address import (the book has no visible area).
     virtual void startAddressImport() = 0;
     // The road-name search buttons of the order form are disabled while a search runs.

@@ -6,6 +6,8 @@
 #include <QFont>
 
 int main(int argc, char **argv) {
+    // The map's browser engine shares its graphics contexts with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quenbypc"));
     QApplication::setApplicationVersion(QStringLiteral(QUENBYPC_VERSION));

@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include "addresses/geo_conv.h"
+#include "addresses/map_panel.h"
+#include "map/webengine_map_view.h"
 #include "callerid/call_list_panel.h"
 #include "customers/customer_lists.h"
 #include "history/delivery_history_dialog.h"
@@ -245,6 +247,9 @@ void MainWindow::btn_setupClick() {
         // Step H: what the settings changed takes effect in the main window.
         if (dialog->areasChanged())
             addressBook_->LoadAddressBook(ctx_.dm.database());
+        map_->setMapEnabled(mainSettings_.mainForm.mapView);
+        map_->setStorePosition(session_.profile.position.x, session_.profile.position.y);
+        map_->MarkStore();
         placeInfoPanel(mainSettings_.mainForm.infoPanelAtBottom);
         LoadMessageTexts();
     });
@@ -339,15 +344,20 @@ void MainWindow::buildRegions() {
     addressScroll->setWidget(addressRegion_);
     orderSplit_->addWidget(addressScroll);
 
-    auto *side = new QWidget(orderSplit_);
-    side->setObjectName(QStringLiteral("pnl_side"));
-    auto *sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    sideLayout->setSpacing(2);
-    callRegion_ = makeRegion(side, "pnl_calllist", QStringLiteral("전화 수신"));
-    sideLayout->addWidget(callRegion_, 1);
-    sideLayout->addWidget(makeRegion(side, "pnl_map", QStringLiteral("지도")), 1);
-    orderSplit_->addWidget(side);
+    // The call list above the map; the map takes no room while the map option is off,
+    // and the store can drag it taller.
+    sideSplit_ = new QSplitter(Qt::Vertical, orderSplit_);
+    sideSplit_->setObjectName(QStringLiteral("pnl_side"));
+    sideSplit_->setAccessibleName(QStringLiteral("전화 수신과 지도 나누기"));
+    sideSplit_->setChildrenCollapsible(false);
+    callRegion_ = makeRegion(sideSplit_, "pnl_calllist", QStringLiteral("전화 수신"));
+    sideSplit_->addWidget(callRegion_);
+    mapRegion_ = makeRegion(sideSplit_, "pnl_map", QStringLiteral("지도"), false);
+    sideSplit_->addWidget(mapRegion_);
+    sideSplit_->setStretchFactor(0, 1);
+    sideSplit_->setStretchFactor(1, 0);
+    mapRegion_->hide();
+    orderSplit_->addWidget(sideSplit_);
     orderSplit_->setStretchFactor(0, 2);
     orderSplit_->setStretchFactor(1, 3);
     orderSplit_->setStretchFactor(2, 2);
@@ -367,6 +377,15 @@ void MainWindow::buildRegions() {
             autoSplit_ = false;
             splitSaveTimer_->start();
         });
+    // The map's height the store drags is kept on its own: it applies whenever the map
+    // is shown, whatever the other positions are.
+    connect(sideSplit_, &QSplitter::splitterMoved, this, [this] {
+        if (!mapRegion_->isVisible())
+            return;
+        mapHeight_ = sideSplit_->sizes().value(1, mapHeight_);
+        mapHeightChosen_ = true;
+        splitSaveTimer_->start();
+    });
 
     // The delivery notice, the delay state and the deposit sit at the right of the status
     // bar, which keeps the window's height for the list and the order area.
@@ -599,6 +618,28 @@ void MainWindow::buildPanels() {
     connect(orderEntry_, &OrderEntryPanel::roadSearchTextSet, roadSearch_, &RoadSearchPanel::setSearchText);
     connect(orderEntry_, &OrderEntryPanel::roadSearchCleared, roadSearch_,
             [this] { roadSearch_->setSearchText(QString()); });
+
+    // The map: the page from the order web server, the customer's marker whenever the
+    // order form gets a position, the map centre as the form's address.
+    map_ = new MapPanel(mapRegion_);
+    mapRegion_->layout()->addWidget(map_);
+    map_->setView(std::make_unique<WebEngineMapView>());
+    map_->setTarget(orderEntry_);
+    map_->setPageUrl(ctx_.config.resolve(QStringLiteral("order"), 80).url(map::kMapPagePath));
+    connect(map_, &MapPanel::heightRequested, this, &MainWindow::setMapHeight);
+    connect(orderEntry_, &OrderEntryPanel::customerMarkerRequested, map_, &MapPanel::markCustomer);
+}
+
+void MainWindow::setMapHeight(int height) {
+    if (height <= 0) {
+        mapRegion_->hide();
+        return;
+    }
+    mapRegion_->show();
+    const int total = sideSplit_->height() - sideSplit_->handleWidth();
+    const int wanted = mapHeightChosen_ ? mapHeight_ : height;
+    const int map = qBound(0, wanted, qMax(0, total - callRegion_->minimumSizeHint().height()));
+    sideSplit_->setSizes({qMax(0, total - map), map});
 }
 
 void MainWindow::updateLinkStatus() {
@@ -684,6 +725,7 @@ namespace {
 QString layoutFile() { return QDir(Paths::workDir()).filePath(QStringLiteral("quenbypc_layout.ini")); }
 const QString kListSplitKey = QStringLiteral("mainform/list_split");
 const QString kOrderSplitKey = QStringLiteral("mainform/order_split");
+const QString kMapHeightKey = QStringLiteral("mainform/map_height");
 
 // How many request rows the list shows at least when no position has been saved.
 constexpr int kDefaultListRows = 8;
@@ -695,6 +737,11 @@ void MainWindow::restoreSplitters() {
     const bool listRestored = listSplit_->restoreState(file.value(kListSplitKey).toByteArray());
     const bool orderRestored = orderSplit_->restoreState(file.value(kOrderSplitKey).toByteArray());
     autoSplit_ = !listRestored || !orderRestored;
+    const int mapHeight = file.value(kMapHeightKey).toInt();
+    if (mapHeight > 0) {
+        mapHeight_ = mapHeight;
+        mapHeightChosen_ = true;
+    }
     if (autoSplit_)
         applyDefaultSplit();
     // restoreState brings back the children's collapsibility too.
@@ -704,13 +751,17 @@ void MainWindow::restoreSplitters() {
 
 void MainWindow::saveSplitters() {
     // Only positions the store chose are kept; the default follows the window's size.
-    if (!shownOnce_ || autoSplit_)
+    if (!shownOnce_ || (autoSplit_ && !mapHeightChosen_))
         return;
     if (!Paths::ensureDir(Paths::workDir()))
         return;
     QSettings file(layoutFile(), QSettings::IniFormat);
-    file.setValue(kListSplitKey, listSplit_->saveState());
-    file.setValue(kOrderSplitKey, orderSplit_->saveState());
+    if (!autoSplit_) {
+        file.setValue(kListSplitKey, listSplit_->saveState());
+        file.setValue(kOrderSplitKey, orderSplit_->saveState());
+    }
+    if (mapHeightChosen_)
+        file.setValue(kMapHeightKey, mapHeight_);
     file.sync();
 }
 
@@ -921,8 +972,13 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     placeInfoPanel(mainSettings_.mainForm.infoPanelAtBottom);
 
     roadSearch_->setStoreScope(profile.sido, profile.gugun, mainSettings_.mainForm.regionPreset);
-    // The map panel is not part of this build. The agency's lot-number changes are applied
-    // in the background; the book is read again once they are in.
+    // The map page is loaded now; the store is marked at the end of the start, once its
+    // position is known.
+    map_->setMapEnabled(mainSettings_.mainForm.mapView);
+    map_->ShowMapPanel(true);
+    step(QStringLiteral("map panel"));
+    // The agency's lot-number changes are applied in the background; the book is read
+    // again once they are in.
     QCoro::connect(ApplyAddressChanges(ctx_.web, db, identity.centerid), this, [this](int applied) {
         if (applied > 0)
             addressBook_->LoadAddressBook(ctx_.dm.database());
@@ -996,6 +1052,10 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
 
     dispatch_->startKeepAlive();
     step(QStringLiteral("keep-alive started"));
+    // The store's marker, and the map centred on it.
+    map_->setStorePosition(profile.position.x, profile.position.y);
+    map_->MarkStoreAndCentre();
+    step(QStringLiteral("map store marked"));
     emit startupFinished(true);
 }
 

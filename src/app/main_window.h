@@ -25,6 +25,7 @@
 #include <qcoro/qcorotask.h>
 
 class AddressBookPanel;
+class MapPanel;
 class AddressImportLauncher;
 class DeliveryDetailDialog;
 class DeliveryListPanel;
@@ -89,6 +90,8 @@ public:
     QtSoundOutput &soundOutput() { return *soundOutput_; }
     // The support page, VAN portal and password-change buttons.
     StoreToolsBar &storeTools() { return *storeTools_; }
+    // The map panel (pnl_map); tests put their own view into it.
+    MapPanel &mapPanel() { return *map_; }
     // The low-deposit warning; the order submission starts it.
     DepositWarning &depositWarning() { return *depositWarning_; }
 
@@ -182,6 +185,9 @@ private:
     QCoro::Task<> runLoginAndStart();
     QCoro::Task<LoginOutcome> openLoginWindow();
     void placeFloatingPanels();
+    // The map region's height in the side splitter: 0 hides it; otherwise the height the
+    // store chose, or the one asked for.
+    void setMapHeight(int height);
     void placeInfoPanel(bool atBottom);
     // The splitter positions the store chose, kept in the working folder across runs;
     // without saved positions the list gets room for its first rows and the order area
@@ -269,6 +275,11 @@ private:
     QWidget *addressRegion_ = nullptr; // pnl_address: the address book's region
     QWidget *callRegion_ = nullptr;    // pnl_calllist: the calls that rang
     CallListPanel *callList_ = nullptr;
+    QSplitter *sideSplit_ = nullptr;   // the call list above, the map below
+    QWidget *mapRegion_ = nullptr;     // pnl_map
+    MapPanel *map_ = nullptr;
+    int mapHeight_ = 200;              // the map's height the store dragged to
+    bool mapHeightChosen_ = false;
     CallerIdSource *callerId_ = nullptr; // none configured: nullptr
     QLabel *lbl_callerid_status = nullptr;
     QLabel *lbl_callerid_none = nullptr;

@@ -862,6 +862,18 @@ void DeliveryDetailDialog::rebuildArrivalTimes() {} // the arrival time is not c
 
 void DeliveryDetailDialog::checkAddress() { CheckDetailFee(); }
 
+void DeliveryDetailDialog::setGeocodedAddress(const QString &addr1, const QString &addr2) {
+    geocodedAddr1_ = addr1;
+    geocodedAddr2_ = addr2;
+}
+
+// The window's address check is its fee check: the position comes from the dispatch server's
+// answer, which arrives later through the routed answers.
+QCoro::Task<> DeliveryDetailDialog::CheckAddress() {
+    CheckDetailFee();
+    co_return;
+}
+
 void DeliveryDetailDialog::startAddressImport() {} // the import runs from the main window
 
 void DeliveryDetailDialog::setRoadSearchBusy(bool busy) { btn_new_search->setEnabled(!busy); }

@@ -113,6 +113,8 @@ public:
     void resetFeeAndPosition() override;
     void rebuildArrivalTimes() override;
     void checkAddress() override;
+    void setGeocodedAddress(const QString &addr1, const QString &addr2) override;
+    QCoro::Task<> CheckAddress() override;
     void startAddressImport() override;
     void setRoadSearchBusy(bool busy) override;
 

@@ -87,7 +87,7 @@ public:
     // --- the quote state ---
     QString geocodedAddr1() const { return geocodedAddr1_; }
     QString geocodedAddr2() const { return geocodedAddr2_; }
-    void setGeocodedAddress(const QString &addr1, const QString &addr2);
+    void setGeocodedAddress(const QString &addr1, const QString &addr2) override;
     QString quotedPrice() const { return quotedPrice_; }
     QString limitDistance() const { return limitDistance_; }
     QString customerNo() const { return customerNo_; }
@@ -165,7 +165,7 @@ public slots:
 
 public:
     // The address check: reset, geocode, then the fee request or "TD1006".
-    QCoro::Task<> CheckAddress();
+    QCoro::Task<> CheckAddress() override;
     QCoro::Task<> SendOrderTask();
 
 signals:

@@ -16,7 +16,9 @@ public:
     OrderField keypad = OrderField::Addr2;
     OrderField focused = OrderField::Addr1;
     bool caretAtEnd = false;
-    QStringList steps; // "reset", "times", "check", "import", "busy", "idle"
+    QStringList geocoded; // geocodedAddr1, geocodedAddr2
+    // "reset", "times", "check", "check address", "import", "busy", "idle"
+    QStringList steps;
 
     bool sendButtonEnabled() const override { return sendEnabled; }
     bool submissionRunning() const override { return submitting; }
@@ -32,6 +34,13 @@ public:
     void resetFeeAndPosition() override { steps << QStringLiteral("reset"); }
     void rebuildArrivalTimes() override { steps << QStringLiteral("times"); }
     void checkAddress() override { steps << QStringLiteral("check"); }
+    void setGeocodedAddress(const QString &addr1, const QString &addr2) override {
+        geocoded = {addr1, addr2};
+    }
+    QCoro::Task<> CheckAddress() override {
+        steps << QStringLiteral("check address");
+        co_return;
+    }
     void startAddressImport() override { steps << QStringLiteral("import"); }
     void setRoadSearchBusy(bool busy) override { steps << (busy ? QStringLiteral("busy") : QStringLiteral("idle")); }
 };

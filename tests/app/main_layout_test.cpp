@@ -4,6 +4,7 @@
 // the store chooses come back on the next start; the list header's right click opens the
 // column-layout window.
 
+#include "addresses/map_panel.h"
 #include "app/main_window.h"
 #include "offline_app.h"
 #include "orders/delivery_list_model.h"
@@ -151,8 +152,14 @@ TEST_F(MainLayoutTest, EveryOrderAreaControlIsReachableOnNarrowScreens) {
             }
         }
         EXPECT_GT(checked, 5);
+        // The map takes no room until the store's map option turns it on.
+        EXPECT_FALSE(w->findChild<QWidget *>(QStringLiteral("pnl_map"))->isVisibleTo(w.get()));
+        w->mapPanel().setMapEnabled(true);
+        w->mapPanel().ShowMapPanel(false);
+        settle(*w);
         for (const char *name : {"btn_orderdetail", "lbl_delivery_money", "pnl_calllist", "pnl_map",
-                                 "pnl_address", "StatusBar1", "grd_delivery_temp"}) {
+                                 "pnl_address", "StatusBar1", "grd_delivery_temp", "btn_maptoaddr",
+                                 "btn_zoomin", "btn_zoomout"}) {
             auto *widget = w->findChild<QWidget *>(QLatin1String(name));
             ASSERT_NE(widget, nullptr) << name;
             EXPECT_EQ(unreachableReason(widget, w.get()), QString()) << name;
@@ -160,6 +167,7 @@ TEST_F(MainLayoutTest, EveryOrderAreaControlIsReachableOnNarrowScreens) {
         // The regions on the right keep a usable width.
         for (const char *name : {"pnl_calllist", "pnl_map"})
             EXPECT_GE(w->findChild<QWidget *>(QLatin1String(name))->width(), 120) << name;
+        EXPECT_EQ(w->findChild<QSplitter *>(QStringLiteral("pnl_side"))->sizes().value(1), 200);
         finish(std::move(w));
     }
 }
@@ -190,6 +198,32 @@ TEST_F(MainLayoutTest, TheChosenSplitterPositionsComeBackOnTheNextStart) {
     auto w = makeWindow(QSize(1366, 728));
     EXPECT_EQ(w->findChild<QSplitter *>(QStringLiteral("Splitter1"))->sizes(), chosenList);
     EXPECT_EQ(w->findChild<QSplitter *>(QStringLiteral("pnl_order_area"))->sizes(), chosenOrder);
+    finish(std::move(w));
+}
+
+TEST_F(MainLayoutTest, TheMapHeightTheStoreDraggedComesBackWhenTheMapIsShown) {
+    int chosen = 0;
+    {
+        auto w = makeWindow(QSize(1366, 728));
+        auto *side = w->findChild<QSplitter *>(QStringLiteral("pnl_side"));
+        ASSERT_NE(side, nullptr);
+        w->mapPanel().setMapEnabled(true);
+        w->mapPanel().ShowMapPanel(false);
+        settle(*w);
+        ASSERT_EQ(side->sizes().value(1), 200);
+        dragHandle(side, 1, -40);
+        settle(*w);
+        chosen = side->sizes().value(1);
+        EXPECT_GT(chosen, 200);
+        finish(std::move(w));
+    }
+    auto w = makeWindow(QSize(1366, 728));
+    auto *side = w->findChild<QSplitter *>(QStringLiteral("pnl_side"));
+    EXPECT_EQ(side->sizes().value(1), 0);
+    w->mapPanel().setMapEnabled(true);
+    w->mapPanel().ShowMapPanel(false);
+    settle(*w);
+    EXPECT_EQ(side->sizes().value(1), chosen);
     finish(std::move(w));
 }
 

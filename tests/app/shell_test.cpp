@@ -101,10 +101,11 @@ TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
     const QStringList expected{QStringLiteral("created"),       QStringLiteral("shown"),
                                QStringLiteral("activated"),     QStringLiteral("login"),
                                QStringLiteral("security log"),  QStringLiteral("upgrade tables"),
-                               QStringLiteral("main settings"), QStringLiteral("address book"),
+                               QStringLiteral("main settings"), QStringLiteral("map panel"),
+                               QStringLiteral("address book"),
                                QStringLiteral("dispatch connect"), QStringLiteral("store position"),
                                QStringLiteral("center info"),   QStringLiteral("order entry"),
-                               QStringLiteral("keep-alive started")};
+                               QStringLiteral("keep-alive started"), QStringLiteral("map store marked")};
     EXPECT_EQ(w.cycleTrace(), expected);
     EXPECT_EQ(w.dispatchPort(), 4040);
     EXPECT_TRUE(w.timers().confirm.isActive());

@@ -133,6 +133,11 @@ TEST_F(Services, MapUpdateAndSupportPages) {
                            "function coordsToAddr("})
         EXPECT_TRUE(map.body.contains(fn)) << fn;
     EXPECT_TRUE(QString::fromUtf8(map.body).contains(QStringLiteral("서울 강남구 역삼동 600")));
+    // The page draws with Leaflet from the installed package.
+    const HttpResult leaflet = httpGet(sim.httpPort, QStringLiteral("/api/daum/leaflet/leaflet.js"));
+    EXPECT_EQ(leaflet.status, 200);
+    EXPECT_TRUE(leaflet.body.contains("Leaflet"));
+    EXPECT_EQ(httpGet(sim.httpPort, QStringLiteral("/api/daum/leaflet/leaflet.css")).status, 200);
     EXPECT_TRUE(httpGet(sim.httpPort, QStringLiteral("/velmora/quenbypc/quenbypc.inf")).body.contains("version="));
     EXPECT_EQ(httpGet(sim.httpPort, QStringLiteral("/seetrol/default.html")).status, 200);
     EXPECT_EQ(httpGet(sim.httpPort, QStringLiteral("/nowhere")).status, 404);

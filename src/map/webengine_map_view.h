@@ -1,0 +1,51 @@
+#pragma once
+// The map page in Qt WebEngine. The browser (and with it the engine's processes) is
+// created on the first load, so a store without the map never starts the engine.
+// Statements run with runJavaScript; those asked for while the page is loading wait for
+// it and run, in order, once it has loaded (so the store's marker of the start is not
+// lost to a slow engine start). The page's errors go to the debug log only.
+
+#include "addresses/map_view.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+class QVBoxLayout;
+class QWebEngineView;
+
+class WebEngineMapView : public QWidget, public MapView {
+    Q_OBJECT
+public:
+    // How long a script's result is waited for before it counts as none.
+    static constexpr int kScriptTimeoutMs = 5000;
+
+    explicit WebEngineMapView(QWidget *parent = nullptr);
+    ~WebEngineMapView() override;
+
+    QWidget *widget() override { return this; }
+    void load(const QUrl &url) override;
+    void run(const QString &statement) override;
+    QCoro::Task<QString> runAndReadTitle(QString statement) override;
+
+    // The value of a script expression in the page; an invalid value when the page gives
+    // none within kScriptTimeoutMs (or no page was loaded).
+    QCoro::Task<QVariant> evaluate(QString script);
+
+    // The browser, once a page was loaded; nullptr before.
+    QWebEngineView *browser() const { return browser_; }
+    // The last load finished and succeeded.
+    bool pageLoaded() const { return loaded_; }
+
+signals:
+    void pageLoadFinished(bool ok);
+
+private:
+    void createBrowser();
+
+    QVBoxLayout *layout_;
+    QWebEngineView *browser_ = nullptr;
+    bool loaded_ = false;
+    bool loading_ = false;
+    QStringList waiting_; // statements asked for while the page loads
+};

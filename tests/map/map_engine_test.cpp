@@ -1,0 +1,136 @@
+// The map with the real browser engine: the assembled window logged in with the map
+// option on, agency-sim serving the map page. The page loads, the store's marker is at
+// the store, the panel shows a drawn map, and "지도중심 주소입력" takes the seeded lot at
+// the map's centre into the order form, whose fee follows.
+
+#include "order_form_fixture.h"
+
+#include "addresses/map_panel.h"
+#include "map/webengine_map_view.h"
+
+#include <QImage>
+#include <QSet>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// Runs a script in the page and waits for its value.
+QVariant evaluate(WebEngineMapView &view, const QString &script) {
+    std::optional<QVariant> result;
+    QCoro::connect(view.evaluate(script), &view, [&result](const QVariant &v) { result = v; });
+    waitUntil([&] { return result.has_value(); }, 10000);
+    return result.value_or(QVariant());
+}
+
+// Whether the browser engine can start on this machine at all: a page of its own loads.
+bool EngineStarts(QString *why) {
+    WebEngineMapView probe;
+    probe.resize(200, 100);
+    probe.show();
+    bool finished = false;
+    bool ok = false;
+    QObject::connect(&probe, &WebEngineMapView::pageLoadFinished, [&](bool loaded) {
+        finished = true;
+        ok = loaded;
+    });
+    probe.load(QUrl(QStringLiteral("data:text/html,<title>ok</title>")));
+    waitUntil([&] { return finished; }, 30000);
+    if (!finished)
+        *why = QStringLiteral("no page loaded within 30 s");
+    else if (!ok)
+        *why = QStringLiteral("the engine failed to load a page");
+    return finished && ok;
+}
+
+class MapEngineTest : public OrderFormEndToEnd {
+protected:
+    static void SetUpTestSuite() {
+        // The engine refuses to run as root with its sandbox on; the test run switches it
+        // off for itself only.
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        QString why;
+        engineStarts_ = EngineStarts(&why);
+        whyNot_ = why;
+    }
+    void SetUp() override {
+        if (!engineStarts_)
+            GTEST_SKIP() << "Qt WebEngine cannot start on this machine (" << whyNot_.toStdString()
+                         << "); the map's real-engine tests are skipped.";
+        OrderFormEndToEnd::SetUp();
+    }
+    void beforeLogin() override {
+        QSqlQuery q(session->tables().database());
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Setup WHERE key1 = 'myinfo' AND key2 = 'mainform'")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Setup (key1, key2, value1, value2, value3, value4, value5, "
+                                          "value6) VALUES ('myinfo', 'mainform', '0', '1', '0', '0', '0', '1')")))
+            << q.lastError().text().toStdString();
+    }
+    WebEngineMapView &view() { return *dynamic_cast<WebEngineMapView *>(w().mapPanel().view()); }
+
+    static inline bool engineStarts_ = false;
+    static inline QString whyNot_;
+};
+
+TEST_F(MapEngineTest, ThePageShowsTheStoreAndTheMapCentreBecomesTheAddress) {
+    ASSERT_NE(dynamic_cast<WebEngineMapView *>(w().mapPanel().view()), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view().pageLoaded(); }, 30000));
+    EXPECT_EQ(evaluate(view(), QStringLiteral("typeof L")).toString(), QStringLiteral("object"));
+
+    // The store's marker, where the window put it: at the store.
+    const std::optional<map::MapPoint> store = w().mapPanel().storePoint();
+    ASSERT_TRUE(store);
+    QVariantList at;
+    ASSERT_TRUE(waitUntil([&] {
+        at = evaluate(view(), QStringLiteral("markerAt('0')")).toList();
+        return at.size() == 2;
+    }, 10000));
+    EXPECT_NEAR(at.at(0).toDouble(), store->lat.toDouble(), 1e-9);
+    EXPECT_NEAR(at.at(1).toDouble(), store->lon.toDouble(), 1e-9);
+
+    // What the store sees: the panel shows a drawn map, not an empty box.
+    QWidget *panel = find<QWidget>("pnl_map");
+    ASSERT_GT(panel->height(), 150);
+    QSet<QRgb> colours;
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage shot = panel->grab().toImage();
+        colours.clear();
+        const QRect browser(view().mapTo(panel, QPoint(0, 0)), view().size());
+        for (int y = browser.top(); y < browser.bottom(); y += 3)
+            for (int x = browser.left(); x < browser.right(); x += 3)
+                colours.insert(shot.pixel(x, y));
+        return colours.size() > 8;
+    }, 15000)) << colours.size() << " colours";
+
+    // The map is centred on the store, whose own building is a seeded lot.
+    QTest::mouseClick(find<QPushButton>("btn_maptoaddr"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return find("txt_addr2")->text() == QStringLiteral("736-1"); }, 15000))
+        << find("txt_addr2")->text().toStdString();
+    EXPECT_EQ(find("txt_addr1")->text(), QStringLiteral("서울 강남구 역삼동"));
+    EXPECT_EQ(find("edt_road_name")->text(), QStringLiteral("테헤란로"));
+    ASSERT_TRUE(waitUntil([&] { return find("txt_delivery_price")->text() != QStringLiteral("0"); }, 15000));
+    EXPECT_NE(find("txt_ktm_x")->text(), QStringLiteral("0"));
+    // The customer's marker is where the centre was.
+    QVariantList customer;
+    ASSERT_TRUE(waitUntil([&] {
+        customer = evaluate(view(), QStringLiteral("markerAt('1')")).toList();
+        return customer.size() == 2;
+    }, 10000));
+    EXPECT_NEAR(customer.at(0).toDouble(), store->lat.toDouble(), 1e-4);
+}
+
+TEST_F(MapEngineTest, AwayFromEveryLotTheCentreGivesTheBox) {
+    ASSERT_TRUE(waitUntil([&] { return view().pageLoaded(); }, 30000));
+    // Far out of the service areas.
+    view().run(QStringLiteral("centerHouse( '37.7', '126.8' );"));
+    QTest::mouseClick(find<QPushButton>("btn_maptoaddr"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !session->boxes().calls().isEmpty(); }, 15000));
+    EXPECT_EQ(session->boxes().last().caption, QStringLiteral("지도에서 주소등록"));
+    EXPECT_EQ(find("txt_addr1")->text(), QString());
+}
+
+} // namespace
