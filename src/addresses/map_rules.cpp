@@ -49,9 +49,10 @@ std::optional<CentreAddress> ReadCentreAddress(const QString &title) {
     const QString line = title.trimmed();
     if (line.isEmpty())
         return std::nullopt;
-    // The fields as the shared splitter reads them (it skips empty fields, so the page
-    // writes "0" for a missing sub number).
-    auto field = [&line](int i) { return SplitField(line, QLatin1Char('|'), i).trimmed(); };
+    // The fields by position: a page may leave a missing sub number empty, and skipping
+    // empty fields (as the wire splitter does) would move the road name into its place.
+    const QStringList fields = line.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+    auto field = [&fields](int i) { return fields.value(i).trimmed(); };
 
     const bool mountain = field(1) == QLatin1String("Y");
     const QString sub = HasSubNumber(field(3)) ? QStringLiteral("-") + field(3) : QString();

@@ -60,6 +60,8 @@ TEST(MapRules, TheCentreTitleBecomesTheOrderFormsAddress) {
          "서울 강남구 삼성동", "159", "봉은사로", "524", "봉은사로 524", "37.514", "127.0565"},
         {"mountain lot without sub number", "서울 강남구 대치동 산 7|Y|7|0|도곡로|3|0|37.49461999|127.06210999",
          "서울 강남구 대치동", "산7", "도곡로", "3", "도곡로 3", "37.49461", "127.0621"},
+        {"empty sub numbers keep the later fields in place", "서울 강남구 역삼동 602|N|602||언주로|31||37.4990|127.0450",
+         "서울 강남구 역삼동", "602", "언주로", "31", "언주로 31", "37.499", "127.045"},
     };
     for (const CentreCase &c : cases) {
         SCOPED_TRACE(c.name);
