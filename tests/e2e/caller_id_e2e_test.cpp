@@ -102,7 +102,9 @@ TEST_F(CallerIdEndToEnd, AKnownCustomersCallFillsTheFormAndASecondCallWaitsInThe
     ASSERT_EQ(saves.size(), 2);
     EXPECT_EQ(journalItem(saves.at(1), QStringLiteral("param20")), QStringLiteral("01012345678"));
     EXPECT_EQ(journalItem(saves.at(1), QStringLiteral("param21")), addr1);
-    EXPECT_EQ(linesIn(sim, QStringLiteral("TD1010")).size(), 2);
+    // The dispatch line reaches agency-sim's journal a moment after the save has ended.
+    EXPECT_TRUE(waitUntil([&] { return linesIn(sim, QStringLiteral("TD1010")).size() == 2; }, 15000))
+        << linesIn(sim, QStringLiteral("TD1010")).size();
 
     // The waiting call is taken from the list with "선 택".
     QTest::mouseClick(find<QPushButton>("btn_tellist_select"), Qt::LeftButton);

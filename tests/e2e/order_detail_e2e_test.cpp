@@ -68,7 +68,7 @@ protected:
 TEST_F(OrderDetailEndToEnd, ChangeResendChangeTheLotAndCancel) {
     const QString saleno = sendRequest();
     ASSERT_FALSE(saleno.isEmpty());
-    ASSERT_EQ(linesIn(sim, QStringLiteral("TD1010")).size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return linesIn(sim, QStringLiteral("TD1010")).size() == 1; }, 15000));
 
     // The memo alone: no position or fee request, the change saved and sent again with
     // the window's times as the same order.
