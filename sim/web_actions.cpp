@@ -340,6 +340,44 @@ QJsonObject WebActions::saveOrder(const FormItems &items, QStringList &violation
     return done();
 }
 
+QString WebActions::putSampleOrder() {
+    QDateTime at = state_.clock().now().toTimeZone(Clock::korea());
+    QString saleno = at.toString(QStringLiteral("yyMMddHHmmss"));
+    while (state_.hasOrder(saleno)) {
+        at = at.addSecs(1);
+        saleno = at.toString(QStringLiteral("yyMMddHHmmss"));
+    }
+    const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    const auto &store = state_.seed().store;
+    QJsonObject o{{QStringLiteral("saleno"), saleno},
+                  {QStringLiteral("storeid"), store.id},
+                  {QStringLiteral("datetime1"), at.toString(stamp)},
+                  {QStringLiteral("datetime2"), at.addSecs(20 * 60).toString(stamp)},
+                  {QStringLiteral("company"), store.row.value(QStringLiteral("company"))},
+                  {QStringLiteral("price1"), QStringLiteral("23000")},
+                  {QStringLiteral("cardtype"), QStringLiteral("01")},
+                  {QStringLiteral("cardtype_txt"), AgencyState::cardTypeText(QStringLiteral("01"))},
+                  {QStringLiteral("tel1"), QString()},
+                  {QStringLiteral("tel2"), QStringLiteral("010-2222-3333")},
+                  {QStringLiteral("addr1"), QStringLiteral("서울 강남구 역삼동")},
+                  {QStringLiteral("addr2"), QStringLiteral("600")},
+                  {QStringLiteral("addr3"), QStringLiteral("101동 1203호")},
+                  {QStringLiteral("ktm_x"), QStringLiteral("315100")},
+                  {QStringLiteral("ktm_y"), QStringLiteral("544500")},
+                  {QStringLiteral("note1"), QStringLiteral("벨 누르지 마세요")},
+                  {QStringLiteral("deliveryspace"), QStringLiteral("280")},
+                  {QStringLiteral("arrivalclock"), at.addSecs(20 * 60).toString(QStringLiteral("HH:mm"))},
+                  {QStringLiteral("limitspace"), QStringLiteral("5000")},
+                  {QStringLiteral("deliveryprice"), QStringLiteral("3000")},
+                  {QStringLiteral("newaddress"), QStringLiteral("테헤란로")},
+                  {QStringLiteral("newbunji"), QStringLiteral("152")},
+                  {QStringLiteral("sawon"), QString()},
+                  {QStringLiteral("sawon_name"), QString()}};
+    setStatus(o, 0);
+    state_.putOrder(o);
+    return saleno;
+}
+
 QJsonObject WebActions::editOrder(const FormItems &items, QStringList &violations) {
     const QString saleno = v(items, 3);
     if (!state_.hasOrder(saleno))

@@ -29,6 +29,9 @@ public:
     // The seeded past the history server adds to the deliveries it really handled.
     void setHistorySeed(const HistorySeedSettings &settings) { historySeed_ = settings; }
     const HistorySeedSettings &historySeed() const { return historySeed_; }
+    // An open request of the seeded store, as if it had just been saved, for the screen checks
+    // that need a row in the program's list (its next list load shows it). Its sale number.
+    QString putSampleOrder();
 
 private:
     QJsonObject run(const QString &action, const FormItems &items, QStringList &violations);

@@ -199,6 +199,8 @@ QString WebRouter::controlHelp() {
         "  /_sim/order/status saleno=S status=2|3\n"
         "                                    move a dispatched order at once to rider assigned (2) or\n"
         "                                    set off (3), with the lines the rider's progress sends\n"
+        "  /_sim/order/sample                 an open request of the store, shown by the program's\n"
+        "                                    next list load (after its login)\n"
         "  /_sim/call number=N [block=B] [line=L]\n"
         "                                    ring a call into the program through that socket\n");
 }
@@ -383,6 +385,8 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
             return controlReply(false, why);
         return controlReply(true, {});
     }
+    if (path == QLatin1String("/_sim/order/sample"))
+        return controlReply(true, {}, {{QStringLiteral("saleno"), actions_.putSampleOrder()}});
     if (path == QLatin1String("/_sim/call"))
         return ringCall(val("number"), has("block") ? val("block") : QStringLiteral("0"),
                         has("line") ? val("line") : QStringLiteral("0"));

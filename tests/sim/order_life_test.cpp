@@ -355,6 +355,24 @@ TEST_F(OrderLife, AChangedOrderSentAgainStaysOneOrderAndRidersCanBeMovedOn) {
     EXPECT_TRUE(noted);
 }
 
+TEST_F(OrderLife, ASampleOrderIsListedOpenForTheStore) {
+    QStringList salenos;
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject r = httpGet(sim.httpPort, QStringLiteral("/_sim/order/sample")).json();
+        salenos << r.value(QStringLiteral("saleno")).toString();
+    }
+    ASSERT_EQ(salenos.size(), 2);
+    EXPECT_NE(salenos.at(0), salenos.at(1)); // made in the same second, still two requests
+    for (const QString &saleno : salenos) {
+        SCOPED_TRACE(saleno.toStdString());
+        EXPECT_EQ(saleno.size(), 12);
+        const QJsonObject row = listRow(sim.httpPort, saleno);
+        EXPECT_EQ(row.value(QStringLiteral("status")).toString(), QStringLiteral("0"));
+        EXPECT_EQ(row.value(QStringLiteral("addr1")).toString(), QStringLiteral("서울 강남구 역삼동"));
+        EXPECT_EQ(row.value(QStringLiteral("datetime1")).toString().size(), 19);
+    }
+}
+
 TEST_F(OrderLife, JournalFlagsMalformedLinesAndWrongKeys) {
     const QString saleno = newSaleNo();
     QString shortLine = dispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01"));
