@@ -86,8 +86,11 @@ TEST_F(CallerIdEndToEnd, AKnownCustomersCallFillsTheFormAndASecondCallWaitsInThe
     EXPECT_EQ(find<QComboBox>("txt_note1")->currentText(), QStringLiteral("문 앞에 두세요"));
     EXPECT_FALSE(w().orderEntry().customerNo().isEmpty());
     EXPECT_TRUE(listedPhones().isEmpty());
-    ASSERT_FALSE(sounds.isEmpty());
-    EXPECT_EQ(sounds.last().at(0).toString(), QStringLiteral(":/sounds/call_ring.wav"));
+    // The first order's dispatch answer may sound its own alert meanwhile.
+    QStringList played;
+    for (const QList<QVariant> &args : sounds)
+        played << args.at(0).toString();
+    EXPECT_TRUE(played.contains(QStringLiteral(":/sounds/call_ring.wav"))) << played.join(QLatin1Char(' ')).toStdString();
 
     // A second caller while the form is busy: listed, the form untouched.
     ring("010-9876-5432");
