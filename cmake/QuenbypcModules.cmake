@@ -51,7 +51,7 @@ endfunction()
 # One test executable per folder of tests/, linked with the shared test main.
 # EXCLUDE names source files of the folder that belong to other programs.
 function(quenbypc_test name)
-  cmake_parse_arguments(T "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(ex ${T_EXCLUDE})
     list(REMOVE_ITEM _src ${CMAKE_CURRENT_SOURCE_DIR}/${ex})
@@ -65,10 +65,23 @@ function(quenbypc_test name)
   target_link_libraries(${name} PRIVATE test_support ${T_DEPS})
   quenbypc_test_flags(${name})
   quenbypc_pch(${name} tests)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUENBYPC_BUILD_DIR=${PROJECT_BINARY_DIR}"
-    TIMEOUT 900)
+  # A long program is registered as SHARDS tests, each running its share of the cases
+  # (GoogleTest's own sharding), so that ctest spreads it over the cores.
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
+  endif()
+  math(EXPR _last "${T_SHARDS} - 1")
+  foreach(i RANGE ${_last})
+    set(_env "QT_QPA_PLATFORM=offscreen;QUENBYPC_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    if(T_SHARDS GREATER 1)
+      set(_test ${name}_${i})
+      list(APPEND _env "GTEST_TOTAL_SHARDS=${T_SHARDS}" "GTEST_SHARD_INDEX=${i}")
+    else()
+      set(_test ${name})
+    endif()
+    add_test(NAME ${_test} COMMAND ${name})
+    set_tests_properties(${_test} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 900)
+  endforeach()
 endfunction()
 
 # One benchmark executable per source file of bench/.
