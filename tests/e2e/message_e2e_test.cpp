@@ -148,8 +148,8 @@ TEST_F(MessagesEndToEnd, ATypedMessageReachesTheAgencyAndIsSaved) {
     EXPECT_TRUE(find<QWidget>("pnl_message")->isVisible());
     EXPECT_FALSE(find<QPushButton>("btn_messageshow")->isEnabled());
     auto *selector = find<QComboBox>("cbx_sendmessage");
-    // The ready-made texts follow an empty first entry, in the order of their numbers as text.
-    EXPECT_EQ(panel()->texts(), (QStringList{"", "벨 누르지 마세요", "문 앞에 두세요", "전화 주세요"}));
+    // The ready-made texts follow an empty first entry, in the order of their numbers.
+    EXPECT_EQ(panel()->texts(), (QStringList{"", "벨 누르지 마세요", "전화 주세요", "문 앞에 두세요"}));
     selector->setEditText(QStringLiteral("포장 #2개 추가요"));
     QTest::mouseClick(find<QPushButton>("btn_messagesend"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !linesIn(sim, QStringLiteral("TD2001")).isEmpty(); }, 15000));
