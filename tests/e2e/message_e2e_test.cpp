@@ -157,8 +157,7 @@ TEST_F(MessagesEndToEnd, ATypedMessageReachesTheAgencyAndIsSaved) {
     ASSERT_TRUE(waitUntil([&] { return savedWith(QStringLiteral("포장 2개 추가요")).size() == 1; }, 15000));
     const QJsonObject saved = savedWith(QStringLiteral("포장 2개 추가요"))[0];
     EXPECT_EQ(journalItem(saved, QStringLiteral("key3")), QStringLiteral("3"));
-    EXPECT_EQ(journalItem(saved, QStringLiteral("param4")), journalItem(saved, QStringLiteral("param4")).trimmed());
-    EXPECT_FALSE(journalItem(saved, QStringLiteral("param4")).isEmpty());
+    EXPECT_EQ(journalItem(saved, QStringLiteral("param4")), QStringLiteral("gn01")); // the demo store's centre
     EXPECT_EQ(journalItem(saved, QStringLiteral("param21")), QString());
     EXPECT_TRUE(waitUntil([&] { return !journalOf(sim, QStringLiteral("ctod")).isEmpty(); }, 15000));
     EXPECT_TRUE(agencyLines().last().startsWith(QStringLiteral("◀ [")));
