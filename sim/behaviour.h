@@ -45,6 +45,7 @@ struct Behaviour {
     RiderTimings timings;
     double speed = 1.0;   // the sim's clock runs this much faster
     bool extras = true;   // now-and-then events (rider messages, delays, address fixes...)
+    int assignMessagePercent = 15; // with extras: how often an assigned rider messages the store
     QString doorPayment;  // "", or "K"/"C"/"A": the payment type every delivery reports
     QString callerIdSocket; // the program's caller-ID socket that /_sim/call rings through
 

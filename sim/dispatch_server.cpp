@@ -188,15 +188,17 @@ int DispatchServer::sendRaw(const QString &line) {
 
 int DispatchServer::sendRiderMessage(const QString &phone, const QString &text, int ackBoundMs) {
     int n = 0;
-    const qint64 due = nowMs() + ackBoundMs;
-    for (Session *s : sessions_) {
-        if (!s->socket || s->socket->state() != QAbstractSocket::ConnectedState || s->storeId.isEmpty())
-            continue;
-        send(s, {QStringLiteral("TPHONE002_1"), phone, text});
-        riderAcks_ << RiderAck{s->storeId, phone, due};
-        ++n;
-    }
+    for (Session *s : sessions_)
+        n += sendRiderMessageTo(s, phone, text, ackBoundMs) ? 1 : 0;
     return n;
+}
+
+bool DispatchServer::sendRiderMessageTo(Session *s, const QString &phone, const QString &text, int ackBoundMs) {
+    if (!s->socket || s->socket->state() != QAbstractSocket::ConnectedState || s->storeId.isEmpty())
+        return false;
+    send(s, {QStringLiteral("TPHONE002_1"), phone, text});
+    riderAcks_ << RiderAck{s->storeId, phone, nowMs() + ackBoundMs};
+    return true;
 }
 
 void DispatchServer::checkRiderAcks(qint64 now) {
@@ -505,9 +507,9 @@ void DispatchServer::advance(Session *s, QJsonObject &d, qint64 now) {
         state_.putDispatch(d);
         send(s, {QStringLiteral("TD2200"), saleno, r.phone, r.name});
         sendCounters(s);
-        if (behaviour_.extras && random_.bounded(100) < 15)
-            send(s, {QStringLiteral("TPHONE002_1"), r.phone,
-                     QStringLiteral("%1 기사입니다. 지금 픽업하러 가겠습니다.").arg(r.name)});
+        if (behaviour_.extras && static_cast<int>(random_.bounded(100)) < behaviour_.assignMessagePercent)
+            sendRiderMessageTo(s, r.phone, QStringLiteral("%1 기사입니다. 지금 픽업하러 가겠습니다.").arg(r.name),
+                               kRiderAckBoundMs);
     } else if (stage == QLatin1String("assigned") && now - since >= behaviour_.scaled(t.startMs)) {
         d.insert(QStringLiteral("started_at"), stamp(wall));
         d.insert(kStage, QStringLiteral("started"));

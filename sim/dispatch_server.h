@@ -31,6 +31,9 @@ public:
 
     // Sends a raw line (without LF) to every connected store; returns how many got it.
     int sendRaw(const QString &line);
+    // How long a store has to acknowledge a rider's message unless told otherwise.
+    static constexpr int kRiderAckBoundMs = 5000;
+
     // A rider's message to every store ("TPHONE002_1"); each store must acknowledge it with
     // "TPHONE002_2" for that phone within the bound, or the journal records a violation.
     int sendRiderMessage(const QString &phone, const QString &text, int ackBoundMs);
@@ -68,6 +71,9 @@ private:
     void onDispatch(Session *s, const QStringList &f, bool wellFormed);
     void onAcknowledgement(Session *s, const QString &code, const QStringList &f);
     void sendCounters(Session *s);
+    // Every rider's message goes out through here, which notes the acknowledgement it
+    // expects: a journal violation then always means the store failed to give it.
+    bool sendRiderMessageTo(Session *s, const QString &phone, const QString &text, int ackBoundMs);
 
     void tick();
     void advance(Session *s, QJsonObject &d, qint64 nowMs);

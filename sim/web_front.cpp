@@ -159,7 +159,8 @@ WebRouter::Outcome WebRouter::route(const QHttpServerRequest &request, bool tls)
 QString WebRouter::controlHelp() {
     return QStringLiteral(
         "Control interface (plain HTTP port; items as query or form body):\n"
-        "  /_sim/state                       JSON summary: balance, orders, connections, violations\n"
+        "  /_sim/state                       JSON summary: balance, orders, connections, rider messages\n"
+        "                                    not yet acknowledged, violations\n"
         "  /_sim/precheck mode=M             TD1000 answer: accept | closed (N,D) | unregistered (N,X)\n"
         "                                    | self (C) | busy (P)\n"
         "  /_sim/store prepaid=0|1 balance=N prepaid store and deposit balance\n"
@@ -188,8 +189,10 @@ QString WebRouter::controlHelp() {
         "                                    slow, HTML or broken with /_sim/web/fault\n"
         "                                    action=deliverymasterload fault=late|html|badjson\n"
         "  /_sim/riders [assign_ms=N] [start_ms=N] [deliver_ms=N] [ack_ms=N] [max_resends=N]\n"
-        "               [extras=0|1] [door_payment=K|C|A|same] [speed=F]\n"
+        "               [extras=0|1] [assign_message=PERCENT] [door_payment=K|C|A|same] [speed=F]\n"
         "                                    order life timings (scaled by speed), random extras,\n"
+        "                                    how often (of 100, 15) an assigned rider messages the\n"
+        "                                    store with extras on (acknowledged like /_sim/message/rider),\n"
         "                                    payment type reported at the door\n"
         "  /_sim/callerid socket=PATH        the program's caller-ID socket (the written client\n"
         "                                    configuration sets one beside itself)\n"
@@ -217,7 +220,7 @@ WebReply WebRouter::messageControl(const QString &path, const FormItems &items) 
     if (path == QLatin1String("/_sim/message/rider")) {
         if (val("text").isEmpty() || val("phone").isEmpty())
             return controlReply(false, QStringLiteral("phone and text are required"));
-        const int bound = has("ack_ms") ? qMax(0, val("ack_ms").toInt()) : 5000;
+        const int bound = has("ack_ms") ? qMax(0, val("ack_ms").toInt()) : DispatchServer::kRiderAckBoundMs;
         return sent(dispatch_.sendRiderMessage(val("phone"), val("text"), bound));
     }
     if (path == QLatin1String("/_sim/message/delay")) {
@@ -264,6 +267,7 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
                                        {QStringLiteral("dispatches"), dispatches},
                                        {QStringLiteral("messages"), state_.messages()},
                                        {QStringLiteral("connections"), dispatch_.connectionCount()},
+                                       {QStringLiteral("rider_acks_outstanding"), dispatch_.riderAcksOutstanding()},
                                        {QStringLiteral("violations"), journal_.violationCount()}});
     }
     if (path == QLatin1String("/_sim/precheck")) {
@@ -351,6 +355,8 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
                 *n.second = qMax(0, val(n.first).toInt());
         if (has("extras"))
             behaviour_.extras = val("extras") == QLatin1String("1");
+        if (has("assign_message"))
+            behaviour_.assignMessagePercent = qBound(0, val("assign_message").toInt(), 100);
         if (has("door_payment")) {
             const QString p = val("door_payment");
             if (p != QLatin1String("K") && p != QLatin1String("C") && p != QLatin1String("A")

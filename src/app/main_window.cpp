@@ -190,6 +190,7 @@ QWidget *MainWindow::buildTools(QWidget *parent) {
     btn_messageshow = new QPushButton(QStringLiteral("메세지/공지"), tools);
     btn_messageshow->setObjectName(QStringLiteral("btn_messageshow"));
     btn_messageshow->setAccessibleName(QStringLiteral("메세지/공지"));
+    btn_messageshow->setEnabled(false); // until the login has been accepted
     row->addWidget(btn_messageshow);
     row->addStretch(1);
     connect(btn_setup, &QPushButton::clicked, this, &MainWindow::btn_setupClick);
@@ -1048,6 +1049,8 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     btn_member->setEnabled(true);
     btn_delivery_log->setEnabled(true);
     btn_setup->setEnabled(true);
+    workToolsOn_ = true;
+    btn_messageshow->setEnabled(!messagePanel_->isOpen()); // the agency's notice may have opened it
     step(QStringLiteral("order entry"));
 
     dispatch_->startKeepAlive();
@@ -1080,7 +1083,8 @@ void MainWindow::buildMessaging() {
         pnl_message->setVisible(open);
         if (open)
             pnl_message->raise();
-        btn_messageshow->setEnabled(!open);
+        // Closed, the button opens it again; before the login it stays disabled.
+        btn_messageshow->setEnabled(!open && workToolsOn_);
     });
     // The agency's texts are also the memo presets of the order entry.
     connect(messages_.get(), &MessageCenter::agencyTextsChanged, orderEntry_, &OrderEntryPanel::setMemoPresets);

@@ -255,6 +255,7 @@ private:
 
     bool shownOnce_ = false;
     bool loginStarted_ = false;
+    bool workToolsOn_ = false; // the login has been accepted: the work buttons are enabled
     bool updateChecked_ = false; // the update check has been started once
     bool updateRunning_ = false; // ... and has not finished yet
     QProgressBar *pgb_update = nullptr;

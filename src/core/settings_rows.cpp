@@ -251,10 +251,11 @@ QString MessageListKey(MessageList list) {
 QList<MessageTemplate> ReadMessageTemplates(const QSqlDatabase &db, MessageList list) {
     QList<MessageTemplate> out;
     QSqlQuery query(db);
-    // key2 is text, so the order is that of texts: "10" before "2".
+    // key2 holds the line number as text; ordered as a number, so that "10" follows "9"
+    // and the store sees its list as it saved it (a key that is no number sorts as 0).
     if (!OpenLocalQuery(query,
                         QStringLiteral("SELECT key2, value1 FROM Setup WHERE key1 = ? "
-                                       "ORDER BY key1, key2"),
+                                       "ORDER BY CAST(key2 AS INTEGER), key2"),
                         QStringLiteral("LoadSetup: "), {MessageListKey(list)}))
         return out;
     do {

@@ -144,7 +144,7 @@ struct MessageTemplate {
     QString text;   // value1, trimmed
 };
 
-// The texts of the list ordered by key2 as text ("10" before "2").
+// The texts of the list in the order of their line numbers (key2 as a number: "2" before "10").
 QList<MessageTemplate> ReadMessageTemplates(const QSqlDatabase &db, MessageList list);
 
 // The stored text of one list line: trimmed, without protocol characters, trimmed again

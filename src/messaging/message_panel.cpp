@@ -1,5 +1,7 @@
 #include "messaging/message_panel.h"
 
+#include "ui_common/editable_combo.h"
+
 #include <QColor>
 #include <QComboBox>
 #include <QGridLayout>
@@ -86,7 +88,7 @@ MessagePanel::MessagePanel(QWidget *parent) : QWidget(parent) {
 
     selector_ = new QComboBox(this);
     selector_->setObjectName(QStringLiteral("cbx_sendmessage"));
-    selector_->setEditable(true);
+    MakeEditableCombo(selector_, QStringLiteral("보낼 메세지"));
     selector_->setInsertPolicy(QComboBox::NoInsert);
     selector_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     selector_->addItem(QString());

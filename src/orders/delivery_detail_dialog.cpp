@@ -20,6 +20,7 @@
 #include "orders/rider_message_sender.h"
 #include "orders/submission_rules.h"
 #include "ui_common/alert_window.h"
+#include "ui_common/editable_combo.h"
 #include "ui_common/message_box.h"
 #include "web/web_actions.h"
 #include "web/web_client.h"
@@ -58,8 +59,7 @@ QLineEdit *makeEdit(QWidget *parent, const char *name, const QString &accessible
 QComboBox *makeList(QWidget *parent, const char *name, const QString &accessibleName) {
     auto *c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
-    c->setAccessibleName(accessibleName);
-    c->setEditable(true);
+    MakeEditableCombo(c, accessibleName);
     c->setInsertPolicy(QComboBox::NoInsert);
     return c;
 }

@@ -9,6 +9,7 @@
 #include "core/display_formats.h"
 #include "core/clock.h"
 #include "core/logs.h"
+#include "ui_common/editable_combo.h"
 #include "ui_common/message_box.h"
 
 #include <QCheckBox>
@@ -122,7 +123,7 @@ void OrderEntryPanel::buildUi() {
     txt_addr3 = makeEdit(this, QStringLiteral("txt_addr3"), 40);
     txt_note1 = new QComboBox(this);
     txt_note1->setObjectName(QStringLiteral("txt_note1"));
-    txt_note1->setEditable(true);
+    MakeEditableCombo(txt_note1, QStringLiteral("메모"));
     txt_note1->addItem(QString());
 
     txt_ktm_x = makeEdit(this, QStringLiteral("txt_ktm_x"));

@@ -1,7 +1,7 @@
-// Every control a store works with has a name a screen reader can say: the main window's
-// own regions, the open-request list, the status bar, the order detail window (created
-// with the main window), the login window, the address import
-// window, the column-layout window and the alert window.
+// Every control a store works with has a name a screen reader can say (the text fields of
+// editable combo boxes included): the main window's own regions, the open-request list,
+// the status bar, the order detail window (created with the main window), the login
+// window, the address import window, the column-layout window and the alert window.
 
 #include "addresses/address_import_dialog.h"
 #include "app/login_dialog.h"
@@ -11,9 +11,11 @@
 #include "settings/grid_layout_dialog.h"
 #include "support/unnamed_controls.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -26,6 +28,17 @@ TEST_F(AccessibleNamesTest, MainWindowRegionsListStatusBarAndColumnLayoutWindow)
     MainWindow &w = *held;
     // Every control of the assembled window, the panels placed into it included.
     EXPECT_EQ(UnnamedControls(&w), QStringList());
+    // The text field of each editable combo box (the memo and the message selectors, the
+    // order detail window's too) says its box's name.
+    int editable = 0;
+    for (QComboBox *combo : w.findChildren<QComboBox *>()) {
+        if (!combo->isEditable())
+            continue;
+        ++editable;
+        EXPECT_FALSE(AccessibleNameOf(combo).isEmpty()) << combo->objectName().toStdString();
+        EXPECT_EQ(AccessibleNameOf(combo->lineEdit()), AccessibleNameOf(combo)) << combo->objectName().toStdString();
+    }
+    EXPECT_GE(editable, 4);
     for (const char *name : {"grd_delivery_temp", "btn_orderdetail", "lbl_delivery_money", "StatusBar1",
                              "Splitter1", "pnl_order_area", "scr_order", "scr_address", "pnl_delivery_list",
                              "pnl_order", "pnl_address", "pnl_calllist", "pnl_map", "Tdeliverydetailf"}) {

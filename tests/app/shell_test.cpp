@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -93,10 +94,19 @@ TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
     for (const QTimer *t : {&timers.login, &timers.socketConn, &timers.confirm, &timers.send, &timers.check,
                             &timers.depositWarning})
         EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
+    // The work buttons wait for the login, "메세지/공지" with the others.
+    const char *const workButtons[] = {"btn_member", "btn_delivery_log", "btn_setup", "btn_messageshow"};
+    for (const char *name : workButtons) {
+        auto *button = w.findChild<QPushButton *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->isEnabled()) << name;
+    }
     QSignalSpy started(&w, &MainWindow::startupFinished);
     w.show();
     ASSERT_TRUE(started.wait(10000));
     EXPECT_TRUE(started.first().first().toBool());
+    for (const char *name : workButtons)
+        EXPECT_TRUE(w.findChild<QPushButton *>(QLatin1String(name))->isEnabled()) << name;
 
     const QStringList expected{QStringLiteral("created"),       QStringLiteral("shown"),
                                QStringLiteral("activated"),     QStringLiteral("login"),

@@ -201,15 +201,18 @@ TEST_F(SettingsRows, MessageRewriteKeepsLineNumbersAndCutsTo50Bytes) {
     EXPECT_EQ(ReadMessageTemplates(db_, MessageList::Agency).size(), 2);
 }
 
-TEST_F(SettingsRows, MessageTemplatesAreOrderedAsTexts) {
+TEST_F(SettingsRows, MessageTemplatesAreOrderedByTheirNumbers) {
     QStringList lines;
     for (int i = 1; i <= 11; ++i)
         lines << QStringLiteral("m%1").arg(i);
     ASSERT_TRUE(RewriteMessageTemplates(db_, MessageList::Rider, lines));
-    QStringList order;
-    for (const MessageTemplate &t : ReadMessageTemplates(db_, MessageList::Rider))
+    QStringList order, texts;
+    for (const MessageTemplate &t : ReadMessageTemplates(db_, MessageList::Rider)) {
         order << t.number;
-    EXPECT_EQ(order, (QStringList{"1", "10", "11", "2", "3", "4", "5", "6", "7", "8", "9"}));
+        texts << t.text;
+    }
+    EXPECT_EQ(order, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}));
+    EXPECT_EQ(texts, lines);
 }
 
 TEST_F(SettingsRows, GridColumnRowsAreInsertedOnceWithTheirDefaults) {

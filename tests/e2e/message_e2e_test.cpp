@@ -148,8 +148,8 @@ TEST_F(MessagesEndToEnd, ATypedMessageReachesTheAgencyAndIsSaved) {
     EXPECT_TRUE(find<QWidget>("pnl_message")->isVisible());
     EXPECT_FALSE(find<QPushButton>("btn_messageshow")->isEnabled());
     auto *selector = find<QComboBox>("cbx_sendmessage");
-    // The ready-made texts follow an empty first entry, in the order of their numbers as text.
-    EXPECT_EQ(panel()->texts(), (QStringList{"", "벨 누르지 마세요", "문 앞에 두세요", "전화 주세요"}));
+    // The ready-made texts follow an empty first entry, in the order of their numbers.
+    EXPECT_EQ(panel()->texts(), (QStringList{"", "벨 누르지 마세요", "전화 주세요", "문 앞에 두세요"}));
     selector->setEditText(QStringLiteral("포장 #2개 추가요"));
     QTest::mouseClick(find<QPushButton>("btn_messagesend"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !linesIn(sim, QStringLiteral("TD2001")).isEmpty(); }, 15000));
@@ -157,8 +157,7 @@ TEST_F(MessagesEndToEnd, ATypedMessageReachesTheAgencyAndIsSaved) {
     ASSERT_TRUE(waitUntil([&] { return savedWith(QStringLiteral("포장 2개 추가요")).size() == 1; }, 15000));
     const QJsonObject saved = savedWith(QStringLiteral("포장 2개 추가요"))[0];
     EXPECT_EQ(journalItem(saved, QStringLiteral("key3")), QStringLiteral("3"));
-    EXPECT_EQ(journalItem(saved, QStringLiteral("param4")), journalItem(saved, QStringLiteral("param4")).trimmed());
-    EXPECT_FALSE(journalItem(saved, QStringLiteral("param4")).isEmpty());
+    EXPECT_EQ(journalItem(saved, QStringLiteral("param4")), QStringLiteral("gn01")); // the demo store's centre
     EXPECT_EQ(journalItem(saved, QStringLiteral("param21")), QString());
     EXPECT_TRUE(waitUntil([&] { return !journalOf(sim, QStringLiteral("ctod")).isEmpty(); }, 15000));
     EXPECT_TRUE(agencyLines().last().startsWith(QStringLiteral("◀ [")));

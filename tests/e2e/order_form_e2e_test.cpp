@@ -16,13 +16,13 @@
 namespace {
 
 TEST_F(OrderFormEndToEnd, MemoPresetsAddressBookAndRoadNameSearchFillTheForm) {
-    // The memo list: an empty entry, then the store's texts trimmed, in the order of their numbers as text.
+    // The memo list: an empty entry, then the store's texts trimmed, in the order of their numbers.
     auto *memo = find<QComboBox>("txt_note1");
     QStringList memos;
     for (int i = 0; i < memo->count(); ++i)
         memos << memo->itemText(i);
-    EXPECT_EQ(memos, (QStringList{QString(), QStringLiteral("벨 누르지 마세요"), QStringLiteral("문 앞에 두세요"),
-                                  QStringLiteral("전화 주세요")}));
+    EXPECT_EQ(memos, (QStringList{QString(), QStringLiteral("벨 누르지 마세요"), QStringLiteral("전화 주세요"),
+                                  QStringLiteral("문 앞에 두세요")}));
 
     // A picked area forgets the distance and the fee of the previous address (checked
     // before any later answer of the dispatch link can come in).

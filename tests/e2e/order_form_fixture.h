@@ -47,8 +47,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(sim.start()) << sim.readyLine.toStdString();
         session = std::make_unique<MainSession>(sim, [this](Config &config) { adjustConfig(config); });
-        // The store's ready-made texts for the agency, stored before the login; their
-        // numbers are ordered as text ("10" before "2").
+        // The store's ready-made texts for the agency, stored before the login; they are
+        // shown in the order of their numbers ("2" before "10").
         QSqlQuery q(session->tables().database());
         for (const auto &[key2, text] : {std::pair{"1", " 벨 누르지 마세요 "}, std::pair{"2", "전화 주세요"},
                                          std::pair{"10", "문 앞에 두세요"}}) {

@@ -102,14 +102,25 @@ TEST_F(HistoryWindow, OpensOnYesterdayAndTodayWithTotalsAndChart) {
     const QStringList totals = m.rowTexts(m.rowCount() - 1);
     EXPECT_EQ(totals[ColSaleNo], "합계:");
     EXPECT_EQ(totals[ColRequested], "150건");
-    qint64 fees = 0, sumFix = 0, sumSurcharge = 0;
+    qint64 fees = 0, sumFix = 0, sumSurcharge = 0, sumParts = 0;
     for (const QStringList &r : m.page().rows) {
         fees += CellNumber(r[ColAgencyFee]);
         sumFix += CellNumber(r[ColBaseFee]);
         sumSurcharge += CellNumber(r[ColSurcharge]);
+        sumParts += CellNumber(r[ColPartCount]);
+        // agency-sim makes each fee of the base and the surcharges it lists by kind (distance,
+        // rain, snow, night, weekend), so the surcharge column is their sum.
+        qint64 listed = 0;
+        for (int kind = 15; kind <= 19; ++kind)
+            listed += CellNumber(r[kind]);
+        EXPECT_EQ(CellNumber(r[ColSurcharge]), listed) << r[ColSaleNo].toStdString();
     }
+    EXPECT_GT(sumSurcharge, 0); // some deliveries of the day were far
     EXPECT_EQ(CellNumber(totals[ColAgencyFee]), fees);
-    EXPECT_EQ(fees, sumFix + sumSurcharge);
+    EXPECT_EQ(CellNumber(totals[ColBaseFee]), sumFix);
+    EXPECT_EQ(CellNumber(totals[ColSurcharge]), sumSurcharge);
+    EXPECT_EQ(CellNumber(totals[ColPartCount]), sumParts);
+    EXPECT_GT(sumParts, 0);
 
     // The chart holds the list's per-day counts and fee sums.
     const QList<DayFigures> &days = d.chart().figures();

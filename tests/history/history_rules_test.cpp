@@ -102,13 +102,18 @@ TEST(HistoryCompletedReply, CancelledRowsCountInSumsButNotInPayments) {
     QJsonObject prepaid = with(completedRow(QStringLiteral("202703020002")), "card_sign", QStringLiteral("A"));
     QJsonObject cancelled = completedRow(QStringLiteral("202703020003"), QStringLiteral("4"));
     cancelled = with(cancelled, "amount", QStringLiteral("7000"));
+    cancelled = with(cancelled, "fix", QStringLiteral("2500")); // its fee of 3,500 is 1,000 above the base
     QJsonObject agencyCancel = completedRow(QStringLiteral("202703020004"), QStringLiteral("6"));
+    agencyCancel = with(agencyCancel, "part_count", QStringLiteral("2"));
     const CompletedPage page = read(completedReply({card, prepaid, cancelled, agencyCancel}));
     const CompletedTotals &t = page.totals;
     EXPECT_EQ(t.rows, 4);
-    EXPECT_EQ(t.amount, 15000 * 3 + 7000);
-    EXPECT_EQ(t.agencyFee, 3500 * 4);
-    EXPECT_EQ(t.surcharge, 500 * 4);
+    EXPECT_EQ(t.amount, 52000);
+    EXPECT_EQ(t.baseFee, 11500);
+    EXPECT_EQ(t.agencyFee, 14000);
+    EXPECT_EQ(page.rows[2][ColSurcharge], "1000");
+    EXPECT_EQ(t.surcharge, 2500);
+    EXPECT_EQ(t.partCount, 5);
     EXPECT_EQ(t.card, 15000);
     EXPECT_EQ(t.prepaid, 15000);
     EXPECT_EQ(t.cash, 0);
@@ -120,6 +125,11 @@ TEST(HistoryCompletedReply, CancelledRowsCountInSumsButNotInPayments) {
     const QStringList totals = TotalsRowTexts(t, true);
     EXPECT_EQ(totals[ColSaleNo], "합계:");
     EXPECT_EQ(totals[ColRequested], "4건");
+    EXPECT_EQ(totals[ColAmount], "52000");
+    EXPECT_EQ(totals[ColBaseFee], "11500");
+    EXPECT_EQ(totals[ColSurcharge], "2500");
+    EXPECT_EQ(totals[ColAgencyFee], "14000");
+    EXPECT_EQ(totals[ColPartCount], "5");
     EXPECT_EQ(totals[ColApprovalSummary], "현금:0");
     EXPECT_EQ(totals[ColAddr1], "카드:15,000");
     EXPECT_EQ(totals[ColAddr3], "선결제:15,000");

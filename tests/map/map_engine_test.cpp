@@ -58,6 +58,11 @@ protected:
         whyNot_ = why;
     }
     void SetUp() override {
+        // Where the run expects the engine (QUENBYPC_ENGINE_EXPECTED=1, as the full test run
+        // sets it), an engine that cannot start fails the test instead of passing as skipped.
+        if (!engineStarts_ && qEnvironmentVariableIntValue("QUENBYPC_ENGINE_EXPECTED") == 1)
+            FAIL() << "Qt WebEngine cannot start on this machine (" << whyNot_.toStdString()
+                   << ") although this test run expects it (QUENBYPC_ENGINE_EXPECTED=1).";
         if (!engineStarts_)
             GTEST_SKIP() << "Qt WebEngine cannot start on this machine (" << whyNot_.toStdString()
                          << "); the map's real-engine tests are skipped.";

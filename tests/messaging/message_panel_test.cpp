@@ -9,6 +9,8 @@
 #include "messaging/message_rules.h"
 #include "messaging/sound_player.h"
 
+#include "support/unnamed_controls.h"
+
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -173,6 +175,7 @@ TEST(MessagePanelWidget, ControlsCarryTheirNamesTextsAndAccessibleNames) {
     }
     EXPECT_FALSE(control<QComboBox>(panel, "cbx_sendmessage")->accessibleName().isEmpty());
     EXPECT_FALSE(control<QToolButton>(panel, "btn_messagex")->accessibleName().isEmpty());
+    EXPECT_EQ(UnnamedControls(&panel), QStringList()); // the selector's text field included
 }
 
 TEST(MessagePanelWidget, OwnCloseControlAndCloseButtonBothClose) {

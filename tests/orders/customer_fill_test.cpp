@@ -128,6 +128,12 @@ TEST_F(CustomerFillTest, TheTypedNumberLoadsTheCustomerOfThatMainNumber) {
 }
 
 TEST_F(CustomerFillTest, TheTypedNumberLoadsNothingWhen) {
+    // A customer whose main number has eight digits: only the length rule keeps it out.
+    QSqlQuery q = tables.query();
+    ASSERT_TRUE(ExecLocalQuery(q,
+                               QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_ADDR1, M_ADDR2, M_BIGO) "
+                                              "VALUES (6, '12345678', '서울 강남구 논현동', '100', '초인종')"),
+                               QStringLiteral("Test: ")));
     struct Case {
         const char *what;
         QString phone;

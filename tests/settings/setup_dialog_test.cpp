@@ -388,19 +388,28 @@ TEST_F(SetupWindow, TemplatesAreCleanedCutAndNumberedByTheirPlace) {
               (QStringList{QStringLiteral("빨리  와주세요"), QString(25, QChar(0xAC00)), QString()}));
 }
 
-TEST_F(SetupWindow, TenTemplatesShowInTheOrderOfTheirNumbersAsText) {
+TEST_F(SetupWindow, TenOrMoreTemplatesKeepTheirOrderThroughEverySave) {
     QStringList lines;
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= 11; ++n)
         lines.append(QStringLiteral("메세지 %1").arg(n));
     ASSERT_TRUE(RewriteMessageTemplates(db(), MessageList::Rider, lines));
     open();
-    QStringList shown = dialog_->templateLines(MessageList::Rider);
-    ASSERT_EQ(shown.size(), 11);
-    EXPECT_EQ(shown.mid(0, 4), (QStringList{"메세지 1", "메세지 10", "메세지 2", "메세지 3"}));
     auto *grid = child<QTableWidget>("grd_sawon_msg");
     EXPECT_TRUE(grid->isColumnHidden(2));
-    EXPECT_EQ(grid->item(1, 2)->text(), QStringLiteral("10"));
-    EXPECT_EQ(grid->item(1, 0)->text(), QStringLiteral("2"));
+    // Saved twice as shown: the list the store sees stays as it was, each text under its number.
+    for (int save = 0; save < 2; ++save) {
+        EXPECT_EQ(dialog_->templateLines(MessageList::Rider), lines + QStringList{QString()}) << save;
+        EXPECT_EQ(grid->item(9, 1)->text(), QStringLiteral("메세지 10")) << save;
+        EXPECT_EQ(grid->item(9, 2)->text(), QStringLiteral("10")) << save;
+        EXPECT_EQ(grid->item(9, 0)->text(), QStringLiteral("10")) << save;
+        click("btn_msg_save");
+    }
+    const QList<MessageTemplate> stored = ReadMessageTemplates(db(), MessageList::Rider);
+    ASSERT_EQ(stored.size(), 11);
+    EXPECT_EQ(stored[1].number, QStringLiteral("2"));
+    EXPECT_EQ(stored[1].text, QStringLiteral("메세지 2"));
+    EXPECT_EQ(stored[10].number, QStringLiteral("11"));
+    EXPECT_EQ(stored[10].text, QStringLiteral("메세지 11"));
 }
 
 TEST_F(SetupWindow, TheRiderListIsHiddenWithoutRiderMessagesAndSavedEitherWay) {

@@ -295,6 +295,64 @@ TEST_F(OrderLife, UnacknowledgedReportsComeAgainAndCancellationsAreConfirmed) {
     EXPECT_TRUE(client.waitFor(QStringLiteral("TD2200"), 300).isEmpty());
 }
 
+TEST_F(OrderLife, TheRiderMessageOfAnAssignmentExpectsTheAcknowledgementItGets) {
+    // Extras on, and every assignment brings a message from the rider.
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/riders"),
+                            {{QStringLiteral("assign_ms"), QStringLiteral("100")}, {QStringLiteral("start_ms"), QStringLiteral("100")},
+                             {QStringLiteral("deliver_ms"), QStringLiteral("100")}, {QStringLiteral("ack_ms"), QStringLiteral("5000")},
+                             {QStringLiteral("extras"), QStringLiteral("1")}, {QStringLiteral("assign_message"), QStringLiteral("100")}}));
+    const QString saleno = newSaleNo();
+    client.send(dispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01")));
+    ASSERT_EQ(client.waitFor(QStringLiteral("TD1020")).value(1), saleno);
+
+    // The store's part to the end of the order's life: the rider's message and every report
+    // acknowledged as they come (a card paid at the door brings its approval record last).
+    QStringList riderMessage;
+    bool done = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!done && clock.elapsed() < 20000) {
+        const QStringList line = client.next(500);
+        const QString code = line.value(0);
+        if (code == QLatin1String("TPHONE002_1")) {
+            riderMessage = line;
+            client.send(QStringLiteral("TPHONE002_2|demo|%1").arg(line.value(1)));
+        } else if ((code == QLatin1String("TD3071") || code == QLatin1String("TD3072")) && line.value(2) == saleno) {
+            client.send(QStringLiteral("%1|demo|%2").arg(code, saleno));
+            done = code == QLatin1String("TD3071");
+        } else if (code == QLatin1String("TD3073") && line.value(2) == saleno) {
+            client.send(QStringLiteral("TD3073|demo|%1|%2").arg(saleno, line.value(3)));
+            done = true;
+        }
+    }
+    ASSERT_TRUE(done) << client.seen.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(riderMessage.size(), 3) << client.seen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(riderMessage.value(1).startsWith(QStringLiteral("010")));
+    EXPECT_TRUE(riderMessage.value(2).contains(QStringLiteral("기사입니다")));
+
+    // The sim took the acknowledgement for the message it sent, expects nothing more, and
+    // its journal holds nothing to object to.
+    auto outstanding = [](const QJsonObject &state) {
+        return state.value(QStringLiteral("rider_acks_outstanding")).toInt(-1);
+    };
+    QElapsedTimer waited;
+    waited.start();
+    QJsonObject state = httpGet(sim.httpPort, QStringLiteral("/_sim/state")).json();
+    while (outstanding(state) != 0 && waited.elapsed() < 5000) {
+        QThread::msleep(50);
+        state = httpGet(sim.httpPort, QStringLiteral("/_sim/state")).json();
+    }
+    EXPECT_EQ(outstanding(state), 0);
+    EXPECT_EQ(state.value(QStringLiteral("violations")).toInt(), 0);
+    bool acknowledged = false;
+    for (const QJsonObject &rec : sim.journal()) {
+        EXPECT_FALSE(rec.contains(QStringLiteral("violations"))) << QJsonDocument(rec).toJson().toStdString();
+        acknowledged |= rec.value(QStringLiteral("text")).toString()
+                        == QStringLiteral("TPHONE002_2 for rider %1 acknowledged").arg(riderMessage.value(1));
+    }
+    EXPECT_TRUE(acknowledged);
+}
+
 // The items of a change: those of the save without its state and times (param5, 6, 7, 33).
 Items editItems(const QString &saleno, const QString &memo) {
     Items items;

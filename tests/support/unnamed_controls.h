@@ -1,7 +1,7 @@
 #pragma once
-// The controls under a widget that a screen reader could not name: inputs, buttons, lists,
-// grids, page sets and splitters whose accessible name (set, from a buddy label or from
-// the caption) is empty.
+// The controls under a widget that a screen reader could not name: inputs (the text field
+// of an editable combo box included), buttons, lists, grids, page sets and splitters whose
+// accessible name (set, from a buddy label or from the caption) is empty.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -31,9 +31,17 @@ inline QString AccessibleNameOf(QWidget *w) {
     return iface ? iface->text(QAccessible::Name).trimmed() : QString();
 }
 
+// The text field an editable combo box types into: a screen reader announces it as a
+// control of its own, so it needs a name of its own.
+inline bool IsComboTextField(const QWidget *w) {
+    const auto *combo = qobject_cast<const QComboBox *>(w->parentWidget());
+    return combo && combo->isEditable() && combo->lineEdit() == w;
+}
+
 // "objectName (Class)" of every unnamed control under root. The subtrees whose object
 // names are in `skip` are left out, and so are the parts a list, grid, spin box or
-// combo box is built of (they are named through it).
+// combo box is built of (they are named through it), except the text field of an
+// editable combo box.
 inline QStringList UnnamedControls(QWidget *root, const QStringList &skip = {}) {
     QStringList unnamed;
     for (QWidget *w : root->findChildren<QWidget *>()) {
@@ -44,12 +52,17 @@ inline QStringList UnnamedControls(QWidget *root, const QStringList &skip = {}) 
         bool part = false;
         for (QWidget *p = w->parentWidget(); p && p != root && !part; p = p->parentWidget())
             part = skip.contains(p->objectName()) || qobject_cast<QAbstractItemView *>(p) ||
-                   qobject_cast<QAbstractSpinBox *>(p) || qobject_cast<QComboBox *>(p);
+                   qobject_cast<QAbstractSpinBox *>(p) ||
+                   (qobject_cast<QComboBox *>(p) && !(p == w->parentWidget() && IsComboTextField(w)));
         if (part)
             continue;
-        if (AccessibleNameOf(w).isEmpty())
-            unnamed.append(
-                QStringLiteral("%1 (%2)").arg(w->objectName(), QString::fromLatin1(w->metaObject()->className())));
+        if (AccessibleNameOf(w).isEmpty()) {
+            // A combo box's field has no object name of its own: it is listed by its box's.
+            const QString name = IsComboTextField(w)
+                                     ? w->parentWidget()->objectName() + QStringLiteral(" text field")
+                                     : w->objectName();
+            unnamed.append(QStringLiteral("%1 (%2)").arg(name, QString::fromLatin1(w->metaObject()->className())));
+        }
     }
     return unnamed;
 }

@@ -3,11 +3,13 @@
 // archives served by a loopback server under a test key.
 
 #include "app/startup_update.h"
+#include "core/paths.h"
 #include "core/config.h"
 #include "sim_harness.h"
 #include "support/fake_message_box.h"
 #include "support/fake_platform.h"
 #include "support/loopback_http_server.h"
+#include "support/temp_home.h"
 #include "update/install_layout.h"
 #include "update/program_launcher.h"
 #include "update/update_check.h"
@@ -294,6 +296,7 @@ bool pack(const QString &archive, const QString &folder, const QStringList &memb
 }
 
 TEST(UpdateArchives, MembersOutsideTheNewFolderOrLinksAreRefusedBeforeAnythingIsWritten) {
+    TempHome home; // the info log, which names why the update was refused
     QTemporaryDir work;
     const QString payload = QDir(work.path()).filePath(QStringLiteral("payload"));
     ASSERT_TRUE(writeFile(payload + QStringLiteral("/quenbypc"), "#!/bin/sh\necho new\n", true));
@@ -302,16 +305,23 @@ TEST(UpdateArchives, MembersOutsideTheNewFolderOrLinksAreRefusedBeforeAnythingIs
     ASSERT_TRUE(writeFile(payload + QStringLiteral("/README"), "notes\n"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), payload + QStringLiteral("/etc-link")));
 
+    // tar itself would not write outside the folder either; what counts is that the
+    // program's own listing check refuses the member before tar unpacks anything.
     struct Case {
         const char *name;
         QStringList members;
         QStringList options;
+        QString why; // the reason the info log gives
     };
+    const QString refused = QStringLiteral("archive member \"%1\" refused: %2");
     const Case cases[] = {
-        {"parent folder", {QStringLiteral("quenbypc"), QStringLiteral("../outside.txt")}, {QStringLiteral("-P")}},
-        {"absolute path", {QStringLiteral("quenbypc"), outside}, {QStringLiteral("-P")}},
-        {"symbolic link", {QStringLiteral("quenbypc"), QStringLiteral("etc-link")}, {}},
-        {"no program", {QStringLiteral("README")}, {}},
+        {"parent folder", {QStringLiteral("quenbypc"), QStringLiteral("../outside.txt")}, {QStringLiteral("-P")},
+         refused.arg(QStringLiteral("../outside.txt"), QStringLiteral("\"..\" in the path"))},
+        {"absolute path", {QStringLiteral("quenbypc"), outside}, {QStringLiteral("-P")},
+         refused.arg(outside, QStringLiteral("absolute path"))},
+        {"symbolic link", {QStringLiteral("quenbypc"), QStringLiteral("etc-link")}, {},
+         refused.arg(QStringLiteral("etc-link"), QStringLiteral("not a plain file or folder"))},
+        {"no program", {QStringLiteral("README")}, {}, QStringLiteral("the archive holds no program file quenbypc")},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -324,6 +334,11 @@ TEST(UpdateArchives, MembersOutsideTheNewFolderOrLinksAreRefusedBeforeAnythingIs
         EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.0.0")) << c.name;
         EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.0.0")})) << c.name;
         EXPECT_TRUE(run.launcher->started.isEmpty()) << c.name;
+        QFile log(Paths::infoLogFile());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << c.name;
+        const QString logged = QString::fromUtf8(log.readAll());
+        EXPECT_TRUE(logged.contains(QStringLiteral("version 1.1.0 not installed, the running version stays: ") + c.why))
+            << c.name << "\n" << logged.toStdString();
     }
     QFile f(outside);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
