@@ -22,8 +22,8 @@ namespace {
 
 constexpr double kMinWidth = 6;
 constexpr double kMaxWidth = 60;
-// Excel keeps at most 32,767 characters in a cell; the library counts UTF-8 bytes.
-constexpr qsizetype kMaxCellBytes = 32767;
+// Excel keeps at most 32,767 characters in a cell.
+constexpr qsizetype kMaxCellChars = 32767;
 // Beyond this a number would lose digits as a spreadsheet's double.
 constexpr int kMaxNumberDigits = 15;
 
@@ -42,16 +42,16 @@ QString cellText(const QString &text) {
     return out;
 }
 
-// The UTF-8 of a text, cut at a whole character to what a cell holds.
+// The UTF-8 of a text, cut to what a cell holds (never inside a surrogate pair).
 QByteArray cellBytes(const QString &text) {
-    QByteArray bytes = cellText(text).toUtf8();
-    if (bytes.size() <= kMaxCellBytes)
-        return bytes;
-    qsizetype end = kMaxCellBytes;
-    while (end > 0 && (static_cast<unsigned char>(bytes.at(end)) & 0xC0) == 0x80)
-        --end; // not inside a character's bytes
-    bytes.truncate(end);
-    return bytes;
+    QString t = cellText(text);
+    if (t.size() > kMaxCellChars) {
+        qsizetype end = kMaxCellChars;
+        if (t.at(end - 1).isHighSurrogate())
+            --end;
+        t.truncate(end);
+    }
+    return t.toUtf8();
 }
 
 // A plain whole or decimal number of at most 15 digits; nullopt for any other text.

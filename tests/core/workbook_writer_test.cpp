@@ -91,8 +91,9 @@ TEST(WorkbookWriter, CellsTakeTheirColumnTypeOnlyWhenTheTextIsOne) {
             EXPECT_EQ(cell[QStringLiteral("v")].toString(), QString::fromUtf8(c.value));
             EXPECT_EQ(cell[QStringLiteral("b")].toBool(), row == 2);
         }
-        if (QLatin1String(c.kind) == QLatin1String("n"))
+        if (QLatin1String(c.kind) == QLatin1String("n")) {
             EXPECT_EQ(cellAt(read, 1, i)[QStringLiteral("f")].toString(), QStringLiteral("#,##0"));
+        }
     }
     // Widths follow the texts: the Korean address is wider than the default column.
     EXPECT_GE(read[QStringLiteral("widths")].toObject()[QStringLiteral("F")].toDouble(), 18.0);
@@ -125,7 +126,7 @@ TEST(WorkbookWriter, TheFileIsReplacedWholeOrNotAtAll) {
     }
     const QJsonObject read = ReadWorkbook(path);
     ASSERT_FALSE(read.contains(QStringLiteral("error"))) << read[QStringLiteral("error")].toString().toStdString();
-    EXPECT_EQ(cellAt(read, 1, 0)[QStringLiteral("v")].toString(), QString(10922, QChar(0xAC00)));
+    EXPECT_EQ(cellAt(read, 1, 0)[QStringLiteral("v")].toString(), QString(32767, QChar(0xAC00)));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     EXPECT_EQ(modeOf(path), 0600);
 

@@ -1,6 +1,8 @@
 #pragma once
-// Reads an exported workbook back the way a spreadsheet program would, with python3-openpyxl
-// (installed by scripts/setup; a missing python3 or openpyxl fails the test, never skips it).
+// Reads an exported workbook back the way a spreadsheet program would, with Debian's
+// python3-openpyxl (installed by scripts/setup, for the system's python3: another python3
+// earlier on the PATH may lack it). A missing python3 or openpyxl fails the test, never
+// skips it.
 //
 // The result: "sheet" (its title), "freeze" (the top-left cell of the scrolling part),
 // "widths" (column letter: width), "formulas" (how many cells of the sheet's XML hold a
@@ -41,7 +43,7 @@ print(json.dumps({"sheet": ws.title, "freeze": ws.freeze_panes, "rows": rows, "w
                   "formulas": len(re.findall(r"<f[ >]", xml)), "sheets": len(book.worksheets)}))
 )PY";
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
     if (!python.waitForStarted(10000))
         return {{QStringLiteral("error"), QStringLiteral("python3 did not start: ") + python.errorString()}};
     if (!python.waitForFinished(120000) || python.exitCode() != 0)
