@@ -33,6 +33,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace history;
 
 namespace {
@@ -283,7 +285,8 @@ QWidget *DeliveryHistoryDialog::buildDetailPanel() {
     layout->addWidget(scroll, 1);
     layout->addWidget(grd_carddetail);
     layout->addWidget(close);
-    pnl_detail->setMinimumWidth(fields->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 24);
+    pnl_detail->setMinimumWidth(
+        std::max(340, fields->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 24));
     return pnl_detail;
 }
 

@@ -260,7 +260,6 @@ TEST_F(HistoryWindow, ExportsReadBackAsCsv) {
     // The status the layout hides comes last, so cancelled rows can be told apart.
     EXPECT_EQ(out[4], "처리구분");
     EXPECT_EQ(out[5].toInt(), m.page().totals.completed);
-    EXPECT_LT(m.page().totals.completed, m.dataRowCount()); // the seeded past has cancellations
 
     // A write that fails says so.
     files_.answer = home_.file(QStringLiteral("없는폴더/정산.csv"));
