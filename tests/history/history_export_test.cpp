@@ -154,7 +154,7 @@ TEST(HistoryExport, TheCompletedListCarriesItsStatusInBothKinds) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_GE(lines.size(), 5);
-    EXPECT_EQ(lines[0], QStringLiteral("\xEF\xBB\xBF번호,전표번호,요청일자,주문금액,결제,처리구분\r").toUtf8());
+    EXPECT_EQ(lines[0], "\xEF\xBB\xBF" + QStringLiteral("번호,전표번호,요청일자,주문금액,결제,처리구분\r").toUtf8());
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral(",업소취소\r").toUtf8())) << lines[2].toStdString();
     EXPECT_TRUE(lines[4].startsWith(QStringLiteral(",합계:,3건,4500000000,").toUtf8())) << lines[4].toStdString();
 
