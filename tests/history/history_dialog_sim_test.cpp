@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -397,12 +398,16 @@ TEST_F(HistoryWindow, FitsALowScreenWithItsButtonsAndTotalsInReach) {
     grid->setCurrentIndex(grid->model()->index(0, ColSaleNo));
     find<QPushButton>("btn_detail")->click();
     ASSERT_FALSE(find<QGroupBox>("pnl_detail")->isHidden());
-    const QSize minimum = dialog_->minimumSizeHint().expandedTo(dialog_->minimumSize());
+    QTest::qWait(50); // the layout takes in the panel
+    const QSize minimum = dialog_->layout()->totalMinimumSize().expandedTo(dialog_->minimumSize());
     EXPECT_LE(minimum.height(), screen.height()) << minimum.height();
     EXPECT_LE(minimum.width(), screen.width()) << minimum.width();
 
-    dialog_->resize(QSize(1100, 700).boundedTo(screen));
+    // Shown at that size, the window stays that size (a window that needs more grows past the screen).
+    const QSize wanted = QSize(1100, 700).boundedTo(screen);
+    dialog_->resize(wanted);
     QTest::qWait(50);
+    EXPECT_EQ(dialog_->size(), wanted);
     for (const char *name : {"dtp_start1", "dtp_end1", "btn_search1", "btn_detail", "btn_excel1", "chk_chart",
                              "lbl_chart_totals", "btn_detail_close", "grd_carddetail", "txt_detail_01",
                              "txt_detail_34"}) {
