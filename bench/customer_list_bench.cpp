@@ -1,6 +1,7 @@
 // The customer-management window over 200,000 customers and 1,000,000 calls: the
 // customer list to its first screen (load, first page, count, the grid painted), a
-// phone search, the call lists of a day and of a year, and the export of every customer.
+// phone search, the call lists of a day and of a year, and the export of every customer
+// (CSV, and an Excel workbook with the memory it takes).
 
 #include "bench_main.h"
 #include "core/clock.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -39,7 +42,9 @@ public:
 class FixedFile : public SaveFileChooser {
 public:
     QString path;
-    QString chooseSaveFile(QWidget *, const QString &, const QString &, const QString &) override { return path; }
+    QString chooseSaveFile(QWidget *, const QString &, const QString &, const QString &, QString *) override {
+        return path;
+    }
 };
 
 struct Fixture {
@@ -162,6 +167,43 @@ void BM_ExportAllCustomers(benchmark::State &state) {
     state.counters["bytes"] = QFileInfo(f.file.path).size();
 }
 BENCHMARK(BM_ExportAllCustomers)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:").
+qint64 statusKb(const char *field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Every customer to an Excel workbook, and the memory that costs above what the process held
+// before: the peak resident size is reset before each export (clear_refs) and read after it.
+void BM_ExportAllCustomersWorkbook(benchmark::State &state) {
+    Fixture &f = fixture();
+    f.dialog->LoadMemberList(QString());
+    f.file.path = f.home.filePath(QStringLiteral("export.xlsx"));
+    auto *excel = f.dialog->findChild<QPushButton *>(QStringLiteral("btn_excel1"));
+    qint64 extraKb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile peak(QStringLiteral("/proc/self/clear_refs"));
+        if (peak.open(QIODevice::WriteOnly))
+            peak.write("5"); // the peak resident size starts again from the present one
+        peak.close();
+        const qint64 before = statusKb("VmRSS:");
+        state.ResumeTiming();
+        excel->click();
+        state.PauseTiming();
+        extraKb = std::max(extraKb, statusKb("VmHWM:") - before);
+        state.ResumeTiming();
+    }
+    state.counters["bytes"] = QFileInfo(f.file.path).size();
+    state.counters["extra_peak_MB"] = static_cast<double>(extraKb) / 1024.0;
+}
+BENCHMARK(BM_ExportAllCustomersWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

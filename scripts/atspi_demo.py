@@ -8,6 +8,7 @@ a session bus and Qt's accessibility bridge switched on.
   atspi_demo.py wait-login        wait until the login window is ready
   atspi_demo.py wait-main         wait until the main window carries the store's caption
   atspi_demo.py extents NAME      print "x y w h" of the first control with this name
+  atspi_demo.py extents NAME ROLE the same for the first of that role ("table", ...)
   atspi_demo.py press NAME        press the first button with this name
   atspi_demo.py check [WINDOW..]  list every input, button, list and table without a name
                                   (in the windows whose caption starts with one of the
@@ -146,12 +147,13 @@ def wait_main():
     sys.exit("the main window did not get the store's caption")
 
 
-def named(name):
-    return wait_for(lambda n: n.name == name and showing(n), f'"{name}"')
+def named(name, role=None):
+    return wait_for(lambda n: n.name == name and showing(n) and (role is None or n.getRoleName() == role),
+                    f'"{name}"')
 
 
-def extents(name):
-    node = named(name)
+def extents(name, role=None):
+    node = named(name, role)
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     print(box.x, box.y, box.width, box.height)
 
@@ -223,8 +225,8 @@ def main(argv):
         wait_login()
     elif command == "wait-main":
         wait_main()
-    elif command == "extents" and len(args) == 1:
-        extents(args[0])
+    elif command == "extents" and len(args) in (1, 2):
+        extents(*args)
     elif command == "press" and len(args) == 1:
         press(args[0])
     elif command == "check":

@@ -3,8 +3,10 @@
 #include "core/clock.h"
 #include "core/csv_cells.h"
 #include "core/display_formats.h"
+#include "core/export_target.h"
 #include "core/local_tables.h"
 #include "core/numbers.h"
+#include "core/workbook_writer.h"
 #include "ui_common/save_file_chooser.h"
 #include "ui_common/alert_window.h"
 #include "ui_common/message_box.h"
@@ -292,15 +294,18 @@ void CustomerManagementDialog::btn_delete2Click() {
 }
 
 void CustomerManagementDialog::btn_excel1Click() {
-    QString path =
+    QString fileType;
+    const QString chosen =
         files_.chooseSaveFile(this, QStringLiteral("엑셀변환"), QDir(workDir_).filePath(QStringLiteral("고객목록.csv")),
-                              QStringLiteral("CSV (*.csv)"));
-    if (path.isEmpty())
+                              ExportFileFilter(), &fileType);
+    if (chosen.isEmpty())
         return;
-    if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-        path += QStringLiteral(".csv");
-    if (!writeMemberCsv(path)) {
-        box(kMemberCaption, 3, QStringLiteral("파일을 저장하지 못했습니다.\n%1").arg(QDir::toNativeSeparators(path)));
+    const ExportTarget target = ExportTargetFor(chosen, fileType);
+    const bool written =
+        target.format == ExportFormat::Workbook ? writeMemberWorkbook(target.path) : writeMemberCsv(target.path);
+    if (!written) {
+        box(kMemberCaption, 3,
+            QStringLiteral("파일을 저장하지 못했습니다.\n%1").arg(QDir::toNativeSeparators(target.path)));
         return;
     }
     ShowAlert(&alert_, QStringLiteral("문서변환"), QStringLiteral("엑셀 변환 작업이 완료 되었습니다."));
@@ -326,6 +331,20 @@ bool CustomerManagementDialog::writeMemberCsv(const QString &path) {
         return false;
     }
     return file.commit();
+}
+
+// The same customers as a workbook: the columns after the grid's check column, phones,
+// addresses, coordinates and memos as text, the registration day as a date.
+bool CustomerManagementDialog::writeMemberWorkbook(const QString &path) {
+    const QStringList headers = CustomerListModel::headers(CustomerListModel::Kind::Customers);
+    QList<WorkbookColumn> columns;
+    for (int c = CustomerColumn::No; c < headers.size(); ++c)
+        columns << WorkbookColumn{headers.at(c), c == CustomerColumn::RegDate ? CellType::DateTime : CellType::Text};
+    WorkbookWriter book(path, kMemberCaption, columns);
+    const bool read = book.ok() && ForEachMember(tables_, memberSearch_, [&book](const CustomerGridRow &row) {
+                          return book.addRow(row.cells.mid(CustomerColumn::No));
+                      });
+    return read && book.commit();
 }
 
 void CustomerManagementDialog::gridDblClick(const CustomerListModel &model, int row) {

@@ -1,9 +1,9 @@
 #pragma once
 // The customer-management window ("고객관리", Tmemberf): the customers of MEMBER and
 // the calls of TELLIST, each filtered by phone number; deleting the checked customers
-// or every call of a period; exporting the customer list to a CSV file; and choosing a
-// customer for the order form by double-click (chosenCustomer(), read by the main window
-// once the window has closed). Customers are not edited here.
+// or every call of a period; exporting the customer list to a CSV file or an Excel
+// workbook; and choosing a customer for the order form by double-click (chosenCustomer(),
+// read by the main window once the window has closed). Customers are not edited here.
 //
 // Showing the window empties both search boxes, sets both dates to today (later dates
 // are refused) and loads both lists.
@@ -56,6 +56,7 @@ private:
     void gridDblClick(const CustomerListModel &model, int row);
     int box(const QString &caption, int kind, const QString &text);
     bool writeMemberCsv(const QString &path);
+    bool writeMemberWorkbook(const QString &path);
 
     LocalTables &tables_;
     MessageBoxPresenter &boxes_;

@@ -6,11 +6,11 @@
 #include "history/daily_chart.h"
 #include "history/deposit_list_model.h"
 #include "history/history_export.h"
-#include "ui_common/save_file_chooser.h"
 #include "history/totals_last_proxy.h"
 #include "settings/grid_layout_dialog.h"
 #include "settings/grid_layouts.h"
 #include "ui_common/message_box.h"
+#include "ui_common/save_file_chooser.h"
 #include "web/web_client.h"
 #include "web/web_notices.h"
 
@@ -24,10 +24,16 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace history;
 
@@ -117,7 +123,11 @@ void DeliveryHistoryDialog::buildUi() {
     pages_->addTab(buildDepositPage(), QStringLiteral("배달대행 예치금현황"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pages_);
-    resize(1100, 700);
+    // Within the screen: the window is moved there whole, never cut off at its bottom.
+    QSize size(1100, 700);
+    if (const QScreen *shown = screen())
+        size = size.boundedTo(shown->availableSize() - QSize(16, 48)); // the frame and title bar
+    resize(size);
 }
 
 QWidget *DeliveryHistoryDialog::buildCompletedPage() {
@@ -201,12 +211,23 @@ QWidget *DeliveryHistoryDialog::buildCompletedPage() {
     listRow->addWidget(grd_deliverymaster, 1);
     listRow->addWidget(buildDetailPanel());
 
+    // The chart and the list share the height through a splitter, so that on a low screen
+    // the list keeps its rows (and its totals row) in sight and the store can give either
+    // more room.
+    auto *split = new QSplitter(Qt::Vertical);
+    split->setObjectName(QStringLiteral("spl_completed"));
+    split->setAccessibleName(QStringLiteral("그래프와 완료현황 목록"));
+    split->setChildrenCollapsible(false);
+    split->addWidget(chartBox);
+    split->addWidget(list);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(bar);
-    layout->addWidget(chartBox);
     layout->addWidget(pnl_wait);
     layout->addWidget(lbl_search_note);
-    layout->addWidget(list, 1);
+    layout->addWidget(split, 1);
 
     connect(btn_search1, &QPushButton::clicked, this, &DeliveryHistoryDialog::btn_search1Click);
     connect(btn_detail, &QPushButton::clicked, this, &DeliveryHistoryDialog::btn_detailClick);
@@ -225,7 +246,11 @@ QWidget *DeliveryHistoryDialog::buildDetailPanel() {
     pnl_detail = new QGroupBox(QStringLiteral("상세내용"));
     pnl_detail->setObjectName(QStringLiteral("pnl_detail"));
     pnl_detail->setAccessibleName(pnl_detail->title());
-    auto *form = new QFormLayout;
+    // The fields scroll inside the panel, so it fits a low screen; the card approvals and
+    // "닫 기" stay in sight below them.
+    auto *fields = new QWidget;
+    fields->setObjectName(QStringLiteral("pnl_detail_fields"));
+    auto *form = new QFormLayout(fields);
     for (const DetailField &f : kDetailFields) {
         auto *edit = new QLineEdit;
         edit->setReadOnly(true);
@@ -246,11 +271,22 @@ QWidget *DeliveryHistoryDialog::buildDetailPanel() {
     grd_carddetail->verticalHeader()->setVisible(false);
     auto *close = button(QStringLiteral("btn_detail_close"), QStringLiteral("닫 기"));
     connect(close, &QPushButton::clicked, this, [this] { hideDetail(); });
+    grd_carddetail->setMinimumHeight(80);
+    grd_carddetail->setMaximumHeight(140);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("scr_detail"));
+    scroll->setAccessibleName(QStringLiteral("상세내용 항목"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(fields);
+    scroll->setMinimumHeight(100);
     auto *layout = new QVBoxLayout(pnl_detail);
-    layout->addLayout(form);
+    layout->addWidget(scroll, 1);
     layout->addWidget(grd_carddetail);
     layout->addWidget(close);
-    pnl_detail->setMinimumWidth(340);
+    pnl_detail->setMinimumWidth(
+        std::max(340, fields->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 24));
     return pnl_detail;
 }
 
@@ -358,7 +394,7 @@ QCoro::Task<> DeliveryHistoryDialog::searchCompleted(QDate first, QDate last) {
         co_return;
     }
     CompletedPage page;
-    const ReadError error = ReadCompletedReply(result.body, session_.detailView1, page);
+    const ReadError error = ReadCompletedReply(result.body, session_.detailView1, page, maxRows_);
     showWait(75);
     if (error == ReadError::Unreadable) {
         endCompletedSearch(web::FailureMessage(web::WebFailure::NotJson, 0));
@@ -368,8 +404,18 @@ QCoro::Task<> DeliveryHistoryDialog::searchCompleted(QDate first, QDate last) {
         endCompletedSearch(QStringLiteral("서버가 조회를 거절했습니다."));
         co_return;
     }
+    const bool cut = page.cut;
     showCompletedPage(std::move(page), first, last);
     endCompletedSearch({});
+    if (cut) {
+        lbl_search_note->setText(cutNote());
+        lbl_search_note->show();
+    }
+}
+
+QString DeliveryHistoryDialog::cutNote() const {
+    return QStringLiteral("조회 결과가 %1건을 넘어 앞의 %1건만 표시합니다. 기간을 나누어 조회하세요.")
+        .arg(FormatThousands(QString::number(maxRows_)));
 }
 
 void DeliveryHistoryDialog::showWait(int progress) {
@@ -491,13 +537,19 @@ QCoro::Task<> DeliveryHistoryDialog::searchDeposit(QDate first, QDate last) {
         failure = web::FailureMessage(result.failure, result.errorCode);
     } else {
         QList<QStringList> rows;
-        const ReadError error = ReadDepositReply(result.body, rows);
-        if (error == ReadError::Unreadable)
+        bool cut = false;
+        const ReadError error = ReadDepositReply(result.body, rows, maxRows_, &cut);
+        if (error == ReadError::Unreadable) {
             failure = web::FailureMessage(web::WebFailure::NotJson, 0);
-        else if (error == ReadError::Refused)
+        } else if (error == ReadError::Refused) {
             failure = QStringLiteral("서버가 조회를 거절했습니다.");
-        else
+        } else {
             deposit_->setRows(std::move(rows));
+            if (cut) {
+                lbl_deposit_note->setText(cutNote());
+                lbl_deposit_note->show();
+            }
+        }
     }
     if (!failure.isEmpty()) {
         lbl_deposit_note->setText(QStringLiteral("조회하지 못했습니다: ") + failure);
@@ -522,40 +574,26 @@ void DeliveryHistoryDialog::exportList(bool completedPage) {
     const ExportPage page = completedPage ? ExportPage::Completed : ExportPage::Deposit;
     const QDate first = completedPage ? dtp_start1->date() : dtp_start2->date();
     const QDate last = completedPage ? dtp_end1->date() : dtp_end2->date();
+    QString fileType;
     const QString chosen = files_.chooseSaveFile(this, QStringLiteral("엑셀 자료 변환"),
-                                                 DefaultExportName(workFolder_, page, first, last),
-                                                 QStringLiteral("CSV (*.csv)"));
+                                                 DefaultExportName(workFolder_, page, first, last), ExportFileFilter(),
+                                                 &fileType);
     if (chosen.trimmed().isEmpty())
         return;
-    const QString path = WithCsvExtension(chosen);
+    const ExportTarget target = ExportTargetFor(chosen, fileType);
 
-    // The columns on screen, in their order; amounts as plain numbers so a spreadsheet can add them.
+    // The columns on screen, in their order.
     QTableView *view = completedPage ? grd_deliverymaster : grd_callmoney_sub;
-    QAbstractItemModel *model = view->model();
     QList<int> columns;
-    for (int visual = 0; visual < model->columnCount(); ++visual) {
+    for (int visual = 0; visual < view->model()->columnCount(); ++visual) {
         const int c = view->horizontalHeader()->logicalIndex(visual);
         if (!view->isColumnHidden(c))
             columns << c;
     }
-    QList<QStringList> lines;
-    QStringList header;
-    for (int c : std::as_const(columns))
-        header << model->headerData(c, Qt::Horizontal).toString();
-    lines << header;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        QStringList line;
-        for (int c : std::as_const(columns)) {
-            const QModelIndex index = model->index(r, c);
-            const bool number = completedPage ? IsCompletedNumberColumn(c) : IsDepositNumberColumn(c);
-            const QString shown = index.data().toString();
-            line << (number && !shown.isEmpty() ? QString::number(CellNumber(shown)) : shown);
-        }
-        lines << line;
-    }
-    const QString error = WriteCsvFile(path, lines);
+    const QString error = WriteExport(target, page, ExportedList(page, *view->model(), columns));
     if (!error.isEmpty()) {
-        box(3, QStringLiteral("자료변환"), QStringLiteral("파일을 저장하지 못했습니다.\n%1\n%2").arg(path, error));
+        box(3, QStringLiteral("자료변환"),
+            QStringLiteral("파일을 저장하지 못했습니다.\n%1\n%2").arg(target.path, error));
         return;
     }
     box(1, QStringLiteral("자료변환"), QStringLiteral("변환이 완료되었습니다."));

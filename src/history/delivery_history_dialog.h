@@ -71,6 +71,9 @@ public:
     const DailyChart &chart() const { return *chart_; }
     // Card approvals of the last completed search, in reply order.
     const QList<history::CardApproval> &cardApprovals() const { return cards_; }
+    // The rows a reply may fill (history::kMaxRows); a reply with more is cut to them and
+    // the page says so. Tests set fewer.
+    void setMaxRows(int rows) { maxRows_ = rows; }
 
 signals:
     void completedSearchEnded();
@@ -97,6 +100,7 @@ private:
     void showWait(int progress);
     void endCompletedSearch(const QString &failure);
     void showCompletedPage(history::CompletedPage page, QDate first, QDate last);
+    QString cutNote() const;
 
     void showDetail(int sourceRow);
     void hideDetail();
@@ -111,6 +115,7 @@ private:
     QString workFolder_;
     SaveFileChooser &files_;
 
+    int maxRows_ = history::kMaxRows;
     quint64 completedGeneration_ = 0;
     quint64 depositGeneration_ = 0;
     bool completedRunning_ = false;

@@ -163,13 +163,13 @@ bool resultsOk(simdjson::dom::object reply) {
     return memberText(reply, "results").value_or(QString()).trimmed() == QLatin1String("1");
 }
 
-// "records" of a reply as ToIntSafe reads it, bounded; 0 when missing or unreadable.
+// "records" of a reply as ToIntSafe reads it, at least 0; 0 when missing or unreadable.
 int recordCount(simdjson::dom::object reply) {
     const std::optional<QString> text = memberText(reply, "records");
     if (!text)
         return 0;
     try {
-        return std::clamp(ToIntSafe(*text), 0, kMaxRows);
+        return std::max(ToIntSafe(*text), 0);
     } catch (const std::exception &) {
         return 0;
     }
@@ -311,7 +311,9 @@ qint64 CellNumber(const QString &text) {
         if (plain)
             return negative ? -value : value;
     }
-    return TryToInt(text).value_or(0);
+    bool ok = false;
+    const qint64 value = DigitsOrDefault(text, QStringLiteral("0")).toLongLong(&ok, 10);
+    return ok ? value : 0;
 }
 
 QString NumberText(const QString &text) {
@@ -366,7 +368,18 @@ QString ShortDate(const QDate &day) {
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, CompletedPage &page) {
+QString StatusText(const QString &status) {
+    const QString code = status.trimmed();
+    if (code == QLatin1String("1"))
+        return QStringLiteral("완료");
+    if (code == QLatin1String("4"))
+        return QStringLiteral("업소취소");
+    if (code == QLatin1String("6"))
+        return QStringLiteral("대행취소");
+    return code;
+}
+
+ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, CompletedPage &page, int maxRows) {
     page = {};
     simdjson::dom::parser &parser = replyParser();
     const ParserRelease release{body.size()};
@@ -375,10 +388,12 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
         return ReadError::Unreadable;
     if (!resultsOk(*reply))
         return ReadError::Refused;
-    const int records = recordCount(*reply);
-    if (records < 1)
+    const int allRecords = recordCount(*reply);
+    if (allRecords < 1)
         return ReadError::None;
+    const int records = std::min(allRecords, maxRows);
     CompletedPage out;
+    out.cut = allRecords > records;
     try {
         const simdjson::dom::array array = elements(*reply, "rows", records);
         out.rows.reserve(records);
@@ -461,8 +476,10 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
         if (cardMember && cardMember->get_array().get(cardArray) == simdjson::SUCCESS) {
             int k = 0;
             for (const simdjson::dom::element element : cardArray) {
-                if (k == kMaxRows)
+                if (k == maxRows) {
+                    out.cut = true;
                     break;
+                }
                 const simdjson::dom::object c = objectAt(element, k++, "rows_card");
                 out.cards.append({field(c, "provaldate"), field(c, "provalnum"), field(c, "provalprice"),
                                   field(c, "provalcompany"), field(c, "canceldate"), field(c, "saleno")});
@@ -475,8 +492,10 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
     return ReadError::None;
 }
 
-ReadError ReadDepositReply(const QByteArray &body, QList<QStringList> &rows) {
+ReadError ReadDepositReply(const QByteArray &body, QList<QStringList> &rows, int maxRows, bool *cut) {
     rows.clear();
+    if (cut)
+        *cut = false;
     simdjson::dom::parser &parser = replyParser();
     const ParserRelease release{body.size()};
     const std::optional<simdjson::dom::object> reply = parseObject(parser, body);
@@ -484,7 +503,8 @@ ReadError ReadDepositReply(const QByteArray &body, QList<QStringList> &rows) {
         return ReadError::Unreadable;
     if (!resultsOk(*reply))
         return ReadError::Refused;
-    const int records = recordCount(*reply);
+    const int allRecords = recordCount(*reply);
+    const int records = std::min(allRecords, maxRows);
     QList<QStringList> out;
     try {
         if (records >= 1) {
@@ -505,6 +525,8 @@ ReadError ReadDepositReply(const QByteArray &body, QList<QStringList> &rows) {
         return ReadError::Unreadable;
     }
     rows = std::move(out);
+    if (cut)
+        *cut = allRecords > records;
     return ReadError::None;
 }
 

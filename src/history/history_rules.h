@@ -83,9 +83,11 @@ struct CompletedPage {
     QList<QStringList> rows; // CompletedColumnCount trimmed texts each
     QList<CardApproval> cards;
     CompletedTotals totals;
+    bool cut = false; // the reply held more rows (or card approvals) than were read
 };
 
-// More rows than a store completes in three months; a larger reply is cut to it.
+// More rows than a store completes in three months; a larger reply is cut to it, and the
+// reader says so.
 constexpr int kMaxRows = 100000;
 // The reply of three busy months is some 20 MB; the cap leaves room for more.
 constexpr qint64 kMaxReplyBytes = 64LL * 1024 * 1024;
@@ -101,9 +103,12 @@ enum class ReadError { None, Refused, Unreadable };
 // Reads a "deliverymasterload" reply. "results" other than "1" or "records" below 1 give
 // an empty page (Refused when "results" is not "1"); a member a row needs but lacks makes
 // the whole reply Unreadable, so a half-read list never passes for the whole period.
-ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, CompletedPage &page);
-// Reads a "callmoneysubload" reply into rows of DepositColumnCount texts.
-ReadError ReadDepositReply(const QByteArray &body, QList<QStringList> &rows);
+// At most `maxRows` rows and card approvals are read; page.cut tells when there were more.
+ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, CompletedPage &page, int maxRows = kMaxRows);
+// Reads a "callmoneysubload" reply into rows of DepositColumnCount texts, at most
+// `maxRows` of them; `cut` (when given) tells whether the reply held more.
+ReadError ReadDepositReply(const QByteArray &body, QList<QStringList> &rows, int maxRows = kMaxRows,
+                           bool *cut = nullptr);
 
 // The readers keep their decoding buffers (some four times the last reply) for the next
 // search; the history window gives them back when it closes.
@@ -124,7 +129,9 @@ qint64 AverageRoundedHalfEven(qint64 total, qint64 count);
 int WholeMonthsBetween(const QDate &first, const QDate &last);
 bool RangeAllowed(const QDate &first, const QDate &last);
 
-// A cell as a number: ToIntSafe of it, 0 when it has no digits or does not fit.
+// A cell as a number: its digits (DigitsOrDefault) as a 64-bit number, 0 when it has no
+// digits or does not fit. Sums of a busy period pass 2,147,483,647 won, so no cell is read
+// in 32 bits.
 qint64 CellNumber(const QString &text);
 // The display text of a number column: the cell's number formatted "#,##0".
 QString NumberText(const QString &text);
@@ -138,6 +145,10 @@ struct DayFigures {
 // One entry per day from first to last (days without deliveries give 0); rows whose
 // request day lies outside the range are left out.
 QList<DayFigures> DailyFigures(const QList<QStringList> &rows, const QDate &first, const QDate &last);
+
+// The words of the status codes of the completed list ("1" completed, "4" cancelled by the
+// store, "6" cancelled by the agency); another code as it is.
+QString StatusText(const QString &status);
 
 // The request items of the two searches, in their order.
 QString ShortDate(const QDate &day);

@@ -3,6 +3,6 @@
 #include <QFileDialog>
 
 QString DialogSaveFileChooser::chooseSaveFile(QWidget *parent, const QString &caption, const QString &startPath,
-                                              const QString &filter) {
-    return QFileDialog::getSaveFileName(parent, caption, startPath, filter);
+                                              const QString &filter, QString *selectedFilter) {
+    return QFileDialog::getSaveFileName(parent, caption, startPath, filter, selectedFilter);
 }

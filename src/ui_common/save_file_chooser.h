@@ -9,14 +9,15 @@ class QWidget;
 class SaveFileChooser {
 public:
     virtual ~SaveFileChooser() = default;
-    // The chosen file, or an empty text when the dialog was cancelled.
+    // The chosen file, or an empty text when the dialog was cancelled. `filter` lists the
+    // file types (";;" between them); the one chosen goes to `selectedFilter` when given.
     virtual QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &startPath,
-                                   const QString &filter) = 0;
+                                   const QString &filter, QString *selectedFilter = nullptr) = 0;
 };
 
 // QFileDialog::getSaveFileName.
 class DialogSaveFileChooser : public SaveFileChooser {
 public:
     QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &startPath,
-                           const QString &filter) override;
+                           const QString &filter, QString *selectedFilter = nullptr) override;
 };

@@ -3,10 +3,13 @@
 
 #include "customer_window_fixture.h"
 
+#include "core/export_target.h"
 #include "support/unnamed_controls.h"
+#include "support/workbook_reader.h"
 
 #include <QFile>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QTabWidget>
 #include <QTest>
 
@@ -356,6 +359,64 @@ TEST_F(CustomerManagementTest, ExportWritesEveryCustomerOfTheSearchAsCsv) {
     EXPECT_TRUE(boxes.calls().isEmpty());
 }
 
+TEST_F(CustomerManagementTest, ExportWritesAWorkbookWithPhonesAsText) {
+    MemberValues m;
+    m.no = 1, m.tel1 = QStringLiteral("01012345678"), m.tel2 = QStringLiteral("0212345678"),
+    m.addr1 = QStringLiteral("서울 강남구, 역삼동"), m.addr2 = QStringLiteral("12-3"),
+    m.x = QStringLiteral("311000.25"), m.memo = QStringLiteral("=HYPERLINK(\"http://x\")"),
+    m.regdate = QStringLiteral("2026-11-01 10:00:00");
+    addMember(m);
+    tables->database().transaction();
+    for (int no = 10; no < 310; ++no) // more than the grid has read
+        addMember(no, QStringLiteral("0101234") + QString::number(no));
+    tables->database().commit();
+    addMember(3, QStringLiteral("01099999999")); // outside the search
+    open();
+    search1(QStringLiteral("1234"));
+    ASSERT_LT(members()->rowCount(), 301);
+
+    files.answer = home.file(QStringLiteral("고객"));
+    files.answerFilter = WorkbookFileFilter();
+    click("btn_excel1");
+    EXPECT_EQ(files.askedFilter, ExportFileFilter());
+    EXPECT_TRUE(boxes.calls().isEmpty());
+    EXPECT_TRUE(alert.markup().contains(QStringLiteral("엑셀 변환 작업이 완료 되었습니다.")));
+    const QJsonObject book = ReadWorkbook(home.file(QStringLiteral("고객.xlsx")));
+    ASSERT_FALSE(book.contains(QStringLiteral("error"))) << book[QStringLiteral("error")].toString().toStdString();
+    EXPECT_EQ(book[QStringLiteral("sheet")].toString(), QStringLiteral("고객목록"));
+    EXPECT_EQ(book[QStringLiteral("freeze")].toString(), QStringLiteral("A2"));
+    EXPECT_EQ(book[QStringLiteral("formulas")].toInt(), 0);
+    const QJsonArray rows = book[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 1 + 301);
+    auto cell = [&rows](int r, int c) { return rows[r].toArray()[c - CustomerColumn::No].toObject(); };
+    // The grid's columns after its check box.
+    const QStringList headers = CustomerListModel::headers(CustomerListModel::Kind::Customers);
+    for (int c = CustomerColumn::No; c < CustomerColumn::Count; ++c) {
+        EXPECT_EQ(cell(0, c)[QStringLiteral("v")].toString(), headers[c]);
+        EXPECT_TRUE(cell(0, c)[QStringLiteral("b")].toBool());
+    }
+    struct Expected {
+        int column;
+        const char *type;
+        const char *value;
+    };
+    const Expected first[] = {
+        {CustomerColumn::No, "s", "1"},
+        {CustomerColumn::Tel1, "s", "01012345678"},
+        {CustomerColumn::Tel2, "s", "0212345678"},
+        {CustomerColumn::Addr1, "s", "서울 강남구, 역삼동"},
+        {CustomerColumn::Addr2, "s", "12-3"},
+        {CustomerColumn::MapX, "s", "311000.25"},
+        {CustomerColumn::Memo, "s", "=HYPERLINK(\"http://x\")"},
+        {CustomerColumn::RegDate, "d", "2026-11-01T00:00:00"},
+    };
+    for (const Expected &e : first) {
+        EXPECT_EQ(cell(1, e.column)[QStringLiteral("t")].toString(), QLatin1String(e.type)) << e.column;
+        EXPECT_EQ(cell(1, e.column)[QStringLiteral("v")].toString(), QString::fromUtf8(e.value)) << e.column;
+    }
+    EXPECT_EQ(cell(301, CustomerColumn::Tel1)[QStringLiteral("v")].toString(), QStringLiteral("0101234309"));
+}
+
 TEST_F(CustomerManagementTest, ExportNamesEndInCsv) {
     addMember(1, QStringLiteral("01012340001"));
     open();
@@ -363,8 +424,8 @@ TEST_F(CustomerManagementTest, ExportNamesEndInCsv) {
         const char *typed;
         const char *written;
     };
-    const std::array<Case, 4> cases{
-        {{"a", "a.csv"}, {"b.csv", "b.csv"}, {"c.CSV", "c.CSV"}, {"d.csv.txt", "d.csv.txt.csv"}}};
+    const std::array<Case, 5> cases{
+        {{"a", "a.csv"}, {"b.csv", "b.csv"}, {"c.CSV", "c.CSV"}, {"d.csv.txt", "d.csv.txt.csv"}, {"e.xlsx", "e.xlsx"}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         files.answer = home.file(QString::fromUtf8(c.typed));
