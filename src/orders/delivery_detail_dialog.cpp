@@ -708,7 +708,7 @@ void DeliveryDetailDialog::finishSave(const OrderChangeResult &result) {
         break;
     }
     emit requestChanged(result.saleno);
-    state_ = State::Closed; // the save is over: the window may close now
+    setState(State::Closed); // the save is over: the window may close now
     CloseOrderDetail();
     if (result.outcome == Outcome::NotDispatched)
         ShowMessageBox(kRequestCaption, 1, submission::kSavedNotDispatched);

@@ -48,9 +48,9 @@ QCoro::Task<OrderChangeResult> SaveOrderChange(OrderChangeValues values, OrderCh
 
     // The customer.
     if (services.tables)
-        SaveChangedCustomerRecord(*services.tables,
-                                  CustomerRecord{v.phone, v.addr1, v.addr2, v.addr3, v.x, v.y, v.memo, s.safeNumber, {}},
-                                  values.customerNo, values.openingPhone, services.clock->now());
+        SaveChangedCustomerRecord(
+            *services.tables, CustomerRecord{v.phone, v.addr1, v.addr2, v.addr3, v.x, v.y, v.memo, s.safeNumber, {}},
+            values.customerNo, values.openingPhone, services.clock->now());
 
     // The change at the order web server.
     bool saved = false;

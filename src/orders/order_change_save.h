@@ -25,10 +25,10 @@ class WebClient;
 
 // What the window hands over: the request as changed, and what it knew at opening.
 struct OrderChangeValues {
-    OrderSaveValues save;  // the window's sale number, times, entry and safe number
-    QString openingPhone;  // the phone when the window opened
-    QString customerNo;    // the customer found at opening or by the phone lookup
-    QString sendtype1;     // "1": the distance limit applies
+    OrderSaveValues save; // the window's sale number, times, entry and safe number
+    QString openingPhone; // the phone when the window opened
+    QString customerNo;   // the customer found at opening or by the phone lookup
+    QString sendtype1;    // "1": the distance limit applies
 };
 
 // The services the save uses. The dispatch port, the tables and the clock must outlive every

@@ -462,7 +462,9 @@ TEST_F(DetailWindowTest, TheRiderMessageNotSentAlertBreaksItsLineInsteadOfShowin
     const QString shown = shownText(dialog.findChild<EventAlertWindow *>());
     EXPECT_FALSE(shown.contains(QStringLiteral("<br"))) << shown.toStdString();
     // The two sentences stand on lines of their own.
-    const QStringList lines = shown.split(QRegularExpression(QStringLiteral("[\\n\\x2028]")), Qt::SkipEmptyParts);
+    QStringList lines;
+    for (const QString &line : shown.split(QRegularExpression(QStringLiteral("[\\n\\x{2028}]"))))
+        lines << line.trimmed();
     EXPECT_TRUE(lines.contains(QStringLiteral("배달대행 서버에 연결되어 있지 않아 메세지가 전송되지 않았습니다.")))
         << shown.toStdString();
 }
