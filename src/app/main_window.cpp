@@ -213,8 +213,12 @@ void MainWindow::btn_memberClick() {
         const std::optional<CustomerForOrder> customer = LoadCustomer(ctx_.dm, chosen);
         if (!customer)
             return;
-        orderEntry_->takeChosenCustomer({QString::number(customer->no), customer->tel1, customer->addr1,
-                                         customer->addr2, customer->addr3, customer->memo, customer->x, customer->y});
+        const bool taken = orderEntry_->takeChosenCustomer({QString::number(customer->no), customer->tel1,
+                                                            customer->addr1, customer->addr2, customer->addr3,
+                                                            customer->memo, customer->x, customer->y});
+        // The order form takes no customer while a request is on its way: it holds that request.
+        if (!taken)
+            ShowMessageBox(QStringLiteral("고객관리"), 1, kChosenCustomerNotTaken);
     });
     dialog->open();
 }
@@ -269,6 +273,7 @@ void MainWindow::applyBasicOptions(const BasicOptions &options) {
     orderEntry_->setSettings(entry);
     roadSearch_->setStoreScope(session_.profile.sido, session_.profile.gugun, mainSettings_.mainForm.regionPreset);
     detail_->setRoadSearchScope(session_.profile.sido, session_.profile.gugun, mainSettings_.mainForm.regionPreset);
+    detail_->setCustomerAutoLoad(entry.customerAutoLoad, entry.memoAutoLoad);
 }
 
 void MainWindow::LoadMessageTexts() {
@@ -555,7 +560,6 @@ void MainWindow::buildPanels() {
     DispatchController *link = dispatch_.get();
     OrderEntryPanel *entry = orderEntry_;
     submission_->setOrderWaitSource([link, entry] { return link->orderWait() || entry->addressLookupPending(); });
-    submission_->setRequestRows(&deliveryList_->model());
     connect(orderEntry_, &OrderEntryPanel::submissionRequested, submission_, &OrderSubmission::StartSubmission);
     connect(sendTimer_, &QTimer::timeout, submission_, &OrderSubmission::SendTimerTick);
     connect(dispatch_.get(), &DispatchController::submissionStopped, submission_, &OrderSubmission::onLinkLost);
@@ -659,8 +663,15 @@ void MainWindow::buildOrderDetail() {
     detail_->setPendingDispatches(pendingDispatches_);
     riderMessages_ = std::make_unique<MessageCenterRiderSender>(*messages_);
     detail_->setRiderMessages(riderMessages_.get());
-    // While the window is open the pre-check, address and fee answers go to it.
+    // While the window is open the pre-check, address and fee answers go to it. Its resend
+    // has the order entry's bounds: the pre-check's time bound stops once the answer is in
+    // hand, and a dropped link gives "재전송" back.
     dispatchWindows_->setDetail(detail_);
+    connect(dispatch_.get(), &DispatchController::submissionStopped, detail_, &DeliveryDetailDialog::onLinkLost);
+    connect(dispatch_.get(), &DispatchController::lineArrived, detail_, [detail = detail_](const DispatchLine &line) {
+        if (line.code() == QLatin1String("TD1000"))
+            detail->precheckAnswerArrived();
+    });
     connect(deliveryList_, &DeliveryListPanel::detailRequested, this, &MainWindow::openOrderDetail);
     connect(messages_.get(), &MessageCenter::agencyTextsChanged, detail_, &DeliveryDetailDialog::setMemoPresets);
     connect(messages_.get(), &MessageCenter::riderTextsChanged, detail_, &DeliveryDetailDialog::setRiderPresets);
@@ -1045,6 +1056,7 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     detail_->setStore(detailStore);
     detail_->setAddressBookSource(db);
     detail_->setRoadSearchScope(profile.sido, profile.gugun, mainSettings_.mainForm.regionPreset);
+    detail_->setCustomerAutoLoad(mainSettings_.mainForm.customerAutoLoad, mainSettings_.mainForm.memoAutoLoad);
     orderEntry_->setLock(OrderEntryPanel::Lock::None);
     btn_member->setEnabled(true);
     btn_delivery_log->setEnabled(true);

@@ -13,6 +13,11 @@
 #include <QDialog>
 #include <QString>
 
+// The box when the order form cannot take the chosen customer: a request is on its way
+// from it, and the form holds that request until it is over.
+inline const QString kChosenCustomerNotTaken = QStringLiteral(
+    "배달요청을 전송하는 중이라 선택한 고객을 주문서에 넣지 못했습니다.\r전송이 끝난 후 고객을 다시 선택하세요.");
+
 class Clock;
 class EventAlertWindow;
 class LocalTables;

@@ -95,6 +95,8 @@ DeliveryDetailDialog::DeliveryDetailDialog(const Clock &clock, OrderDispatchPort
     sendTimer_.setObjectName(QStringLiteral("SendTimer1"));
     sendTimer_.setInterval(kSendTickMs);
     connect(&sendTimer_, &QTimer::timeout, this, &DeliveryDetailDialog::SendTimerTick);
+    precheckWatchdog_.setSingleShot(true);
+    connect(&precheckWatchdog_, &QTimer::timeout, this, &DeliveryDetailDialog::onPrecheckTimeout);
     alert_ = new EventAlertWindow(QStringLiteral("AdvAlertWindow1"), this);
     addressBook_ = new AddressBookPanel(this);
     addressBook_->setTarget(this);
@@ -238,6 +240,13 @@ void DeliveryDetailDialog::buildUi() {
     lbl_blocked->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     lbl_blocked->hide();
     left->addWidget(lbl_blocked);
+    lbl_saving = new QLabel(kSavingNote, this);
+    lbl_saving->setObjectName(QStringLiteral("lbl_saving"));
+    lbl_saving->setAccessibleName(QStringLiteral("저장 중"));
+    lbl_saving->setAccessibleDescription(kSavingNote);
+    lbl_saving->setWordWrap(true);
+    lbl_saving->hide();
+    left->addWidget(lbl_saving);
 
     auto *buttons = new QHBoxLayout;
     btn_resend = makeButton(this, "btn_resend", QStringLiteral("재전송"));
@@ -294,8 +303,11 @@ void DeliveryDetailDialog::setMemoPresets(const QStringList &phrases) {
 }
 
 void DeliveryDetailDialog::setRiderPresets(const QStringList &phrases) {
+    // An empty first entry, selected: no ready-made text goes out unless one is chosen.
     cbx_sawonmsg->clear();
+    cbx_sawonmsg->addItem(QString());
     cbx_sawonmsg->addItems(phrases);
+    cbx_sawonmsg->setCurrentIndex(0);
 }
 
 QString DeliveryDetailDialog::saleno() const { return lbl_saleno->text(); }
@@ -360,6 +372,11 @@ void DeliveryDetailDialog::fill(const DetailFields &f) {
 
 void DeliveryDetailDialog::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    // The opening steps run once per opening: a window restored from the task bar is shown
+    // again, and must not stop a resend under way.
+    if (shownOpening_ == opening_)
+        return;
+    shownOpening_ = opening_;
     sendTimer_.stop();
     roadSearch_->btn_juso_cancel1Click();
     btn_resend->setEnabled(state_ != State::Blocked);
@@ -406,6 +423,10 @@ void DeliveryDetailDialog::clearFields() {
 void DeliveryDetailDialog::setState(State s) {
     state_ = s;
     btn_resend->setEnabled(s == State::Editable);
+    // While a change is saved the window stays: neither closed nor cancelled.
+    btn_cancel_order->setEnabled(s != State::Saving);
+    btn_close->setEnabled(s != State::Saving);
+    lbl_saving->setVisible(s == State::Saving);
     if (s != State::Blocked) {
         lbl_blocked->clear();
         lbl_blocked->hide();
@@ -422,7 +443,14 @@ void DeliveryDetailDialog::block(const QString &why) {
 
 void DeliveryDetailDialog::giveBackResend() {
     sendTimer_.stop();
+    precheckWatchdog_.stop();
     setState(State::Editable);
+}
+
+void DeliveryDetailDialog::giveBackResendLater(const QString &why) {
+    giveBackResend();
+    QMetaObject::invokeMethod(
+        this, [why] { ShowMessageBox(kRequestCaption, 1, why); }, Qt::QueuedConnection);
 }
 
 void DeliveryDetailDialog::alert(const QString &title, const QString &text, int ms) {
@@ -449,7 +477,11 @@ void DeliveryDetailDialog::CheckDetailFee() {
     // The window never asks the geocoding service: the dispatch server finds the position.
     dispatch_.setOrderWait(true);
     addressAsked_ = AddressKey{addr1, addr2};
-    dispatch_.sendAddressRequest(addr1, addr2, txt_addr3->text().trimmed());
+    if (!dispatch_.sendAddressRequest(addr1, addr2, txt_addr3->text().trimmed())) {
+        // No answer can come for a request the link did not take: nothing is awaited.
+        dispatch_.setOrderWait(false);
+        addressAsked_.reset();
+    }
 }
 
 void DeliveryDetailDialog::applyAddressAnswer(const QString &x, const QString &y) {
@@ -582,17 +614,35 @@ void DeliveryDetailDialog::SendTimerTick() {
         return;
     }
     setState(State::AwaitingPrecheck);
+    if (precheckTimeoutMs_ > 0)
+        precheckWatchdog_.start(precheckTimeoutMs_);
+}
+
+void DeliveryDetailDialog::precheckAnswerArrived() {
+    if (state_ == State::AwaitingPrecheck)
+        precheckWatchdog_.stop();
+}
+
+void DeliveryDetailDialog::onPrecheckTimeout() {
+    if (state_ == State::AwaitingPrecheck)
+        giveBackResendLater(kNoPrecheckAnswer);
+}
+
+void DeliveryDetailDialog::onLinkLost() {
+    if (state_ == State::Resending || state_ == State::AwaitingPrecheck)
+        giveBackResendLater(kLinkLost);
 }
 
 void DeliveryDetailDialog::OnPrecheckAnswer(const QStringList &fields) {
     if (!routed_ || state_ != State::AwaitingPrecheck)
         return;
+    precheckWatchdog_.stop();
     if (const std::optional<QString> refusal = PrecheckRefusal(fields)) {
         giveBackResend();
         alert(kRequestCaption, *refusal, kPrecheckAlertMs);
         return;
     }
-    QCoro::connect(SaveOrderChange(), this, [] {});
+    startSave();
 }
 
 OrderEntryValues DeliveryDetailDialog::entryValues() const {
@@ -613,84 +663,54 @@ OrderEntryValues DeliveryDetailDialog::entryValues() const {
     return v;
 }
 
-QCoro::Task<> DeliveryDetailDialog::SaveOrderChange() {
+void DeliveryDetailDialog::startSave() {
     setState(State::Saving);
-    QPointer<DeliveryDetailDialog> self(this);
-    const quint64 opening = opening_;
-    const auto gone = [&] { return !self || opening != opening_ || !routed_; };
-
-    OrderSaveValues s;
+    OrderChangeValues values;
+    OrderSaveValues &s = values.save;
     s.store = store_.info;
     s.saleno = saleno().trimmed();
     s.datetime1 = txt_datetime1->text().trimmed();
     s.datetime2 = txt_datetime2->text().trimmed();
     s.entry = entryValues();
     s.limitDistance = limitDistance_;
-    // 1. The payment code.
-    s.paymentType = s.entry.paymentType;
-
-    // 2. The safe number: a new one only for a changed phone.
     s.safeNumber = edt_ansim_tel->text().trimmed();
-    if (s.entry.phone != openingPhone_ && safeNumbers_) {
-        const QString renewed = co_await safeNumbers_->Assign(s.entry.phone, s.safeNumber);
-        if (gone())
-            co_return;
-        s.safeNumber = renewed;
-    }
+    values.openingPhone = openingPhone_;
+    values.customerNo = customerNo_;
+    values.sendtype1 = store_.sendtype1;
 
-    // 3. The straight-line distance.
-    const OrderEntryValues &v = s.entry;
-    const StorePosition &store = store_.info.profile.position;
-    s.deliveryspace = v.x.trimmed().size() > 3 && v.y.trimmed().size() > 3
-                          ? submission::StraightLineMetres(v.x.trimmed(), v.y.trimmed(), store.x, store.y)
-                          : kZero;
+    OrderChangeServices services;
+    services.dispatch = &dispatch_;
+    services.clock = &clock_;
+    services.tables = tables_;
+    services.web = web_;
+    services.safeNumbers = safeNumbers_;
+    services.pending = pending_;
+    // The save goes on if the window goes away; only its outcome needs the window.
+    QCoro::connect(SaveOrderChange(std::move(values), std::move(services)), this,
+                   [this](const OrderChangeResult &result) { finishSave(result); });
+}
 
-    // 4. The distance limit of the change.
-    const int distance = TryToInt(s.deliveryspace).value_or(0);
-    const int limit = TryToInt(DigitsOrDefault(limitDistance_, kZero)).value_or(0);
-    if (const std::optional<QString> over = OverLimitText(store_.sendtype1, distance, limit)) {
+void DeliveryDetailDialog::finishSave(const OrderChangeResult &result) {
+    if (state_ != State::Saving)
+        return;
+    using Outcome = OrderChangeResult::Outcome;
+    switch (result.outcome) {
+    case Outcome::OverLimit:
         block(kBlockedOverLimit);
-        ShowFormMessageBox(this, 1, *over);
-        co_return;
-    }
-
-    // 5. The customer.
-    if (tables_)
-        SaveChangedCustomerRecord(*tables_,
-                                  CustomerRecord{v.phone, v.addr1, v.addr2, v.addr3, v.x, v.y, v.memo, s.safeNumber, {}},
-                                  customerNo_, openingPhone_, clock_.now());
-
-    // 6. The save of the change at the order web server.
-    bool saved = false;
-    if (const web::WebAction *action = web::findAction(QStringLiteral("deliveryedit")); web_ && action) {
-        web::WebRequest request;
-        request.action = *action;
-        request.items = DeliveryEditItems(s);
-        request.onError = [](const QString &, int) {};
-        const web::WebResult result = co_await web_->post(std::move(request));
-        if (gone())
-            co_return;
-        saved = SaveAccepted(result);
-    }
-    if (!saved) {
+        ShowFormMessageBox(this, 1, result.overLimitText);
+        return;
+    case Outcome::NotSaved:
         block(kBlockedNotSaved);
         ShowFormMessageBox(this, 2, submission::kNotSent);
-        co_return;
+        return;
+    case Outcome::Dispatched:
+    case Outcome::NotDispatched:
+        break;
     }
-
-    // 7. The changed request to the dispatch server, with its own sale number; a request
-    // the link does not take stays in sight as not dispatched.
-    const QString line = DispatchOrderLine(s);
-    const bool handed = dispatch_.sendLine(line);
-    if (pending_) {
-        if (handed)
-            pending_->handedOver(s.saleno, line);
-        else
-            pending_->notHandedOver(s.saleno, line);
-    }
-    emit requestChanged(s.saleno);
+    emit requestChanged(result.saleno);
+    setState(State::Closed); // the save is over: the window may close now
     CloseOrderDetail();
-    if (!handed)
+    if (result.outcome == Outcome::NotDispatched)
         ShowMessageBox(kRequestCaption, 1, submission::kSavedNotDispatched);
 }
 
@@ -699,7 +719,7 @@ QCoro::Task<> DeliveryDetailDialog::SaveOrderChange() {
 void DeliveryDetailDialog::CancelOrder() { QCoro::connect(CancelOrderTask(), this, [] {}); }
 
 QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
-    if (!routed_ || !rows_)
+    if (!routed_ || !rows_ || state_ == State::Saving)
         co_return;
     QPointer<DeliveryDetailDialog> self(this);
     const quint64 opening = opening_;
@@ -725,11 +745,23 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
             co_return;
         }
     }
-    // 4.
-    if (const std::optional<QString> line = CancellationLine(*rows_, number, store_.info, clock_.now())) {
-        dispatch_.sendLine(*line);
-        emit requestChanged(number);
+    // 4. The cancellation line from the list row; the row changes only once the link took it.
+    const QDateTime now = clock_.now();
+    const std::optional<QString> line = CancellationLine(*rows_, number, store_.info, now);
+    if (!line) {
+        // The list no longer shows the request (it was reloaded meanwhile): nothing to cancel from.
+        ShowMessageBox(kCancelCaption, 1, kCancelNotListed);
+        if (self && opening == opening_)
+            CloseOrderDetail();
+        co_return;
     }
+    if (!dispatch_.sendLine(*line)) {
+        // Not sent: the request stays as it was, and the window stays open for another try.
+        ShowMessageBox(kCancelCaption, 1, kCancelNotSent);
+        co_return;
+    }
+    MarkCancellationSent(*rows_, number, now);
+    emit requestChanged(number);
     CloseOrderDetail();
 }
 
@@ -754,6 +786,8 @@ void DeliveryDetailDialog::SendRiderMessage() {
 // --- close -----------------------------------------------------------------------------
 
 void DeliveryDetailDialog::CloseOrderDetail() {
+    if (state_ == State::Saving)
+        return; // the save closes the window when it is over
     dispatch_.setOrderWait(false);
     sendTimer_.stop();
     if (isVisible())
@@ -763,7 +797,13 @@ void DeliveryDetailDialog::CloseOrderDetail() {
 }
 
 void DeliveryDetailDialog::done(int result) {
+    // Esc, the title bar's close and a reject all end here: refused while a change is saved.
+    if (state_ == State::Saving)
+        return;
+    // Whatever the window was waiting for, the main window's order entry no longer waits.
+    dispatch_.setOrderWait(false);
     sendTimer_.stop();
+    precheckWatchdog_.stop();
     routed_ = false;
     state_ = State::Closed;
     ++opening_;
@@ -797,8 +837,8 @@ bool DeliveryDetailDialog::eventFilter(QObject *watched, QEvent *event) {
 
 void DeliveryDetailDialog::LoadCustomerByPhone() {
     const QString phone = DigitsOrDefault(txt_tel1->text(), kZero);
-    if (!tables_ || phone.size() < 9 || !txt_addr1->text().isEmpty() || !txt_addr2->text().isEmpty() ||
-        !txt_addr3->text().isEmpty() || state_ != State::Editable)
+    if (!tables_ || !customerAutoLoad_ || phone.size() < 9 || !txt_addr1->text().isEmpty() ||
+        !txt_addr2->text().isEmpty() || !txt_addr3->text().isEmpty() || state_ != State::Editable)
         return;
     const std::optional<KnownCustomer> found = FindCustomerByMainPhone(*tables_, phone);
     if (!found)
@@ -811,6 +851,8 @@ void DeliveryDetailDialog::LoadCustomerByPhone() {
     txt_ktm_y->setText(found->y);
     geocodedAddr1_ = found->addr1;
     geocodedAddr2_ = found->addr2;
+    if (memoAutoLoad_ && txt_note1->currentText().isEmpty())
+        txt_note1->setEditText(found->memo);
 }
 
 // --- the order form the address panels fill --------------------------------------------

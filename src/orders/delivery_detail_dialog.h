@@ -10,14 +10,18 @@
 // "재전송" is disabled or the send timer runs.
 //
 // States: Closed; Editable ("재전송" enabled); Resending (the send timer waits for
-// `orderwait`); AwaitingPrecheck; Saving; Blocked (a refused limit or a failed save: the
-// window says why and that it is to be closed and opened again).
+// `orderwait`); AwaitingPrecheck (bounded in time, given back when the link drops); Saving
+// (the window cannot be closed or cancelled, and the save does not depend on it: see
+// orders/order_change_save.h); Blocked (a refused limit or a failed save: the window says
+// why and that it is to be closed and opened again).
 
 #include "addresses/address_target.h"
 #include "core/config.h"
 #include "dispatch/dispatch_messages.h"
 #include "orders/delivery_detail_rules.h"
 #include "orders/delivery_request.h"
+#include "orders/order_change_save.h"
+#include "orders/submission_rules.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -63,6 +67,7 @@ class DeliveryDetailDialog : public QDialog, public AddressTarget {
 public:
     enum class State { Closed, Editable, Resending, AwaitingPrecheck, Saving, Blocked };
     static constexpr int kSendTickMs = 1000;
+    static constexpr int kDefaultPrecheckTimeoutMs = submission::kPrecheckAnswerMs;
 
     // The dispatch port must outlive the window.
     DeliveryDetailDialog(const Clock &clock, OrderDispatchPort &dispatch, const Config &config,
@@ -84,6 +89,14 @@ public:
     void setRiderMessages(RiderMessageSender *sender) { riderMessages_ = sender; }
     // The main window's rider-message switch, read when the window opens.
     void setRiderMessagesOn(bool on) { riderMessagesOn_ = on; }
+    // The store's switches for leaving the phone field: load the customer of that number
+    // into empty address fields, and then the customer's memo into an empty memo.
+    void setCustomerAutoLoad(bool customer, bool memo) {
+        customerAutoLoad_ = customer;
+        memoAutoLoad_ = memo;
+    }
+    // How long the pre-check answer may take before "재전송" is given back.
+    void setPrecheckTimeoutMs(int ms) { precheckTimeoutMs_ = ms; }
     void setMemoPresets(const QStringList &phrases);
     void setRiderPresets(const QStringList &phrases);
 
@@ -98,6 +111,8 @@ public:
     // What the window says in the Blocked state; empty otherwise.
     QString blockedText() const;
     const QTimer &sendTimer() const { return sendTimer_; }
+    // A change is being saved: the window cannot be closed meanwhile.
+    bool saving() const { return state_ == State::Saving; }
     AddressBookPanel &addressBook() { return *addressBook_; }
     RoadSearchPanel &roadSearch() { return *roadSearch_; }
 
@@ -132,11 +147,15 @@ public slots:
     void SendRiderMessage();
     void CloseOrderDetail();
     void SendTimerTick();
+    // A "TD1000" line has arrived: its answer is in hand even while it waits in the inbox,
+    // so the pre-check's time bound no longer runs.
+    void precheckAnswerArrived();
+    // The dispatch link dropped: a resend waiting for its pre-check is given back, with a word.
+    void onLinkLost();
 
 public:
     QCoro::Task<> ResendOrderTask();
     QCoro::Task<> CancelOrderTask();
-    QCoro::Task<> SaveOrderChange();
 
 signals:
     // A change or a cancellation went out for this request: the list is to be reloaded.
@@ -158,6 +177,12 @@ private:
     void setState(State s);
     void block(const QString &why);
     void giveBackResend();
+    // Gives "재전송" back and says why, once the current event's handling is over (the link's
+    // loss may be reported while a dispatch line is handled).
+    void giveBackResendLater(const QString &why);
+    void onPrecheckTimeout();
+    void startSave();
+    void finishSave(const OrderChangeResult &result);
     void alert(const QString &title, const QString &text, int ms);
     void LoadCustomerByPhone();
     bool cardPanelShown() const { return store_.vanzcode.size() >= 6; }
@@ -177,11 +202,15 @@ private:
     PendingDispatches *pending_ = nullptr;
     RiderMessageSender *riderMessages_ = nullptr;
     bool riderMessagesOn_ = false;
+    bool customerAutoLoad_ = true;
+    bool memoAutoLoad_ = false;
+    int precheckTimeoutMs_ = kDefaultPrecheckTimeoutMs;
 
     // The state of one opening; reset when the window closes.
     State state_ = State::Closed;
     bool routed_ = false;
-    quint64 opening_ = 0; // counts the openings, so a save that outlives its window stops
+    quint64 opening_ = 0;      // counts the openings, so an answer for an earlier one is ignored
+    quint64 shownOpening_ = 0; // the opening whose first showing ran the opening steps
     QString status_;
     QString openingPhone_;
     QString quotedPrice_;
@@ -192,6 +221,7 @@ private:
     bool paymentLocked_ = false;
     std::optional<AddressKey> addressAsked_;
     QTimer sendTimer_;
+    QTimer precheckWatchdog_;
 
     EventAlertWindow *alert_;
     AddressBookPanel *addressBook_;
@@ -212,5 +242,6 @@ private:
     QComboBox *cbx_sawonmsg;
     QPushButton *btn_sawonmsg;
     QLabel *lbl_blocked;
+    QLabel *lbl_saving;
     QPushButton *btn_resend, *btn_cancel_order, *btn_close;
 };

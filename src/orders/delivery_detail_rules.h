@@ -26,11 +26,26 @@ inline const QString kLockedText = QStringLiteral("직원이 픽업 후 변경�
 inline const QString kRiderMessageTitle = QStringLiteral("메세지전송");
 inline const QString kRiderMessageSent = QStringLiteral("메세지가 전송되었습니다.");
 inline const QString kRiderMessageNotSent =
-    QStringLiteral("배달대행 서버에 연결되어 있지 않아 메세지가 전송되지 않았습니다.<br>"
+    QStringLiteral("배달대행 서버에 연결되어 있지 않아 메세지가 전송되지 않았습니다.\n"
                    "연결되면 \"미전송 메세지 다시 전송\"으로 다시 보낼 수 있습니다.");
 inline const QString kRiderPaying = QStringLiteral("직원이 결제 업무 중입니다.");
 constexpr int kPrecheckAlertMs = 1000;
 constexpr int kRiderMessageAlertMs = 1500;
+
+// A change sent again ("재전송") that came to nothing before its save: the pre-check went
+// unanswered, or the link dropped. Nothing was saved; the store may press again.
+inline const QString kNoPrecheckAnswer =
+    QStringLiteral("배달대행사 서버의 응답이 없습니다.\r재전송을 다시 클릭하세요.");
+inline const QString kLinkLost =
+    QStringLiteral("배달대행사 서버와의 연결이 끊어졌습니다.\r연결된 후 재전송을 다시 클릭하세요.");
+// While a change is saved the window stays open, and says so.
+inline const QString kSavingNote =
+    QStringLiteral("변경 내용을 저장하고 있습니다. 저장이 끝나면 창이 닫힙니다.");
+// A cancellation that did not go out: the request stays as it was.
+inline const QString kCancelNotSent = QStringLiteral(
+    "배달대행사 서버로 취소 요청을 보내지 못했습니다.\r요청은 취소되지 않았습니다. 연결된 후 다시 취소하세요.");
+inline const QString kCancelNotListed = QStringLiteral(
+    "요청 목록에 이 요청이 없어 취소 요청을 보내지 않았습니다.\r목록을 확인하세요.");
 
 // Why the window takes no more resend, and how to go on; shown in the window itself.
 inline const QString kBlockedOverLimit = QStringLiteral(

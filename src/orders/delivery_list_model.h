@@ -10,6 +10,7 @@
 #include "dispatch/dispatch_rules.h"
 #include "orders/delivery_list_rules.h"
 #include "orders/order_submission.h"
+#include "orders/request_rows.h"
 
 #include <QAbstractTableModel>
 #include <QList>

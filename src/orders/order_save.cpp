@@ -100,17 +100,13 @@ QString DispatchOrderLine(const OrderSaveValues &s) {
     return DispatchMessages::dispatchOrder(TrimmedStoreInfo(s.store), order);
 }
 
-std::optional<QString> CancellationLine(RequestRows &rows, const QString &saleno, const DispatchStoreInfo &store,
+std::optional<QString> CancellationLine(const RequestRows &rows, const QString &saleno, const DispatchStoreInfo &store,
                                         const QDateTime &now) {
     const QString number = saleno.trimmed();
     const int row = rows.rowOf(number);
     if (row < 0)
         return std::nullopt;
-    rows.setCell(row, 7, kZero);
-    const QString stored = rows.cell(row, 19).trimmed();
-    const QString stamp = DispatchMessages::requestStampForListRow(stored, now);
-    if (stored.size() < 15)
-        rows.setCell(row, 19, stamp);
+    const QString stamp = DispatchMessages::requestStampForListRow(rows.cell(row, 19).trimmed(), now);
 
     DispatchOrderFields order;
     order.cancellation = true;
@@ -131,4 +127,14 @@ std::optional<QString> CancellationLine(RequestRows &rows, const QString &saleno
     order.roadName = rows.cell(row, 20).trimmed();
     order.buildingNo = rows.cell(row, 21).trimmed();
     return DispatchMessages::dispatchOrder(TrimmedStoreInfo(store), order);
+}
+
+void MarkCancellationSent(RequestRows &rows, const QString &saleno, const QDateTime &now) {
+    const int row = rows.rowOf(saleno.trimmed());
+    if (row < 0)
+        return;
+    rows.setCell(row, 7, kZero);
+    const QString stored = rows.cell(row, 19).trimmed();
+    if (stored.size() < 15)
+        rows.setCell(row, 19, DispatchMessages::requestStampForListRow(stored, now));
 }

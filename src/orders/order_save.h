@@ -46,8 +46,11 @@ bool SaveAccepted(const web::WebResult &result);
 // "TD1010" of the request.
 QString DispatchOrderLine(const OrderSaveValues &v);
 
-// The cancellation "TD1010" of a listed request. The row's fee becomes "0" and a request
-// time shorter than 15 characters is replaced by the one sent. Nothing when the list has
-// no row with that sale number.
-std::optional<QString> CancellationLine(RequestRows &rows, const QString &saleno, const DispatchStoreInfo &store,
+// The cancellation "TD1010" of a listed request, from its row: the fee "0" and, for a
+// request time shorter than 15 characters, the one of `now`. Nothing when the list has no
+// row with that sale number. The row itself is left as it is.
+std::optional<QString> CancellationLine(const RequestRows &rows, const QString &saleno, const DispatchStoreInfo &store,
                                         const QDateTime &now);
+// Once the link has taken the cancellation: the row's fee becomes "0" and a request time
+// shorter than 15 characters is replaced by the one sent (the same `now`).
+void MarkCancellationSent(RequestRows &rows, const QString &saleno, const QDateTime &now);

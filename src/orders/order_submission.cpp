@@ -305,15 +305,3 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
     emit submitted(saleno);
     finish();
 }
-
-void OrderSubmission::SendCancellation(const QString &saleno) {
-    if (saleno.size() <= 11 || !rows_)
-        return;
-    const std::optional<QString> line = CancellationLine(*rows_, saleno, store_.info, clock_.now());
-    if (!line) {
-        panel_.ClearOrderEntry();
-        panel_.focusPhone();
-        return;
-    }
-    dispatch_.sendLine(*line);
-}

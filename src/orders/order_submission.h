@@ -3,14 +3,12 @@
 // wait while an address lookup is outstanding (the send timer), the pre-check "TD1000"
 // with the dispatch server, the save "deliverysave" at the order web server and the
 // dispatch message "TD1010". On the way the customer is kept in MEMBER and a safe number
-// hides the customer's telephone from the rider. Also the cancellation "TD1010" of a
-// listed request.
+// hides the customer's telephone from the rider.
 //
 // Wiring in the main window:
 //   OrderSubmission *s = new OrderSubmission(*panel, *dispatchPort, *SendTimer1, clock, this);
 //   s->setStore(...); s->setWebClient(web); s->setSafeNumbers(safe); s->setTables(dmf);
 //   s->setOrderWaitSource([this] { return dispatch->orderWait(); });
-//   s->setRequestRows(listRows);
 //   connect(panel, &OrderEntryPanel::submissionRequested, s, &OrderSubmission::StartSubmission);
 //   connect(SendTimer1, &QTimer::timeout, s, &OrderSubmission::SendTimerTick);
 //   the handler's TD1000 answer (order detail closed) -> s->OnPrecheckAnswer(fields);
@@ -21,7 +19,7 @@
 #include "customers/safe_number.h"
 #include "dispatch/dispatch_messages.h"
 #include "orders/delivery_request.h"
-#include "orders/request_rows.h"
+#include "orders/submission_rules.h"
 #include "web/web_client.h"
 
 #include <QObject>
@@ -53,7 +51,7 @@ class OrderSubmission : public QObject {
 public:
     enum class State { Idle, Waiting, PrecheckSent, Saving };
     static constexpr int kMaxWaitTicks = 7;
-    static constexpr int kDefaultPrecheckTimeoutMs = 15000;
+    static constexpr int kDefaultPrecheckTimeoutMs = submission::kPrecheckAnswerMs;
 
     // The panel, the port, the timer and the clock must outlive the submission.
     OrderSubmission(OrderEntryPanel &panel, OrderDispatchPort &dispatch, QTimer &sendTimer, const Clock &clock,
@@ -68,7 +66,6 @@ public:
     void setTables(LocalTables *tables) { tables_ = tables; }
     // True while `orderwait` is not "0". By default: the panel's address lookup is pending.
     void setOrderWaitSource(std::function<bool()> source) { orderWait_ = std::move(source); }
-    void setRequestRows(RequestRows *rows) { rows_ = rows; }
     // Where saved requests wait for the dispatch server's answer. None set: they are not
     // followed.
     void setPendingDispatches(PendingDispatches *pending) { pending_ = pending; }
@@ -92,8 +89,6 @@ public slots:
     void precheckAnswerArrived();
     // The dispatch connection was lost: a submission under way is given up.
     void onLinkLost();
-    // The order detail's cancel: "TD1010" for the listed request. Errors are ignored.
-    void SendCancellation(const QString &saleno);
 
 public:
     // The save and the dispatch message of the request; finishes Idle.
@@ -132,7 +127,6 @@ private:
     QPointer<web::WebClient> web_;
     QPointer<SafeNumberService> safeNumbers_;
     LocalTables *tables_ = nullptr;
-    RequestRows *rows_ = nullptr;
     PendingDispatches *pending_ = nullptr;
     std::optional<DeliveryRequest> request_;
     std::function<bool()> orderWait_;

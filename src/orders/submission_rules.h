@@ -43,6 +43,10 @@ inline const QString kSavedNotDispatched = QStringLiteral(
 inline const QString kWaitFailedTitle = QStringLiteral("배달요청요청");
 QString WaitFailedAlert();
 
+// How long the dispatch server may take to answer a pre-check "TD1000" before the send
+// button is given back (the order entry's and the order detail's).
+constexpr int kPrecheckAnswerMs = 15000;
+
 // Below this deposit balance (won) the low-deposit warning starts.
 constexpr int kLowDepositWon = 20000;
 

@@ -1,7 +1,9 @@
 // The order detail through the assembled main window against agency-sim: a request sent
 // from the order entry is opened from the list, changed and sent again (the same order,
 // not a second one), its lot number changed, then cancelled; a request the rider has
-// taken out keeps its payment and cannot be cancelled.
+// taken out keeps its payment and cannot be cancelled; a change being saved keeps the
+// window open until it has gone out; a link that drops while the pre-check is out gives
+// "재전송" back with a word.
 
 #include "order_form_fixture.h"
 
@@ -9,6 +11,7 @@
 #include "orders/delivery_detail_rules.h"
 #include "orders/delivery_list_panel.h"
 #include "orders/order_submission.h"
+#include "orders/submission_rules.h"
 
 #include <QCheckBox>
 #include <QSignalSpy>
@@ -154,6 +157,71 @@ TEST_F(OrderDetailEndToEnd, ARequestUnderWayKeepsItsPaymentAndIsNotCancelled) {
     QTest::mouseClick(inDetail<QPushButton>("btn_close"), Qt::LeftButton);
     EXPECT_FALSE(detail().isVisible());
     EXPECT_FALSE(detail().isOpenForAnswers());
+}
+
+TEST_F(OrderDetailEndToEnd, AChangeBeingSavedKeepsTheWindowOpenUntilItHasGoneOut) {
+    const QString saleno = sendRequest();
+    ASSERT_TRUE(waitUntil([&] { return linesIn(sim, QStringLiteral("TD1010")).size() == 1; }, 15000));
+    openFromList(saleno);
+    auto *memo = inDetail<QComboBox>("txt_note1");
+    memo->setFocus();
+    memo->lineEdit()->clear();
+    commitText(memo->lineEdit(), QStringLiteral("문앞"));
+    // The order web server takes three seconds over the change.
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/web/fault"),
+                            {{"action", "deliveryedit"}, {"fault", "late"}, {"delay_ms", "3000"}, {"count", "1"}}));
+    QTest::mouseClick(inDetail<QPushButton>("btn_resend"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return detail().saving(); }, 15000));
+
+    // Esc, the title bar's close and "닫 기" leave the window and its save alone.
+    QTest::keyClick(&detail(), Qt::Key_Escape);
+    detail().close();
+    QTest::mouseClick(inDetail<QPushButton>("btn_close"), Qt::LeftButton);
+    EXPECT_TRUE(detail().isVisible());
+    EXPECT_FALSE(inDetail<QPushButton>("btn_close")->isEnabled());
+    EXPECT_FALSE(inDetail<QPushButton>("btn_cancel_order")->isEnabled());
+
+    // The save ends with the changed request at the dispatch server, then the window closes.
+    ASSERT_TRUE(waitUntil([&] { return !detail().isVisible(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return linesIn(sim, QStringLiteral("TD1010")).size() == 2; }, 15000));
+    EXPECT_EQ(linesIn(sim, QStringLiteral("TD1010")).last().value(2), saleno);
+    ASSERT_EQ(journalOf(sim, QStringLiteral("deliveryedit")).size(), 1);
+    EXPECT_EQ(journalItem(journalOf(sim, QStringLiteral("deliveryedit")).first(), QStringLiteral("param31")),
+              QStringLiteral("문앞"));
+    for (const MessageBoxRequest &box : session->boxes().calls())
+        ADD_FAILURE() << box.text.toStdString();
+}
+
+TEST_F(OrderDetailEndToEnd, ALinkThatDropsWhileThePrecheckIsOutGivesTheResendBack) {
+    const QString saleno = sendRequest();
+    ASSERT_TRUE(waitUntil([&] { return linesIn(sim, QStringLiteral("TD1010")).size() == 1; }, 15000));
+    // The dispatch server loses the next pre-checks: no answer comes.
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/code"), {{"code", "TD1000"}, {"swallow", "1"}}));
+    openFromList(saleno);
+    auto *memo = inDetail<QComboBox>("txt_note1");
+    memo->setFocus();
+    memo->lineEdit()->clear();
+    commitText(memo->lineEdit(), QStringLiteral("문앞"));
+    session->boxes().clear();
+    QTest::mouseClick(inDetail<QPushButton>("btn_resend"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return detail().state() == DeliveryDetailDialog::State::AwaitingPrecheck; }, 15000));
+
+    // The server asks the program to connect again: the link drops.
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/send"), {{"line", "TD9999"}}));
+    ASSERT_TRUE(waitUntil([&] { return !session->boxes().calls().isEmpty(); }, 15000));
+    EXPECT_EQ(session->boxes().last().text, detail::kLinkLost);
+    EXPECT_EQ(detail().state(), DeliveryDetailDialog::State::Editable);
+    EXPECT_TRUE(inDetail<QPushButton>("btn_resend")->isEnabled());
+    EXPECT_TRUE(detail().isVisible());
+
+    // Once the link is back, "재전송" sends the change.
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/code"), {{"code", "TD1000"}, {"clear", "1"}}));
+    ASSERT_TRUE(waitUntil([&] { return !w().dispatch().socketConnTimer().isActive() && w().dispatch().isUp(); },
+                          30000));
+    session->boxes().clear();
+    resendAndWaitForTheClose();
+    ASSERT_TRUE(waitUntil([&] { return linesIn(sim, QStringLiteral("TD1010")).size() == 2; }, 15000));
+    EXPECT_EQ(journalOf(sim, QStringLiteral("deliveryedit")).size(), 1);
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The order path of the assembled main window against agency-sim when things go wrong:
 // a refusal box that stays open while the agency keeps reporting, a pre-check answer
-// queued behind a slow write-back, a second order typed while the first is saved, and a
-// request the dispatch server never got.
+// queued behind a slow write-back, a second order typed while the first is saved, a
+// customer chosen in the customer window meanwhile, and a request the dispatch server never
+// got.
 
 #include "order_form_fixture.h"
 
+#include "customers/customer_management_dialog.h"
 #include "orders/delivery_list_panel.h"
 #include "orders/delivery_list_rules.h"
 #include "orders/order_submission.h"
@@ -118,6 +120,48 @@ TEST_F(OrderPathEndToEnd, TheEntryIsLockedWhileARequestIsOnItsWayAndTheRequestIs
     EXPECT_TRUE(find<QPushButton>("btn_ordersend")->isEnabled());
     EXPECT_FALSE(find<QWidget>("pnl_loading")->isVisibleTo(&w()));
     EXPECT_TRUE(find("txt_tel1")->text().isEmpty());
+}
+
+TEST_F(OrderPathEndToEnd, ACustomerChosenWhileARequestIsOnItsWayIsRefusedWithAWord) {
+    QSqlQuery q(session->tables().database());
+    ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_ADDR1, M_ADDR2, M_MAPX, M_MAPY) "
+                                      "VALUES (12, '0215550000', '서울 강남구 역삼동', '777', '312000', '549000')")));
+    // The save takes five seconds.
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/web/fault"),
+                            {{"action", "deliverysave"}, {"fault", "late"}, {"delay_ms", "5000"}, {"count", "1"}}));
+    typeOrder(QStringLiteral("010-2222-3333"));
+    QSignalSpy submitted(&w().submission(), &OrderSubmission::submitted);
+    QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return w().submission().state() == OrderSubmission::State::Saving; }, 15000));
+
+    // "고객관리" opens meanwhile; the known customer is chosen with a double-click.
+    QTest::mouseClick(find<QPushButton>("btn_member"), Qt::LeftButton);
+    QPointer<CustomerManagementDialog> members;
+    ASSERT_TRUE(waitUntil([&] { return (members = w().findChild<CustomerManagementDialog *>()) && members->isVisible(); },
+                          5000));
+    auto *grid = members->findChild<QTableView *>(QStringLiteral("grid_member1"));
+    int row = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, 2).data().toString() == QLatin1String("0215550000"))
+                row = r;
+        return row >= 0;
+    }, 5000));
+    grid->scrollTo(grid->model()->index(row, 2));
+    const QPoint cell = grid->visualRect(grid->model()->index(row, 2)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    ASSERT_TRUE(waitUntil([&] { return !members; }, 5000));
+    ASSERT_EQ(w().submission().state(), OrderSubmission::State::Saving); // still on its way
+
+    // The form keeps the request on its way, and the store is told why the customer is not in it.
+    ASSERT_FALSE(session->boxes().calls().isEmpty());
+    EXPECT_EQ(session->boxes().last().caption, QStringLiteral("고객관리"));
+    EXPECT_EQ(session->boxes().last().text, kChosenCustomerNotTaken);
+    EXPECT_EQ(find("txt_tel1")->text(), QStringLiteral("010-2222-3333"));
+    ASSERT_TRUE(waitUntil([&] { return !submitted.isEmpty(); }, 20000));
+    EXPECT_EQ(journalItem(journalOf(sim, QStringLiteral("deliverysave")).at(0), QStringLiteral("param20")),
+              QStringLiteral("010-2222-3333"));
 }
 
 TEST_F(OrderPathEndToEnd, ARequestTheDispatchServerNeverGotIsMarkedAndSentAgainWithItsOwnNumber) {

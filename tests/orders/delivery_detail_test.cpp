@@ -14,17 +14,30 @@
 #include "orders/rider_message_sender.h"
 #include "orders/submission_rules.h"
 #include "support/fake_message_box.h"
+#include "support/loopback_http_server.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "ui_common/alert_window.h"
+#include "web/web_client.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QShowEvent>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <vector>
 
 using namespace detail;
 
@@ -122,6 +135,60 @@ TEST(DetailRules, TheChangeIsSavedWithTheNewRequestsItemsLessTheTimes) {
     EXPECT_EQ(DeliverySaveItems(v).size(), names.size() + 4);
 }
 
+// The list as the cancellation and the window read it.
+class ListRows : public RequestRows {
+public:
+    int rowOf(const QString &saleno) const override {
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows.at(i)[0].trimmed() == saleno)
+                return i;
+        return -1;
+    }
+    QString cell(int row, int column) const override { return rows.at(row)[std::size_t(column)]; }
+    void setCell(int row, int column, const QString &value) override { rows[row][std::size_t(column)] = value; }
+    QList<DeliveryList::Row> rows;
+};
+
+TEST(DetailRules, CancellationAtTwoInTheMorningUsesYesterdaysDate) {
+    using namespace DeliveryList;
+    const QDateTime now(QDate(2026, 12, 15), QTime(2, 0), Clock::korea());
+    DispatchStoreInfo store;
+    store.identity.storeid = QStringLiteral("demo");
+    ListRows list;
+    Row row;
+    row[ColSaleNo] = "261214235500";
+    row[ColAmount] = "23000";
+    row[ColPaymentCode] = "01";
+    row[ColArrival] = "2026-12-15 00:20:00";
+    row[ColFee] = "3000";
+    row[ColAddr1] = "서울 강남구 역삼동";
+    row[ColAddr2] = "600";
+    row[ColX] = "315100";
+    row[ColY] = "544500";
+    row[ColMemo] = "벨|문";
+    row[ColDistance] = "280";
+    list.rows << row;
+
+    const std::optional<QString> line = CancellationLine(list, QStringLiteral("261214235500"), store, now);
+    ASSERT_TRUE(line);
+    const QStringList sent = line->trimmed().split(QLatin1Char('|'));
+    ASSERT_EQ(sent.size(), 31);
+    EXPECT_EQ(sent.at(0), QStringLiteral("TD1010"));
+    EXPECT_EQ(sent.at(3), QStringLiteral("2026-12-14 02:00"));
+    EXPECT_EQ(sent.at(10), QStringLiteral("4"));
+    EXPECT_EQ(sent.at(12), QStringLiteral(">> 주문취소 <<"));
+    EXPECT_EQ(sent.at(17), QStringLiteral("벨문"));
+    EXPECT_EQ(sent.at(19), QStringLiteral("0"));
+    // Building the line leaves the row as it is; only a cancellation that went out changes it.
+    EXPECT_EQ(list.rows.at(0)[ColFee], QStringLiteral("3000"));
+    EXPECT_TRUE(list.rows.at(0)[ColRequestTime].isEmpty());
+    MarkCancellationSent(list, QStringLiteral("261214235500"), now);
+    EXPECT_EQ(list.rows.at(0)[ColFee], QStringLiteral("0"));
+    EXPECT_EQ(list.rows.at(0)[ColRequestTime], QStringLiteral("2026-12-14 02:00"));
+
+    EXPECT_FALSE(CancellationLine(list, QStringLiteral("261214999999"), store, now)); // not listed
+}
+
 // --- the customer record of a change ----------------------------------------------------
 
 class ChangedCustomerTest : public ::testing::Test {
@@ -179,19 +246,6 @@ TEST_F(ChangedCustomerTest, TheSafeNumberFindsTheCustomerAndTheSaleIsNeverWritte
 }
 
 // --- the window with a fake dispatch port ----------------------------------------------
-
-class ListRows : public RequestRows {
-public:
-    int rowOf(const QString &saleno) const override {
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows.at(i)[0].trimmed() == saleno)
-                return i;
-        return -1;
-    }
-    QString cell(int row, int column) const override { return rows.at(row)[std::size_t(column)]; }
-    void setCell(int row, int column, const QString &value) override { rows[row][std::size_t(column)] = value; }
-    QList<DeliveryList::Row> rows;
-};
 
 class DetailWindowTest : public ::testing::Test {
 protected:
@@ -388,6 +442,256 @@ TEST_F(DetailWindowTest, AResendOrCancelWithTheLinkDownSendsNothing) {
     EXPECT_EQ(boxes.last().text, kNotConnected);
     EXPECT_TRUE(port.lines.isEmpty());
     EXPECT_TRUE(dialog.isOpenForAnswers());
+}
+
+// What an alert window shows a reader: its rich text rendered to plain text.
+QString shownText(const EventAlertWindow *alert) {
+    QTextDocument doc;
+    doc.setHtml(alert->label()->text());
+    return doc.toPlainText();
+}
+
+TEST_F(DetailWindowTest, TheRiderMessageNotSentAlertBreaksItsLineInsteadOfShowingMarkup) {
+    RecordingRiderSender rider;
+    rider.linkTakesIt = false;
+    dialog.setRiderMessages(&rider);
+    dialog.setRiderMessagesOn(true);
+    open();
+    find<QComboBox>("cbx_sawonmsg")->setEditText(QStringLiteral("빨리 와주세요"));
+    QTest::mouseClick(find<QPushButton>("btn_sawonmsg"), Qt::LeftButton);
+    const QString shown = shownText(dialog.findChild<EventAlertWindow *>());
+    EXPECT_FALSE(shown.contains(QStringLiteral("<br"))) << shown.toStdString();
+    // The two sentences stand on lines of their own.
+    QStringList lines;
+    for (const QString &line : shown.split(QRegularExpression(QStringLiteral("[\\n\\x{2028}]"))))
+        lines << line.trimmed();
+    EXPECT_TRUE(lines.contains(QStringLiteral("배달대행 서버에 연결되어 있지 않아 메세지가 전송되지 않았습니다.")))
+        << shown.toStdString();
+}
+
+TEST_F(DetailWindowTest, TheRiderMessageListStartsEmptySoNoReadyMadeTextGoesOutUnchosen) {
+    RecordingRiderSender rider;
+    dialog.setRiderMessages(&rider);
+    dialog.setRiderMessagesOn(true);
+    dialog.setRiderPresets({QStringLiteral("빨리 와주세요"), QStringLiteral("전화 주세요")});
+    open();
+    auto *list = find<QComboBox>("cbx_sawonmsg");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_TRUE(list->currentText().isEmpty());
+    QTest::mouseClick(find<QPushButton>("btn_sawonmsg"), Qt::LeftButton);
+    EXPECT_TRUE(rider.sent.isEmpty()); // one click sends nothing nobody chose
+
+    list->setCurrentIndex(2);
+    QTest::mouseClick(find<QPushButton>("btn_sawonmsg"), Qt::LeftButton);
+    EXPECT_EQ(rider.sent, QStringList{QStringLiteral("010-7777-8888|전화 주세요")});
+    EXPECT_TRUE(list->currentText().isEmpty()); // and after a send the empty entry is back
+    QTest::mouseClick(find<QPushButton>("btn_sawonmsg"), Qt::LeftButton);
+    EXPECT_EQ(rider.sent.size(), 1);
+}
+
+TEST_F(DetailWindowTest, ClosingByAnyMeansEndsTheWaitForTheAddressAnswer) {
+    const std::vector<std::pair<const char *, std::function<void()>>> ways{
+        {"Esc", [&] { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+        {"title bar", [&] { dialog.close(); }},
+        {"닫 기", [&] { QTest::mouseClick(find<QPushButton>("btn_close"), Qt::LeftButton); }},
+    };
+    for (const auto &[name, close] : ways) {
+        SCOPED_TRACE(name);
+        open();
+        QLineEdit *lot = find("txt_addr2");
+        lot->setText(QStringLiteral("736-5"));
+        emit lot->editingFinished();
+        ASSERT_TRUE(port.wait); // `orderwait` set for the answer
+        close();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(port.wait); // the main window's order entry waits for nothing
+    }
+}
+
+TEST_F(DetailWindowTest, AnAddressRequestTheLinkDidNotTakeLeavesNothingAwaited) {
+    open();
+    port.up = false;
+    QLineEdit *lot = find("txt_addr2");
+    lot->setText(QStringLiteral("736-5"));
+    emit lot->editingFinished();
+    EXPECT_EQ(port.addressRequests.size(), 1);
+    EXPECT_FALSE(port.wait);
+}
+
+TEST_F(DetailWindowTest, AnUnansweredOrCutOffPrecheckGivesTheResendBackWithAWord) {
+    dialog.setPrecheckTimeoutMs(50);
+    const std::vector<std::tuple<const char *, std::function<void()>, QString>> cases{
+        {"no answer", [] {}, kNoPrecheckAnswer},
+        {"link lost", [&] { dialog.onLinkLost(); }, kLinkLost},
+    };
+    for (const auto &[name, happen, text] : cases) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        open();
+        resendAndTick();
+        ASSERT_EQ(dialog.state(), DeliveryDetailDialog::State::AwaitingPrecheck);
+        happen();
+        ASSERT_TRUE(waitUntil([&] { return !boxes.calls().isEmpty(); }, 5000));
+        EXPECT_EQ(boxes.last().text, text);
+        EXPECT_EQ(dialog.state(), DeliveryDetailDialog::State::Editable);
+        EXPECT_TRUE(find<QPushButton>("btn_resend")->isEnabled());
+        // A late answer saves nothing: the store presses "재전송" again.
+        dialog.OnPrecheckAnswer({"TD1000", "Y", "", ""});
+        EXPECT_EQ(dialog.state(), DeliveryDetailDialog::State::Editable);
+        dialog.CloseOrderDetail();
+    }
+
+    // An answer in hand (still waiting in the inbox) stops the time bound.
+    boxes.clear();
+    open();
+    resendAndTick();
+    dialog.precheckAnswerArrived();
+    QTest::qWait(200);
+    EXPECT_EQ(dialog.state(), DeliveryDetailDialog::State::AwaitingPrecheck);
+    EXPECT_TRUE(boxes.calls().isEmpty());
+}
+
+TEST_F(DetailWindowTest, ACancellationTheLinkDidNotTakeSaysSoAndKeepsTheRequest) {
+    open();
+    QSignalSpy changed(&dialog, &DeliveryDetailDialog::requestChanged);
+    port.takesLines = false;
+    boxes.setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(find<QPushButton>("btn_cancel_order"), Qt::LeftButton);
+    EXPECT_EQ(port.sent(QStringLiteral("TD1010")).size(), 1);
+    EXPECT_EQ(boxes.last().caption, kCancelCaption);
+    EXPECT_EQ(boxes.last().text, kCancelNotSent);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.isOpenForAnswers());
+    EXPECT_TRUE(changed.isEmpty());
+    EXPECT_EQ(rows.rows.at(0)[DeliveryList::ColFee], QStringLiteral("3000")); // as it was
+
+    // Taken: the row shows the cancellation and the window closes.
+    port.takesLines = true;
+    boxes.setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(find<QPushButton>("btn_cancel_order"), Qt::LeftButton);
+    EXPECT_EQ(port.sent(QStringLiteral("TD1010")).size(), 2);
+    EXPECT_EQ(rows.rows.at(0)[DeliveryList::ColFee], QStringLiteral("0"));
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_FALSE(dialog.isVisible());
+
+    // A request the list no longer shows: nothing sent, and the window says why.
+    open();
+    rows.rows.clear();
+    boxes.setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(find<QPushButton>("btn_cancel_order"), Qt::LeftButton);
+    EXPECT_EQ(port.sent(QStringLiteral("TD1010")).size(), 2);
+    EXPECT_EQ(boxes.last().text, kCancelNotListed);
+}
+
+TEST_F(DetailWindowTest, RestoringTheWindowDoesNotStopAResendUnderWay) {
+    open();
+    port.wait = true; // an address answer is awaited: the send timer waits
+    QTest::mouseClick(find<QPushButton>("btn_resend"), Qt::LeftButton);
+    ASSERT_TRUE(dialog.sendTimer().isActive());
+    // Shown again, as when restored from the task bar.
+    QShowEvent shown;
+    QApplication::sendEvent(&dialog, &shown);
+    EXPECT_TRUE(dialog.sendTimer().isActive());
+    EXPECT_EQ(dialog.state(), DeliveryDetailDialog::State::Resending);
+    EXPECT_FALSE(find<QPushButton>("btn_resend")->isEnabled());
+}
+
+TEST_F(DetailWindowTest, ThePhoneLookupFollowsTheStoresSwitches) {
+    LocalTables tables;
+    QSqlQuery q = tables.query();
+    ASSERT_TRUE(ExecLocalQuery(q,
+                               QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_ADDR1, M_ADDR2, M_BIGO) "
+                                              "VALUES (5, '01099998888', '서울 강남구 역삼동', '777', '경비실')"),
+                               QStringLiteral("test:")));
+    dialog.setTables(&tables);
+    struct Case { bool customer, memo; QString addr2, shownMemo; };
+    for (const Case &c : QList<Case>{{true, false, "777", ""}, {true, true, "777", "경비실"}, {false, true, "", ""}}) {
+        SCOPED_TRACE(testing::Message() << c.customer << c.memo);
+        dialog.setCustomerAutoLoad(c.customer, c.memo);
+        open();
+        for (const char *name : {"txt_addr1", "txt_addr2", "txt_addr3"})
+            find(name)->clear();
+        find<QComboBox>("txt_note1")->setEditText(QString());
+        QLineEdit *phone = find("txt_tel1");
+        phone->setText(QStringLiteral("010-9999-8888"));
+        emit phone->editingFinished();
+        EXPECT_EQ(find("txt_addr2")->text(), c.addr2);
+        EXPECT_EQ(find<QComboBox>("txt_note1")->currentText(), c.shownMemo);
+        dialog.CloseOrderDetail();
+    }
+    dialog.setTables(nullptr);
+}
+
+// --- a change saved at a loopback order server -----------------------------------------
+
+class DetailSaveTest : public DetailWindowTest {
+protected:
+    void SetUp() override {
+        DetailWindowTest::SetUp();
+        ASSERT_TRUE(server.isListening());
+        server.setReply(CannedReply{200, R"({"results":"1","records":"1"})"});
+        Config webConfig;
+        webConfig.setHost(QStringLiteral("order"), QStringLiteral("127.0.0.1"));
+        webConfig.setEndpoint(QStringLiteral("order"), 80, server.hostPort());
+        web = std::make_unique<web::WebClient>(webConfig, clock);
+    }
+    // A memo change accepted by the pre-check: the save has started.
+    void startSave(DeliveryDetailDialog &window) {
+        window.setWebClient(web.get());
+        window.setStore(dialog.store());
+        window.setRequestRows(&rows);
+        DeliveryList::Row row = listRow(QStringLiteral("261214180237"), QStringLiteral("2"));
+        rows.rows = {row};
+        ASSERT_TRUE(window.OpenOrderDetail(row));
+        window.findChild<QComboBox *>(QStringLiteral("txt_note1"))->setEditText(QStringLiteral("문 앞에 두세요"));
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("btn_resend")), Qt::LeftButton);
+        window.SendTimerTick();
+        window.OnPrecheckAnswer({"TD1000", "Y", "", ""});
+        ASSERT_TRUE(window.saving());
+    }
+    bool dispatched() const { return !port.sent(QStringLiteral("TD1010")).isEmpty(); }
+
+    LoopbackHttpServer server;
+    std::unique_ptr<web::WebClient> web;
+};
+
+TEST_F(DetailSaveTest, WhileAChangeIsSavedTheWindowCannotBeClosedAndTheChangeGoesOut) {
+    QSignalSpy changed(&dialog, &DeliveryDetailDialog::requestChanged);
+    startSave(dialog);
+    EXPECT_FALSE(find<QPushButton>("btn_close")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("btn_cancel_order")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("btn_resend")->isEnabled());
+    EXPECT_FALSE(find<QLabel>("lbl_saving")->isHidden());
+
+    // Esc, the title bar's close and the close routine are refused; so is the cancellation.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    dialog.close();
+    dialog.CloseOrderDetail();
+    boxes.setNextAnswer(QMessageBox::Ok);
+    dialog.CancelOrder();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.isOpenForAnswers());
+
+    ASSERT_TRUE(waitUntil([&] { return dispatched(); }, 10000));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().at(0).item(QStringLiteral("key1")), QStringLiteral("deliveryedit"));
+    EXPECT_EQ(server.requests().at(0).item(QStringLiteral("param31")), QStringLiteral("문 앞에 두세요"));
+    const QList<QStringList> sent = port.sent(QStringLiteral("TD1010"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).value(2), QStringLiteral("261214180237"));
+    EXPECT_NE(sent.at(0).value(10), QStringLiteral("4")); // the change, no cancellation
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_TRUE(boxes.calls().isEmpty()) << boxes.last().text.toStdString();
+}
+
+TEST_F(DetailSaveTest, AChangeBeingSavedFinishesWhenTheWindowGoesAway) {
+    auto window = std::make_unique<DeliveryDetailDialog>(clock, port, config);
+    startSave(*window);
+    window.reset();
+    ASSERT_TRUE(waitUntil([&] { return dispatched(); }, 10000));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(port.sent(QStringLiteral("TD1010")).at(0).value(2), QStringLiteral("261214180237"));
 }
 
 } // namespace

@@ -10,7 +10,7 @@ public:
     bool isUp() const override { return up; }
     bool sendLine(const QString &line) override {
         lines << line;
-        return up;
+        return up && takesLines;
     }
     bool sendAddressRequest(const QString &addr1, const QString &addr2, const QString &addr3) override {
         addressRequests << QStringList{addr1, addr2, addr3};
@@ -31,6 +31,7 @@ public:
     }
 
     bool up = true;
+    bool takesLines = true; // false: the link is up but a line is not handed over
     bool wait = true; // the `orderwait` flag
     QStringList lines;
     QList<QStringList> addressRequests;

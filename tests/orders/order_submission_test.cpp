@@ -1,5 +1,5 @@
-// The order submission: its rules, its refusals with their boxes, the customer record,
-// the cancellation and one whole order against agency-sim.
+// The order submission: its rules, its refusals with their boxes, the customer record
+// and one whole order against agency-sim.
 
 #include "fake_order_dispatch.h"
 #include "customers/customer_table.h"
@@ -158,19 +158,6 @@ TEST_F(CustomerRecordTest, NewKnownAndShortPhones) {
 }
 
 // --- the class with a fake dispatch port -----------------------------------------------
-
-class ListRows : public RequestRows {
-public:
-    int rowOf(const QString &saleno) const override {
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows.at(i).value(0).trimmed() == saleno)
-                return i;
-        return -1;
-    }
-    QString cell(int row, int column) const override { return rows.at(row).value(column); }
-    void setCell(int row, int column, const QString &value) override { rows[row][column] = value; }
-    QList<QStringList> rows;
-};
 
 class SubmissionTest : public ::testing::Test {
 public:
@@ -373,45 +360,6 @@ TEST_F(SubmissionTest, SaveRefusals) {
         EXPECT_TRUE(sendEnabled());
         EXPECT_TRUE(dispatch.sent(QStringLiteral("TD1010")).isEmpty());
     }
-}
-
-TEST_F(SubmissionTest, CancellationAtTwoInTheMorningUsesYesterdaysDate) {
-    clock.setKoreanTime(korean(2026, 12, 15, 2, 0));
-    ListRows list;
-    QStringList row(27);
-    row[0] = "261214235500";
-    row[3] = "23000";
-    row[4] = "01";
-    row[6] = "2026-12-15 00:20:00";
-    row[7] = "3000";
-    row[9] = "서울 강남구 역삼동";
-    row[10] = "600";
-    row[12] = "315100";
-    row[13] = "544500";
-    row[14] = "벨|문";
-    row[17] = "280";
-    list.rows << row;
-    submission.setRequestRows(&list);
-
-    submission.SendCancellation(QStringLiteral("2612142355")); // too short: nothing
-    EXPECT_TRUE(dispatch.lines.isEmpty());
-
-    submission.SendCancellation(QStringLiteral("261214235500"));
-    const auto sent = dispatch.sent(QStringLiteral("TD1010"));
-    ASSERT_EQ(sent.size(), 1);
-    ASSERT_EQ(sent.at(0).size(), 31);
-    EXPECT_EQ(sent.at(0).at(3), QStringLiteral("2026-12-14 02:00"));
-    EXPECT_EQ(sent.at(0).at(10), QStringLiteral("4"));
-    EXPECT_EQ(sent.at(0).at(12), QStringLiteral(">> 주문취소 <<"));
-    EXPECT_EQ(sent.at(0).at(17), QStringLiteral("벨문"));
-    EXPECT_EQ(sent.at(0).at(19), QStringLiteral("0"));
-    EXPECT_EQ(list.rows.at(0).at(7), QStringLiteral("0"));
-    EXPECT_EQ(list.rows.at(0).at(19), QStringLiteral("2026-12-14 02:00"));
-
-    edit("txt_tel1")->setText(QStringLiteral("010"));
-    submission.SendCancellation(QStringLiteral("261214999999")); // not listed: the entry is cleared
-    EXPECT_EQ(dispatch.sent(QStringLiteral("TD1010")).size(), 1);
-    EXPECT_TRUE(edit("txt_tel1")->text().isEmpty());
 }
 
 // --- one order against agency-sim ----------------------------------------------------
