@@ -161,9 +161,7 @@ struct WorkbookWriter::State {
             error = why;
         return false;
     }
-    bool check(lxw_error result) {
-        return result == LXW_NO_ERROR || fail(QString::fromUtf8(lxw_strerror(result)));
-    }
+    bool check(lxw_error result) { return result == LXW_NO_ERROR || fail(QString::fromUtf8(lxw_strerror(result))); }
     void widen(int column, double width) { widths[column] = std::max(widths[column], width); }
 
     bool write(int column, const QString &text, bool bold) {

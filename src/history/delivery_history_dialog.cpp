@@ -575,9 +575,9 @@ void DeliveryHistoryDialog::exportList(bool completedPage) {
     const QDate first = completedPage ? dtp_start1->date() : dtp_start2->date();
     const QDate last = completedPage ? dtp_end1->date() : dtp_end2->date();
     QString fileType;
-    const QString chosen = files_.chooseSaveFile(this, QStringLiteral("엑셀 자료 변환"),
-                                                 DefaultExportName(workFolder_, page, first, last), ExportFileFilter(),
-                                                 &fileType);
+    const QString chosen =
+        files_.chooseSaveFile(this, QStringLiteral("엑셀 자료 변환"), DefaultExportName(workFolder_, page, first, last),
+                              ExportFileFilter(), &fileType);
     if (chosen.trimmed().isEmpty())
         return;
     const ExportTarget target = ExportTargetFor(chosen, fileType);

@@ -18,6 +18,6 @@ public:
 // QFileDialog::getSaveFileName.
 class DialogSaveFileChooser : public SaveFileChooser {
 public:
-    QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &startPath,
-                           const QString &filter, QString *selectedFilter = nullptr) override;
+    QString chooseSaveFile(QWidget *parent, const QString &caption, const QString &startPath, const QString &filter,
+                           QString *selectedFilter = nullptr) override;
 };

@@ -46,7 +46,7 @@ TEST(WorkbookWriter, CellsTakeTheirColumnTypeOnlyWhenTheTextIsOne) {
         {CellType::Text, "@SUM(A1)", "s", "@SUM(A1)"},
         {CellType::Text, "-500", "s", "-500"},
         {CellType::Text, "서울 강남구, 역삼동", "s", "서울 강남구, 역삼동"},
-        {CellType::Text, "a\x01" "b\r\nc", "s", "ab\nc"},
+        {CellType::Text, "a\001b\r\nc", "s", "ab\nc"},
         {CellType::Number, "15000", "n", "15000"},
         {CellType::Number, "-3500", "n", "-3500"},
         {CellType::Number, "3000000000", "n", "3000000000"},
@@ -161,7 +161,8 @@ TEST(ExportTarget, TheChosenNameAndFileTypePickTheKind) {
         {"g.xlsx.bak", true, "g.xlsx.bak.xlsx", ExportFormat::Workbook},
     };
     for (const Case &c : cases) {
-        const ExportTarget t = ExportTargetFor(QString::fromUtf8(c.chosen), c.workbookType ? WorkbookFileFilter() : csv);
+        const ExportTarget t =
+            ExportTargetFor(QString::fromUtf8(c.chosen), c.workbookType ? WorkbookFileFilter() : csv);
         EXPECT_EQ(t.path, QString::fromUtf8(c.path)) << c.chosen;
         EXPECT_EQ(t.format, c.format) << c.chosen;
     }

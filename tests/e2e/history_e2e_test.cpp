@@ -5,11 +5,14 @@
 #include "history/completed_list_model.h"
 #include "history/delivery_history_dialog.h"
 #include "history/deposit_list_model.h"
+#include "core/export_target.h"
 #include "support/fake_save_file_chooser.h"
+#include "support/workbook_reader.h"
 #include "order_form_fixture.h"
 
 #include <QDateEdit>
 #include <QFile>
+#include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -72,14 +75,32 @@ TEST_F(OrderFormEndToEnd, ADeliveredRequestInTheHistoryWindow) {
     python.start(QStringLiteral("python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import csv,sys\nrows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
-                                 "print(rows[1][1]);print(rows[1][3]);print(rows[2][1])"),
+                                 "print(rows[1][1]);print(rows[1][3]);print(rows[2][1]);print(rows[0][-1]);print(rows[1][-1])"),
                   files.answer + QStringLiteral(".csv")});
     ASSERT_TRUE(python.waitForFinished(20000));
     const QStringList out = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'));
-    ASSERT_GE(out.size(), 3) << python.readAllStandardError().toStdString();
+    ASSERT_GE(out.size(), 5) << python.readAllStandardError().toStdString();
     EXPECT_EQ(out[0], saleno);
     EXPECT_EQ(out[1], "23000");
     EXPECT_EQ(out[2], "합계:");
+    EXPECT_EQ(out[3], "처리구분");
+    EXPECT_EQ(out[4], "완료");
+
+    // The same list as a workbook: the sale number as text, the amount as a number.
+    files.answer = folder.filePath(QStringLiteral("완료현황"));
+    files.answerFilter = WorkbookFileFilter();
+    dialog.findChild<QPushButton *>(QStringLiteral("btn_excel1"))->click();
+    const QJsonObject book = ReadWorkbook(files.answer + QStringLiteral(".xlsx"));
+    ASSERT_FALSE(book.contains(QStringLiteral("error"))) << book[QStringLiteral("error")].toString().toStdString();
+    const QJsonArray sheetRows = book[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(sheetRows.size(), 3);
+    const QJsonArray first = sheetRows[1].toArray();
+    EXPECT_EQ(first[1].toObject()[QStringLiteral("t")].toString(), "s");
+    EXPECT_EQ(first[1].toObject()[QStringLiteral("v")].toString(), saleno);
+    EXPECT_EQ(first[3].toObject()[QStringLiteral("t")].toString(), "n");
+    EXPECT_EQ(first[3].toObject()[QStringLiteral("v")].toString(), "23000");
+    EXPECT_EQ(first.last().toObject()[QStringLiteral("v")].toString(), "완료");
+    EXPECT_TRUE(sheetRows[2].toArray()[3].toObject()[QStringLiteral("b")].toBool()); // the totals row
 
     dialog.findChild<QPushButton *>(QStringLiteral("btn_search2"))->click();
     ASSERT_TRUE(waitUntil([&] { return !dialog.depositSearchRunning(); }, 15000));

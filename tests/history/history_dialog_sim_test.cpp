@@ -357,7 +357,8 @@ TEST_F(HistoryWindow, ExportsWorkbooksASpreadsheetReadsRight) {
     files_.answerFilter.clear(); // the name alone chooses the workbook
     find<QPushButton>("btn_excel2")->click();
     const QJsonObject deposit = ReadWorkbook(files_.answer);
-    ASSERT_FALSE(deposit.contains(QStringLiteral("error"))) << deposit[QStringLiteral("error")].toString().toStdString();
+    ASSERT_FALSE(deposit.contains(QStringLiteral("error")))
+        << deposit[QStringLiteral("error")].toString().toStdString();
     const QJsonArray ledger = deposit[QStringLiteral("rows")].toArray();
     ASSERT_EQ(ledger.size(), dialog_->depositModel().dataRowCount() + 1);
     const QJsonArray first = ledger[1].toArray();
@@ -419,9 +420,9 @@ TEST_F(HistoryWindow, FitsALowScreenWithItsButtonsAndTotalsInReach) {
     dialog_->resize(wanted);
     QTest::qWait(50);
     EXPECT_EQ(dialog_->size(), wanted);
-    for (const char *name : {"dtp_start1", "dtp_end1", "btn_search1", "btn_detail", "btn_excel1", "chk_chart",
-                             "lbl_chart_totals", "btn_detail_close", "grd_carddetail", "txt_detail_01",
-                             "txt_detail_34"}) {
+    for (const char *name :
+         {"dtp_start1", "dtp_end1", "btn_search1", "btn_detail", "btn_excel1", "chk_chart", "lbl_chart_totals",
+          "btn_detail_close", "grd_carddetail", "txt_detail_01", "txt_detail_34"}) {
         auto *widget = find<QWidget>(name);
         ASSERT_NE(widget, nullptr) << name;
         EXPECT_EQ(UnreachableReason(widget, dialog_.get()), QString()) << name;

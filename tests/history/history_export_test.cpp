@@ -74,8 +74,11 @@ TEST(HistoryRowBound, AReplyPastTheBoundIsCutAndSaysSo) {
         rows.append(completedRow(QStringLiteral("20261215000%1").arg(i)));
     QJsonArray cards;
     for (int i = 0; i < 3; ++i)
-        cards.append(QJsonObject{{"provaldate", "2026-12-15 10:29"}, {"provalnum", QStringLiteral("1111222%1").arg(i)},
-                                 {"provalprice", "15000"}, {"provalcompany", "국민카드"}, {"canceldate", ""},
+        cards.append(QJsonObject{{"provaldate", "2026-12-15 10:29"},
+                                 {"provalnum", QStringLiteral("1111222%1").arg(i)},
+                                 {"provalprice", "15000"},
+                                 {"provalcompany", "국민카드"},
+                                 {"canceldate", ""},
                                  {"saleno", "202612150000"}});
     struct Case {
         int bound;
@@ -104,8 +107,11 @@ TEST(HistoryRowBound, AReplyPastTheBoundIsCutAndSaysSo) {
 
     QJsonArray deposit;
     for (int i = 0; i < 3; ++i)
-        deposit.append(QJsonObject{{"datetime1", "2026-12-15 09:12:33"}, {"balance", "50000"},
-                                   {"receipt_money", "-3500"}, {"note1", "대행료"}, {"user_note1", ""},
+        deposit.append(QJsonObject{{"datetime1", "2026-12-15 09:12:33"},
+                                   {"balance", "50000"},
+                                   {"receipt_money", "-3500"},
+                                   {"note1", "대행료"},
+                                   {"user_note1", ""},
                                    {"saleno", "2026121500017"}});
     const QByteArray depositReply = reply(QJsonObject{{"results", "1"}, {"records", "3"}, {"rows", deposit}});
     QList<QStringList> out;
