@@ -2,6 +2,7 @@
 
 #include "platform/single_instance.h"
 #include "update/install_layout.h"
+#include "update/launch_state.h"
 #include "update/update_check.h"
 #include "update/update_installer.h"
 
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 
 using namespace update;
 
@@ -23,12 +25,24 @@ StartupUpdate::~StartupUpdate() = default;
 
 QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
     QPointer<StartupUpdate> self(this);
+    const InstallLayout layout = InstallLayout::detect(programFile_);
     UpdateCheck check(config_);
+    check.setProgramFile(programFile_);
+    if (!sequenceFile_.isEmpty())
+        check.setSequenceFile(sequenceFile_);
+    if (layout.selfUpdating) {
+        const QString rolledBack = TakeRollbackNotice(layout.root);
+        if (!rolledBack.isEmpty()) {
+            WriteInfoLog(QStringLiteral("update: the launcher went back from version %1").arg(rolledBack));
+            ShowMessageBox(QStringLiteral("업데이트"), 1, RollbackNoticeText(rolledBack));
+            if (!self)
+                co_return Outcome::Continue;
+        }
+        check.setRefusedVersions(RefusedVersions(layout.root));
+    }
     const UpdateCheckResult found = co_await check.run(currentVersion);
     if (!self || found.code != UpdateCode::NewVersion || !found.description)
         co_return Outcome::Continue;
-
-    const InstallLayout layout = InstallLayout::detect(programFile_);
     if (!layout.selfUpdating) {
         WriteInfoLog(
             QStringLiteral("update: version %1 is available; this install is the package manager's and is not replaced")
@@ -47,6 +61,14 @@ QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
     progress_->setFormat(QStringLiteral("새 버전 %1 받는 중 %p%").arg(found.description->version));
     progress_->show();
     UpdateInstaller installer(layout);
+    if (deadlineMs_ > 0)
+        installer.setDeadlineMs(deadlineMs_);
+    QMetaObject::Connection cancelling;
+    if (cancel_) {
+        cancel_->setEnabled(true);
+        cancel_->show();
+        cancelling = connect(cancel_, &QPushButton::clicked, &installer, &UpdateInstaller::cancel);
+    }
     // The bar counts in thousandths: an archive may be larger than an int counts.
     connect(&installer, &UpdateInstaller::progress, this, [this](qint64 received, qint64 total) {
         progress_->setValue(total > 0 ? static_cast<int>(received * 1000 / total) : 0);
@@ -54,6 +76,9 @@ QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
     const InstallResult installed = co_await installer.install(*found.description, found.archiveUrl);
     if (!self)
         co_return Outcome::Continue;
+    disconnect(cancelling);
+    if (cancel_)
+        cancel_->hide();
     progress_->hide();
     if (!installed.ok) {
         WriteInfoLog(QStringLiteral("update: version %1 not installed, the running version stays: %2")
