@@ -70,6 +70,7 @@ FirstStartDialog::FirstStartDialog(QWidget *parent)
     lbl_status->setObjectName(QStringLiteral("lbl_status"));
     lbl_status->setAccessibleName(QStringLiteral("설정 확인 결과"));
     lbl_status->setWordWrap(true);
+    lbl_status->setTextFormat(Qt::PlainText);
     btn_ok = new QPushButton(QStringLiteral("확인"), this);
     btn_ok->setObjectName(QStringLiteral("btn_ok"));
     btn_ok->setAccessibleName(btn_ok->text());
@@ -96,8 +97,7 @@ FirstStartDialog::FirstStartDialog(QWidget *parent)
 
     connect(rdo_file, &QRadioButton::toggled, this, &FirstStartDialog::updateChoice);
     connect(btn_browse, &QPushButton::clicked, this, &FirstStartDialog::chooseFile);
-    // The button box would accept at once; the check decides.
-    disconnect(buttons, &QDialogButtonBox::accepted, nullptr, nullptr);
+    // The button box's own accepted() is left unconnected: the check decides.
     connect(btn_ok, &QPushButton::clicked, this, [this] { confirm(); });
     connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
     updateChoice();

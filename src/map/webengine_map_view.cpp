@@ -52,6 +52,7 @@ WebEngineMapView::WebEngineMapView(QWidget *parent) : QWidget(parent) {
     problem_->setAccessibleName(QStringLiteral("지도 상태"));
     problem_->setAlignment(Qt::AlignCenter);
     problem_->setWordWrap(true);
+    problem_->setTextFormat(Qt::PlainText);
     problem_->hide();
     layout_->addWidget(problem_);
 }

@@ -200,9 +200,10 @@ TEST(UpdateKeys, ShippedKeysStayAndTheConfigurationAddsMore) {
     config.setUpdatePublicKey(QString::fromLatin1(added.publicKey.toBase64() + ", " + first.publicKey.toBase64()));
     EXPECT_EQ(TrustedUpdateKeys(config, program), (QByteArrayList{first.publicKey, second.publicKey, added.publicKey}));
     // Without the file only the configuration's keys, without either none.
-    EXPECT_EQ(TrustedUpdateKeys(config, QDir(dir.path()).filePath(QStringLiteral("elsewhere/quenbypc"))),
-              (QByteArrayList{added.publicKey, first.publicKey}));
-    EXPECT_TRUE(TrustedUpdateKeys(Config(), QDir(dir.path()).filePath(QStringLiteral("elsewhere/quenbypc"))).isEmpty());
+    QTemporaryDir elsewhere;
+    const QString bare = QDir(elsewhere.path()).filePath(QStringLiteral("bin/quenbypc"));
+    EXPECT_EQ(TrustedUpdateKeys(config, bare), (QByteArrayList{added.publicKey, first.publicKey}));
+    EXPECT_TRUE(TrustedUpdateKeys(Config(), bare).isEmpty());
 
     // A description signed with either shipped key verifies: the key can be rotated.
     const QByteArray text = goodDescription();

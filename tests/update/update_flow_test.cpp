@@ -266,10 +266,15 @@ TEST_F(UpdateAgainstSim, WhatACrashedAttemptLeftIsReplacedByTheNextOne) {
 }
 
 TEST_F(UpdateAgainstSim, RefusedUpdatesLeaveTheOldVersionCurrent) {
+    // The store has seen the sim's current sequence before.
+    QTemporaryDir seen;
+    const QString sequenceFile = QDir(seen.path()).filePath(QStringLiteral("update_sequence"));
+    ASSERT_TRUE(writeFile(sequenceFile, "1000\n"));
     for (const char *m : {"tampered", "badsig", "short", "down", "none", "expired", "replay"}) {
         mode(m);
         InstallRoot root;
         UpdateRun run(config_, root.program(QStringLiteral("1.0.0")));
+        run.step.setSequenceFile(sequenceFile);
         EXPECT_EQ(run.run(), StartupUpdate::Outcome::Continue) << m;
         EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.0.0")) << m;
         EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.0.0")})) << m;

@@ -72,7 +72,7 @@ int runInstall(const QStringList &args, QTextStream &out, QTextStream &err) {
         return 1;
     }
     const QString rootPath = PerUserInstallRoot();
-    const QDir root(rootPath);
+    QDir root(rootPath);
     if (!QDir().mkpath(rootPath)) {
         err << "cannot create " << rootPath << '\n';
         return 1;
