@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -87,8 +88,12 @@ QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
     }
     WriteInfoLog(
         QStringLiteral("update: version %1 installed in %2").arg(found.description->version, installed.program));
-    if (!launcher_->startDetached(installed.program, RestartArguments(QCoreApplication::arguments()),
-                                  QDir::currentPath())) {
+    // Started by the per-user launcher, the new version is started through it too, so that
+    // the launcher watches its first start (and rolls it back when it does not come up).
+    const QFileInfo viaLauncher(qEnvironmentVariable("QUENBYPC_LAUNCHER"));
+    const QString restart = viaLauncher.isFile() && viaLauncher.isExecutable() ? viaLauncher.absoluteFilePath()
+                                                                                 : installed.program;
+    if (!launcher_->startDetached(restart, RestartArguments(QCoreApplication::arguments()), QDir::currentPath())) {
         // The new version is current and starts next time; this run goes on.
         WriteInfoLog(QStringLiteral("update: %1 could not be started").arg(installed.program));
         co_return Outcome::Continue;

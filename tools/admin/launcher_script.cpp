@@ -16,6 +16,9 @@ QByteArray shellQuoted(const QString &text) {
 // version folder) with one atomic rename, notes the version as refused, leaves the notice
 // the program shows once, and starts the kept version.
 const char kBody[] = R"SH(
+# The program restarts itself after an update through this script.
+QUENBYPC_LAUNCHER=$(readlink -f "$0")
+export QUENBYPC_LAUNCHER
 state="$root/.launch"
 limit="${QUENBYPC_LAUNCH_LIMIT:-60}"
 mkdir -p "$state" || exit 1
