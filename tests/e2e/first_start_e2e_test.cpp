@@ -60,14 +60,14 @@ TEST(FirstStartEndToEnd, FromAnEmptyWorkingFolderThroughTheWindowToTheLogin) {
         EXPECT_FALSE(confirm(dialog));
         EXPECT_TRUE(dialog.statusText().contains(QStringLiteral("주문 서버가 없습니다")));
         // A typed server that does not answer.
-        QTest::mouseClick(dialog.findChild<QRadioButton *>(QStringLiteral("rdo_address")), Qt::LeftButton);
+        dialog.findChild<QRadioButton *>(QStringLiteral("rdo_address"))->click();
         address->setText(QStringLiteral("127.0.0.1:%1").arg(closedPort));
         EXPECT_FALSE(confirm(dialog));
         EXPECT_TRUE(dialog.statusText().contains(QStringLiteral("응답하지 않습니다"))) << dialog.statusText().toStdString();
         EXPECT_FALSE(QFile::exists(Paths::configFile()));
 
         // The agency's file: checked against its order server, saved owner-only.
-        QTest::mouseClick(dialog.findChild<QRadioButton *>(QStringLiteral("rdo_file")), Qt::LeftButton);
+        dialog.findChild<QRadioButton *>(QStringLiteral("rdo_file"))->click();
         file->setText(sim.configFile);
         ASSERT_TRUE(confirm(dialog)) << dialog.statusText().toStdString();
         ASSERT_TRUE(QFile::exists(Paths::configFile()));

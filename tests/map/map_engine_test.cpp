@@ -172,8 +172,9 @@ TEST(MapEngineCheck, TheEngineIsStartedOnlyWhereItCanRun) {
                          Case{false, false, false, true}, Case{true, true, false, true}}) {
         const QString problem = MapEngineProblem({c.root, c.sandboxOff, c.helper});
         EXPECT_EQ(!problem.isEmpty(), c.refused) << c.root << c.sandboxOff << c.helper;
-        if (c.refused)
+        if (c.refused) {
             EXPECT_TRUE(problem.startsWith(QStringLiteral("지도를 표시할 수 없습니다")));
+        }
     }
     EXPECT_NE(MapEngineProblem({true, false, true}), MapEngineProblem({false, false, false}));
 }
