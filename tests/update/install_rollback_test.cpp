@@ -3,6 +3,7 @@
 // version when a new one ends before its login window twice, or does not reach it in time,
 // and the program then says so once and never takes that version again.
 
+#include "update/install_layout.h"
 #include "update/launch_state.h"
 #include "update/update_description.h"
 
@@ -105,6 +106,9 @@ TEST_F(PerUserInstall, LaysOutTheVersionTheLauncherAndTheDesktopEntry) {
     EXPECT_TRUE(desktop.readAll().contains("Exec=\"" + path(QStringLiteral(".local/bin/quenbypc")).toUtf8() + "\"\n"));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral(".local/share/icons/hicolor/scalable/apps/quenbypc.svg"))).size() > 0);
     // The program started through the launcher runs from a self-updating install.
+    const InstallLayout layout = InstallLayout::detect(QDir(root()).filePath(QStringLiteral("current/quenbypc")));
+    EXPECT_TRUE(layout.selfUpdating);
+    EXPECT_EQ(layout.root, QFileInfo(root()).canonicalFilePath());
     EXPECT_EQ(launch(), 0);
     EXPECT_EQ(runs(), QStringList{QStringLiteral("1.0.0")});
     EXPECT_TRUE(QFile::exists(QDir(LaunchStateDir(root())).filePath(QStringLiteral("good-quenbypc-1.0.0"))));

@@ -223,6 +223,23 @@ TEST_F(UpdateAgainstSim, TheMakersShippedKeyIsTrustedWhateverTheConfigurationAdd
     }
 }
 
+TEST_F(UpdateAgainstSim, ARollbackIsSaidOnceAndItsVersionIsNotOfferedAgain) {
+    mode("new");
+    InstallRoot root;
+    // The launcher went back from 1.1.0 to 1.0.0.
+    ASSERT_TRUE(writeFile(root.path(QStringLiteral(".launch/refused")), "1.1.0\n"));
+    ASSERT_TRUE(writeFile(root.path(QStringLiteral(".launch/notice")), "1.1.0\n"));
+    FakeMessageBoxPresenter boxes;
+    for (int start = 0; start < 2; ++start) {
+        UpdateRun run(config_, root.program(QStringLiteral("1.0.0")));
+        EXPECT_EQ(run.run(), StartupUpdate::Outcome::Continue);
+        EXPECT_TRUE(run.launcher->started.isEmpty());
+        EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.0.0"));
+    }
+    ASSERT_EQ(boxes.calls().size(), 1);
+    EXPECT_EQ(boxes.last().text, RollbackNoticeText(QStringLiteral("1.1.0")));
+}
+
 TEST_F(UpdateAgainstSim, SignedUpdateIsInstalledBesideTheOldVersionAndStarted) {
     mode("new");
     InstallRoot root;
