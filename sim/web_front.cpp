@@ -376,7 +376,8 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
     if (path == QLatin1String("/_sim/update")) {
         UpdateFeed::Mode mode;
         if (!UpdateFeed::modeByName(itemValue(items, QStringLiteral("mode")), mode))
-            return controlReply(false, QStringLiteral("mode must be none, new, tampered, badsig, short, down, expired or replay"));
+            return controlReply(
+                false, QStringLiteral("mode must be none, new, tampered, badsig, short, down, expired or replay"));
         services_.updateFeed().setMode(mode);
         return controlReply(true, {}, {{QStringLiteral("version"), services_.updateFeed().newVersion()}});
     }

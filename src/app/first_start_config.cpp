@@ -49,8 +49,8 @@ std::optional<Config> ReadHandedConfig(const QString &file, QString *error) {
         return std::nullopt;
     }
     if (!config.caFile().isEmpty()) {
-        const QString ca = QFileInfo(config.caFile()).isAbsolute() ? config.caFile()
-                                                                  : info.absoluteDir().filePath(config.caFile());
+        const QString ca =
+            QFileInfo(config.caFile()).isAbsolute() ? config.caFile() : info.absoluteDir().filePath(config.caFile());
         if (!QFileInfo(ca).isFile()) {
             fail(error, QStringLiteral("설정 파일의 인증서 파일을 찾을 수 없습니다: %1").arg(ca));
             return std::nullopt;
@@ -66,7 +66,8 @@ std::optional<Config> ConfigForOrderServer(const QString &text, QString *error) 
     const auto m = form.match(text.trimmed());
     const int port = m.hasMatch() && !m.captured(2).isEmpty() ? m.captured(2).toInt() : 80;
     if (!m.hasMatch() || port < 1 || port > 65535) {
-        fail(error, QStringLiteral("주문 서버 주소가 올바르지 않습니다. 예: order.example.co.kr 또는 192.168.0.10:8080"));
+        fail(error,
+             QStringLiteral("주문 서버 주소가 올바르지 않습니다. 예: order.example.co.kr 또는 192.168.0.10:8080"));
         return std::nullopt;
     }
     const QString host = m.captured(1);

@@ -36,17 +36,16 @@ QCoro::Task<bool> OrderServerAnswers(QNetworkAccessManager *manager, Config conf
     if (!finished)
         reply->abort();
     reply->deleteLater();
-    co_return finished && answered;
+    co_return finished &&answered;
 }
 
-FirstStartDialog::FirstStartDialog(QWidget *parent)
-    : QDialog(parent), manager_(new QNetworkAccessManager(this)) {
+FirstStartDialog::FirstStartDialog(QWidget *parent) : QDialog(parent), manager_(new QNetworkAccessManager(this)) {
     setObjectName(QStringLiteral("frm_first_start"));
     setWindowTitle(QStringLiteral("처음 시작 - 배달대행 서버 설정"));
-    auto *intro = new QLabel(
-        QStringLiteral("배달대행사 서버 설정이 없습니다.\n배달대행사에서 받은 설정 파일을 선택하거나 "
-                       "주문 서버 주소를 입력해 주세요."),
-        this);
+    auto *intro =
+        new QLabel(QStringLiteral("배달대행사 서버 설정이 없습니다.\n배달대행사에서 받은 설정 파일을 선택하거나 "
+                                  "주문 서버 주소를 입력해 주세요."),
+                   this);
     intro->setWordWrap(true);
     rdo_file = new QRadioButton(QStringLiteral("설정 파일 사용"), this);
     rdo_file->setObjectName(QStringLiteral("rdo_file"));
@@ -103,7 +102,9 @@ FirstStartDialog::FirstStartDialog(QWidget *parent)
     updateChoice();
 }
 
-QString FirstStartDialog::statusText() const { return lbl_status->text(); }
+QString FirstStartDialog::statusText() const {
+    return lbl_status->text();
+}
 
 void FirstStartDialog::updateChoice() {
     const bool file = rdo_file->isChecked();

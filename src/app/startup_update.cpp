@@ -91,8 +91,8 @@ QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
     // Started by the per-user launcher, the new version is started through it too, so that
     // the launcher watches its first start (and rolls it back when it does not come up).
     const QFileInfo viaLauncher(qEnvironmentVariable("QUENBYPC_LAUNCHER"));
-    const QString restart = viaLauncher.isFile() && viaLauncher.isExecutable() ? viaLauncher.absoluteFilePath()
-                                                                                 : installed.program;
+    const QString restart =
+        viaLauncher.isFile() && viaLauncher.isExecutable() ? viaLauncher.absoluteFilePath() : installed.program;
     if (!launcher_->startDetached(restart, RestartArguments(QCoreApplication::arguments()), QDir::currentPath())) {
         // The new version is current and starts next time; this run goes on.
         WriteInfoLog(QStringLiteral("update: %1 could not be started").arg(installed.program));

@@ -60,5 +60,5 @@ private:
     QLabel *problem_;     // lbl_map_problem: why there is no map
     bool failed_ = false; // the engine cannot run or its page ended twice
     int renderRestarts_ = 0;
-    QUrl url_;            // the page last asked for
+    QUrl url_; // the page last asked for
 };

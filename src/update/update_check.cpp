@@ -10,10 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QSaveFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSaveFile>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -125,7 +125,8 @@ QCoro::Task<UpdateCheckResult> UpdateCheck::check(QString currentVersion) {
         co_return result;
     }
     if (publicKeys.isEmpty()) {
-        result.reason = QStringLiteral("no valid update public key shipped or configured; the description is not trusted");
+        result.reason =
+            QStringLiteral("no valid update public key shipped or configured; the description is not trusted");
         co_return result;
     }
     const QByteArray sig = DecodeSignature(signature.body);

@@ -138,7 +138,8 @@ std::optional<UpdateDescription> ParseDescription(const QByteArray &bytes, QStri
                 return std::nullopt;
             }
         } else if (key == "expires") {
-            static const QRegularExpression stamp(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$"));
+            static const QRegularExpression stamp(
+                QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$"));
             d.expires = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODate);
             if (!stamp.match(QString::fromLatin1(value)).hasMatch() || !d.expires.isValid()) {
                 fail(error, where + QStringLiteral(": bad expiry (YYYY-MM-DDTHH:MM:SSZ)"));

@@ -185,8 +185,8 @@ QCoro::Task<QString> UpdateInstaller::download(const UpdateDescription &descript
     // A new file of our own: a link or file planted under that name is removed, never
     // followed.
     ::unlink(QFile::encodeName(file).constData());
-    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+    const int fd =
+        ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     QFile out;
     if (fd < 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0)

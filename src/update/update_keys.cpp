@@ -48,7 +48,8 @@ QByteArrayList ParseKeyList(const QString &text) {
 QStringList ShippedKeyFiles(const QString &programFile) {
     const QDir folder = QFileInfo(programFile).absoluteDir();
     return {folder.filePath(kUpdateKeysFileName),
-            QDir::cleanPath(folder.filePath(QStringLiteral("../share/quenbypc/")) + QLatin1Char('/') + kUpdateKeysFileName)};
+            QDir::cleanPath(folder.filePath(QStringLiteral("../share/quenbypc/")) + QLatin1Char('/') +
+                            kUpdateKeysFileName)};
 }
 
 QByteArrayList TrustedUpdateKeys(const Config &config, const QString &programFile) {

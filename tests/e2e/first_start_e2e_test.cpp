@@ -49,7 +49,8 @@ TEST(FirstStartEndToEnd, FromAnEmptyWorkingFolderThroughTheWindowToTheLogin) {
         // A file that is not there.
         file->setText(QDir::temp().filePath(QStringLiteral("no-such-quenbypc.conf")));
         EXPECT_FALSE(confirm(dialog));
-        EXPECT_TRUE(dialog.statusText().startsWith(QStringLiteral("설정 파일을 읽을 수 없습니다"))) << dialog.statusText().toStdString();
+        EXPECT_TRUE(dialog.statusText().startsWith(QStringLiteral("설정 파일을 읽을 수 없습니다")))
+            << dialog.statusText().toStdString();
         // A file that names no order server.
         TempHome other;
         QFile stray(other.file(QStringLiteral("stray.conf")));
@@ -63,7 +64,8 @@ TEST(FirstStartEndToEnd, FromAnEmptyWorkingFolderThroughTheWindowToTheLogin) {
         dialog.findChild<QRadioButton *>(QStringLiteral("rdo_address"))->click();
         address->setText(QStringLiteral("127.0.0.1:%1").arg(closedPort));
         EXPECT_FALSE(confirm(dialog));
-        EXPECT_TRUE(dialog.statusText().contains(QStringLiteral("응답하지 않습니다"))) << dialog.statusText().toStdString();
+        EXPECT_TRUE(dialog.statusText().contains(QStringLiteral("응답하지 않습니다")))
+            << dialog.statusText().toStdString();
         EXPECT_FALSE(QFile::exists(Paths::configFile()));
 
         // The agency's file: checked against its order server, saved owner-only.
@@ -92,8 +94,8 @@ TEST(FirstStartConfig, ATypedOrderServerAddress) {
     };
     for (const Case c : {Case{"order.example.co.kr", true, "order.example.co.kr", 80},
                          Case{" 192.168.0.10:8080 ", true, "192.168.0.10", 8080}, Case{"host:0", false, "", 0},
-                         Case{"host:70000", false, "", 0}, Case{"http://host/", false, "", 0},
-                         Case{"", false, "", 0}, Case{"a b", false, "", 0}, Case{"-host", false, "", 0}}) {
+                         Case{"host:70000", false, "", 0}, Case{"http://host/", false, "", 0}, Case{"", false, "", 0},
+                         Case{"a b", false, "", 0}, Case{"-host", false, "", 0}}) {
         QString error;
         const auto config = ConfigForOrderServer(QString::fromLatin1(c.text), &error);
         ASSERT_EQ(config.has_value(), c.ok) << c.text;

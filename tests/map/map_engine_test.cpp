@@ -11,8 +11,8 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QWebEnginePage>
 #include <QSet>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -144,10 +144,12 @@ TEST_F(MapEngineTest, ARenderProcessThatEndsReloadsOnceThenTheNoteIsShown) {
     ASSERT_GT(first, 0);
     ::kill(static_cast<pid_t>(first), SIGKILL);
     // The page comes back in a new render process.
-    ASSERT_TRUE(waitUntil([&] {
-        return view().browser() && view().pageLoaded() && view().browser()->page()->renderProcessPid() > 0 &&
-               view().browser()->page()->renderProcessPid() != first;
-    }, 30000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return view().browser() && view().pageLoaded() && view().browser()->page()->renderProcessPid() > 0 &&
+                   view().browser()->page()->renderProcessPid() != first;
+        },
+        30000));
     EXPECT_TRUE(view().problemText().isEmpty());
 
     ::kill(static_cast<pid_t>(view().browser()->page()->renderProcessPid()), SIGKILL);

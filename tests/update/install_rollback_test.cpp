@@ -58,7 +58,8 @@ protected:
         program.setPermissions(program.permissions() | QFile::ExeOwner);
         const QString file = work_.filePath(QStringLiteral("quenbypc-%1.tar.gz").arg(version));
         QProcess tar;
-        tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), file, QStringLiteral("-C"), folder, QStringLiteral("quenbypc")});
+        tar.start(QStringLiteral("tar"),
+                  {QStringLiteral("-czf"), file, QStringLiteral("-C"), folder, QStringLiteral("quenbypc")});
         EXPECT_TRUE(tar.waitForFinished(20000) && tar.exitCode() == 0);
         return file;
     }
@@ -82,7 +83,11 @@ protected:
     }
     QString path(const QString &relative) const { return QDir(home_.path()).filePath(relative); }
     QString root() const { return path(QStringLiteral(".local/lib/quenbypc")); }
-    QString current() const { return QFileInfo(QDir(root()).filePath(QStringLiteral("current"))).symLinkTarget().section(QLatin1Char('/'), -1); }
+    QString current() const {
+        return QFileInfo(QDir(root()).filePath(QStringLiteral("current")))
+            .symLinkTarget()
+            .section(QLatin1Char('/'), -1);
+    }
     QStringList runs() const {
         QFile f(path(QStringLiteral("runs")));
         if (!f.open(QIODevice::ReadOnly))
@@ -165,17 +170,20 @@ TEST_F(PerUserInstall, TheMakersCommandsRefuseWhatWouldHurt) {
 
     const QString secret = work_.filePath(QStringLiteral("maker.key"));
     const QString pub = work_.filePath(QStringLiteral("maker.pub"));
-    ASSERT_EQ(admin({QStringLiteral("update"), QStringLiteral("keygen"), secret, pub}, &output), 0) << output.toStdString();
-    EXPECT_EQ(QFile::permissions(secret) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    ASSERT_EQ(admin({QStringLiteral("update"), QStringLiteral("keygen"), secret, pub}, &output), 0)
+        << output.toStdString();
+    EXPECT_EQ(QFile::permissions(secret) &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
     QFile key(secret);
     ASSERT_TRUE(key.open(QIODevice::ReadOnly));
     const QByteArray before = key.readAll();
     key.close();
     // An existing key is never overwritten.
-    EXPECT_EQ(admin({QStringLiteral("update"), QStringLiteral("keygen"), secret, work_.filePath(QStringLiteral("x.pub"))},
-                    &output),
-              1);
+    EXPECT_EQ(
+        admin({QStringLiteral("update"), QStringLiteral("keygen"), secret, work_.filePath(QStringLiteral("x.pub"))},
+              &output),
+        1);
     EXPECT_TRUE(output.contains(QStringLiteral("never overwritten"))) << output.toStdString();
     ASSERT_TRUE(key.open(QIODevice::ReadOnly));
     EXPECT_EQ(key.readAll(), before);
@@ -184,22 +192,22 @@ TEST_F(PerUserInstall, TheMakersCommandsRefuseWhatWouldHurt) {
     const QString archiveFile = archive(QStringLiteral("1.3.0"), Behaviour::Good);
     const QString description = QFileInfo(archiveFile).absoluteDir().filePath(QStringLiteral("quenbypc.inf"));
     // A description the program would refuse (expired, no sequence) is not signed.
-    EXPECT_EQ(admin({QStringLiteral("update"), QStringLiteral("sign"), archiveFile, secret, QStringLiteral("--valid-days"),
-                     QStringLiteral("-1")},
+    EXPECT_EQ(admin({QStringLiteral("update"), QStringLiteral("sign"), archiveFile, secret,
+                     QStringLiteral("--valid-days"), QStringLiteral("-1")},
                     &output),
               1);
     EXPECT_TRUE(output.contains(QStringLiteral("would refuse"))) << output.toStdString();
-    EXPECT_EQ(admin({QStringLiteral("update"), QStringLiteral("sign"), archiveFile, secret, QStringLiteral("--sequence"),
-                     QStringLiteral("0")}),
+    EXPECT_EQ(admin({QStringLiteral("update"), QStringLiteral("sign"), archiveFile, secret,
+                     QStringLiteral("--sequence"), QStringLiteral("0")}),
               1);
     EXPECT_FALSE(QFile::exists(description));
-    ASSERT_EQ(admin({QStringLiteral("update"), QStringLiteral("sign"), archiveFile, secret, QStringLiteral("--sequence"),
-                     QStringLiteral("42")},
+    ASSERT_EQ(admin({QStringLiteral("update"), QStringLiteral("sign"), archiveFile, secret,
+                     QStringLiteral("--sequence"), QStringLiteral("42")},
                     &output),
               0)
         << output.toStdString();
-    ASSERT_EQ(admin({QStringLiteral("update"), QStringLiteral("verify"), description, description + QStringLiteral(".sig"),
-                     pub},
+    ASSERT_EQ(admin({QStringLiteral("update"), QStringLiteral("verify"), description,
+                     description + QStringLiteral(".sig"), pub},
                     &output),
               0)
         << output.toStdString();

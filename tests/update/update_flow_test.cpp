@@ -27,9 +27,9 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -160,12 +160,15 @@ TEST_F(UpdateAgainstSim, CheckGivesTheCodeOfEachServerState) {
         UpdateCode code;
     };
     const Case cases[] = {
-        {"none", UpdateCode::NoNewVersion},   {"new", UpdateCode::NewVersion},
+        {"none", UpdateCode::NoNewVersion},
+        {"new", UpdateCode::NewVersion},
         {"tampered", UpdateCode::NewVersion}, // the description is right; the archive is checked on download
-        {"short", UpdateCode::NewVersion},    {"badsig", UpdateCode::NotAvailable},
+        {"short", UpdateCode::NewVersion},
+        {"badsig", UpdateCode::NotAvailable},
         {"down", UpdateCode::NotAvailable},
         // Correctly signed, but out of date or older than one seen before.
-        {"expired", UpdateCode::NotAvailable}, {"replay", UpdateCode::NotAvailable},
+        {"expired", UpdateCode::NotAvailable},
+        {"replay", UpdateCode::NotAvailable},
     };
     for (const Case &c : cases) {
         mode(c.mode);
@@ -480,8 +483,7 @@ TEST(UpdateDownload, CancelEndsTheDownloadAndNothingIsReplaced) {
     run.step.setCancelButton(&cancel);
     run.window.show();
     std::optional<StartupUpdate::Outcome> outcome;
-    QCoro::connect(run.step.run(QStringLiteral("1.0.0")), &run.window,
-                   [&](StartupUpdate::Outcome o) { outcome = o; });
+    QCoro::connect(run.step.run(QStringLiteral("1.0.0")), &run.window, [&](StartupUpdate::Outcome o) { outcome = o; });
     ASSERT_TRUE(waitUntil([&] { return drip.served() && cancel.isVisible(); }, 15000));
     EXPECT_FALSE(outcome);
     QTest::mouseClick(&cancel, Qt::LeftButton);

@@ -23,7 +23,9 @@
 
 namespace {
 
-QString home() { return QDir::homePath(); }
+QString home() {
+    return QDir::homePath();
+}
 
 bool writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions, QTextStream &err) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
@@ -89,8 +91,8 @@ int runInstall(const QStringList &args, QTextStream &out, QTextStream &err) {
     const QString problem = QCoro::waitFor(update::UnpackArchive(archive.absoluteFilePath(), staging));
     const QFileInfo program(QDir(staging).filePath(QStringLiteral("quenbypc")));
     if (!problem.isEmpty() || !program.isFile() || program.isSymLink() || !program.isExecutable()) {
-        err << "the archive is refused: " << (problem.isEmpty() ? QStringLiteral("it holds no program quenbypc") : problem)
-            << '\n';
+        err << "the archive is refused: "
+            << (problem.isEmpty() ? QStringLiteral("it holds no program quenbypc") : problem) << '\n';
         QDir(staging).removeRecursively();
         return 1;
     }
@@ -122,8 +124,8 @@ int runInstall(const QStringList &args, QTextStream &out, QTextStream &err) {
     desktop.replace("\nExec=quenbypc\n", "\nExec=\"" + quoted + "\"\n");
     const QString share = QDir(home()).filePath(QStringLiteral(".local/share"));
     if (!writeFile(launcher, LauncherScript(rootPath), executable, err) ||
-        !writeFile(QDir(share).filePath(QStringLiteral("applications/org.quenbypc.Quenbypc.desktop")), desktop, readable,
-                   err) ||
+        !writeFile(QDir(share).filePath(QStringLiteral("applications/org.quenbypc.Quenbypc.desktop")), desktop,
+                   readable, err) ||
         !writeFile(QDir(share).filePath(QStringLiteral("icons/hicolor/scalable/apps/quenbypc.svg")),
                    resource(QStringLiteral("quenbypc.svg")), readable, err))
         return 1;
