@@ -6,6 +6,7 @@
 #include "bench_main.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -21,6 +22,15 @@ void BM_StartToLoginWindow(benchmark::State &state) {
     int runs = 0;
     for (auto _ : state) {
         QTemporaryDir home;
+        // A configured store (no server answers there): the start goes to the login window,
+        // not to the first-start window.
+        QFile conf(home.filePath(QStringLiteral("quenbypc.conf")));
+        if (!conf.open(QIODevice::WriteOnly) ||
+            conf.write("[hosts]\norder=127.0.0.1\n[endpoints]\norder.80=127.0.0.1:9\n") < 0) {
+            state.SkipWithError("cannot write the configuration");
+            return;
+        }
+        conf.close();
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -3,6 +3,7 @@
 #include "update/update_description.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -106,7 +107,8 @@ bool UpdateFeed::modeByName(const QString &name, Mode &mode) {
     static const QHash<QString, Mode> names{
         {QStringLiteral("none"), Mode::None},         {QStringLiteral("new"), Mode::New},
         {QStringLiteral("tampered"), Mode::Tampered}, {QStringLiteral("badsig"), Mode::BadSignature},
-        {QStringLiteral("short"), Mode::Short},       {QStringLiteral("down"), Mode::Down}};
+        {QStringLiteral("short"), Mode::Short},       {QStringLiteral("down"), Mode::Down},
+        {QStringLiteral("expired"), Mode::Expired},   {QStringLiteral("replay"), Mode::Replay}};
     if (!names.contains(name))
         return false;
     mode = names.value(name);
@@ -123,6 +125,10 @@ QByteArray UpdateFeed::description(const QString &version) const {
     d.url = archiveName();
     d.size = archive_.size();
     d.sha256 = QCryptographicHash::hash(archive_, QCryptographicHash::Sha256).toHex();
+    d.sequence = mode_ == Mode::Replay ? kSequence - 1 : kSequence;
+    // Whole seconds: the description is signed as served, and the text must read back.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    d.expires = QDateTime(now.date(), QTime(0, 0), Qt::UTC).addDays(mode_ == Mode::Expired ? -1 : 30);
     return update::FormatDescription(d);
 }
 

@@ -12,6 +12,11 @@
 //   badsig    as new, but the description is signed with another key
 //   short     as new, but the archive's download stops half-way
 //   down      every update path answers 503
+//   expired   as new, but the description's validity ended yesterday
+//   replay    as new, but signed with a sequence number lower than the others' (an old
+//             description served again)
+// Every description carries the sequence kSequence (kSequence - 1 for replay) and expires
+// thirty days after it is served.
 
 #include "web_reply.h"
 
@@ -20,7 +25,8 @@
 
 class UpdateFeed {
 public:
-    enum class Mode { None, New, Tampered, BadSignature, Short, Down };
+    enum class Mode { None, New, Tampered, BadSignature, Short, Down, Expired, Replay };
+    static constexpr qint64 kSequence = 1000;
 
     struct Options {
         QString archive;       // an archive to serve instead of the made one

@@ -198,7 +198,8 @@ QString WebRouter::controlHelp() {
         "                                    configuration sets one beside itself)\n"
         "  /_sim/update mode=M               the update server: none (no new version) | new | tampered\n"
         "                                    (archive differs) | badsig (wrong key) | short (download\n"
-        "                                    stops half-way) | down (503)\n"
+        "                                    stops half-way) | down (503) | expired (validity ended)\n"
+        "                                    | replay (a lower sequence number)\n"
         "  /_sim/order/status saleno=S status=2|3\n"
         "                                    move a dispatched order at once to rider assigned (2) or\n"
         "                                    set off (3), with the lines the rider's progress sends\n"
@@ -381,7 +382,8 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
     if (path == QLatin1String("/_sim/update")) {
         UpdateFeed::Mode mode;
         if (!UpdateFeed::modeByName(itemValue(items, QStringLiteral("mode")), mode))
-            return controlReply(false, QStringLiteral("mode must be none, new, tampered, badsig, short or down"));
+            return controlReply(
+                false, QStringLiteral("mode must be none, new, tampered, badsig, short, down, expired or replay"));
         services_.updateFeed().setMode(mode);
         return controlReply(true, {}, {{QStringLiteral("version"), services_.updateFeed().newVersion()}});
     }

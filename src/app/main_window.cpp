@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "update/launch_state.h"
+
 #include "addresses/geo_conv.h"
 #include "addresses/map_panel.h"
 #include "map/webengine_map_view.h"
@@ -893,7 +895,13 @@ QCoro::Task<> MainWindow::runStartupUpdate() {
         pgb_update->setAccessibleName(QStringLiteral("업데이트 진행"));
         pgb_update->hide();
         statusBar()->addPermanentWidget(pgb_update);
+        btn_update_cancel = new QPushButton(QStringLiteral("취소"), this);
+        btn_update_cancel->setObjectName(QStringLiteral("btn_update_cancel"));
+        btn_update_cancel->setAccessibleName(QStringLiteral("업데이트 취소"));
+        btn_update_cancel->hide();
+        statusBar()->addPermanentWidget(btn_update_cancel);
         startupUpdate_ = new StartupUpdate(ctx_.config, ctx_.singleInstance, this, pgb_update);
+        startupUpdate_->setCancelButton(btn_update_cancel);
     }
     updateRunning_ = true;
     const StartupUpdate::Outcome outcome = co_await startupUpdate_->run(QCoreApplication::applicationVersion());
@@ -934,6 +942,8 @@ QCoro::Task<LoginOutcome> MainWindow::openLoginWindow() {
     QPointer<LoginDialog> login = new LoginDialog(services, session_, this);
     login->setAttribute(Qt::WA_DeleteOnClose, false);
     login->open();
+    // The launcher of a self-updating install counts this version as good from here on.
+    update::MarkReachedLogin(QCoreApplication::applicationFilePath());
     if (StartupProbeEnabled())
         QTimer::singleShot(0, [] { ReportStartupStage(QStringLiteral("login")); });
     co_await qCoro(login.data(), &QDialog::finished);

@@ -259,6 +259,7 @@ private:
     bool updateChecked_ = false; // the update check has been started once
     bool updateRunning_ = false; // ... and has not finished yet
     QProgressBar *pgb_update = nullptr;
+    QPushButton *btn_update_cancel = nullptr;
     StartupUpdate *startupUpdate_ = nullptr;
     bool closeQueryDone_ = false;
     bool closeDone_ = false;

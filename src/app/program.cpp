@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/first_start_config.h"
+#include "app/first_start_dialog.h"
 #include "app/main_window.h"
 #include "platform/credential_store.h"
 #include "platform/single_instance.h"
@@ -49,7 +51,15 @@ int RunProgram(QApplication &app) {
 
     Paths::ensureDir(Paths::workDir());
     Paths::tightenWorkDir();
-    const Config config = Config::loadDefault();
+    Config loaded = Config::loadDefault();
+    if (!HasAgencyServers(loaded)) {
+        // A first start: the agency's servers are asked for before anything talks to them.
+        FirstStartDialog first;
+        if (first.exec() != QDialog::Accepted)
+            return 0;
+        loaded = first.config();
+    }
+    const Config config = loaded;
     Clock clock;
     setLogClock(&clock);
     KeychainCredentialStore credentials;

@@ -2,6 +2,7 @@
 
 #include "platform/single_instance.h"
 #include "update/install_layout.h"
+#include "update/launch_state.h"
 #include "update/update_check.h"
 #include "update/update_installer.h"
 
@@ -10,8 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 
 using namespace update;
 
@@ -23,12 +26,24 @@ StartupUpdate::~StartupUpdate() = default;
 
 QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
     QPointer<StartupUpdate> self(this);
+    const InstallLayout layout = InstallLayout::detect(programFile_);
     UpdateCheck check(config_);
+    check.setProgramFile(programFile_);
+    if (!sequenceFile_.isEmpty())
+        check.setSequenceFile(sequenceFile_);
+    if (layout.selfUpdating) {
+        const QString rolledBack = TakeRollbackNotice(layout.root);
+        if (!rolledBack.isEmpty()) {
+            WriteInfoLog(QStringLiteral("update: the launcher went back from version %1").arg(rolledBack));
+            ShowMessageBox(QStringLiteral("업데이트"), 1, RollbackNoticeText(rolledBack));
+            if (!self)
+                co_return Outcome::Continue;
+        }
+        check.setRefusedVersions(RefusedVersions(layout.root));
+    }
     const UpdateCheckResult found = co_await check.run(currentVersion);
     if (!self || found.code != UpdateCode::NewVersion || !found.description)
         co_return Outcome::Continue;
-
-    const InstallLayout layout = InstallLayout::detect(programFile_);
     if (!layout.selfUpdating) {
         WriteInfoLog(
             QStringLiteral("update: version %1 is available; this install is the package manager's and is not replaced")
@@ -47,6 +62,14 @@ QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
     progress_->setFormat(QStringLiteral("새 버전 %1 받는 중 %p%").arg(found.description->version));
     progress_->show();
     UpdateInstaller installer(layout);
+    if (deadlineMs_ > 0)
+        installer.setDeadlineMs(deadlineMs_);
+    QMetaObject::Connection cancelling;
+    if (cancel_) {
+        cancel_->setEnabled(true);
+        cancel_->show();
+        cancelling = connect(cancel_, &QPushButton::clicked, &installer, &UpdateInstaller::cancel);
+    }
     // The bar counts in thousandths: an archive may be larger than an int counts.
     connect(&installer, &UpdateInstaller::progress, this, [this](qint64 received, qint64 total) {
         progress_->setValue(total > 0 ? static_cast<int>(received * 1000 / total) : 0);
@@ -54,6 +77,9 @@ QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
     const InstallResult installed = co_await installer.install(*found.description, found.archiveUrl);
     if (!self)
         co_return Outcome::Continue;
+    disconnect(cancelling);
+    if (cancel_)
+        cancel_->hide();
     progress_->hide();
     if (!installed.ok) {
         WriteInfoLog(QStringLiteral("update: version %1 not installed, the running version stays: %2")
@@ -62,8 +88,12 @@ QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
     }
     WriteInfoLog(
         QStringLiteral("update: version %1 installed in %2").arg(found.description->version, installed.program));
-    if (!launcher_->startDetached(installed.program, RestartArguments(QCoreApplication::arguments()),
-                                  QDir::currentPath())) {
+    // Started by the per-user launcher, the new version is started through it too, so that
+    // the launcher watches its first start (and rolls it back when it does not come up).
+    const QFileInfo viaLauncher(qEnvironmentVariable("QUENBYPC_LAUNCHER"));
+    const QString restart =
+        viaLauncher.isFile() && viaLauncher.isExecutable() ? viaLauncher.absoluteFilePath() : installed.program;
+    if (!launcher_->startDetached(restart, RestartArguments(QCoreApplication::arguments()), QDir::currentPath())) {
         // The new version is current and starts next time; this run goes on.
         WriteInfoLog(QStringLiteral("update: %1 could not be started").arg(installed.program));
         co_return Outcome::Continue;

@@ -1,5 +1,8 @@
 #include "map/webengine_map_view.h"
 
+#include "map/map_engine_check.h"
+
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -44,6 +47,48 @@ WebEngineMapView::WebEngineMapView(QWidget *parent) : QWidget(parent) {
     setAccessibleName(QStringLiteral("지도"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
+    problem_ = new QLabel(this);
+    problem_->setObjectName(QStringLiteral("lbl_map_problem"));
+    problem_->setAccessibleName(QStringLiteral("지도 상태"));
+    problem_->setAlignment(Qt::AlignCenter);
+    problem_->setWordWrap(true);
+    problem_->setTextFormat(Qt::PlainText);
+    problem_->hide();
+    layout_->addWidget(problem_);
+}
+
+QString WebEngineMapView::problemText() const {
+    return failed_ ? problem_->text() : QString();
+}
+
+void WebEngineMapView::showProblem(const QString &text) {
+    failed_ = true;
+    loading_ = false;
+    loaded_ = false;
+    waiting_.clear();
+    qCWarning(lcMapView) << "map not shown:" << text;
+    if (browser_) {
+        browser_->hide();
+        // The engine's view goes once its page has finished with the ended process.
+        browser_->deleteLater();
+        browser_ = nullptr;
+    }
+    problem_->setText(text);
+    problem_->show();
+    emit pageLoadFinished(false);
+}
+
+void WebEngineMapView::renderProcessEnded() {
+    if (failed_)
+        return;
+    if (renderRestarts_ == 0 && url_.isValid()) {
+        ++renderRestarts_;
+        qCWarning(lcMapView) << "the map's render process ended; the page is loaded again";
+        loading_ = true;
+        browser_->load(url_);
+        return;
+    }
+    showProblem(MapRenderCrashText());
 }
 
 WebEngineMapView::~WebEngineMapView() = default;
@@ -55,11 +100,24 @@ void WebEngineMapView::createBrowser() {
     browser_->setPage(new MapPage(browser_));
     browser_->setContextMenuPolicy(Qt::NoContextMenu);
     layout_->addWidget(browser_);
-    connect(browser_, &QWebEngineView::loadStarted, this, [this] {
+    QWebEngineView *view = browser_;
+    connect(browser_->page(), &QWebEnginePage::renderProcessTerminated, this,
+            [this, view](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                if (view != browser_)
+                    return;
+                qCDebug(lcMapView) << "render process ended:" << int(status) << code;
+                // Queued: the page is not reloaded or deleted inside its own signal.
+                QMetaObject::invokeMethod(this, &WebEngineMapView::renderProcessEnded, Qt::QueuedConnection);
+            });
+    connect(browser_, &QWebEngineView::loadStarted, this, [this, view] {
+        if (view != browser_)
+            return;
         loaded_ = false;
         loading_ = true;
     });
-    connect(browser_, &QWebEngineView::loadFinished, this, [this](bool ok) {
+    connect(browser_, &QWebEngineView::loadFinished, this, [this, view](bool ok) {
+        if (view != browser_)
+            return;
         loaded_ = ok;
         loading_ = false;
         if (!ok)
@@ -77,8 +135,18 @@ void WebEngineMapView::load(const QUrl &url) {
         qCDebug(lcMapView) << "no map page address";
         return;
     }
-    if (!browser_)
+    if (failed_)
+        return;
+    if (!browser_) {
+        // Chromium ends the whole process where it cannot run: it is not started there.
+        const QString problem = MapEngineProblem(CurrentMapEngineFacts());
+        if (!problem.isEmpty()) {
+            showProblem(problem);
+            return;
+        }
         createBrowser();
+    }
+    url_ = url;
     waiting_.clear();
     loading_ = true;
     browser_->load(url);

@@ -4,6 +4,10 @@
 // Statements run with runJavaScript; those asked for while the page is loading wait for
 // it and run, in order, once it has loaded (so the store's marker of the start is not
 // lost to a slow engine start). The page's errors go to the debug log only.
+//
+// The engine is never started where it cannot run (map_engine_check.h): the view then
+// shows a Korean note instead of the page and runs nothing. A render process that ends
+// reloads the page once; when it ends again the view shows the note and stays so.
 
 #include "addresses/map_view.h"
 
@@ -11,6 +15,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class QLabel;
 class QVBoxLayout;
 class QWebEngineView;
 
@@ -36,16 +41,24 @@ public:
     QWebEngineView *browser() const { return browser_; }
     // The last load finished and succeeded.
     bool pageLoaded() const { return loaded_; }
+    // The note shown in place of the map; empty while the map can be shown.
+    QString problemText() const;
 
 signals:
     void pageLoadFinished(bool ok);
 
 private:
     void createBrowser();
+    void renderProcessEnded();
+    void showProblem(const QString &text);
 
     QVBoxLayout *layout_;
     QWebEngineView *browser_ = nullptr;
     bool loaded_ = false;
     bool loading_ = false;
     QStringList waiting_; // statements asked for while the page loads
+    QLabel *problem_;     // lbl_map_problem: why there is no map
+    bool failed_ = false; // the engine cannot run or its page ended twice
+    int renderRestarts_ = 0;
+    QUrl url_; // the page last asked for
 };

@@ -1,12 +1,19 @@
 #include "update/update_check.h"
 
+#include "update/update_keys.h"
+
 #include "core/logs.h"
+#include "core/paths.h"
 #include "web/reply_limit.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSaveFile>
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -56,10 +63,27 @@ QCoro::Task<Fetched> fetch(QNetworkAccessManager *manager, QUrl url, qint64 cap)
     co_return out;
 }
 
+qint64 readSequence(const QString &file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.read(32).trimmed().toLongLong();
+}
+
+bool writeSequence(const QString &file, qint64 sequence) {
+    QSaveFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(QByteArray::number(sequence) + '\n') > 0 && f.commit();
+}
+
 } // namespace
 
 UpdateCheck::UpdateCheck(const Config &config, QObject *parent)
-    : QObject(parent), config_(config), manager_(new QNetworkAccessManager(this)) {}
+    : QObject(parent), config_(config), manager_(new QNetworkAccessManager(this)),
+      programFile_(QCoreApplication::applicationFilePath()), sequenceFile_(defaultSequenceFile()) {}
+
+QString UpdateCheck::defaultSequenceFile() {
+    return QDir(Paths::workDir()).filePath(QStringLiteral("update_sequence"));
+}
 
 QUrl UpdateCheck::descriptionUrl(const Config &config) {
     return config.resolve(QStringLiteral("update"), 80).url(kDescriptionPath);
@@ -80,7 +104,7 @@ QCoro::Task<UpdateCheckResult> UpdateCheck::check(QString currentVersion) {
         result.reason = QStringLiteral("no update host configured");
         co_return result;
     }
-    const QByteArray publicKey = DecodePublicKey(config_.updatePublicKey());
+    const QByteArrayList publicKeys = TrustedUpdateKeys(config_, programFile_);
 
     const Fetched description = co_await fetch(manager_, url, kMaxDescriptionBytes);
     if (!description.connected) {
@@ -100,8 +124,9 @@ QCoro::Task<UpdateCheckResult> UpdateCheck::check(QString currentVersion) {
         result.reason = QStringLiteral("signature %1: %2").arg(signatureUrl.toString(), signature.error);
         co_return result;
     }
-    if (publicKey.isEmpty()) {
-        result.reason = QStringLiteral("no valid update public key configured; the description is not trusted");
+    if (publicKeys.isEmpty()) {
+        result.reason =
+            QStringLiteral("no valid update public key shipped or configured; the description is not trusted");
         co_return result;
     }
     const QByteArray sig = DecodeSignature(signature.body);
@@ -109,7 +134,7 @@ QCoro::Task<UpdateCheckResult> UpdateCheck::check(QString currentVersion) {
         result.reason = QStringLiteral("signature file out of form");
         co_return result;
     }
-    if (!VerifyDescription(description.body, sig, publicKey)) {
+    if (!VerifyDescriptionWithAny(description.body, sig, publicKeys)) {
         result.reason = QStringLiteral("bad signature on the update description");
         co_return result;
     }
@@ -119,6 +144,14 @@ QCoro::Task<UpdateCheckResult> UpdateCheck::check(QString currentVersion) {
         result.reason = QStringLiteral("description out of form: %1").arg(error);
         co_return result;
     }
+    const qint64 lastSequence = readSequence(sequenceFile_);
+    const QString problem = DescriptionProblem(*parsed, QDateTime::currentDateTimeUtc(), lastSequence);
+    if (!problem.isEmpty()) {
+        result.reason = problem;
+        co_return result;
+    }
+    if (parsed->sequence > lastSequence && !writeSequence(sequenceFile_, parsed->sequence))
+        WriteInfoLog(QStringLiteral("update check: cannot write %1").arg(sequenceFile_));
     if (!IsVersionText(currentVersion)) {
         // A build without a version number is never replaced by whatever is published.
         result.code = UpdateCode::NoNewVersion;
@@ -128,6 +161,11 @@ QCoro::Task<UpdateCheckResult> UpdateCheck::check(QString currentVersion) {
     if (CompareVersions(parsed->version, currentVersion) <= 0) {
         result.code = UpdateCode::NoNewVersion;
         result.reason = QStringLiteral("version %1 is not newer than %2").arg(parsed->version, currentVersion);
+        co_return result;
+    }
+    if (refused_.contains(parsed->version)) {
+        result.code = UpdateCode::NoNewVersion;
+        result.reason = QStringLiteral("version %1 was rolled back from; it is not offered again").arg(parsed->version);
         co_return result;
     }
     result.code = UpdateCode::NewVersion;

@@ -1,8 +1,10 @@
 #pragma once
 // The update check at start: fetches the maker's update description and its detached
-// signature over plain HTTP, verifies the signature with the public key of the
-// configuration (never one that came over the network) and compares the version with the
-// running program's. The outcome is one of the update component's status codes; only a
+// signature over plain HTTP, verifies the signature with the maker's shipped keys and those
+// the configuration adds (never one that came over the network), refuses an expired
+// description or one whose sequence number is lower than the last one accepted (a replay),
+// and compares the version with the running program's; a version the launcher rolled back
+// from is not offered again. The outcome is one of the update component's status codes; only a
 // correctly signed description of a newer version gives NewVersion.
 
 #include "update/update_description.h"
@@ -11,6 +13,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -46,6 +49,14 @@ public:
     // The description's address on the maker's host ("update" role); empty when no host
     // is configured.
     static QUrl descriptionUrl(const Config &config);
+    // Where the highest accepted sequence number is kept (update_sequence in the working
+    // folder unless set).
+    static QString defaultSequenceFile();
+
+    // The running program's file, beside which the shipped keys are looked for.
+    void setProgramFile(const QString &file) { programFile_ = file; }
+    void setSequenceFile(const QString &file) { sequenceFile_ = file; }
+    void setRefusedVersions(const QStringList &versions) { refused_ = versions; }
 
     // Runs the check against `currentVersion` and writes one info-log line for every
     // outcome other than "no new version".
@@ -56,6 +67,9 @@ private:
 
     const Config &config_;
     QNetworkAccessManager *manager_;
+    QString programFile_;
+    QString sequenceFile_;
+    QStringList refused_;
 };
 
 } // namespace update

@@ -66,6 +66,8 @@ QByteArray FormatDescription(const UpdateDescription &d) {
     out += "url=" + d.url.toUtf8() + '\n';
     out += "size=" + QByteArray::number(d.size) + '\n';
     out += "sha256=" + d.sha256 + '\n';
+    out += "sequence=" + QByteArray::number(d.sequence) + '\n';
+    out += "expires=" + d.expires.toUTC().toString(Qt::ISODate).toLatin1() + '\n';
     return out;
 }
 
@@ -128,18 +130,44 @@ std::optional<UpdateDescription> ParseDescription(const QByteArray &bytes, QStri
                 return std::nullopt;
             }
             d.sha256 = value;
+        } else if (key == "sequence") {
+            bool ok = false;
+            d.sequence = value.toLongLong(&ok);
+            if (!isDigits(value) || value.size() > 18 || !ok || d.sequence <= 0) {
+                fail(error, where + QStringLiteral(": bad sequence"));
+                return std::nullopt;
+            }
+        } else if (key == "expires") {
+            static const QRegularExpression stamp(
+                QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$"));
+            d.expires = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODate);
+            if (!stamp.match(QString::fromLatin1(value)).hasMatch() || !d.expires.isValid()) {
+                fail(error, where + QStringLiteral(": bad expiry (YYYY-MM-DDTHH:MM:SSZ)"));
+                return std::nullopt;
+            }
+            d.expires = d.expires.toUTC();
         } else {
             fail(error, where + QStringLiteral(": unknown key"));
             return std::nullopt;
         }
     }
-    for (const char *key : {"version", "url", "size", "sha256"}) {
+    for (const char *key : {"version", "url", "size", "sha256", "sequence", "expires"}) {
         if (!seen.contains(key)) {
             fail(error, QStringLiteral("%1 missing").arg(QLatin1String(key)));
             return std::nullopt;
         }
     }
     return d;
+}
+
+QString DescriptionProblem(const UpdateDescription &d, const QDateTime &now, qint64 lastSequence) {
+    if (!d.expires.isValid() || d.expires <= now)
+        return QStringLiteral("the description expired at %1").arg(d.expires.toString(Qt::ISODate));
+    if (d.sequence < lastSequence)
+        return QStringLiteral("the description's sequence %1 is lower than %2, seen before: a replayed description")
+            .arg(d.sequence)
+            .arg(lastSequence);
+    return {};
 }
 
 bool IsVersionText(const QString &version) {
@@ -199,6 +227,13 @@ bool VerifyDescription(const QByteArray &bytes, const QByteArray &signature, con
                                        reinterpret_cast<const unsigned char *>(bytes.constData()),
                                        static_cast<unsigned long long>(bytes.size()),
                                        reinterpret_cast<const unsigned char *>(publicKey.constData())) == 0;
+}
+
+bool VerifyDescriptionWithAny(const QByteArray &bytes, const QByteArray &signature, const QByteArrayList &publicKeys) {
+    for (const QByteArray &key : publicKeys)
+        if (VerifyDescription(bytes, signature, key))
+            return true;
+    return false;
 }
 
 KeyPair GenerateKeyPair() {

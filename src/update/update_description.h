@@ -9,14 +9,20 @@
 //   url=quenbypc-1.2.0.tar.gz
 //   size=1834512
 //   sha256=<64 lower-case hex digits>
+//   sequence=42
+//   expires=2027-01-15T00:00:00Z
 //
-// The first line names the format; every other line is one key=value, each of the four
+// The first line names the format; every other line is one key=value, each of the six
 // keys exactly once, in any order, and nothing else (no blank lines, no comments; the last
 // line may end with LF). `url` is an http(s) address or a path relative to the
-// description's own address. The signature file (the description's name plus ".sig") holds
+// description's own address. `sequence` (1 or more) grows with every description the maker
+// signs and `expires` (UTC) ends its validity: a replayed old description is refused (see
+// DescriptionProblem). The signature file (the description's name plus ".sig") holds
 // the 64-byte signature in base64 on one line.
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QDateTime>
 #include <QString>
 #include <QUrl>
 
@@ -34,6 +40,8 @@ struct UpdateDescription {
     QString url;       // as written
     qint64 size = 0;   // bytes of the archive
     QByteArray sha256; // 64 lower-case hex digits
+    qint64 sequence = 0;
+    QDateTime expires; // UTC
 
     // The archive's address, relative addresses resolved against the description's.
     QUrl archiveUrl(const QUrl &descriptionUrl) const;
@@ -45,11 +53,18 @@ QByteArray FormatDescription(const UpdateDescription &d);
 // Reads a description strictly; nullopt with `error` set for anything out of form.
 std::optional<UpdateDescription> ParseDescription(const QByteArray &bytes, QString *error = nullptr);
 
+// Why a well-formed, correctly signed description must still be refused at `now`, given the
+// highest sequence number accepted before (0: none); empty when it may be used.
+QString DescriptionProblem(const UpdateDescription &d, const QDateTime &now, qint64 lastSequence);
+
 // True when a version text is dotted numbers (1 to 4 parts of at most 9 digits each).
 bool IsVersionText(const QString &version);
 // Orders two version texts part by part; missing parts count as 0 ("1.2" == "1.2.0").
 // A text that is not a version sorts before every version. Returns <0, 0 or >0.
 int CompareVersions(const QString &a, const QString &b);
+
+// True when `signature` is the signature of `bytes` by any of `publicKeys`.
+bool VerifyDescriptionWithAny(const QByteArray &bytes, const QByteArray &signature, const QByteArrayList &publicKeys);
 
 // The public key of the configuration: 32 bytes, written in base64 or hex. Empty when
 // the text is neither.

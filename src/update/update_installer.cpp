@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcoroprocess.h>
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace update {
@@ -42,6 +44,9 @@ QCoro::Task<TarRun> runTar(QStringList arguments) {
     // Member names are listed as they are; no locale may translate the listing.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    // Options from the environment could make tar follow links, overwrite or run programs.
+    env.remove(QStringLiteral("TAR_OPTIONS"));
+    env.remove(QStringLiteral("TAR_RSH"));
     tar.setProcessEnvironment(env);
     TarRun run;
     tar.start(QIODevice::ReadOnly);
@@ -77,6 +82,13 @@ QStringList listingLines(const QByteArray &out) {
 }
 
 } // namespace
+
+int DownloadDeadlineMs(qint64 size) {
+    // Two minutes, and a minute more for every 4 MiB: a slow line still brings a large
+    // archive, a feed that drips does not hold the store.
+    const qint64 ms = 120000 + size / (4 * 1024 * 1024) * 60000;
+    return static_cast<int>(std::min<qint64>(ms, 60LL * 60 * 1000));
+}
 
 QString ArchiveMemberProblem(const QString &name) {
     if (name.isEmpty())
@@ -122,8 +134,10 @@ QCoro::Task<InstallResult> UpdateInstaller::install(UpdateDescription descriptio
     };
 
     result.error = co_await download(description, archiveUrl, archive);
+    if (result.error.isEmpty() && cancelled_)
+        result.error = QStringLiteral("cancelled by the store");
     if (result.error.isEmpty())
-        result.error = co_await unpack(archive, staging);
+        result.error = co_await UnpackArchive(archive, staging);
     if (!result.error.isEmpty()) {
         cleanUp();
         co_return result;
@@ -149,23 +163,36 @@ QCoro::Task<InstallResult> UpdateInstaller::install(UpdateDescription descriptio
         cleanUp();
         co_return result;
     }
-    result.error = switchCurrent(folderName);
+    result.error = SwitchCurrentLink(layout_.root, folderName);
     if (!result.error.isEmpty()) {
         QDir(target).removeRecursively();
         cleanUp();
         co_return result;
     }
     QFile::remove(archive);
-    pruneOldVersions(folderName, QFileInfo(layout_.currentFolder).fileName());
+    PruneOldVersions(layout_.root, folderName, QFileInfo(layout_.currentFolder).fileName());
     result.ok = true;
     result.program = QDir(target).filePath(layout_.programName);
     co_return result;
 }
 
+void UpdateInstaller::cancel() {
+    cancelled_ = true;
+    emit cancelRequested();
+}
+
 QCoro::Task<QString> UpdateInstaller::download(const UpdateDescription &description, QUrl url, QString file) {
-    QFile out(file);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A new file of our own: a link or file planted under that name is removed, never
+    // followed.
+    ::unlink(QFile::encodeName(file).constData());
+    const int fd =
+        ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    QFile out;
+    if (fd < 0 || !out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         co_return QStringLiteral("cannot write %1").arg(file);
+    }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, kUpdateUserAgent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -199,10 +226,38 @@ QCoro::Task<QString> UpdateInstaller::download(const UpdateDescription &descript
         emit progress(received, expected);
     };
     const QMetaObject::Connection reading = connect(reply.data(), &QIODevice::readyRead, this, readSome);
-    co_await qCoro(reply.data()).waitForFinished();
+    // The whole download has a deadline (a feed that drips a byte now and then must not hold
+    // the start), and the store may cancel it.
+    bool overDeadline = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, this, [&] {
+        overDeadline = true;
+        if (reply)
+            reply->abort();
+    });
+    deadline.start(deadlineMs_ > 0 ? deadlineMs_ : DownloadDeadlineMs(expected));
+    const QMetaObject::Connection cancelling = connect(this, &UpdateInstaller::cancelRequested, this, [&] {
+        if (reply)
+            reply->abort();
+    });
+    if (!cancelled_)
+        co_await qCoro(reply.data()).waitForFinished();
+    else
+        reply->abort();
+    deadline.stop();
     disconnect(reading);
+    disconnect(cancelling);
     if (!reply)
         co_return QStringLiteral("download cancelled");
+    if (cancelled_) {
+        reply->deleteLater();
+        co_return QStringLiteral("download cancelled by the store");
+    }
+    if (overDeadline) {
+        reply->deleteLater();
+        co_return QStringLiteral("download of %1 not finished within its deadline").arg(url.toString());
+    }
     readSome();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (error.isEmpty() && reply->error() != QNetworkReply::NoError)
@@ -220,7 +275,11 @@ QCoro::Task<QString> UpdateInstaller::download(const UpdateDescription &descript
     co_return QString();
 }
 
-QCoro::Task<QString> UpdateInstaller::unpack(QString archive, QString folder) {
+QCoro::Task<QString> UnpackArchive(QString archive, QString folder) {
+    // The archive must be the plain file that was downloaded or given, not a link to another.
+    const QFileInfo archiveInfo(archive);
+    if (archiveInfo.isSymLink() || !archiveInfo.isFile())
+        co_return QStringLiteral("the archive %1 is not a plain file").arg(archive);
     // The argument lists are built before each co_await: temporaries of brace lists with
     // string literals that live across a suspension are not accepted by every compiler.
     QStringList listNames{QString::fromLatin1("-tzf"), archive};
@@ -269,9 +328,9 @@ QCoro::Task<QString> UpdateInstaller::unpack(QString archive, QString folder) {
     co_return QString();
 }
 
-QString UpdateInstaller::switchCurrent(const QString &folderName) {
-    const QDir root(layout_.root);
-    const QByteArray link = QFile::encodeName(layout_.currentLink());
+QString SwitchCurrentLink(const QString &rootPath, const QString &folderName) {
+    const QDir root(rootPath);
+    const QByteArray link = QFile::encodeName(root.filePath(QStringLiteral("current")));
     const QByteArray temporary = QFile::encodeName(root.filePath(QStringLiteral(".current.new")));
     ::unlink(temporary.constData());
     // A relative target keeps the install root movable.
@@ -286,9 +345,9 @@ QString UpdateInstaller::switchCurrent(const QString &folderName) {
     return {};
 }
 
-void UpdateInstaller::pruneOldVersions(const QString &keepNew, const QString &keepPrevious) {
+void PruneOldVersions(const QString &rootPath, const QString &keepNew, const QString &keepPrevious) {
     static const QRegularExpression versionFolder(QStringLiteral("^quenbypc-[0-9]+(\\.[0-9]+){0,3}$"));
-    const QDir root(layout_.root);
+    const QDir root(rootPath);
     for (const QFileInfo &entry : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
         const QString name = entry.fileName();
         if (name == keepNew || name == keepPrevious || !versionFolder.match(name).hasMatch())

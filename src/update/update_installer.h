@@ -1,7 +1,7 @@
 #pragma once
 // Installs a verified new version beside the running one:
 //  1. downloads the archive into the install root (progress in bytes of the described size,
-//     refused as soon as it grows past that size),
+//     refused as soon as it grows past that size; an overall deadline; the store may cancel),
 //  2. checks its size and SHA-256 against the signed description,
 //  3. lists its members with tar and refuses absolute names, ".." and anything that is not a
 //     plain file or a folder, then unpacks it into a hidden staging folder,
@@ -33,6 +33,15 @@ struct InstallResult {
 
 // Why an archive member name is refused; empty when it may be unpacked.
 QString ArchiveMemberProblem(const QString &name);
+// Lists the archive with tar and refuses absolute names, ".." and anything that is not a
+// plain file or a folder, then unpacks it into `folder`. Empty on success, else why not.
+QCoro::Task<QString> UnpackArchive(QString archive, QString folder);
+// Points <root>/current at `folderName` in one atomic rename; empty on success.
+QString SwitchCurrentLink(const QString &root, const QString &folderName);
+// Removes the version folders of `root` other than the two named.
+void PruneOldVersions(const QString &root, const QString &keepNew, const QString &keepPrevious);
+// The whole download's deadline for an archive of `size` bytes.
+int DownloadDeadlineMs(qint64 size);
 
 class UpdateInstaller : public QObject {
     Q_OBJECT
@@ -40,18 +49,22 @@ public:
     explicit UpdateInstaller(InstallLayout layout, QObject *parent = nullptr);
 
     QCoro::Task<InstallResult> install(UpdateDescription description, QUrl archiveUrl);
+    // Ends the download (the store's "취소"): install() then fails and replaces nothing.
+    void cancel();
+    // Replaces DownloadDeadlineMs (tests).
+    void setDeadlineMs(int ms) { deadlineMs_ = ms; }
 
 signals:
     void progress(qint64 received, qint64 total);
+    void cancelRequested();
 
 private:
     QCoro::Task<QString> download(const UpdateDescription &description, QUrl url, QString file);
-    QCoro::Task<QString> unpack(QString archive, QString folder);
-    QString switchCurrent(const QString &folderName);
-    void pruneOldVersions(const QString &keepNew, const QString &keepPrevious);
 
     InstallLayout layout_;
     QNetworkAccessManager *manager_;
+    int deadlineMs_ = 0;
+    bool cancelled_ = false;
 };
 
 } // namespace update

@@ -6,13 +6,18 @@
 #include "order_form_fixture.h"
 
 #include "addresses/map_panel.h"
+#include "map/map_engine_check.h"
 #include "map/webengine_map_view.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QSet>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -136,6 +141,112 @@ TEST_F(MapEngineTest, AwayFromEveryLotTheCentreGivesTheBox) {
     ASSERT_TRUE(waitUntil([&] { return !session->boxes().calls().isEmpty(); }, 15000));
     EXPECT_EQ(session->boxes().last().caption, QStringLiteral("지도에서 주소등록"));
     EXPECT_EQ(find("txt_addr1")->text(), QString());
+}
+
+TEST_F(MapEngineTest, ARenderProcessThatEndsReloadsOnceThenTheNoteIsShown) {
+    ASSERT_TRUE(waitUntil([&] { return view().pageLoaded(); }, 30000));
+    const qint64 first = view().browser()->page()->renderProcessPid();
+    ASSERT_GT(first, 0);
+    ::kill(static_cast<pid_t>(first), SIGKILL);
+    // The page comes back in a new render process.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return view().browser() && view().pageLoaded() && view().browser()->page()->renderProcessPid() > 0 &&
+                   view().browser()->page()->renderProcessPid() != first;
+        },
+        30000));
+    EXPECT_TRUE(view().problemText().isEmpty());
+
+    ::kill(static_cast<pid_t>(view().browser()->page()->renderProcessPid()), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return !view().problemText().isEmpty(); }, 30000));
+    auto *note = view().findChild<QLabel *>(QStringLiteral("lbl_map_problem"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), MapRenderCrashText());
+    // The rest of the window goes on: the map's buttons do nothing harmful, the form works.
+    QTest::mouseClick(find<QPushButton>("btn_zoomin"), Qt::LeftButton);
+    find("txt_tel1")->setText(QStringLiteral("01012345678"));
+    EXPECT_EQ(find("txt_tel1")->text(), QStringLiteral("01012345678"));
+    EXPECT_TRUE(w().isVisible());
+}
+
+TEST(MapEngineCheck, TheEngineIsStartedOnlyWhereItCanRun) {
+    struct Case {
+        bool root, sandboxOff, helper;
+        bool refused;
+    };
+    for (const Case c : {Case{false, false, true, false}, Case{true, true, true, false}, Case{true, false, true, true},
+                         Case{false, false, false, true}, Case{true, true, false, true}}) {
+        const QString problem = MapEngineProblem({c.root, c.sandboxOff, c.helper});
+        EXPECT_EQ(!problem.isEmpty(), c.refused) << c.root << c.sandboxOff << c.helper;
+        if (c.refused) {
+            EXPECT_TRUE(problem.startsWith(QStringLiteral("지도를 표시할 수 없습니다")));
+        }
+    }
+    EXPECT_NE(MapEngineProblem({true, false, true}), MapEngineProblem({false, false, false}));
+}
+
+TEST(MapEngineCheck, TheSandboxSwitchIsReadFromEitherVariable) {
+    const QByteArray disable = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    EXPECT_FALSE(CurrentMapEngineFacts().sandboxDisabled);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--foo --no-sandbox");
+    EXPECT_TRUE(CurrentMapEngineFacts().sandboxDisabled);
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    EXPECT_TRUE(CurrentMapEngineFacts().sandboxDisabled);
+    EXPECT_EQ(CurrentMapEngineFacts().root, ::geteuid() == 0);
+    EXPECT_TRUE(CurrentMapEngineFacts().helperPresent);
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", disable);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    if (disable.isNull())
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (flags.isNull())
+        qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+}
+
+// As root with the engine's sandbox on, switching the map on must not end the program:
+// the panel says why there is no map and the store works on.
+class MapAsRootTest : public OrderFormEndToEnd {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "runs as root only";
+        disable_ = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+        OrderFormEndToEnd::SetUp();
+    }
+    void TearDown() override {
+        OrderFormEndToEnd::TearDown();
+        if (!disable_.isNull())
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", disable_);
+    }
+    void beforeLogin() override {
+        QSqlQuery q(session->tables().database());
+        ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Setup WHERE key1 = 'myinfo' AND key2 = 'mainform'")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Setup (key1, key2, value1, value2, value3, value4, value5, "
+                                          "value6) VALUES ('myinfo', 'mainform', '0', '1', '0', '0', '0', '1')")));
+    }
+    QByteArray disable_;
+};
+
+TEST_F(MapAsRootTest, TheMapPanelSaysWhyAndTheProgramGoesOn) {
+    auto *view = dynamic_cast<WebEngineMapView *>(w().mapPanel().view());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->browser(), nullptr);
+    EXPECT_TRUE(view->problemText().contains(QStringLiteral("root"))) << view->problemText().toStdString();
+    auto *note = view->findChild<QLabel *>(QStringLiteral("lbl_map_problem"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_FALSE(note->accessibleName().isEmpty());
+    // The map's buttons and the order form still answer.
+    QTest::mouseClick(find<QPushButton>("btn_zoomin"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("btn_maptoaddr"), Qt::LeftButton);
+    find("txt_tel1")->setText(QStringLiteral("01012345678"));
+    EXPECT_EQ(find("txt_tel1")->text(), QStringLiteral("01012345678"));
+    EXPECT_EQ(view->browser(), nullptr);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "update/update_description.h"
 #include "update/update_installer.h"
+#include "update/update_keys.h"
 
 #include "core/config.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,7 +18,7 @@ const QByteArray kSha(64, 'a');
 
 QByteArray goodDescription() {
     return QByteArrayLiteral("quenbypc-update 1\nversion=1.2.0\nurl=quenbypc-1.2.0.tar.gz\nsize=1234\nsha256=") + kSha +
-           '\n';
+           QByteArrayLiteral("\nsequence=7\nexpires=2099-01-01T00:00:00Z\n");
 }
 
 struct ParseCase {
@@ -34,12 +36,15 @@ TEST(UpdateDescription, ReadsEveryFieldOfAGoodDescription) {
     EXPECT_EQ(d->url, QStringLiteral("quenbypc-1.2.0.tar.gz"));
     EXPECT_EQ(d->size, 1234);
     EXPECT_EQ(d->sha256, kSha);
+    EXPECT_EQ(d->sequence, 7);
+    EXPECT_EQ(d->expires, QDateTime(QDate(2099, 1, 1), QTime(0, 0), Qt::UTC));
     // The archive lies beside the description unless the description says otherwise.
     EXPECT_EQ(d->archiveUrl(QUrl(QStringLiteral("http://h:81/velmora/quenbypc/quenbypc.inf"))),
               QUrl(QStringLiteral("http://h:81/velmora/quenbypc/quenbypc-1.2.0.tar.gz")));
     // The keys may come in any order; the last line need not end with LF.
     const QByteArray reordered = QByteArrayLiteral("quenbypc-update 1\nsha256=") + kSha +
-                                 QByteArrayLiteral("\nsize=1234\nurl=http://maker.example/a.tar.gz\nversion=2");
+                                 QByteArrayLiteral("\nexpires=2099-01-01T00:00:00Z\nsize=1234\nsequence=1\n"
+                                                   "url=http://maker.example/a.tar.gz\nversion=2");
     const auto r = ParseDescription(reordered, &error);
     ASSERT_TRUE(r) << error.toStdString();
     EXPECT_EQ(r->archiveUrl(QUrl(QStringLiteral("http://h/x.inf"))),
@@ -52,8 +57,13 @@ TEST(UpdateDescription, WhatTheMakersToolWritesReadsBackTheSame) {
     d.url = QStringLiteral("quenbypc-3.4.5.6.tar.gz");
     d.size = 99;
     d.sha256 = QByteArray(64, 'f');
-    const auto back = ParseDescription(FormatDescription(d));
-    ASSERT_TRUE(back);
+    d.sequence = 1734000000;
+    d.expires = QDateTime(QDate(2030, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    QString error;
+    const auto back = ParseDescription(FormatDescription(d), &error);
+    ASSERT_TRUE(back) << error.toStdString();
+    EXPECT_EQ(back->sequence, d.sequence);
+    EXPECT_EQ(back->expires, d.expires);
     EXPECT_EQ(back->version, d.version);
     EXPECT_EQ(back->url, d.url);
     EXPECT_EQ(back->size, d.size);
@@ -78,7 +88,13 @@ TEST(UpdateDescription, RefusesEverythingOutOfForm) {
         {"no version", replaced("version=1.2.0\n", "")},
         {"no url", replaced("url=quenbypc-1.2.0.tar.gz\n", "")},
         {"no size", replaced("size=1234\n", "")},
-        {"no sha256", good.left(good.indexOf("sha256="))},
+        {"no sha256", replaced(QByteArray("sha256=" + kSha + '\n').constData(), "")},
+        {"no sequence", replaced("sequence=7\n", "")},
+        {"no expiry", replaced("expires=2099-01-01T00:00:00Z\n", "")},
+        {"sequence zero", replaced("sequence=7", "sequence=0")},
+        {"sequence not a number", replaced("sequence=7", "sequence=7x")},
+        {"expiry without zone", replaced("2099-01-01T00:00:00Z", "2099-01-01T00:00:00")},
+        {"expiry not a date", replaced("2099-01-01T00:00:00Z", "2099-13-45T00:00:00Z")},
         {"version with letters", replaced("1.2.0\n", "1.2.0b\n")},
         {"version with five parts", replaced("1.2.0\n", "1.2.0.0.1\n")},
         {"empty version", replaced("version=1.2.0", "version=")},
@@ -150,6 +166,51 @@ TEST(UpdateSignature, KeysAndSignatureFilesAreReadStrictly) {
     EXPECT_TRUE(DecodeSignature("%%%%").isEmpty());
     EXPECT_TRUE(DecodeSignature(QByteArray(32, 'x').toBase64()).isEmpty()) << "wrong length";
     EXPECT_TRUE(DecodeSignature(QByteArray(kMaxSignatureBytes + 1, 'A')).isEmpty()) << "oversize";
+}
+
+TEST(UpdateDescription, AnExpiredOrReplayedDescriptionIsRefused) {
+    const auto d = ParseDescription(goodDescription());
+    ASSERT_TRUE(d);
+    const QDateTime now(QDate(2030, 1, 1), QTime(12, 0), Qt::UTC);
+    EXPECT_TRUE(DescriptionProblem(*d, now, 0).isEmpty());
+    EXPECT_TRUE(DescriptionProblem(*d, now, 7).isEmpty()) << "the same description again";
+    EXPECT_TRUE(DescriptionProblem(*d, now, 3).isEmpty());
+    EXPECT_TRUE(DescriptionProblem(*d, now, 8).contains(QStringLiteral("replayed")));
+    EXPECT_TRUE(DescriptionProblem(*d, d->expires, 0).contains(QStringLiteral("expired")));
+    EXPECT_TRUE(DescriptionProblem(*d, d->expires.addSecs(1), 0).contains(QStringLiteral("expired")));
+    EXPECT_TRUE(DescriptionProblem(*d, d->expires.addSecs(-1), 0).isEmpty());
+}
+
+TEST(UpdateKeys, ShippedKeysStayAndTheConfigurationAddsMore) {
+    const KeyPair first = GenerateKeyPair();
+    const KeyPair second = GenerateKeyPair();
+    const KeyPair added = GenerateKeyPair();
+    QTemporaryDir dir;
+    // A package's layout: <prefix>/bin/quenbypc and <prefix>/share/quenbypc/update-keys.pub.
+    const QString program = QDir(dir.path()).filePath(QStringLiteral("bin/quenbypc"));
+    ASSERT_TRUE(QDir().mkpath(QDir(dir.path()).filePath(QStringLiteral("share/quenbypc"))));
+    QFile keys(QDir(dir.path()).filePath(QStringLiteral("share/quenbypc/update-keys.pub")));
+    ASSERT_TRUE(keys.open(QIODevice::WriteOnly));
+    keys.write("# the maker's keys\n" + first.publicKey.toBase64() + "\n\n  " + second.publicKey.toHex() +
+               "  \nnot a key\n" + first.publicKey.toBase64() + "\n");
+    keys.close();
+    EXPECT_EQ(ReadKeyFile(keys.fileName()), (QByteArrayList{first.publicKey, second.publicKey}));
+
+    Config config;
+    config.setUpdatePublicKey(QString::fromLatin1(added.publicKey.toBase64() + ", " + first.publicKey.toBase64()));
+    EXPECT_EQ(TrustedUpdateKeys(config, program), (QByteArrayList{first.publicKey, second.publicKey, added.publicKey}));
+    // Without the file only the configuration's keys, without either none.
+    QTemporaryDir elsewhere;
+    const QString bare = QDir(elsewhere.path()).filePath(QStringLiteral("bin/quenbypc"));
+    EXPECT_EQ(TrustedUpdateKeys(config, bare), (QByteArrayList{added.publicKey, first.publicKey}));
+    EXPECT_TRUE(TrustedUpdateKeys(Config(), bare).isEmpty());
+
+    // A description signed with either shipped key verifies: the key can be rotated.
+    const QByteArray text = goodDescription();
+    const QByteArrayList trusted = TrustedUpdateKeys(Config(), program);
+    EXPECT_TRUE(VerifyDescriptionWithAny(text, SignDescription(text, second.secretKey), trusted));
+    EXPECT_TRUE(VerifyDescriptionWithAny(text, SignDescription(text, first.secretKey), trusted));
+    EXPECT_FALSE(VerifyDescriptionWithAny(text, SignDescription(text, added.secretKey), trusted));
 }
 
 TEST(UpdateVersions, CompareNumberByNumber) {

@@ -10,10 +10,13 @@
 #include "support/fake_platform.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "update/install_layout.h"
+#include "update/launch_state.h"
 #include "update/program_launcher.h"
 #include "update/update_check.h"
 #include "update/update_description.h"
+#include "update/update_installer.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -22,7 +25,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -111,6 +119,7 @@ struct UpdateRun {
         return QCoro::waitFor(step.run(version));
     }
 
+    TempHome home; // the working folder keeps the last accepted sequence number
     bool lockHeld = false;
     FakeSingleInstance instance{&lockHeld};
     QWidget window;
@@ -132,6 +141,7 @@ protected:
         sim_ = nullptr;
     }
     void SetUp() override { config_ = Config::load(sim_->configFile); }
+    TempHome home_; // the working folder keeps the last accepted sequence number
     void mode(const char *m) {
         ASSERT_TRUE(sim_->control(QStringLiteral("/_sim/update"), {{QStringLiteral("mode"), QString::fromLatin1(m)}}));
     }
@@ -151,10 +161,15 @@ TEST_F(UpdateAgainstSim, CheckGivesTheCodeOfEachServerState) {
         UpdateCode code;
     };
     const Case cases[] = {
-        {"none", UpdateCode::NoNewVersion},   {"new", UpdateCode::NewVersion},
+        {"none", UpdateCode::NoNewVersion},
+        {"new", UpdateCode::NewVersion},
         {"tampered", UpdateCode::NewVersion}, // the description is right; the archive is checked on download
-        {"short", UpdateCode::NewVersion},    {"badsig", UpdateCode::NotAvailable},
+        {"short", UpdateCode::NewVersion},
+        {"badsig", UpdateCode::NotAvailable},
         {"down", UpdateCode::NotAvailable},
+        // Correctly signed, but out of date or older than one seen before.
+        {"expired", UpdateCode::NotAvailable},
+        {"replay", UpdateCode::NotAvailable},
     };
     for (const Case &c : cases) {
         mode(c.mode);
@@ -179,11 +194,54 @@ TEST_F(UpdateAgainstSim, CheckGivesTheCodeOfEachServerState) {
     otherKey.setUpdatePublicKey(QString::fromLatin1(GenerateKeyPair().publicKey.toBase64()));
     EXPECT_EQ(check(otherKey).code, UpdateCode::NotAvailable);
 
+    // A version the launcher rolled back from is not offered again; a newer one would be.
+    {
+        UpdateCheck c(config_);
+        c.setRefusedVersions({QStringLiteral("1.1.0")});
+        EXPECT_EQ(QCoro::waitFor(c.run(QStringLiteral("1.0.0"))).code, UpdateCode::NoNewVersion);
+        c.setRefusedVersions({QStringLiteral("1.0.5")});
+        EXPECT_EQ(QCoro::waitFor(c.run(QStringLiteral("1.0.0"))).code, UpdateCode::NewVersion);
+    }
+
     // No server to reach, or none configured.
     Config closed = config_;
     closed.setEndpoint(QStringLiteral("update"), 80, QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort()));
     EXPECT_EQ(check(closed).code, UpdateCode::NoConnection);
     EXPECT_EQ(check(Config()).code, UpdateCode::NoConnection);
+}
+
+TEST_F(UpdateAgainstSim, TheMakersShippedKeyIsTrustedWhateverTheConfigurationAdds) {
+    mode("new");
+    // The sim's key shipped beside the program, as a version folder holds it.
+    QTemporaryDir folder;
+    const QString program = QDir(folder.path()).filePath(QStringLiteral("quenbypc"));
+    ASSERT_TRUE(writeFile(QDir(folder.path()).filePath(QStringLiteral("update-keys.pub")),
+                          "# rotated out\n" + GenerateKeyPair().publicKey.toBase64() + '\n' +
+                              config_.updatePublicKey().toLatin1() + '\n'));
+    for (const QString &configured : {QString(), QString::fromLatin1(GenerateKeyPair().publicKey.toBase64())}) {
+        Config config = config_;
+        config.setUpdatePublicKey(configured);
+        UpdateCheck c(config);
+        c.setProgramFile(program);
+        EXPECT_EQ(QCoro::waitFor(c.run(QStringLiteral("1.0.0"))).code, UpdateCode::NewVersion);
+    }
+}
+
+TEST_F(UpdateAgainstSim, ARollbackIsSaidOnceAndItsVersionIsNotOfferedAgain) {
+    mode("new");
+    InstallRoot root;
+    // The launcher went back from 1.1.0 to 1.0.0.
+    ASSERT_TRUE(writeFile(root.path(QStringLiteral(".launch/refused")), "1.1.0\n"));
+    ASSERT_TRUE(writeFile(root.path(QStringLiteral(".launch/notice")), "1.1.0\n"));
+    FakeMessageBoxPresenter boxes;
+    for (int start = 0; start < 2; ++start) {
+        UpdateRun run(config_, root.program(QStringLiteral("1.0.0")));
+        EXPECT_EQ(run.run(), StartupUpdate::Outcome::Continue);
+        EXPECT_TRUE(run.launcher->started.isEmpty());
+        EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.0.0"));
+    }
+    ASSERT_EQ(boxes.calls().size(), 1);
+    EXPECT_EQ(boxes.last().text, RollbackNoticeText(QStringLiteral("1.1.0")));
 }
 
 TEST_F(UpdateAgainstSim, SignedUpdateIsInstalledBesideTheOldVersionAndStarted) {
@@ -229,10 +287,15 @@ TEST_F(UpdateAgainstSim, WhatACrashedAttemptLeftIsReplacedByTheNextOne) {
 }
 
 TEST_F(UpdateAgainstSim, RefusedUpdatesLeaveTheOldVersionCurrent) {
-    for (const char *m : {"tampered", "badsig", "short", "down", "none"}) {
+    // The store has seen the sim's current sequence before.
+    QTemporaryDir seen;
+    const QString sequenceFile = QDir(seen.path()).filePath(QStringLiteral("update_sequence"));
+    ASSERT_TRUE(writeFile(sequenceFile, "1000\n"));
+    for (const char *m : {"tampered", "badsig", "short", "down", "none", "expired", "replay"}) {
         mode(m);
         InstallRoot root;
         UpdateRun run(config_, root.program(QStringLiteral("1.0.0")));
+        run.step.setSequenceFile(sequenceFile);
         EXPECT_EQ(run.run(), StartupUpdate::Outcome::Continue) << m;
         EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.0.0")) << m;
         EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.0.0")})) << m;
@@ -264,7 +327,8 @@ TEST_F(UpdateAgainstSim, PackageManagersInstallIsNotReplacedButTheStoreIsTold) {
 // A maker's server on loopback that offers a given archive under a test key.
 class HostileServer {
 public:
-    explicit HostileServer(const QString &archiveFile, const QString &version = QStringLiteral("1.1.0")) {
+    explicit HostileServer(const QString &archiveFile, const QString &version = QStringLiteral("1.1.0"),
+                           const QString &archiveUrl = QString()) {
         QFile f(archiveFile);
         f.open(QIODevice::ReadOnly);
         const QByteArray archive = f.readAll();
@@ -273,6 +337,10 @@ public:
         d.url = QStringLiteral("a.tar.gz");
         d.size = archive.size();
         d.sha256 = QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex();
+        d.sequence = 1;
+        d.expires = QDateTime::currentDateTimeUtc().addDays(1);
+        if (!archiveUrl.isEmpty())
+            d.url = archiveUrl;
         const QByteArray text = FormatDescription(d);
         server.setReply(kDescriptionPath, {200, text, "text/plain"});
         server.setReply(kDescriptionPath + QStringLiteral(".sig"),
@@ -363,6 +431,104 @@ TEST(UpdateArchives, OnlyTheVersionBeforeIsKeptForARollback) {
     EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.1.0"),
                                            QStringLiteral("quenbypc-1.2.0")}));
     EXPECT_EQ(runProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.2.0"));
+}
+
+// Serves any request with a header promising `size` bytes, then drips one byte every
+// `everyMs`: a feed that never quite stops.
+class DrippingServer : public QObject {
+public:
+    DrippingServer(qint64 size, int everyMs) : size_(size) {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = server_.nextPendingConnection()) {
+                socket->setParent(this);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/gzip\r\nContent-Length: " +
+                              QByteArray::number(size_) + "\r\n\r\n");
+                sockets_.append(socket);
+            }
+        });
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            for (QTcpSocket *s : std::as_const(sockets_))
+                if (s->state() == QAbstractSocket::ConnectedState)
+                    s->write("x");
+        });
+        timer_.start(everyMs);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/a.tar.gz").arg(server_.serverPort()); }
+    bool served() const { return !sockets_.isEmpty(); }
+
+private:
+    qint64 size_;
+    QTcpServer server_;
+    QTimer timer_;
+    QList<QTcpSocket *> sockets_;
+};
+
+TEST(UpdateDownload, ADrippingFeedEndsAtTheDeadlineAndNothingIsReplaced) {
+    QTemporaryDir work;
+    const QString archive = QDir(work.path()).filePath(QStringLiteral("a.tar.gz"));
+    ASSERT_TRUE(writeFile(archive, QByteArray(5000, 'a')));
+    DrippingServer drip(5000, 2000);
+    HostileServer maker(archive, QStringLiteral("1.1.0"), drip.url());
+    InstallRoot root;
+    UpdateRun run(maker.config, root.program(QStringLiteral("1.0.0")));
+    run.step.setDownloadDeadlineMs(3000);
+    EXPECT_EQ(run.run(), StartupUpdate::Outcome::Continue);
+    EXPECT_TRUE(drip.served());
+    EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.0.0"));
+    EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.0.0")}));
+    EXPECT_TRUE(run.launcher->started.isEmpty());
+    EXPECT_TRUE(run.bar.isHidden());
+    // The deadline of a real download still lets a slow line bring a large archive.
+    EXPECT_GE(DownloadDeadlineMs(100LL * 1024 * 1024), 20 * 60000);
+    EXPECT_LE(DownloadDeadlineMs(kMaxArchiveBytes), 60 * 60000);
+}
+
+TEST(UpdateDownload, CancelEndsTheDownloadAndNothingIsReplaced) {
+    QTemporaryDir work;
+    const QString archive = QDir(work.path()).filePath(QStringLiteral("a.tar.gz"));
+    ASSERT_TRUE(writeFile(archive, QByteArray(5000, 'a')));
+    DrippingServer drip(5000, 200);
+    HostileServer maker(archive, QStringLiteral("1.1.0"), drip.url());
+    InstallRoot root;
+    UpdateRun run(maker.config, root.program(QStringLiteral("1.0.0")));
+    QPushButton cancel(QStringLiteral("취소"), &run.window);
+    cancel.hide();
+    run.step.setCancelButton(&cancel);
+    run.window.show();
+    std::optional<StartupUpdate::Outcome> outcome;
+    QCoro::connect(run.step.run(QStringLiteral("1.0.0")), &run.window, [&](StartupUpdate::Outcome o) { outcome = o; });
+    ASSERT_TRUE(waitUntil([&] { return drip.served() && cancel.isVisible(); }, 15000));
+    EXPECT_FALSE(outcome);
+    QTest::mouseClick(&cancel, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 10000));
+    EXPECT_EQ(*outcome, StartupUpdate::Outcome::Continue);
+    EXPECT_TRUE(cancel.isHidden());
+    EXPECT_TRUE(run.bar.isHidden());
+    EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.0.0")}));
+    EXPECT_TRUE(run.launcher->started.isEmpty());
+}
+
+TEST(UpdateArchives, TarOptionsOfTheEnvironmentAreNotUsed) {
+    QTemporaryDir work;
+    const QString payload = QDir(work.path()).filePath(QStringLiteral("payload"));
+    ASSERT_TRUE(writeFile(payload + QStringLiteral("/quenbypc"), "#!/bin/sh\necho \"quenbypc 1.1.0\"\n", true));
+    const QString archive = QDir(work.path()).filePath(QStringLiteral("a.tar.gz"));
+    ASSERT_TRUE(pack(archive, payload, {QStringLiteral("quenbypc")}));
+    // Options that would unpack somewhere else entirely.
+    const QString elsewhere = QDir(work.path()).filePath(QStringLiteral("elsewhere"));
+    QDir().mkpath(elsewhere);
+    qputenv("TAR_OPTIONS", QStringLiteral("--directory=%1 --to-stdout").arg(elsewhere).toLocal8Bit());
+    const QString folder = QDir(work.path()).filePath(QStringLiteral("unpacked"));
+    const QString problem = QCoro::waitFor(UnpackArchive(archive, folder));
+    qunsetenv("TAR_OPTIONS");
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(runProgram(QDir(folder).filePath(QStringLiteral("quenbypc"))), QStringLiteral("quenbypc 1.1.0"));
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    // An archive given as a link is not followed.
+    const QString link = QDir(work.path()).filePath(QStringLiteral("link.tar.gz"));
+    ASSERT_TRUE(QFile::link(archive, link));
+    EXPECT_FALSE(QCoro::waitFor(UnpackArchive(link, QDir(work.path()).filePath(QStringLiteral("u2")))).isEmpty());
 }
 
 TEST(UpdateRestart, TheNewCopyGetsTheSameArgumentsAndWaitsForTheOldOne) {

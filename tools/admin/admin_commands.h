@@ -12,6 +12,10 @@ int runGeo(const QStringList &args, QTextStream &out, QTextStream &err);
 int runPhoneCheck(const QStringList &args, QTextStream &out, QTextStream &err);
 int runRequestKey(const QStringList &args, QTextStream &out, QTextStream &err);
 int runUpdate(const QStringList &args, QTextStream &out, QTextStream &err);
+int runInstall(const QStringList &args, QTextStream &out, QTextStream &err);
+
+// ~/.local/lib/quenbypc: the per-user install's root.
+QString PerUserInstallRoot();
 
 // The whole usage text, also printed for an unknown subcommand.
 QString adminUsage();

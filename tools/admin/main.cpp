@@ -16,7 +16,16 @@ QString adminUsage() {
         "  geo to-tm128 <lat> <lon>     KATEC x y in metres\n"
         "  geo to-wgs84 <x> <y>         latitude longitude in degrees\n"
         "  phone-check <text>           plausible (exit 0) or implausible (exit 1)\n"
-        "  request-key <YYYY-MM-DD>     the web request key of that date\n");
+        "  request-key <YYYY-MM-DD>     the web request key of that date\n"
+        "  install <archive> [<version>]\n"
+        "                               install the program archive for this user in\n"
+        "                               ~/.local/lib/quenbypc with the launcher ~/.local/bin/quenbypc\n"
+        "  update keygen <secret-key-file> <public-key-file>\n"
+        "                               a new signing key pair (never overwrites a file)\n"
+        "  update sign <archive> <secret-key-file> [<version>] [--sequence N] [--valid-days N]\n"
+        "                               write quenbypc.inf and quenbypc.inf.sig beside the archive\n"
+        "  update verify <description> <signature> <public-key>\n"
+        "                               check a signed description\n");
 }
 
 int main(int argc, char **argv) {
@@ -27,6 +36,10 @@ int main(int argc, char **argv) {
     if (args.isEmpty()) {
         err << adminUsage();
         return 2;
+    }
+    if (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        out << adminUsage();
+        return 0;
     }
     const QString cmd = args.takeFirst();
     int rc = 2;
@@ -40,6 +53,8 @@ int main(int argc, char **argv) {
         rc = runPhoneCheck(args, out, err);
     else if (cmd == QLatin1String("request-key"))
         rc = runRequestKey(args, out, err);
+    else if (cmd == QLatin1String("install"))
+        rc = runInstall(args, out, err);
     else if (cmd == QLatin1String("update"))
         rc = runUpdate(args, out, err);
     else

@@ -6,11 +6,20 @@
 #include "update/update_description.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,26 +59,76 @@ QByteArray readKey(const QString &fileOrText, int bytes) {
     return update::DecodeKey(fileOrText, bytes);
 }
 
+// Writes a new file that only its owner may read; an existing file (or a link) is never
+// replaced, and a file whose permissions cannot be made private is removed again.
+bool writeNewPrivate(const QString &path, const QByteArray &bytes, QTextStream &err) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        err << "cannot create " << path << ": " << std::strerror(errno)
+            << (errno == EEXIST ? " (an existing key is never overwritten)" : "") << '\n';
+        return false;
+    }
+    struct stat info {};
+    // The mode asked for may be widened by nothing but checked anyway (a file system that
+    // ignores permissions keeps the key readable by others).
+    const bool isPrivate = ::fchmod(fd, 0600) == 0 && ::fstat(fd, &info) == 0 && (info.st_mode & 077) == 0;
+    const bool written = isPrivate && ::write(fd, bytes.constData(), bytes.size()) == bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written) {
+        ::unlink(name.constData());
+        err << "cannot write " << path << (isPrivate ? "" : ": it cannot be made private (owner-only)") << '\n';
+        return false;
+    }
+    return true;
+}
+
 // update keygen <secret-key-file> <public-key-file>
 int keygen(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.size() != 2)
         return usage(err);
+    for (const QString &file : args) {
+        if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
+            err << file << " exists; an existing key is never overwritten\n";
+            return 1;
+        }
+    }
     const update::KeyPair keys = update::GenerateKeyPair();
     if (keys.secretKey.isEmpty()) {
         err << "libsodium could not be initialised\n";
         return 1;
     }
-    if (!writeAll(args.at(0), keys.secretKey.toBase64() + '\n', err))
+    if (!writeNewPrivate(args.at(0), keys.secretKey.toBase64() + '\n', err))
         return 1;
-    Paths::makePrivate(args.at(0));
     if (!writeAll(args.at(1), keys.publicKey.toBase64() + '\n', err))
         return 1;
     out << "update_public_key=" << keys.publicKey.toBase64() << '\n';
     return 0;
 }
 
-// update sign <archive> <secret-key-file> [<version>]
-int sign(const QStringList &args, QTextStream &out, QTextStream &err) {
+// update sign <archive> <secret-key-file> [<version>] [--sequence N] [--valid-days N]
+int sign(const QStringList &given, QTextStream &out, QTextStream &err) {
+    QStringList args;
+    qint64 sequence = QDateTime::currentSecsSinceEpoch();
+    int validDays = 30;
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        const QString &word = given.at(i);
+        if (word == QLatin1String("--sequence") || word == QLatin1String("--valid-days")) {
+            bool ok = false;
+            const qint64 n = given.value(i + 1).toLongLong(&ok);
+            if (!ok) {
+                err << word << " needs a number\n";
+                return 2;
+            }
+            if (word == QLatin1String("--sequence"))
+                sequence = n;
+            else
+                validDays = static_cast<int>(std::clamp<qint64>(n, -1, 3650));
+            ++i;
+        } else {
+            args.append(word);
+        }
+    }
     if (args.size() != 2 && args.size() != 3)
         return usage(err);
     const QFileInfo archive(args.at(0));
@@ -104,7 +163,19 @@ int sign(const QStringList &args, QTextStream &out, QTextStream &err) {
         err << "the archive must hold 1 to " << update::kMaxArchiveBytes << " bytes\n";
         return 1;
     }
+    d.sequence = sequence;
+    d.expires = QDateTime::currentDateTimeUtc().addDays(validDays);
+    d.expires.setTime(QTime(d.expires.time().hour(), d.expires.time().minute(), d.expires.time().second()));
     const QByteArray description = update::FormatDescription(d);
+    // What the program would refuse is not signed.
+    QString problem;
+    const auto readBack = update::ParseDescription(description, &problem);
+    if (readBack && problem.isEmpty())
+        problem = update::DescriptionProblem(*readBack, QDateTime::currentDateTimeUtc(), 0);
+    if (!readBack || !problem.isEmpty()) {
+        err << "not signed: the program would refuse this description: " << problem << '\n';
+        return 1;
+    }
     const QByteArray signature = update::SignDescription(description, secretKey);
     const QDir dir = archive.absoluteDir();
     const QString descriptionFile = dir.filePath(QStringLiteral("quenbypc.inf"));
@@ -139,7 +210,8 @@ int verify(const QStringList &args, QTextStream &out, QTextStream &err) {
         out << "signed, but out of form: " << error << '\n';
         return 1;
     }
-    out << "ok version=" << d->version << " size=" << d->size << " sha256=" << d->sha256 << " url=" << d->url << '\n';
+    out << "ok version=" << d->version << " size=" << d->size << " sha256=" << d->sha256 << " url=" << d->url
+        << " sequence=" << d->sequence << " expires=" << d->expires.toString(Qt::ISODate) << '\n';
     return 0;
 }
 
