@@ -73,6 +73,11 @@ protected:
                          << "); the map's real-engine tests are skipped.";
         OrderFormEndToEnd::SetUp();
     }
+    void TearDown() override {
+        // Without the engine neither the sim nor the window was started.
+        if (engineStarts_)
+            OrderFormEndToEnd::TearDown();
+    }
     void beforeLogin() override {
         QSqlQuery q(session->tables().database());
         ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Setup WHERE key1 = 'myinfo' AND key2 = 'mainform'")));
