@@ -232,7 +232,7 @@ void SocketCallerId::accept() {
             continue;
         }
         auto *socket = new QLocalSocket;
-        if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadOnly)) {
+        if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
             ::close(fd);
             delete socket;
             continue;
@@ -244,7 +244,7 @@ void SocketCallerId::accept() {
         reader.idle->setSingleShot(true);
         reader.idle->start(limits_.idleMs);
         connect(reader.idle, &QTimer::timeout, this, [this, socket] {
-            WriteInfoLog(QStringLiteral("CallerId: a writer sent nothing for %1 s; disconnected").arg(limits_.idleMs / 1000));
+            WriteInfoLog(QStringLiteral("CallerId: a writer sent nothing for %1 ms; disconnected").arg(limits_.idleMs));
             closeWriter(socket, false);
         });
         readers_.insert(socket, reader);

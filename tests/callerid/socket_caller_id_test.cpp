@@ -201,7 +201,9 @@ TEST_F(BoundedSocketTest, AWriterBeyondTheCallRateIsCutBackAndLogged) {
     flood->write(lines);
     flood->flush();
     flood->disconnectFromServer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source->writerCount() == 0; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return infoLog().contains(QStringLiteral("of one writer dropped")) && source->writerCount() == 0; },
+        kWaitMs));
     ASSERT_EQ(calls.size(), 5);
     EXPECT_EQ(calls[4][0].toString(), CallerIdSource::makeCidMsg(0, QStringLiteral("01010000004")));
     EXPECT_EQ(infoLog().count(QStringLiteral("faster than allowed")), 1);
@@ -224,7 +226,7 @@ TEST_F(BoundedSocketTest, ASilentWriterIsDisconnectedAndItsHalfLineDropped) {
     silent->write("0 0 0101234");
     silent->flush();
     ASSERT_TRUE(QTest::qWaitFor([&] { return silent->state() == QLocalSocket::UnconnectedState; }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source->writerCount() == 0; }, kWaitMs));
+    ASSERT_EQ(source->writerCount(), 0);
     EXPECT_TRUE(infoLog().contains(QStringLiteral("sent nothing")));
     QTest::qWait(50);
     EXPECT_EQ(calls.size(), 0);
