@@ -19,7 +19,7 @@ namespace {
 enum Reader : uint8_t {
     Login,        // "companyload"
     Store,        // "centerinfo" and the judges every action's answer goes through
-    DeliveryList, // "deliveryload"
+    OpenList,     // "deliveryload"
     Messages,     // "deliverymsg2"
     Completed,    // "deliverymasterload"
     Deposit,      // "callmoneysubload"
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     case Store:
         readStore(*reply);
         break;
-    case DeliveryList:
+    case OpenList:
         readList(*reply);
         break;
     case Messages:
