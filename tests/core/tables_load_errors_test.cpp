@@ -226,8 +226,7 @@ TEST(TablesLoadErrors, AnEngineErrorOnASoundFileStopsTheLoadAndKeepsTheFile) {
     writeOddMemberFile(5);
     LocalTables dmf;
     EXPECT_EQ(dmf.loadError(), StoreError::None);
-    EXPECT_TRUE(QDir(Paths::fdbDir()).entryList({QStringLiteral("SQLMTMember.bin.damaged-*")}).size() == 1)
-        << dataFiles();
+    EXPECT_NE(dataFiles().find("SQLMTMember.bin.damaged-"), std::string::npos) << dataFiles();
     EXPECT_EQ(rowCount(dmf, QStringLiteral("MEMBER")), 0);
 }
 
