@@ -11,6 +11,7 @@
 #include "dispatch/dispatch_readers.h"
 #include "core/numbers.h"
 #include "core/clock.h"
+#include "fuzz_support.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -137,15 +138,10 @@ struct World {
 
 World *world = nullptr;
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    static QTemporaryDir home;
-    qputenv("QUENBYPC_HOME", home.path().toLocal8Bit());
-    qInstallMessageHandler(quiet);
-    static QCoreApplication app(*argc, *argv);
+    fuzz::startApplication(argc, argv);
     world = new World;
     return 0;
 }

@@ -152,7 +152,8 @@ QList<ZoneDetail> DetailsToImport(const QList<ZoneArea> &areas, const QList<Zone
     return out;
 }
 
-bool ReplaceAddressBook(const QSqlDatabase &db, const QList<ZoneArea> &areas, const ZoneImport &import) {
+bool ReplaceAddressBook(const QSqlDatabase &db, const QList<ZoneArea> &areas, const ZoneImport &import,
+                        bool *lockedOut) {
     // AddrGroup is replaced only when the reply brought groups; otherwise its file stays.
     QStringList tables{QStringLiteral("AddrMaster"), QStringLiteral("AddrDetail")};
     if (import.groups)
@@ -196,7 +197,7 @@ bool ReplaceAddressBook(const QSqlDatabase &db, const QList<ZoneArea> &areas, co
         }
         return ok;
     };
-    if (ReplaceTables(db, tables, fill, QStringLiteral("AddrMasterSave: ")))
+    if (ReplaceTables(db, tables, fill, QStringLiteral("AddrMasterSave: "), lockedOut))
         return true;
     WriteInfoLog(QStringLiteral("AddrMasterSave: import rolled back, the previous address book is kept"));
     return false;

@@ -67,8 +67,10 @@ QList<ZoneDetail> DetailsToImport(const QList<ZoneArea> &areas, const QList<Zone
 // Replaces the address book with the chosen areas, their details and the groups, all
 // three tables at once, crash included. The connection has the new book afterwards.
 // False (and the old book unchanged) when any step failed. Each detail written passes
-// TableSwitchStep::RowWritten with its index.
-bool ReplaceAddressBook(const QSqlDatabase &db, const QList<ZoneArea> &areas, const ZoneImport &import);
+// TableSwitchStep::RowWritten with its index. When another copy of the program is switching
+// tables at the time, nothing is written and `lockedOut` (when given) is set.
+bool ReplaceAddressBook(const QSqlDatabase &db, const QList<ZoneArea> &areas, const ZoneImport &import,
+                        bool *lockedOut = nullptr);
 
 // The detail number after `largest` ("" when the area has none): padded to 4 digits,
 // 5 digits or more as they are. std::nullopt when `largest` is out of range.

@@ -2,6 +2,7 @@
 
 #include "addresses/address_requests.h"
 #include "ui_common/grid_items.h"
+#include "ui_common/message_box.h"
 #include "web/web_client.h"
 
 #include <QHBoxLayout>
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr int kAlertDisplayMs = 1000;
+const QString kImportCaption = QStringLiteral("주소가져오기");
+const QString kOtherCopySaving = QStringLiteral(
+    "다른 창의 프로그램이 주소록을 저장하고 있어 받은 주소를 저장하지 못했습니다.\n잠시 뒤 다시 입력하세요.");
 
 } // namespace
 
@@ -174,11 +178,18 @@ QCoro::Task<> AddressImportDialog::RunImport() {
     if (!self || generation != generation_)
         co_return;
     bool stored = false;
+    bool lockedOut = false;
     if (result.ok && result.reply) {
         if (const auto import = ReadZoneDetails(*result.reply))
-            stored = ReplaceAddressBook(db_, areas, *import);
+            stored = ReplaceAddressBook(db_, areas, *import, &lockedOut);
     }
     hideBusy();
+    if (lockedOut) {
+        // Another copy of the program is saving its address book: this one keeps the
+        // book it has, and the store may try again.
+        ShowMessageBox(kImportCaption, 1, kOtherCopySaving);
+        co_return;
+    }
     stored_ = stored;
     emit importFinished(stored);
     if (self)

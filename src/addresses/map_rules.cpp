@@ -4,6 +4,8 @@
 #include "core/numbers.h"
 #include "core/wire_text.h"
 
+#include <QStringList>
+
 namespace map {
 
 namespace {

@@ -21,6 +21,8 @@
 #include "dispatch/dispatch_handler.h"
 #include "app/main_writeback_ports.h"
 #include "app/minute_clock.h"
+#include "core/settings_rows.h"
+#include "app/password_verifier.h"
 #include "dispatch/dispatch_writebacks.h"
 #include "ui_common/alert_window.h"
 #include "messaging/delivery_labels.h"
@@ -467,8 +469,19 @@ void MainWindow::openPasswordChange() {
     auto *dialog = new StoreInfoDialog(
         ctx_.web, {session_.identity.storeid, session_.identity.centerid, session_.storepass}, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &StoreInfoDialog::passwordChanged, this,
-            [this](const QString &password) { session_.storepass = password; });
+    connect(dialog, &StoreInfoDialog::passwordChanged, this, [this](const QString &password) {
+        session_.storepass = password;
+        // The login without a connection follows the new password at once: the old one
+        // must not open the program any more.
+        const QSqlDatabase db = ctx_.dm.database();
+        if (std::optional<StoreUserRow> user = ReadStoreUserRow(db)) {
+            const QString verifier = PasswordVerifier::make(password);
+            if (!verifier.isEmpty()) {
+                user->verifier = verifier;
+                WriteStoreUserRow(db, *user);
+            }
+        }
+    });
     dialog->open();
 }
 

@@ -76,7 +76,15 @@ void CallListPanel::HandleIncomingCall(const CallerIdReport &report) {
 
 int CallListPanel::addCall(const IncomingCall &call) {
     int row = 0;
-    if (rows_.size() != 1 || rows_.constFirst().has_value()) {
+    // A full list gives up its oldest calls (TELLIST still holds them).
+    while (rows_.size() >= kMaxRows) {
+        grid_tel_list->removeRow(0);
+        rows_.removeFirst();
+    }
+    if (rows_.isEmpty()) {
+        grid_tel_list->insertRow(0);
+        rows_.append(std::nullopt);
+    } else if (rows_.size() != 1 || rows_.constFirst().has_value()) {
         // The first row holds a call: a new row at the end.
         row = grid_tel_list->rowCount();
         grid_tel_list->insertRow(row);

@@ -7,7 +7,7 @@
 // a new call goes into that row while it is empty, otherwise into a row added at the end.
 // A listed call is taken into the order form by double-clicking its row or by "선 택"
 // (the selected row, else the first); "목록삭제" removes the selected row. The list lives
-// on the screen only; TELLIST keeps every call.
+// on the screen only and keeps the newest kMaxRows calls; TELLIST keeps every call.
 
 #include "customers/call_intake.h"
 
@@ -26,6 +26,9 @@ class CallListPanel : public QWidget {
 public:
     // The tables, the clock and the order form must outlive the panel.
     CallListPanel(LocalTables &tables, const Clock &clock, CallTarget &orderForm, QWidget *parent = nullptr);
+
+    // The most rows the list keeps: a new call beyond them drops the oldest.
+    static constexpr int kMaxRows = 200;
 
     // The grid's columns, in order.
     enum Column { Date, Time, Phone, Address, Addr1, Addr2, Addr3, CustomerNo, X, Y, Memo, ColumnCount };

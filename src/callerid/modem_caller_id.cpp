@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cctype>
+
 namespace {
 
 // A modem line longer than this is noise; the buffer is dropped rather than grown.
@@ -26,6 +28,33 @@ QString cleanNumber(const QByteArray &raw) {
     n.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z+\\-() ]")));
     return n.trimmed().left(CallerIdSource::kNumberWidth);
 }
+
+// Where the key of a "KEY = value" (or "KEY: value") line ends; -1 for a line without one.
+qsizetype keySeparator(const QByteArray &line) {
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '=' || c == ':')
+            return i;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != ' ')
+            return -1;
+    }
+    return -1;
+}
+
+// The keys of a formatted report that carry no number, and the modem's own lines.
+bool isKnownKey(const QByteArray &key) {
+    static const QList<QByteArray> keys{"DATE", "TIME", "NAME", "NMBR", "MESG", "DDN_NMBR", "DDN"};
+    return keys.contains(key);
+}
+
+bool isModemLine(const QByteArray &upper) {
+    static const QList<QByteArray> lines{"RING", "OK", "ERROR", "NO CARRIER", "BUSY", "NO DIALTONE", "NO ANSWER",
+                                         "0", "1", "2", "3", "4", "6", "7", "8"};
+    return lines.contains(upper) || upper.startsWith("AT") || upper.startsWith("CONNECT");
+}
+
+// Kinds of unknown report a modem may send, each logged once; no more are remembered.
+constexpr qsizetype kMaxUnknownKinds = 32;
 
 } // namespace
 
@@ -156,12 +185,51 @@ void ModemCallerId::handleLine(const QByteArray &line) {
             return;
         }
     }
-    if (const auto number = numberOfReportLine(line))
+    if (const auto number = numberOfReportLine(line)) {
         emit cidMsgRx(makeCidMsg(0, *number), 0);
+        return;
+    }
+    // A report this reader does not know would otherwise vanish while the status says all
+    // is well: the first of each kind goes to the log.
+    if (const auto kind = unknownReportKind(line);
+        kind && !unknownKinds_.contains(*kind) && unknownKinds_.size() < kMaxUnknownKinds) {
+        unknownKinds_.insert(*kind);
+        QString shown = QString::fromLatin1(line.left(80));
+        for (QChar &c : shown)
+            if (!c.isPrint())
+                c = QLatin1Char('?');
+        WriteInfoLog(QStringLiteral("CallerId: %1 sent a line the program does not read (%2): %3")
+                         .arg(options_.port, *kind, shown));
+    }
+}
+
+std::optional<QString> ModemCallerId::unknownReportKind(const QByteArray &raw) {
+    const QByteArray line = raw.trimmed();
+    if (line.isEmpty() || numberOfReportLine(line))
+        return std::nullopt;
+    const QByteArray upper = line.toUpper();
+    if (isModemLine(upper))
+        return std::nullopt;
+    const qsizetype sep = keySeparator(line);
+    if (sep > 0) {
+        const QByteArray key = upper.left(sep).trimmed();
+        if (isKnownKey(key))
+            return std::nullopt;
+        return QStringLiteral("key ") + QString::fromLatin1(key.left(16));
+    }
+    if (isHex(QByteArray(line).replace(' ', QByteArray())))
+        return QStringLiteral("raw message");
+    QByteArray word;
+    for (char c : upper) {
+        if (!std::isalpha(static_cast<unsigned char>(c)) || word.size() >= 16)
+            break;
+        word += c;
+    }
+    return word.isEmpty() ? QStringLiteral("other") : QStringLiteral("word ") + QString::fromLatin1(word);
 }
 
 std::optional<QString> ModemCallerId::numberOfReportLine(const QByteArray &line) {
-    const qsizetype eq = line.indexOf('=');
+    const qsizetype eq = keySeparator(line);
     if (eq > 0) {
         const QByteArray key = line.left(eq).trimmed().toUpper();
         const QByteArray value = line.mid(eq + 1).trimmed();

@@ -7,11 +7,14 @@
 #include "core/table_file.h"
 #include "core/table_schema.h"
 #include "core/table_switch.h"
+#include "core/tables_lock.h"
 
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -37,6 +40,35 @@ void setAside(const QString &path, const QString &kind, const QString &reason) {
     else
         WriteInfoLog(QStringLiteral("LoadTables: %1 (%2) set aside as %3; the table starts empty")
                          .arg(QFileInfo(path).fileName(), reason, QFileInfo(moved).fileName()));
+}
+
+// What the engine's integrity check finds wrong with a table file, read on a connection
+// of its own that only reads; nothing when the file passes. A check that cannot run for
+// a reason that is not the file's (busy, out of reach) finds nothing.
+std::optional<QString> integrityProblem(const QString &path) {
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("qb_check_%1").arg(counter.fetchAndAddRelaxed(1));
+    std::optional<QString> problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=3000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA quick_check"))) {
+                if (ClassifyStoreError(q.lastError()) == StoreError::Damaged)
+                    problem = q.lastError().text();
+            } else if (q.next() && q.value(0).toString() != QLatin1String("ok")) {
+                problem = q.value(0).toString().left(200);
+            } else if (ClassifyStoreError(q.lastError()) == StoreError::Damaged) {
+                problem = q.lastError().text();
+            }
+            q.finish();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problem;
 }
 
 } // namespace
@@ -76,8 +108,12 @@ bool LocalTables::LoadTables() {
         return false;
     }
     // A replacement of several tables that a crash cut short is finished (or undone)
-    // before any file is opened, so the tables are all old or all new.
-    RecoverTableSwitch(Paths::fdbDir());
+    // before any file is opened, so the tables are all old or all new. While another copy
+    // of the program is switching tables, this one waits a little and then gives up.
+    if (!RecoverTableSwitch(Paths::fdbDir(), TablesLock::startWaitMs())) {
+        loadError_ = StoreError::Switching;
+        return false;
+    }
     const TableDef &setup = tableDefs().first();
     const bool setupFileExisted = QFileInfo::exists(tablePath(setup));
     allLoaded_ = true;
@@ -120,9 +156,18 @@ StoreError LocalTables::attachTable(const TableDef &def) {
         allLoaded_ = false;
     } else if (check.state == TableFileState::Usable) {
         QString reason;
-        const StoreError error = tryAttach(def, path, &reason);
+        StoreError error = tryAttach(def, path, &reason);
         if (error == StoreError::None)
             return StoreError::None;
+        // An engine error that does not say the file is damaged is asked of the engine's
+        // integrity check: only a file that fails it is set aside.
+        if (error == StoreError::Other) {
+            const std::optional<QString> damage = integrityProblem(path);
+            if (damage) {
+                error = StoreError::Damaged;
+                reason += QStringLiteral("; integrity check: ") + *damage;
+            }
+        }
         if (IsStoreStopError(error)) {
             WriteInfoLog(QStringLiteral("LoadTables: %1 (%2); nothing was changed").arg(def.fileName, reason));
             return error;

@@ -80,6 +80,10 @@ QString StoreErrorMessage(StoreError kind, const QString &folder) {
         return QStringLiteral("자료 폴더(%1)의 자료 파일이 손상되었습니다.").arg(shown);
     case StoreError::Other:
         return QStringLiteral("자료 폴더(%1)의 자료를 처리하지 못했습니다.").arg(shown);
+    case StoreError::Switching:
+        return QStringLiteral("다른 창의 프로그램이 자료 폴더(%1)의 주소록을 저장하고 있습니다.\n"
+                              "저장이 끝난 뒤 다시 실행하세요.")
+            .arg(shown);
     }
     return {};
 }

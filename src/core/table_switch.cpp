@@ -4,6 +4,7 @@
 #include "core/logs.h"
 #include "core/store_errors.h"
 #include "core/table_schema.h"
+#include "core/tables_lock.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -24,6 +25,9 @@
 namespace {
 
 constexpr qint64 kMarkerLimit = 4096; // the marker names a handful of files
+// How long a switch waits for the tables lock: long enough for another copy's start to
+// finish its recovery, short enough that the window never seems to hang.
+constexpr int kSwitchLockWaitMs = 2000;
 
 // A table taking part in a switch and the path of its file.
 struct SwitchFile {
@@ -274,11 +278,21 @@ QString newTableFileName(const QString &fileName) {
     return freshPath(fileName);
 }
 
-bool ReplaceTables(const QSqlDatabase &db, const QStringList &names, const TableFiller &fill, const QString &tag) {
+bool ReplaceTables(const QSqlDatabase &db, const QStringList &names, const TableFiller &fill, const QString &tag,
+                   bool *lockedOut) {
+    if (lockedOut)
+        *lockedOut = false;
     const QList<SwitchFile> files = switchFiles(db, names, tag);
     if (files.isEmpty())
         return false;
     const QString dir = QFileInfo(files.first().path).absolutePath();
+    const TablesLock lock(dir, kSwitchLockWaitMs);
+    if (!lock.held()) {
+        WriteInfoLog(tag + QStringLiteral("another copy of the program is switching tables; nothing was replaced"));
+        if (lockedOut)
+            *lockedOut = true;
+        return false;
+    }
     const QString marker = dir + QLatin1Char('/') + tableSwitchMarkerName();
     if (QFileInfo::exists(marker)) {
         WriteInfoLog(tag + QStringLiteral("an earlier switch of the tables is finished at the next start first"));
@@ -337,7 +351,12 @@ bool ReplaceTables(const QSqlDatabase &db, const QStringList &names, const Table
     return true;
 }
 
-void RecoverTableSwitch(const QString &dir) {
+bool RecoverTableSwitch(const QString &dir, int waitMs) {
+    const TablesLock lock(dir, waitMs);
+    if (!lock.held()) {
+        WriteInfoLog(QStringLiteral("LoadTables: another copy of the program is switching tables; not loaded"));
+        return false;
+    }
     const QString marker = dir + QLatin1Char('/') + tableSwitchMarkerName();
     if (QFileInfo::exists(marker)) {
         const std::optional<QStringList> read = readMarker(marker);
@@ -346,7 +365,7 @@ void RecoverTableSwitch(const QString &dir) {
             // everything stays as it is for a later start.
             WriteInfoLog(QStringLiteral("LoadTables: %1 cannot be read; the table switch is left unfinished")
                              .arg(tableSwitchMarkerName()));
-            return;
+            return true;
         }
         const QStringList &names = *read;
         bool moved = true;
@@ -356,7 +375,7 @@ void RecoverTableSwitch(const QString &dir) {
         if (!moved) {
             WriteInfoLog(QStringLiteral("LoadTables: the table switch (%1) could not be finished")
                              .arg(names.join(QStringLiteral(", "))));
-            return;
+            return true;
         }
         QFile::remove(marker);
         syncDir(dir);
@@ -376,4 +395,5 @@ void RecoverTableSwitch(const QString &dir) {
         WriteInfoLog(
             QStringLiteral("LoadTables: new files of an unfinished table switch (%1) removed; the tables are kept")
                 .arg(undone.join(QStringLiteral(", "))));
+    return true;
 }

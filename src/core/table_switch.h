@@ -17,6 +17,9 @@
 // At start, before any table file is opened, RecoverTableSwitch finishes a switch whose
 // marker is there (step 4 again: the new files are complete) or removes the new files
 // of a switch that never reached its marker.
+//
+// Both run under the tables lock (tables_lock.h), so a second copy of the program on the
+// same data folder never takes a switch still being written for one a crash cut short.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -52,11 +55,15 @@ using TableFiller = std::function<bool(QSqlDatabase &fresh)>;
 // Replaces the tables `names` (catalogue names, e.g. "AddrMaster") of the data module's
 // connection `db` with what `fill` writes. Statements that fail are logged under `tag`.
 // True when the connection has the new tables; false when the old ones are kept.
-bool ReplaceTables(const QSqlDatabase &db, const QStringList &names, const TableFiller &fill, const QString &tag);
+// When another copy of the program holds the tables lock beyond a short wait, nothing is
+// written and `lockedOut` (when given) is set.
+bool ReplaceTables(const QSqlDatabase &db, const QStringList &names, const TableFiller &fill, const QString &tag,
+                   bool *lockedOut = nullptr);
 
 // Finishes or undoes a switch left unfinished in `dir` (the data folder). Run before the
-// table files are opened.
-void RecoverTableSwitch(const QString &dir);
+// table files are opened. False, touching nothing, when another copy holds the tables
+// lock for longer than `waitMs` (it is switching tables now).
+bool RecoverTableSwitch(const QString &dir, int waitMs = 0);
 
 // The marker's file name, and the name a table file's replacement is written under.
 QString tableSwitchMarkerName();

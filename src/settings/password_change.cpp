@@ -9,7 +9,9 @@ PasswordChangeCheck CheckPasswordChange(const QString &oldPassword, const QStrin
     check.confirmation = confirmation.toLower();
     if (oldPassword.isEmpty())
         check.verdict = PasswordChangeVerdict::MissingOld;
-    else if (oldPassword.trimmed() != storepass.trimmed())
+    // The session keeps the password in lower case (as the login took it), so the typed one
+    // is compared without regard to case: a password with capitals typed exactly passes.
+    else if (oldPassword.trimmed().toLower() != storepass.trimmed().toLower())
         check.verdict = PasswordChangeVerdict::WrongOld;
     else if (check.newPassword.isEmpty())
         check.verdict = PasswordChangeVerdict::MissingNew;

@@ -9,7 +9,7 @@
 
 enum class PasswordChangeVerdict {
     MissingOld, // the existing password is empty
-    WrongOld,   // it differs from the one the store logged in with
+    WrongOld,   // it differs from the one the store logged in with (case aside)
     MissingNew, // the new password is empty (after the disallowed characters went)
     Mismatch,   // the new password and its confirmation differ: both are emptied
     Malformed,  // allowed characters, but not every kind or too short: ask before sending

@@ -24,10 +24,7 @@ const QString kCheckOld = QStringLiteral("기존비밀번호를 확인해 주세
 const QString kEnterNew = QStringLiteral("새 비밀번호를 입력하세요.");
 const QString kMismatch = QStringLiteral("새 비밀번호와 새 비밀번호 확인이 다릅니다.");
 const QString kMalformed = QStringLiteral("비밀번호가 형식에 맞지 않습니다. 변경하시겠습니까?");
-// The server changes the login; the copy this PC keeps for logging in without a
-// connection is only replaced by the next online login.
-const QString kOfflineNote =
-    QStringLiteral("인터넷 연결 없이 로그인할 때는 다음 온라인 로그인 전까지 기존 비밀번호를 사용합니다.");
+const QString kChanged = QStringLiteral("비밀번호가 변경되었습니다.");
 
 QLineEdit *passwordField(QWidget *parent, const char *name) {
     auto *edit = new QLineEdit(parent);
@@ -156,7 +153,7 @@ QCoro::Task<> StoreInfoDialog::sendChange(QString oldPassword, QString newPasswo
     emit passwordChanged(changed);
     if (!self)
         co_return;
-    ShowFormMessageBox(this, 1, msg.isEmpty() ? kOfflineNote : msg + QStringLiteral("\n\n") + kOfflineNote);
+    ShowFormMessageBox(this, 1, msg.isEmpty() ? kChanged : msg);
     if (self)
         accept();
 }

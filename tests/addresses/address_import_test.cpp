@@ -11,6 +11,8 @@
 #include "core/local_query.h"
 #include "core/paths.h"
 #include "core/table_switch.h"
+#include "core/tables_lock.h"
+#include "support/fake_message_box.h"
 #include "support/temp_home.h"
 #include "web/web_client.h"
 
@@ -349,6 +351,36 @@ TEST_F(SimImport, ImportTwoAreasThenApplyTheLotChanges) {
 } // namespace
 
 namespace {
+
+// Another copy of the program on the same data folder is saving its book: this import
+// writes nothing, keeps its book and says why in Korean.
+TEST_F(SimImport, AnotherCopySavingItsBookIsSaidAndThisBookKept) {
+    FakeMessageBoxPresenter boxes;
+    AddressImportDialog window(*client, dmf->database(), kAgency);
+    QCoro::waitFor(window.LoadZoneList());
+    auto *grid = window.findChild<QTableWidget *>(QStringLiteral("grd_address_master1"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GE(grid->rowCount(), 1);
+    grid->item(0, AddressImportDialog::ColChosen)->setCheckState(Qt::Checked);
+    QSignalSpy finished(&window, &AddressImportDialog::importFinished);
+    {
+        const TablesLock otherCopy(Paths::fdbDir(), 0);
+        ASSERT_TRUE(otherCopy.held());
+        QCoro::waitFor(window.RunImport());
+    }
+    EXPECT_EQ(finished.count(), 0);
+    ASSERT_EQ(boxes.calls().size(), 1);
+    EXPECT_EQ(boxes.last().kind, 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("다른 창의 프로그램이 주소록을 저장하고 있어")))
+        << boxes.last().text.toStdString();
+    EXPECT_TRUE(rows(QStringLiteral("SELECT code FROM AddrMaster")).isEmpty());
+    EXPECT_FALSE(window.busy());
+    // Once the other copy is done, the same import goes through.
+    QCoro::waitFor(window.RunImport());
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_FALSE(rows(QStringLiteral("SELECT code FROM AddrMaster")).isEmpty());
+}
 
 TEST_F(SimImport, CancelledWaitKeepsTheBookAndDropsTheLateReply) {
     AddressImportDialog window(*client, dmf->database(), kAgency);

@@ -56,4 +56,23 @@ TEST_F(CallerIdStatusTest, AConfiguredSourceShowsItsStateInTheStatusBar) {
     }
 }
 
+TEST_F(CallerIdStatusTest, ASecondWindowSaysTheSocketIsInUseAndLeavesItToTheFirst) {
+    config.setCallerIdSource(QStringLiteral("socket"));
+    auto first = makeWindow(QSize(1366, 728));
+    // A second copy on the same working folder (one at its login window, or with several
+    // copies allowed) builds its own source on the same socket.
+    auto second = makeWindow(QSize(1366, 728));
+    auto *status = second->statusBar()->findChild<QLabel *>(QStringLiteral("lbl_callerid_status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->text().contains(QStringLiteral("다른 프로그램이 쓰고 있어"))) << status->text().toStdString();
+    auto *firstStatus = first->statusBar()->findChild<QLabel *>(QStringLiteral("lbl_callerid_status"));
+    EXPECT_TRUE(firstStatus->text().contains(QStringLiteral("대기 중")));
+    finish(std::move(second));
+    // The second copy's end leaves the first copy's socket where it is.
+    const QString socket = home.file(QStringLiteral("callerid.sock"));
+    EXPECT_TRUE(QFile::exists(socket));
+    finish(std::move(first));
+    EXPECT_FALSE(QFile::exists(socket));
+}
+
 } // namespace

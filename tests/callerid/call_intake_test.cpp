@@ -246,4 +246,19 @@ TEST_F(CallListTest, ChoosingAndDeletingCalls) {
     EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 3);
 }
 
+TEST_F(CallListTest, AFloodOfCallsKeepsTheNewestRows) {
+    form.idle = false;
+    const int calls = CallListPanel::kMaxRows + 25;
+    for (int i = 0; i < calls; ++i)
+        ring(QStringLiteral("0101000%1").arg(i, 4, 10, QLatin1Char('0')));
+    const QStringList listed = phones();
+    ASSERT_EQ(listed.size(), CallListPanel::kMaxRows);
+    EXPECT_EQ(listed.first(), QStringLiteral("0101000%1").arg(25, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(listed.last(), QStringLiteral("0101000%1").arg(calls - 1, 4, 10, QLatin1Char('0')));
+    EXPECT_EQ(panel.calls().size(), CallListPanel::kMaxRows);
+    EXPECT_EQ(panel.calls().first().phone, listed.first());
+    // Every call is still recorded.
+    EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), calls);
+}
+
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "callerid/modem_caller_id.h"
 #include "fake_modem.h"
+#include "core/paths.h"
 #include "support/temp_home.h"
+
+#include <QFile>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -158,6 +161,8 @@ TEST(ModemReportLines, NumbersOfFormattedAndRawReports) {
     const ReportCase cases[] = {
         {"NMBR = 01012345678", "01012345678"},
         {"NMBR=01012345678", "01012345678"},
+        {"NMBR: 01012345678", "01012345678"},
+        {"NMBR:010-1234-5678", "010-1234-5678"},
         {"nmbr = 010-1234-5678", "010-1234-5678"},
         {"NMBR = P", "P"},
         {"NMBR = ", nullptr},
@@ -174,6 +179,45 @@ TEST(ModemReportLines, NumbersOfFormattedAndRawReports) {
         else
             EXPECT_FALSE(n.has_value()) << c.line;
     }
+}
+
+TEST(ModemReportLines, KindsOfLinesNoReaderKnows) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"NMBR = 01012345678", nullptr}, {"NMBR: 01012345678", nullptr}, {"DATE = 1215", nullptr},
+        {"TIME: 2337", nullptr},         {"NAME = KIM", nullptr},         {"RING", nullptr},
+        {"OK", nullptr},                 {"AT+VCID=1", nullptr},          {"CONNECT 9600", nullptr},
+        {"2", nullptr},                  {"CALLER = 0101", "key CALLER"}, {"CID: 01012345678", "key CID"},
+        {"0412", "raw message"},         {"+CLIP: \"0101\",129", "other"}, {"HELLO WORLD", "word HELLO"},
+    };
+    for (const auto &[line, kind] : cases) {
+        const auto k = ModemCallerId::unknownReportKind(line);
+        if (kind)
+            EXPECT_EQ(k.value_or(QStringLiteral("<known>")), QLatin1String(kind)) << line;
+        else
+            EXPECT_FALSE(k.has_value()) << line << " " << k.value_or(QString()).toStdString();
+    }
+}
+
+TEST_F(ModemCallerIdTest, TheFirstUnknownReportOfEachKindIsLoggedAndAColonReportRings) {
+    Paths::ensureDir(Paths::fdbDir());
+    ASSERT_TRUE(modem.plugIn());
+    ModemCallerId source(options());
+    QSignalSpy calls(&source, &CallerIdSource::cidMsgRx);
+    startListening(source);
+    modem.ring();
+    modem.send("CID: 01012345678");
+    modem.send("CID: 01099990000");
+    modem.send("CALLER = 0101");
+    modem.send("NMBR: 01055556666");
+    ASSERT_TRUE(calls.wait(kWaitMs));
+    EXPECT_EQ(calls[0][0].toString().mid(3).trimmed(), QStringLiteral("01055556666"));
+    QFile f(Paths::infoLogFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(log.count(QStringLiteral("does not read (key CID)")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("does not read (key CALLER)")), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("CID: 01012345678")));
+    EXPECT_FALSE(log.contains(QStringLiteral("RING")));
 }
 
 // Builds a raw message with its checksum, as a modem shows it in hexadecimal.

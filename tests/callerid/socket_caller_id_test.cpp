@@ -1,4 +1,5 @@
-// The local socket source: good and malformed lines from writers on the same machine.
+// The local socket source: good and malformed lines from writers on the same machine, the
+// bounds on each writer, and a second program at the same socket.
 
 #include "callerid/modem_caller_id.h"
 #include "callerid/caller_id_choice.h"
@@ -58,7 +59,7 @@ TEST_F(SocketCallerIdTest, EachGoodLineRaisesItsCall) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 3; }, kWaitMs));
     const QList<std::tuple<QString, qint16>> expected{
         {CallerIdSource::makeCidMsg(0, QStringLiteral("01012345678")), 0},
-        {CallerIdSource::makeCidMsg(3, QStringLiteral("010-1234-5678")), 2},
+        {CallerIdSource::makeCidMsg(3, QStringLiteral("01012345678")), 2},
         {CallerIdSource::makeCidMsg(9, QStringLiteral("0215551234")), 1},
     };
     for (int i = 0; i < 3; ++i) {
@@ -67,7 +68,7 @@ TEST_F(SocketCallerIdTest, EachGoodLineRaisesItsCall) {
     }
     // The event's layout: the line digit first, the number in characters 4 to 23.
     EXPECT_EQ(calls[1][0].toString().at(0), QLatin1Char('3'));
-    EXPECT_EQ(calls[1][0].toString().mid(3, 20).trimmed(), QStringLiteral("010-1234-5678"));
+    EXPECT_EQ(calls[1][0].toString().mid(3, 20).trimmed(), QStringLiteral("01012345678"));
 }
 
 TEST_F(SocketCallerIdTest, MalformedLinesAreLoggedAndIgnored) {
@@ -157,6 +158,143 @@ TEST(SocketCallerIdStart, ReplacesAStaleSocketButNoOtherFile) {
     EXPECT_EQ(f.readAll(), QByteArray("keep me"));
 }
 
+TEST_F(SocketCallerIdTest, RefusedNumbersAreLogged) {
+    QSignalSpy calls(&source, &CallerIdSource::cidMsgRx);
+    auto w = connectWriter();
+    write(*w, "0 0 02.555.1234\n0 0 +1-202-555-0100\n");
+    ASSERT_TRUE(calls.wait(kWaitMs));
+    EXPECT_EQ(calls[0][0].toString(), CallerIdSource::makeCidMsg(0, QStringLiteral("025551234")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return infoLog().contains(QStringLiteral("+1-202-555-0100")); }, kWaitMs));
+    EXPECT_EQ(calls.size(), 1);
+}
+
+// A source with small bounds, so a test can run into them.
+class BoundedSocketTest : public ::testing::Test {
+protected:
+    void SetUp() override { Paths::ensureDir(Paths::fdbDir()); }
+    std::unique_ptr<SocketCallerId> startSource(SocketCallerId::Limits limits) {
+        auto s = std::make_unique<SocketCallerId>(path, limits);
+        s->start();
+        return s;
+    }
+    std::unique_ptr<QLocalSocket> connectWriter() {
+        auto s = std::make_unique<QLocalSocket>();
+        s->connectToServer(path);
+        EXPECT_TRUE(s->waitForConnected(kWaitMs));
+        return s;
+    }
+    TempHome home;
+    QString path = home.file(QStringLiteral("callerid.sock"));
+};
+
+TEST_F(BoundedSocketTest, AWriterBeyondTheCallRateIsCutBackAndLogged) {
+    SocketCallerId::Limits limits;
+    limits.burstCalls = 5;
+    limits.refillMs = 3600 * 1000; // no new call within the test
+    auto source = startSource(limits);
+    ASSERT_TRUE(source->isListening());
+    QSignalSpy calls(source.get(), &CallerIdSource::cidMsgRx);
+    auto flood = connectWriter();
+    QByteArray lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "0 0 010" + QByteArray::number(10000000 + i) + "\n";
+    flood->write(lines);
+    flood->flush();
+    flood->disconnectFromServer();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return infoLog().contains(QStringLiteral("of one writer dropped")) && source->writerCount() == 0; },
+        kWaitMs));
+    ASSERT_EQ(calls.size(), 5);
+    EXPECT_EQ(calls[4][0].toString(), CallerIdSource::makeCidMsg(0, QStringLiteral("01010000004")));
+    EXPECT_EQ(infoLog().count(QStringLiteral("faster than allowed")), 1);
+    EXPECT_TRUE(infoLog().contains(QStringLiteral("35 socket lines of one writer dropped")));
+    // Each writer has its own allowance.
+    auto other = connectWriter();
+    other->write("1 1 01099998888\n");
+    other->flush();
+    ASSERT_TRUE(calls.wait(kWaitMs));
+    EXPECT_EQ(calls.last()[0].toString(), CallerIdSource::makeCidMsg(1, QStringLiteral("01099998888")));
+}
+
+TEST_F(BoundedSocketTest, ASilentWriterIsDisconnectedAndItsHalfLineDropped) {
+    SocketCallerId::Limits limits;
+    limits.idleMs = 150;
+    auto source = startSource(limits);
+    ASSERT_TRUE(source->isListening());
+    QSignalSpy calls(source.get(), &CallerIdSource::cidMsgRx);
+    auto silent = connectWriter();
+    silent->write("0 0 0101234");
+    silent->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return silent->state() == QLocalSocket::UnconnectedState; }, kWaitMs));
+    ASSERT_EQ(source->writerCount(), 0);
+    EXPECT_TRUE(infoLog().contains(QStringLiteral("sent nothing")));
+    QTest::qWait(50);
+    EXPECT_EQ(calls.size(), 0);
+    // Slots freed by silent writers serve the next ones.
+    auto next = connectWriter();
+    next->write("0 2 01012345678\n");
+    next->flush();
+    ASSERT_TRUE(calls.wait(kWaitMs));
+    EXPECT_EQ(calls[0][0].toString(), CallerIdSource::makeCidMsg(2, QStringLiteral("01012345678")));
+}
+
+TEST_F(BoundedSocketTest, ASecondCopyLeavesTheLiveSocketAloneAndTakesItOnceItIsFree) {
+    auto first = startSource({});
+    ASSERT_TRUE(first->isListening());
+    SocketCallerId::Limits quickRetry;
+    quickRetry.retryMs = 50;
+    auto second = startSource(quickRetry);
+    EXPECT_FALSE(second->isListening());
+    EXPECT_TRUE(second->statusText().contains(QStringLiteral("다른 프로그램이 쓰고 있어"))) << second->statusText().toStdString();
+    EXPECT_TRUE(infoLog().contains(QStringLiteral("not taken over")));
+
+    // Calls still reach the first copy, before and after the second one ends.
+    QSignalSpy firstCalls(first.get(), &CallerIdSource::cidMsgRx);
+    auto w = connectWriter();
+    w->write("0 0 01011112222\n");
+    w->flush();
+    ASSERT_TRUE(firstCalls.wait(kWaitMs));
+    second.reset();
+    EXPECT_TRUE(QFile::exists(path));
+    auto w2 = connectWriter();
+    w2->write("0 0 01033334444\n");
+    w2->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstCalls.size() == 2; }, kWaitMs));
+
+    // Once the first copy has ended, a waiting copy takes the socket.
+    auto third = startSource(quickRetry);
+    EXPECT_FALSE(third->isListening());
+    w.reset();
+    w2.reset();
+    first.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return third->isListening(); }, kWaitMs));
+    EXPECT_EQ(third->statusText(), QStringLiteral("발신자 표시 소켓 대기 중"));
+}
+
+TEST_F(BoundedSocketTest, OnlyItsOwnSocketIsRemoved) {
+    auto source = startSource({});
+    ASSERT_TRUE(source->isListening());
+    // Another program removed the socket and bound its own in its place.
+    ASSERT_TRUE(QFile::remove(path));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(addr.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    source.reset();
+    EXPECT_TRUE(QFile::exists(path));
+    ::close(fd);
+    // Its own socket it does remove.
+    QFile::remove(path);
+    auto own = startSource({});
+    ASSERT_TRUE(own->isListening());
+    own.reset();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 struct LineCase {
     const char *line;
     bool good;
@@ -168,8 +306,21 @@ struct LineCase {
 TEST(SocketCallerIdLines, ParsesBlockLineAndNumber) {
     const LineCase cases[] = {
         {"0 0 01012345678", true, 0, 0, "01012345678"},
-        {"32767 9 +82-10-1234-5678", true, 32767, 9, "+82-10-1234-5678"},
-        {"\t1\t2\t(02)555.1234 ", true, 1, 2, "(02)555.1234"},
+        // Numbers are handed on as ASCII digits: separators go, +82 is the leading 0.
+        {"32767 9 +82-10-1234-5678", true, 32767, 9, "01012345678"},
+        {"0 0 +821012345678", true, 0, 0, "01012345678"},
+        {"0 0 +82(0)2-555-1234", true, 0, 0, "025551234"},
+        {"\t1\t2\t(02)555.1234 ", true, 1, 2, "025551234"},
+        {"0 0 02.555.1234", true, 0, 0, "025551234"},
+        {"0 0 +1-555-1234", false, 0, 0, nullptr},
+        {"0 0 +82", false, 0, 0, nullptr},
+        {"0 0 010+12345678", false, 0, 0, nullptr},
+        {"0 0 ++8210123456", false, 0, 0, nullptr},
+        {"0 0 ---", false, 0, 0, nullptr},
+        {"0 0 \xef\xbc\x90\xef\xbc\x91\xef\xbc\x90\xef\xbc\x91\xef\xbc\x92\xef\xbc\x93\xef\xbc\x94\xef\xbc\x95\xef\xbc\x96", false, 0, 0, nullptr}, // full-width digits
+        {"0 0 \xd9\xa0\xd9\xa1\xd9\xa0\xd9\xa1\xd9\xa2\xd9\xa3\xd9\xa4\xd9\xa5\xd9\xa6", false, 0, 0, nullptr}, // Arabic-Indic digits
+        {"\xd9\xa1 0 01012345678", false, 0, 0, nullptr},
+        {"0 \xd9\xa1 01012345678", false, 0, 0, nullptr},
         {"32768 0 01012345678", false, 0, 0, nullptr},
         {"0 00 01012345678", false, 0, 0, nullptr},
         {"+1 0 01012345678", false, 0, 0, nullptr},

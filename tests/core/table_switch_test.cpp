@@ -6,6 +6,7 @@
 #include "core/paths.h"
 #include "core/table_schema.h"
 #include "core/table_switch.h"
+#include "core/tables_lock.h"
 #include "support/data_folder_files.h"
 #include "support/temp_home.h"
 
@@ -168,6 +169,50 @@ TEST_F(TableSwitch, FailureBeforeTheMarkerKeepsTheOldBookAndLeavesNoFiles) {
     EXPECT_EQ(bookIn(*dmf), QStringLiteral("old"));
     // Nothing was left for the start to clean up.
     EXPECT_FALSE(readText(Paths::infoLogFile()).contains(QStringLiteral("unfinished")));
+}
+
+// A second copy of the program on the same data folder, started while this one writes its
+// new book: its start must neither take the new files for a crash's leftovers nor load
+// before the switch is done.
+TEST_F(TableSwitch, ASecondCopysStartWaitsForTheSwitchInsteadOfUndoingIt) {
+    bool secondStartRecovered = true;
+    HookGuard hook([&](TableSwitchStep step, int) {
+        if (step == TableSwitchStep::NewFilesWritten)
+            secondStartRecovered = RecoverTableSwitch(Paths::fdbDir(), 0);
+        return true;
+    });
+    ASSERT_TRUE(ReplaceTables(dmf->database(), kAddressTables, newBookFiller(), QStringLiteral("Test: ")));
+    EXPECT_FALSE(secondStartRecovered);
+    EXPECT_EQ(bookIn(*dmf), QStringLiteral("new"));
+    reopen();
+    EXPECT_EQ(bookIn(*dmf), QStringLiteral("new"));
+
+    // The copy that starts meanwhile waits for the lock, then gives up and says why.
+    TablesLock::setStartWaitMs(100);
+    {
+        const TablesLock held(Paths::fdbDir(), 0);
+        ASSERT_TRUE(held.held());
+        LocalTables second;
+        EXPECT_EQ(second.loadError(), StoreError::Switching);
+        EXPECT_TRUE(IsStoreStopError(second.loadError()));
+        EXPECT_TRUE(second.loadErrorText().contains(QStringLiteral("주소록을 저장하고 있습니다")));
+    }
+    TablesLock::setStartWaitMs(10000);
+    LocalTables third;
+    EXPECT_EQ(third.loadError(), StoreError::None);
+    EXPECT_EQ(bookIn(third), QStringLiteral("new"));
+}
+
+TEST_F(TableSwitch, ASwitchWhileAnotherCopyHoldsTheLockChangesNothing) {
+    const TablesLock other(Paths::fdbDir(), 0);
+    ASSERT_TRUE(other.held());
+    bool lockedOut = false;
+    EXPECT_FALSE(
+        ReplaceTables(dmf->database(), kAddressTables, newBookFiller(), QStringLiteral("Test: "), &lockedOut));
+    EXPECT_TRUE(lockedOut);
+    EXPECT_EQ(bookIn(*dmf), QStringLiteral("old"));
+    EXPECT_TRUE(StrayDataFiles().isEmpty()) << StrayDataFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(readText(Paths::infoLogFile()).contains(QStringLiteral("another copy")));
 }
 
 TEST_F(TableSwitch, TableStillBeingReadIsNotSwitched) {

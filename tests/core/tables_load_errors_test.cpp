@@ -174,6 +174,62 @@ TEST(TablesLoadErrors, ReadOnlyDataFolderStopsTheLoadTouchingNothing) {
     EXPECT_EQ(rowCount(dmf, QStringLiteral("MEMBER")), 1);
 }
 
+namespace {
+
+// Replaces the customer file with a sound database whose MEMBER the load cannot read the
+// usual way (no rowid): an engine error of kind "Other", not damage. With `damagePage`
+// above 0, that page of the file is then overwritten, which the integrity check finds.
+void writeOddMemberFile(int damagePage) {
+    const QString path = fdb(QStringLiteral("SQLMTMember.bin"));
+    for (const QString &p : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+        QFile::remove(p);
+    const QString name = QStringLiteral("odd_member");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA page_size=1024")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE MEMBER (M_NO INTEGER PRIMARY KEY, M_TEL1 TEXT) WITHOUT ROWID")));
+        ASSERT_TRUE(db.transaction());
+        for (int i = 1; i <= 2000; ++i)
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO MEMBER VALUES (%1, '010%2')").arg(i).arg(10000000 + i)));
+        ASSERT_TRUE(db.commit());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (damagePage > 0) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(qint64(damagePage - 1) * 1024));
+        f.write(QByteArray(1024, '\xa5'));
+    }
+}
+
+} // namespace
+
+// Only a file the engine finds damaged is set aside; another engine error on a sound
+// file stops the load and leaves the file as it is.
+TEST(TablesLoadErrors, AnEngineErrorOnASoundFileStopsTheLoadAndKeepsTheFile) {
+    TempHome home;
+    seedMember();
+    writeOddMemberFile(0);
+    const std::string before = dataFiles();
+    {
+        LocalTables dmf;
+        EXPECT_EQ(dmf.loadError(), StoreError::Other);
+        EXPECT_TRUE(IsStoreStopError(dmf.loadError()));
+        EXPECT_FALSE(dmf.loadErrorText().isEmpty());
+    }
+    EXPECT_EQ(dataFiles(), before);
+
+    writeOddMemberFile(5);
+    LocalTables dmf;
+    EXPECT_EQ(dmf.loadError(), StoreError::None);
+    EXPECT_NE(dataFiles().find("SQLMTMember.bin.damaged-"), std::string::npos) << dataFiles();
+    EXPECT_EQ(rowCount(dmf, QStringLiteral("MEMBER")), 0);
+}
+
 TEST(TablesLoadErrors, KindsOfEngineErrors) {
     const struct {
         const char *code;

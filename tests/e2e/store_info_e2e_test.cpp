@@ -4,6 +4,8 @@
 // confirm, and a server that is down change nothing.
 
 #include "app/main_window.h"
+#include "app/password_verifier.h"
+#include "core/settings_rows.h"
 #include "app/store_tools_bar.h"
 #include "core/clock.h"
 #include "main_session.h"
@@ -83,7 +85,11 @@ TEST(PasswordChangeEndToEnd, AcceptedChangeIsSentInLowerCaseAndTheSessionFollows
     ASSERT_EQ(session.boxes().calls().size(), 1);
     EXPECT_EQ(session.boxes().last().kind, 1);
     EXPECT_TRUE(session.boxes().last().text.startsWith(QStringLiteral("비밀번호가 변경되었습니다.")));
-    EXPECT_TRUE(session.boxes().last().text.contains(QStringLiteral("다음 온라인 로그인")));
+    // The login without a connection takes the new password from now on, not the old one.
+    const std::optional<StoreUserRow> user = ReadStoreUserRow(session.tables().database());
+    ASSERT_TRUE(user.has_value());
+    EXPECT_TRUE(PasswordVerifier::verify(user->verifier, QStringLiteral("newpass1!")));
+    EXPECT_FALSE(PasswordVerifier::verify(user->verifier, kDemoPassword));
 
     const auto posts = journalOf(sim, QStringLiteral("companypassedit"));
     ASSERT_EQ(posts.size(), 1);

@@ -36,7 +36,8 @@ TEST(SimCallerIdCall, ACallControlRingsThroughTheSocketTheClientConfigurationNam
                                                            {QStringLiteral("block"), QStringLiteral("1")},
                                                            {QStringLiteral("line"), QStringLiteral("2")}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() == 2; }, 5000));
-    EXPECT_EQ(calls[1][0].toString(), CallerIdSource::makeCidMsg(2, QStringLiteral("010-9876-5432")));
+    // The source hands the number on as its digits.
+    EXPECT_EQ(calls[1][0].toString(), CallerIdSource::makeCidMsg(2, QStringLiteral("01098765432")));
     EXPECT_EQ(calls[1][1].value<qint16>(), 1);
 
     // What the socket would refuse is refused by the sim already.
