@@ -1,6 +1,7 @@
 #include "web/reply_limit.h"
 
 #include <QNetworkReply>
+#include <QTimer>
 
 #include <utility>
 
@@ -19,6 +20,20 @@ ReplyLimit::ReplyLimit(QNetworkReply *reply, qint64 cap) : QObject(reply), reply
     connect(reply, &QNetworkReply::finished, this, &ReplyLimit::readAvailable);
 }
 
+void ReplyLimit::startDeadline(int ms) {
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this] {
+        if (!reply_ || reply_->isFinished())
+            return;
+        timedOut_ = true;
+        body_.clear();
+        body_.squeeze();
+        reply_->abort();
+    });
+    timer->start(ms);
+}
+
 void ReplyLimit::checkAnnouncedLength() {
     if (oversize_ || !reply_)
         return;
@@ -29,7 +44,8 @@ void ReplyLimit::checkAnnouncedLength() {
 }
 
 void ReplyLimit::readAvailable() {
-    if (oversize_ || !reply_)
+    // An aborted reply is closed: there is nothing left to read from it.
+    if (oversize_ || timedOut_ || !reply_ || !reply_->isOpen())
         return;
     checkAnnouncedLength();
     if (oversize_)
@@ -52,7 +68,7 @@ void ReplyLimit::abortOversize() {
 }
 
 QByteArray ReplyLimit::take() {
-    if (oversize_)
+    if (oversize_ || timedOut_)
         return {};
     if (reply_) {
         readAvailable();
