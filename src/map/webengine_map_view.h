@@ -4,6 +4,10 @@
 // Statements run with runJavaScript; those asked for while the page is loading wait for
 // it and run, in order, once it has loaded (so the store's marker of the start is not
 // lost to a slow engine start). The page's errors go to the debug log only.
+//
+// The page stays the map page: only its own origin (the address it was loaded from) may be
+// navigated to, a link or script sending it elsewhere is ignored, it opens no window and
+// reaches no local file; its profile keeps nothing on the disk.
 
 #include "addresses/map_view.h"
 
@@ -12,6 +16,8 @@
 #include <QWidget>
 
 class QVBoxLayout;
+class QWebEnginePage;
+class QWebEngineProfile;
 class QWebEngineView;
 
 class WebEngineMapView : public QWidget, public MapView {
@@ -44,7 +50,9 @@ private:
     void createBrowser();
 
     QVBoxLayout *layout_;
+    QWebEngineProfile *profile_ = nullptr;
     QWebEngineView *browser_ = nullptr;
+    QWebEnginePage *page_ = nullptr;
     bool loaded_ = false;
     bool loading_ = false;
     QStringList waiting_; // statements asked for while the page loads
