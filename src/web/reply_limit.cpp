@@ -9,6 +9,9 @@ namespace web {
 
 namespace {
 constexpr qint64 kReadAheadBytes = 256 * 1024;
+// Room kept after the body's end: a JSON parser that reads a little past the end (simdjson
+// reads up to 64 bytes) then reads the body where it lies instead of copying it.
+constexpr qsizetype kTailRoom = 64;
 } // namespace
 
 ReplyLimit::ReplyLimit(QNetworkReply *reply, qint64 cap) : QObject(reply), reply_(reply), cap_(cap) {
@@ -41,6 +44,8 @@ void ReplyLimit::checkAnnouncedLength() {
     const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
     if (ok && announced > cap_)
         abortOversize();
+    else if (ok && announced > 0 && body_.capacity() < announced + kTailRoom)
+        body_.reserve(announced + kTailRoom); // one block for the whole body, no copies as it grows
 }
 
 void ReplyLimit::readAvailable() {
@@ -75,6 +80,8 @@ QByteArray ReplyLimit::take() {
         if (oversize_)
             return {};
     }
+    if (body_.capacity() - body_.size() < kTailRoom)
+        body_.reserve(body_.size() + kTailRoom);
     return std::exchange(body_, QByteArray());
 }
 
