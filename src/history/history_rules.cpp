@@ -191,7 +191,7 @@ std::optional<simdjson::dom::object> parseObject(simdjson::dom::parser &parser, 
         data.remove_prefix(3);
     // The parser reads a little past the end; a body with that room after it (as the web
     // client's reader leaves it) is read where it lies instead of being copied first.
-    const bool copy = body.capacity() - body.size() < qsizetype(SIMDJSON_PADDING);
+    const bool copy = body.capacity() - body.size() < qsizetype(simdjson::SIMDJSON_PADDING);
     simdjson::dom::object object;
     if (parser.parse(data.data(), data.size(), copy).get_object().get(object) != simdjson::SUCCESS)
         return std::nullopt;

@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QSqlQuery>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
@@ -104,7 +106,6 @@ TEST_F(PlainTextSinks, OutsideTextShowsLiterallyAndNeverLoadsAPicture) {
     const QString poison = QStringLiteral("<b>x</b><img src=\"%1\">").arg(fifo);
 
     config.setCallerIdSource(QStringLiteral("socket"));
-    config.setCallerIdPort(home.file(QStringLiteral("cid.sock")));
     auto window = makeWindow(QSize(1366, 728));
     const auto windowLabel = [&window](const char *name) {
         return window->findChild<QLabel *>(QLatin1String(name));
@@ -144,9 +145,10 @@ TEST_F(PlainTextSinks, OutsideTextShowsLiterallyAndNeverLoadsAPicture) {
              ExecLocalQuery(q, QStringLiteral("UPDATE MEMBER SET m_addr1 = ?"), QStringLiteral("test: "), {t});
              calls.HandleIncomingCall({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("01012345678")});
              auto *grid = calls.findChild<QTableWidget *>(QStringLiteral("grid_tel_list"));
-             const QString tip = grid && grid->item(0, CallListPanel::Phone)
-                                     ? grid->item(0, CallListPanel::Phone)->toolTip()
-                                     : QString();
+             QString tip; // the call of the poisoned customer: the longest tooltip
+             for (int row = 0; grid && row < grid->rowCount(); ++row)
+                 if (QTableWidgetItem *item = grid->item(row, CallListPanel::Phone); item && item->toolTip().size() > tip.size())
+                     tip = item->toolTip();
              QToolTip::showText(QPoint(20, 20), tip);
              for (QWidget *w : QApplication::topLevelWidgets())
                  if (auto *l = qobject_cast<QLabel *>(w); l && l->isVisible() &&
