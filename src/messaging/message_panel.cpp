@@ -33,6 +33,9 @@ QTextEdit *makeBox(const char *name, QWidget *parent) {
     box->setReadOnly(true);
     box->setAcceptRichText(false);
     box->setLineWrapMode(QTextEdit::WidgetWidth);
+    // Read-only: nothing to undo, and an undo record of every line added and dropped would
+    // keep them all.
+    box->setUndoRedoEnabled(false);
     return box;
 }
 

@@ -22,6 +22,7 @@
 #include <QTimeZone>
 #include <QTimer>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,7 @@ struct Flood {
     int postsInFlight = 0;
     int mostInFlight = 0;
     int posted = 0;
+    int acksSent = 0;
 
     Flood() {
         MessageCenterPorts ports;
@@ -119,7 +121,10 @@ struct Flood {
             result.ok = true;
             co_return result;
         };
-        ports.send = [this](const QString &line) { return controller.send(line); };
+        ports.send = [this](const QString &line) {
+            acksSent += line.startsWith(QLatin1String("TPHONE002_2|")) ? 1 : 0;
+            return controller.send(line);
+        };
         center = std::make_unique<MessageCenter>(clock, panel, label, sounds, std::move(ports));
         center->setStore({"st01", "gn01", "맛집"});
         windows.center = center.get();
@@ -199,11 +204,11 @@ TEST(MessageFlood, FiveThousandLongMessagesStayWithinTheirBounds) {
         QStringLiteral("m%1 ").arg(kMessages - 1)));
     // One burst, one sound.
     EXPECT_EQ(flood.sounds.played, QStringList{QStringLiteral("delivery_message")});
-    // Every rider message that was shown was acknowledged (some may have been dropped unshown).
-    const qsizetype shownRider = riderMessages - flood.center->incomingDropped(); // upper bound
-    ASSERT_TRUE(waitUntil([&] { return server.acks() > 0; }));
-    EXPECT_LE(server.acks(), riderMessages);
-    EXPECT_GT(shownRider, 0);
+    // Every rider message shown was acknowledged over the link (those dropped unshown were not).
+    EXPECT_GT(flood.acksSent, 0);
+    EXPECT_LE(flood.acksSent, riderMessages);
+    EXPECT_TRUE(waitUntil([&] { return server.acks() == flood.acksSent; })) << server.acks() << " of " << flood.acksSent;
+    EXPECT_EQ(flood.acksSent + flood.center->incomingDropped() >= riderMessages, true);
 #if !defined(__SANITIZE_ADDRESS__)
     // Far below what the flood's text alone would take (320 MiB of bytes, twice that as text).
     EXPECT_LT(peak - before, 200LL * 1024 * 1024) << (peak - before) / (1024 * 1024) << " MiB";
