@@ -65,7 +65,13 @@ QByteArray replyOf(qint64 bytes) {
         rows += row;
         ++n;
     }
-    return "{\"results\":\"1\",\"records\":\"" + QByteArray::number(n) + "\",\"rows\":[" + rows + "],\"rows_card\":[]}";
+    // Held as the web client's reader leaves a body: in one block with room after its end.
+    QByteArray body;
+    body.reserve(rows.size() + 128);
+    body += "{\"results\":\"1\",\"records\":\"" + QByteArray::number(n) + "\",\"rows\":[";
+    body += rows;
+    body += "],\"rows_card\":[]}";
+    return body;
 }
 
 void BM_HistoryReadMemory(benchmark::State &state) {
