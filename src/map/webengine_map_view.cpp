@@ -13,6 +13,7 @@
 #include "web/signal_wait.h"
 
 #include <chrono>
+#include <functional>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcMapView, "quenbypc.map.view")
@@ -33,6 +34,8 @@ class MapPage : public QWebEnginePage {
 public:
     MapPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {}
     void allowOrigin(const QUrl &url) { origin_ = url; }
+    // Told of every refused navigation of the main frame (its load then ends as failed).
+    std::function<void()> onRefused;
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override {
@@ -40,6 +43,8 @@ protected:
             return true;
         qCInfo(lcMapView) << "map page: navigation away refused:" << url.scheme() << url.host() << int(type)
                           << isMainFrame;
+        if (isMainFrame && onRefused)
+            onRefused();
         return false;
     }
     QWebEnginePage *createWindow(WebWindowType type) override {
@@ -115,7 +120,9 @@ void WebEngineMapView::createBrowser() {
     browser_ = new QWebEngineView(this);
     browser_->setObjectName(QStringLiteral("WB1_browser"));
     browser_->setAccessibleName(QStringLiteral("지도"));
-    page_ = new MapPage(profile_, browser_);
+    auto *page = new MapPage(profile_, browser_);
+    page->onRefused = [this] { ++refusedNavigations_; };
+    page_ = page;
     browser_->setPage(page_);
     browser_->setContextMenuPolicy(Qt::NoContextMenu);
     layout_->addWidget(browser_);
@@ -124,9 +131,14 @@ void WebEngineMapView::createBrowser() {
         loading_ = true;
     });
     connect(browser_, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        loaded_ = ok;
+        if (ok)
+            pageShown_ = true;
+        // A navigation away that was refused ends as a failed load, yet the map page is still
+        // there as it was.
+        loaded_ = ok || (refusedNavigations_ > 0 && pageShown_);
+        refusedNavigations_ = 0;
         loading_ = false;
-        if (!ok)
+        if (!loaded_)
             qCDebug(lcMapView) << "map page did not load:" << browser_->url();
         // What was asked while the page was on its way runs now, in order.
         const QStringList waiting = std::exchange(waiting_, {});
@@ -144,6 +156,8 @@ void WebEngineMapView::load(const QUrl &url) {
     if (!browser_)
         createBrowser();
     static_cast<MapPage *>(page_)->allowOrigin(url);
+    pageShown_ = false;
+    refusedNavigations_ = 0;
     waiting_.clear();
     loading_ = true;
     browser_->load(url);

@@ -55,5 +55,7 @@ private:
     QWebEnginePage *page_ = nullptr;
     bool loaded_ = false;
     bool loading_ = false;
+    bool pageShown_ = false;     // the page asked for by load() has loaded
+    int refusedNavigations_ = 0; // navigations away refused since the last load ended
     QStringList waiting_; // statements asked for while the page loads
 };

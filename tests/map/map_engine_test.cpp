@@ -196,6 +196,7 @@ TEST_F(MapPageBoundsTest, ScriptsAndLinksCannotTakeThePageAwayOrOpenWindows) {
     EXPECT_FALSE(waitUntil([&] { return !away.requests().isEmpty(); }, 3000))
         << away.requests().value(0).path.toStdString();
     EXPECT_EQ(view.browser()->url(), url);
+    EXPECT_TRUE(view.pageLoaded()); // a refused navigation leaves the page as loaded
     EXPECT_EQ(evaluate(view, QStringLiteral("document.title")).toString(), QStringLiteral("tried")); // the same page
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
 }
