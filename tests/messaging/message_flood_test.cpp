@@ -130,6 +130,10 @@ struct Flood {
         windows.center = center.get();
         controller.setHandler(&handler);
     }
+    // The saves still on their way end before the ports they use go.
+    ~Flood() {
+        waitUntil([this] { return center->savesInFlight() == 0 && center->savesWaiting() == 0; });
+    }
     void connectTo(quint16 port) {
         DispatchSession s;
         s.identity.storeid = QStringLiteral("st01");
