@@ -4,17 +4,15 @@
 #include "core/logs.h"
 #include "core/settings_rows.h"
 #include "web/form_encoding.h"
-#include "web/reply_limit.h"
+#include "web/reply_reader.h"
 #include "web/web_client.h"
 #include "web/web_notices.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QXmlStreamReader>
 
-#include <qcoro/qcoronetworkreply.h>
 
 #include <chrono>
 #include <utility>
@@ -180,25 +178,14 @@ QCoro::Task<geocoding::GeocodeReading> Geocoder::lookup(QString line1, QString l
     QNetworkRequest request(geocoding::GeocodeUrl(endpoint, config_.geocodeKey(), query));
     request.setSslConfiguration(web::WebClient::tlsConfiguration(config_.caFile()));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QPointer<QNetworkReply> reply = manager_->get(request);
-    QPointer<web::ReplyLimit> limit = new web::ReplyLimit(reply.data());
-    const bool finished = co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(kTimeoutMs));
-    if (!reply)
+    const web::ReplyRead read = co_await web::ReadReply(manager_->get(request), web::kMaxReplyBytes, kTimeoutMs);
+    if (read.end == web::ReplyRead::End::Cancelled)
         co_return geocoding::GeocodeReading{};
-    if (limit && limit->oversize()) {
-        WriteInfoLog(QStringLiteral("GeocodeAddress: ") + limit->oversizeText());
-        reply->deleteLater();
+    if (!read.ok()) {
+        WriteInfoLog(QStringLiteral("GeocodeAddress: ") + read.failureText);
         co_return geocoding::GeocodeReading{};
     }
-    if (!finished || reply->error() != QNetworkReply::NoError) {
-        WriteInfoLog(QStringLiteral("GeocodeAddress: ") +
-                     (finished ? web::ReplyFailureText(*reply) : QStringLiteral("no answer in time")));
-        reply->abort();
-        reply->deleteLater();
-        co_return geocoding::GeocodeReading{};
-    }
-    const QByteArray body = limit ? limit->take() : reply->readAll();
-    reply->deleteLater();
+    const QByteArray &body = read.body;
     const geocoding::GeocodeReading reading = geocoding::ReadGeocodeReply(body);
     if (!reading.parsed)
         WriteInfoLog(QStringLiteral("GeocodeAddress: the reply is not a readable XML document"));

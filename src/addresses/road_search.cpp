@@ -2,16 +2,14 @@
 
 #include "addresses/road_address.h"
 #include "core/logs.h"
-#include "web/reply_limit.h"
+#include "web/reply_reader.h"
 #include "web/web_client.h"
 #include "web/web_notices.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QUrl>
 
-#include <qcoro/qcoronetworkreply.h>
 
 RoadAddressClient::RoadAddressClient(Config config, QObject *parent)
     : QObject(parent), config_(std::move(config)), manager_(new QNetworkAccessManager(this)) {}
@@ -32,25 +30,13 @@ QCoro::Task<QStringList> RoadAddressClient::QueryRoadAddress(QString province, Q
     if (endpoint.tls)
         request.setSslConfiguration(web::WebClient::tlsConfiguration(config_.caFile()));
 
-    QPointer<QNetworkReply> reply = manager_->get(request);
-    QPointer<web::ReplyLimit> limit = new web::ReplyLimit(reply.data());
-    const bool finished =
-        co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(kTimeoutMs));
-    if (!reply)
+    const web::ReplyRead read = co_await web::ReadReply(manager_->get(request), web::kMaxReplyBytes, kTimeoutMs);
+    if (read.end == web::ReplyRead::End::Cancelled)
         co_return QStringList{};
-    reply->deleteLater();
-    if (!finished) {
-        reply->abort();
-        WriteInfoLog(QStringLiteral("QueryRoadAddress: time-out"));
+    if (!read.ok()) {
+        WriteInfoLog(QStringLiteral("QueryRoadAddress: ") +
+                     (read.end == web::ReplyRead::End::TimedOut ? QStringLiteral("time-out") : read.failureText));
         co_return QStringList{};
     }
-    if (limit && limit->oversize()) {
-        WriteInfoLog(QStringLiteral("QueryRoadAddress: ") + limit->oversizeText());
-        co_return QStringList{};
-    }
-    if (reply->error() != QNetworkReply::NoError) {
-        WriteInfoLog(QStringLiteral("QueryRoadAddress: ") + web::ReplyFailureText(*reply));
-        co_return QStringList{};
-    }
-    co_return ParseRoadAddressReply(limit ? limit->take() : reply->readAll());
+    co_return ParseRoadAddressReply(read.body);
 }

@@ -21,6 +21,7 @@ DepositBalanceLabel::DepositBalanceLabel(QWidget *parent) : QWidget(parent) {
     caption_->setAccessibleName(kCaption);
     amount_ = new QLabel(QStringLiteral("0"), this);
     amount_->setObjectName(QStringLiteral("lbl_delivery_money"));
+    amount_->setTextFormat(Qt::PlainText); // the amount the dispatch server gives
     amount_->setAccessibleName(QStringLiteral("예치금잔액"));
     amount_->setToolTip(kTip);
     caption_->setToolTip(kTip);

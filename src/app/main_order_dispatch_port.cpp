@@ -1,11 +1,10 @@
 #include "app/main_order_dispatch_port.h"
 
 #include "dispatch/dispatch_controller.h"
+#include "web/signal_wait.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <chrono>
 
@@ -29,8 +28,8 @@ QCoro::Task<bool> MainOrderDispatchPort::connectOnce() {
     dispatch_.connectOnce();
     const QDeadlineTimer deadline(kConnectOnceMs);
     while (link && link->state() == DispatchController::State::Connecting && !deadline.hasExpired()) {
-        co_await qCoro(link.data(), &DispatchController::stateChanged,
-                       std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime())));
+        co_await web::AwaitSignal(link.data(), &DispatchController::stateChanged,
+                                  std::chrono::milliseconds(qMax<qint64>(1, deadline.remainingTime())));
     }
     co_return link && link->isUp();
 }

@@ -401,6 +401,7 @@ void MainWindow::buildRegions() {
     // bar, which keeps the window's height for the list and the order area.
     lbl_delivery_status = new QLabel(this);
     lbl_delivery_status->setObjectName(QStringLiteral("lbl_delivery_status"));
+    lbl_delivery_status->setTextFormat(Qt::PlainText); // the dispatch server's counts
     lbl_delivery_status->setAccessibleDescription(QStringLiteral("배달 알림"));
     // A long notice is shortened on a narrow window rather than widening it.
     lbl_delivery_status->setMinimumWidth(60);
@@ -439,8 +440,12 @@ void MainWindow::buildRegions() {
     statusPanel3_->setObjectName(QStringLiteral("StatusBar1_panel3"));
     statusPanel3_->setAccessibleDescription(QStringLiteral("예치금 입금 계좌"));
     // The display labels are read by their text; what each shows is their description.
-    for (QLabel *l : {statusPanel1_, statusPanel2_, statusPanel3_}) {
+    // Panels 1 and 3 are the program's markup around the agency's escaped texts; panel 2 is
+    // the program's own text.
+    statusPanel2_->setTextFormat(Qt::PlainText);
+    for (QLabel *l : {statusPanel1_, statusPanel3_})
         l->setTextFormat(Qt::RichText);
+    for (QLabel *l : {statusPanel1_, statusPanel2_, statusPanel3_}) {
         // The agency's texts are long; on a narrow window a panel is shortened instead of
         // pushing the window wider than the screen.
         l->setMinimumWidth(60);
@@ -538,6 +543,7 @@ void MainWindow::buildCallerId() {
     connect(callerId_, &CallerIdSource::cidMsgRx, callList_, &CallListPanel::Multicid1CidMsgRx);
     lbl_callerid_status = new QLabel(this);
     lbl_callerid_status->setObjectName(QStringLiteral("lbl_callerid_status"));
+    lbl_callerid_status->setTextFormat(Qt::PlainText);
     lbl_callerid_status->setAccessibleName(QStringLiteral("발신자 표시 장치 상태"));
     lbl_callerid_status->setMinimumWidth(60);
     statusBar()->addWidget(lbl_callerid_status);
@@ -645,7 +651,7 @@ void MainWindow::buildPanels() {
     mapRegion_->layout()->addWidget(map_);
     map_->setView(std::make_unique<WebEngineMapView>());
     map_->setTarget(orderEntry_);
-    map_->setPageUrl(ctx_.config.resolve(QStringLiteral("order"), 80).url(map::kMapPagePath));
+    map_->setPageUrl(ctx_.config.mapPageUrl(map::kMapPagePath));
     connect(map_, &MapPanel::heightRequested, this, &MainWindow::setMapHeight);
     connect(orderEntry_, &OrderEntryPanel::customerMarkerRequested, map_, &MapPanel::markCustomer);
 }

@@ -1,5 +1,7 @@
 #include "callerid/call_list_panel.h"
 
+#include "ui_common/plain_text.h"
+
 #include "core/clock.h"
 #include "ui_common/grid_items.h"
 
@@ -109,7 +111,7 @@ void CallListPanel::showCall(int row, const IncomingCall &call) {
                             call.memo};
     for (int c = 0; c < ColumnCount; ++c)
         grid_tel_list->setItem(row, c, GridTextItem(cells.at(c), false));
-    grid_tel_list->item(row, Phone)->setToolTip(call.joinedAddress());
+    grid_tel_list->item(row, Phone)->setToolTip(PlainToolTip(call.joinedAddress()));
 }
 
 void CallListPanel::clearRow(int row) {

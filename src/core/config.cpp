@@ -96,6 +96,21 @@ QUrl Config::supportPageUrl() const {
     return resolve(QStringLiteral("support"), 80, host).url(kSupportPath);
 }
 
+QUrl Config::mapPageUrl(const QString &path) const {
+    const QString configured = hosts_.value(QStringLiteral("map")).trimmed();
+    if (configured.contains(QStringLiteral("://"))) {
+        QUrl origin(configured);
+        if (origin.isValid() && !origin.host().isEmpty() &&
+            (origin.scheme() == QLatin1String("https") || origin.scheme() == QLatin1String("http"))) {
+            origin.setPath(path);
+            origin.setQuery(QString());
+            origin.setFragment(QString());
+            return origin;
+        }
+    }
+    return resolve(QStringLiteral("order"), 80).url(path);
+}
+
 QUrl Config::vanPortalUrl(const QString &vanCompany) const {
     const QString name = vanCompany.trimmed();
     if (name == QLatin1String("JTNET"))

@@ -78,6 +78,10 @@ public:
     // The remote-support page on the maker's web server (plain HTTP, as the support
     // product serves it); empty when no host is known.
     QUrl supportPageUrl() const;
+    // The map page at `path`: on the order web server over plain HTTP, or, when [hosts] map
+    // is a whole address ("https://maps.example:8443"), on that origin with its scheme, so
+    // that a configuration naming HTTPS gets it (verified against the system's trust store).
+    QUrl mapPageUrl(const QString &path) const;
     // The merchant portal of a card VAN company ("JTNET", "KICC"); empty for any other name.
     QUrl vanPortalUrl(const QString &vanCompany) const;
     // The caller-ID source: "none" (the default), "modem" or "socket".

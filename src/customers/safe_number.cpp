@@ -2,19 +2,15 @@
 
 #include "core/numbers.h"
 #include "core/logs.h"
+#include "web/reply_reader.h"
 #include "web/request_key.h"
-#include "web/web_notices.h"
 #include "web/web_reply.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
 
-#include <qcoro/qcoronetworkreply.h>
-
-#include <chrono>
 #include <utility>
 
 namespace safenumber {
@@ -91,21 +87,18 @@ QCoro::Task<SafeNumberService::PostResult> SafeNumberService::post(QString role,
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("WebPost"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QPointer<QNetworkReply> reply = manager_->post(request, web::encodeForm(items));
-    const bool finished = co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(timeoutMs));
+    const web::ReplyRead read =
+        co_await web::ReadReply(manager_->post(request, web::encodeForm(items)), web::kMaxReplyBytes, timeoutMs);
     PostResult result;
-    if (!reply)
+    if (read.end == web::ReplyRead::End::Cancelled)
         co_return result;
-    if (finished && reply->error() == QNetworkReply::NoError) {
+    if (read.ok()) {
         result.answered = true;
-        result.body = reply->readAll();
+        result.body = read.body;
     } else {
         // The telephone numbers in the request are not written to the log.
-        WriteInfoLog(QStringLiteral("SafeNumber: ") + path + QStringLiteral(" failed: ") +
-                     (finished ? web::ReplyFailureText(*reply) : QStringLiteral("no answer in time")));
-        reply->abort();
+        WriteInfoLog(QStringLiteral("SafeNumber: ") + path + QStringLiteral(" failed: ") + read.failureText);
     }
-    reply->deleteLater();
     co_return result;
 }
 

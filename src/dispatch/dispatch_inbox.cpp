@@ -23,8 +23,12 @@ bool DispatchInbox::isStatusCode(const QString &code) {
     return false;
 }
 
+bool DispatchInbox::isMessageCode(const QString &code) {
+    return code == QLatin1String("TD2001") || code == QLatin1String("TPHONE002_1");
+}
+
 void DispatchInbox::post(const DispatchLine &line) {
-    if (waitingTexts_.contains(line.text)) {
+    if (waitingTexts_.contains(line.text) && !isMessageCode(line.code())) {
         ++droppedDuplicates_;
         qCInfo(lcDispatch) << "re-sent line dropped while its copy waits:" << line.code();
         return;

@@ -11,7 +11,8 @@
 // reached the oldest waiting
 // status line (balance, counters, delay, switches: a newer one says the same again) makes
 // room; only when none waits does the oldest line of any kind go. Receiving never stops.
-// A line identical to one still waiting is a re-send and is dropped.
+// A line identical to one still waiting is a re-send and is dropped, except a message that
+// people type (agency "TD2001", rider "TPHONE002_1"): the same "네" sent twice is two messages.
 
 #include "dispatch/dispatch_framing.h"
 
@@ -38,12 +39,15 @@ public:
 
     // Codes whose later line supersedes an earlier one, so that an old one may be dropped.
     static bool isStatusCode(const QString &code);
+    // Codes of messages people type, never merged with an equal one still waiting.
+    static bool isMessageCode(const QString &code);
 
     // The handler must outlive the inbox (or be replaced before it goes).
     void setHandler(DispatchHandler *handler) { handler_ = handler; }
 
     // Queues a line; handling starts at once when no other line is being handled. A line
-    // identical to one still waiting is dropped; a full queue drops as described above.
+    // identical to one still waiting is dropped (not a message); a full queue drops as
+    // described above.
     void post(const DispatchLine &line);
 
     bool busy() const { return draining_; }

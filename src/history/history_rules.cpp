@@ -9,7 +9,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QSet>
+
 #include <simdjson.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -132,18 +138,48 @@ simdjson::dom::parser &replyParser() {
 // huge reply does not hold its memory for the rest of the session.
 constexpr qint64 kKeepParserBytes = 24LL * 1024 * 1024;
 
+// Returns freed memory to the system: a large read leaves many freed small blocks
+// behind, which the allocator would otherwise keep for the rest of the session.
+void giveMemoryBack() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 // Gives the buffers back after a huge reply; runs when a reader returns.
 struct ParserRelease {
     qint64 bodyBytes;
     ~ParserRelease() {
-        if (bodyBytes > kKeepParserBytes)
+        if (bodyBytes > kKeepParserBytes) {
             replyParser() = simdjson::dom::parser();
+            giveMemoryBack();
+        }
     }
+};
+
+// Equal texts of a column share one copy: a long list repeats the same few amounts, rates,
+// names and payment words in every row. Up to kPooled different texts a column are kept.
+class TextPool {
+public:
+    static constexpr qsizetype kPooled = 512;
+    void share(QString &text) {
+        const auto found = texts_.constFind(text);
+        if (found != texts_.cend())
+            text = *found;
+        else if (texts_.size() < kPooled)
+            texts_.insert(text);
+    }
+
+private:
+    QSet<QString> texts_;
 };
 
 } // namespace
 
-void ReleaseReplyBuffers() { replyParser() = simdjson::dom::parser(); }
+void ReleaseReplyBuffers() {
+    replyParser() = simdjson::dom::parser();
+    giveMemoryBack();
+}
 
 namespace {
 
@@ -153,8 +189,11 @@ std::optional<simdjson::dom::object> parseObject(simdjson::dom::parser &parser, 
     std::string_view data(body.constData(), static_cast<size_t>(body.size()));
     if (data.starts_with("\xEF\xBB\xBF"))
         data.remove_prefix(3);
+    // The parser reads a little past the end; a body with that room after it (as the web
+    // client's reader leaves it) is read where it lies instead of being copied first.
+    const bool copy = body.capacity() - body.size() < qsizetype(simdjson::SIMDJSON_PADDING);
     simdjson::dom::object object;
-    if (parser.parse(data.data(), data.size()).get_object().get(object) != simdjson::SUCCESS)
+    if (parser.parse(data.data(), data.size(), copy).get_object().get(object) != simdjson::SUCCESS)
         return std::nullopt;
     return object;
 }
@@ -401,6 +440,8 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
         constexpr quint64 kAllSeen = kNeededCount == 64 ? ~quint64(0) : (quint64(1) << kNeededCount) - 1;
         std::array<simdjson::dom::element, kNeededCount> memberSlots;
         std::array<QString, kNeededCount> values;
+        std::array<TextPool, kNeededCount> pools;
+        TextPool surcharges, summaries, riders, elapsed;
         int i = 0;
         for (const simdjson::dom::element element : array) {
             if (i == records)
@@ -420,8 +461,10 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
                 for (int k = 0; k < kNeededCount; ++k)
                     if (!(seen & (quint64(1) << k)))
                         throw web::MissingMember(QString::fromLatin1(neededName(k)));
-            for (int k = 0; k < kNeededCount; ++k)
+            for (int k = 0; k < kNeededCount; ++k) {
                 values[k] = valueText(memberSlots[k]).trimmed();
+                pools[k].share(values[k]);
+            }
             auto value = [&](Extra extra) -> const QString & { return values[kColumnMembers + extra]; };
 
             QStringList cells(CompletedColumnCount);
@@ -430,6 +473,7 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
                 if (kMembers[c])
                     cells[c] = values[k++];
             cells[ColSurcharge] = QString::number(CellNumber(cells[ColAgencyFee]) - CellNumber(cells[ColBaseFee]));
+            surcharges.share(cells[ColSurcharge]);
             const QString &cardSign = value(CardSign);
             cells[ColPaymentAsked] = PaymentText(PaymentAsked(value(CardCash)));
             cells[ColPaymentUsed] = PaymentText(PaymentUsed(cardSign));
@@ -439,7 +483,9 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
             cells[ColApprovalDate] = approvalDate.size() > 9 ? approvalDate : QString();
             cells[ColApprovalSummary] = FormatThousands(value(ProvalPrice)) + QLatin1Char('/')
                 + FormatThousands(value(ProvalCount)) + QLatin1Char('/') + value(ProvalCompany);
+            summaries.share(cells[ColApprovalSummary]);
             cells[ColRider] = value(Sawon) + QLatin1Char('/') + value(SawonTel);
+            riders.share(cells[ColRider]);
             const QString &completedAt = value(OldCalltime1);
 
             ++t.rows;
@@ -459,6 +505,7 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
                 if (detailView1) {
                     if (const auto minutes = ElapsedMinutes(cells[ColRequested], completedAt)) {
                         cells[ColElapsed] = QString::number(*minutes);
+                        elapsed.share(cells[ColElapsed]);
                         t.minutes += *minutes;
                     }
                     cells[ColCompleted] = completedAt;

@@ -7,27 +7,76 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
-#include <qcoro/qcorosignal.h>
+#include "web/signal_wait.h"
 
 #include <chrono>
+#include <functional>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcMapView, "quenbypc.map.view")
 
 namespace {
 
-// The page's console (script errors among it) goes to the debug log; the order process
-// never depends on the map.
+bool sameOrigin(const QUrl &a, const QUrl &b) {
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
+               b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// The map page stays the map page: it may navigate only within the origin the program
+// loaded it from (a link or a script sending it elsewhere is ignored) and opens no window.
+// Its console (script errors among it) goes to the debug log; the order process never
+// depends on the map.
 class MapPage : public QWebEnginePage {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    MapPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {}
+    void allowOrigin(const QUrl &url) { origin_ = url; }
+    // Told of every refused navigation of the main frame (its load then ends as failed).
+    std::function<void()> onRefused;
 
 protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override {
+        if (origin_.isValid() && sameOrigin(url, origin_))
+            return true;
+        qCInfo(lcMapView) << "map page: navigation away refused:" << url.scheme() << url.host() << int(type)
+                          << isMainFrame;
+        if (isMainFrame && onRefused)
+            onRefused();
+        return false;
+    }
+    QWebEnginePage *createWindow(WebWindowType type) override {
+        qCInfo(lcMapView) << "map page: new window refused:" << int(type);
+        return nullptr;
+    }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                   const QString &source) override {
         qCDebug(lcMapView) << "page:" << int(level) << message << source << line;
+    }
+
+private:
+    QUrl origin_;
+};
+
+// No request of the map page reaches a local file or any other scheme than the web's: the
+// page's own address is checked by the navigation rule above, what it loads here. (The map's
+// script and pictures come from the map provider's hosts, so other web origins stay open to
+// requests that are no navigation.)
+class MapRequestFilter : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override {
+        const QString scheme = info.requestUrl().scheme();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("data") ||
+            scheme == QLatin1String("blob"))
+            return;
+        qCInfo(lcMapView) << "map page: request refused:" << scheme;
+        info.block(true);
     }
 };
 
@@ -38,8 +87,9 @@ class ScriptResult : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    QVariant value;
 signals:
-    void arrived(const QVariant &value);
+    void arrived();
 };
 
 WebEngineMapView::WebEngineMapView(QWidget *parent) : QWidget(parent) {
@@ -91,13 +141,34 @@ void WebEngineMapView::renderProcessEnded() {
     showProblem(MapRenderCrashText());
 }
 
-WebEngineMapView::~WebEngineMapView() = default;
+WebEngineMapView::~WebEngineMapView() {
+    // The page goes before the profile it was made with.
+    delete browser_;
+    browser_ = nullptr;
+}
 
 void WebEngineMapView::createBrowser() {
+    // A profile of its own, kept in memory only (no cookies or cache on the disk), with the
+    // request filter and settings that keep the page to itself.
+    profile_ = new QWebEngineProfile(this);
+    profile_->setUrlRequestInterceptor(new MapRequestFilter(profile_));
+    QWebEngineSettings *settings = profile_->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    settings->setAttribute(QWebEngineSettings::AllowWindowActivationFromJavaScript, false);
+
     browser_ = new QWebEngineView(this);
     browser_->setObjectName(QStringLiteral("WB1_browser"));
     browser_->setAccessibleName(QStringLiteral("지도"));
-    browser_->setPage(new MapPage(browser_));
+    auto *page = new MapPage(profile_, browser_);
+    page->onRefused = [this] { ++refusedNavigations_; };
+    page_ = page;
+    browser_->setPage(page_);
     browser_->setContextMenuPolicy(Qt::NoContextMenu);
     layout_->addWidget(browser_);
     QWebEngineView *view = browser_;
@@ -118,9 +189,14 @@ void WebEngineMapView::createBrowser() {
     connect(browser_, &QWebEngineView::loadFinished, this, [this, view](bool ok) {
         if (view != browser_)
             return;
-        loaded_ = ok;
+        if (ok)
+            pageShown_ = true;
+        // A navigation away that was refused ends as a failed load, yet the map page is still
+        // there as it was.
+        loaded_ = ok || (refusedNavigations_ > 0 && pageShown_);
+        refusedNavigations_ = 0;
         loading_ = false;
-        if (!ok)
+        if (!loaded_)
             qCDebug(lcMapView) << "map page did not load:" << browser_->url();
         // What was asked while the page was on its way runs now, in order.
         const QStringList waiting = std::exchange(waiting_, {});
@@ -147,6 +223,9 @@ void WebEngineMapView::load(const QUrl &url) {
         createBrowser();
     }
     url_ = url;
+    static_cast<MapPage *>(page_)->allowOrigin(url);
+    pageShown_ = false;
+    refusedNavigations_ = 0;
     waiting_.clear();
     loading_ = true;
     browser_->load(url);
@@ -166,21 +245,27 @@ QCoro::Task<QVariant> WebEngineMapView::evaluate(QString script) {
         co_return QVariant();
     QPointer<WebEngineMapView> self(this);
     if (loading_) {
-        co_await qCoro(this, &WebEngineMapView::pageLoadFinished, std::chrono::milliseconds(kScriptTimeoutMs));
+        co_await web::AwaitSignal(this, &WebEngineMapView::pageLoadFinished, std::chrono::milliseconds(kScriptTimeoutMs));
         if (!self || !browser_)
             co_return QVariant();
     }
     auto *result = new ScriptResult(this);
     QPointer<ScriptResult> target(result);
     browser_->page()->runJavaScript(script, [target](const QVariant &value) {
-        if (target)
-            emit target->arrived(value);
+        if (target) {
+            target->value = value;
+            emit target->arrived();
+        }
     });
-    const std::optional<QVariant> value =
-        co_await qCoro(result, &ScriptResult::arrived, std::chrono::milliseconds(kScriptTimeoutMs));
-    if (target)
+    const bool arrived =
+        co_await web::AwaitSignal(result, &ScriptResult::arrived, std::chrono::milliseconds(kScriptTimeoutMs));
+    QVariant value;
+    if (target) {
+        if (arrived)
+            value = target->value;
         target->deleteLater();
-    co_return value.value_or(QVariant());
+    }
+    co_return value;
 }
 
 QCoro::Task<QString> WebEngineMapView::runAndReadTitle(QString statement) {

@@ -8,6 +8,9 @@
 // The engine is never started where it cannot run (map_engine_check.h): the view then
 // shows a Korean note instead of the page and runs nothing. A render process that ends
 // reloads the page once; when it ends again the view shows the note and stays so.
+// The page stays the map page: only its own origin (the address it was loaded from) may be
+// navigated to, a link or script sending it elsewhere is ignored, it opens no window and
+// reaches no local file; its profile keeps nothing on the disk.
 
 #include "addresses/map_view.h"
 
@@ -17,6 +20,8 @@
 
 class QLabel;
 class QVBoxLayout;
+class QWebEnginePage;
+class QWebEngineProfile;
 class QWebEngineView;
 
 class WebEngineMapView : public QWidget, public MapView {
@@ -53,9 +58,13 @@ private:
     void showProblem(const QString &text);
 
     QVBoxLayout *layout_;
+    QWebEngineProfile *profile_ = nullptr;
     QWebEngineView *browser_ = nullptr;
+    QWebEnginePage *page_ = nullptr;
     bool loaded_ = false;
     bool loading_ = false;
+    bool pageShown_ = false;     // the page asked for by load() has loaded
+    int refusedNavigations_ = 0; // navigations away refused since the last load ended
     QStringList waiting_; // statements asked for while the page loads
     QLabel *problem_;     // lbl_map_problem: why there is no map
     bool failed_ = false; // the engine cannot run or its page ended twice

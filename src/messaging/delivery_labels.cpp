@@ -23,6 +23,7 @@ DelayState DelayStateFor(const QString &minutes) {
 
 DeliveryStateLabel::DeliveryStateLabel(QWidget *parent) : QLabel(parent) {
     setObjectName(QStringLiteral("lbl_delivery_state"));
+    setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
     blink_.setInterval(kBlinkMs);
     connect(&blink_, &QTimer::timeout, this, [this] {

@@ -3,6 +3,8 @@
 #include "core/clock.h"
 #include "core/numbers.h"
 #include "core/wire_text.h"
+#include "core/logs.h"
+#include "dispatch/dispatch_inbox.h"
 #include "dispatch/dispatch_messages.h"
 #include "messaging/delivery_labels.h"
 #include "messaging/message_panel.h"
@@ -49,16 +51,84 @@ web::FormItems MessageCenter::saveItems(const QString &type, const MessageStore 
 }
 
 void MessageCenter::postAndForget(const QString &action, web::FormItems items) {
-    const web::WebAction *known = web::findAction(action);
-    if (!known || !ports_.post)
+    if (!web::findAction(action) || !ports_.post)
         return;
-    // The reply changes nothing and a failure is only noted: the message has gone out over
-    // the dispatch link (or come in over it) and is shown already.
-    QCoro::connect(ports_.post(web::WebRequest{*known, std::move(items), {}, {}}), this,
-                   [action](const web::WebResult &result) {
-                       if (!result.ok)
-                           qCInfo(lcMessages) << action << "not saved:" << result.errorText;
-                   });
+    qsizetype chars = 0;
+    for (const web::FormItem &i : items)
+        chars += i.name.size() + i.value.size();
+    saves_.append(Save{action, std::move(items), chars});
+    saveChars_ += chars;
+    while (saves_.size() > 1 && (saves_.size() > kMaxSavesWaiting || saveChars_ > kMaxSaveChars)) {
+        saveChars_ -= saves_.takeFirst().chars;
+        qCInfo(lcMessages) << "too many messages waiting to be saved: the oldest is not saved";
+    }
+    startSaves();
+}
+
+void MessageCenter::startSaves() {
+    if (startingSaves_)
+        return; // a post that ended at once is followed by the loop below
+    startingSaves_ = true;
+    while (savesInFlight_ < kMaxSavesInFlight && !saves_.isEmpty()) {
+        Save save = saves_.takeFirst();
+        saveChars_ -= save.chars;
+        ++savesInFlight_;
+        const web::WebAction *known = web::findAction(save.action);
+        // The reply changes nothing and a failure is only noted: the message has gone out over
+        // the dispatch link (or come in over it) and is shown already.
+        QCoro::connect(ports_.post(web::WebRequest{*known, std::move(save.items), {}, {}}), this,
+                       [this, action = save.action](const web::WebResult &result) {
+                           if (!result.ok)
+                               qCInfo(lcMessages) << action << "not saved:" << result.errorText;
+                           --savesInFlight_;
+                           startSaves();
+                       });
+    }
+    startingSaves_ = false;
+}
+
+void MessageCenter::queueIncoming(const QString &code, const QString &text, const QString &flag,
+                                  const QString &riderPhone) {
+    incoming_.append(Incoming{code, text, flag, riderPhone});
+    incomingChars_ += text.size();
+    // The same bounds as the dispatch inbox's waiting lines: the oldest message makes room.
+    while (incoming_.size() > 1 &&
+           (incoming_.size() > DispatchInbox::kMaxPending || incomingChars_ > DispatchInbox::kMaxPendingChars)) {
+        incomingChars_ -= incoming_.takeFirst().text.size();
+        ++incomingDropped_;
+        if (!incomingFull_) {
+            incomingFull_ = true;
+            WriteInfoLog(QStringLiteral("Messages: %1 waiting; the oldest are dropped until they are shown")
+                             .arg(incoming_.size()));
+        }
+    }
+    if (drainQueued_)
+        return;
+    drainQueued_ = true;
+    QMetaObject::invokeMethod(this, &MessageCenter::drainIncoming, Qt::QueuedConnection);
+}
+
+void MessageCenter::drainIncoming() {
+    drainQueued_ = false;
+    for (qsizetype n = 0; n < kBatch && !incoming_.isEmpty(); ++n) {
+        const Incoming m = incoming_.takeFirst();
+        incomingChars_ -= m.text.size();
+        ShowIncomingMessage(m.code, m.text, m.flag, m.riderPhone);
+    }
+    if (incoming_.isEmpty()) {
+        incomingFull_ = false;
+        return;
+    }
+    // The rest in the next turn, so that the window keeps answering meanwhile.
+    drainQueued_ = true;
+    QMetaObject::invokeMethod(this, &MessageCenter::drainIncoming, Qt::QueuedConnection);
+}
+
+bool MessageCenter::startsBurst() {
+    const QDateTime now = clock_.now();
+    const bool first = !lastIncomingAt_.isValid() || qAbs(lastIncomingAt_.msecsTo(now)) > kBurstGapMs;
+    lastIncomingAt_ = now;
+    return first;
 }
 
 void MessageCenter::setLinkUp(bool up) {
@@ -70,9 +140,10 @@ void MessageCenter::ShowIncomingMessage(const QString &code, const QString &rawT
                                         const QString &riderPhone) {
     const QString text = CollapseEightBlanks(rawText);
     const IncomingPlan plan = PlanIncoming(code, flag);
+    const bool firstOfBurst = startsBurst();
     if (plan.save)
         postAndForget(QStringLiteral("msgsave"), saveItems(code, store_, riderPhone, text));
-    if (plan.bringToFront && showOnMessage_ && ports_.bringToFront)
+    if (plan.bringToFront && firstOfBurst && showOnMessage_ && ports_.bringToFront)
         ports_.bringToFront();
     if (plan.box && panel_) {
         panel_->addLine(*plan.box, MessageLineAt(MessageLineKind::Received, clock_.now(), text));
@@ -88,7 +159,7 @@ void MessageCenter::ShowIncomingMessage(const QString &code, const QString &rawT
             qCInfo(lcMessages) << "unreadable delay:" << text;
         }
     }
-    if (plan.sound)
+    if (plan.sound && firstOfBurst)
         sounds_.PlayEventSound(QStringLiteral("delivery_message"));
 }
 
@@ -218,13 +289,6 @@ void MessageCenter::LoadMessageTexts(const QList<MessageTemplate> &agency, const
 
 void QueueIncomingMessage(MessageCenter *center, const QString &code, const QString &text, const QString &flag,
                           const QString &riderPhone) {
-    if (!center)
-        return;
-    QMetaObject::invokeMethod(
-        center,
-        [center = QPointer<MessageCenter>(center), code, text, flag, riderPhone] {
-            if (center)
-                center->ShowIncomingMessage(code, text, flag, riderPhone);
-        },
-        Qt::QueuedConnection);
+    if (center)
+        center->queueIncoming(code, text, flag, riderPhone);
 }

@@ -6,11 +6,19 @@
 //
 // Nothing here waits for the staff when it is called from a received line's handling: the
 // web posts run in the background and their replies change nothing.
+//
+// Bounded under a flood: received messages wait in one queue with the dispatch inbox's
+// bounds (the oldest goes when it is full) and are shown in batches, one event-loop turn
+// each; "msgsave" and "ctod" posts run a few at a time, the rest wait in a bounded queue;
+// the boxes keep their newest lines; a burst of messages (each within kBurstGapMs of the one
+// before) plays one sound and brings the window forward once. Equal messages are never
+// merged: a rider who sends the same text twice sees it twice and is acknowledged twice.
 
 #include "core/settings_rows.h"
 #include "messaging/message_rules.h"
 #include "web/web_client.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 
@@ -44,6 +52,11 @@ class MessageCenter : public QObject {
     Q_OBJECT
 public:
     static constexpr int kSentAlertMs = 1500;
+    static constexpr int kBurstGapMs = 3000;
+    static constexpr qsizetype kBatch = 50;            // messages shown per event-loop turn
+    static constexpr int kMaxSavesInFlight = 4;        // web posts running at once
+    static constexpr qsizetype kMaxSavesWaiting = 500; // posts waiting their turn, and their text
+    static constexpr qsizetype kMaxSaveChars = 2 * 1024 * 1024;
 
     MessageCenter(const Clock &clock, MessagePanel &panel, DeliveryStateLabel &delayLabel, SoundPlayer &sounds,
                   MessageCenterPorts ports, QObject *parent = nullptr);
@@ -57,6 +70,15 @@ public:
     // A received message or notice ("TD2001", "TD1200", "TD2100", "TPHONE002_1", "TD1070").
     void ShowIncomingMessage(const QString &code, const QString &text, const QString &flag,
                              const QString &riderPhone = QString());
+    // A received message, shown after the current line's handling (see above).
+    void queueIncoming(const QString &code, const QString &text, const QString &flag,
+                       const QString &riderPhone = QString());
+    qsizetype incomingWaiting() const { return incoming_.size(); }
+    qsizetype incomingWaitingChars() const { return incomingChars_; }
+    qsizetype incomingDropped() const { return incomingDropped_; }
+    int savesInFlight() const { return savesInFlight_; }
+    qsizetype savesWaiting() const { return saves_.size(); }
+
     // Saves one of the store's own messages ("3" to the agency, "4" to a rider) and shows it.
     void SaveStoreMessage(const QString &type, const QString &text, const QString &riderPhone = QString());
 
@@ -87,6 +109,14 @@ signals:
     void riderTextsChanged(const QStringList &texts);
 
 private:
+    struct Incoming {
+        QString code, text, flag, riderPhone;
+    };
+    struct Save {
+        QString action;
+        web::FormItems items;
+        qsizetype chars = 0;
+    };
     struct Pending {
         QString type; // "3" or "4"
         QString text;
@@ -94,6 +124,9 @@ private:
     };
     web::WebRequest historyRequest() const;
     void postAndForget(const QString &action, web::FormItems items);
+    void startSaves();
+    void drainIncoming();
+    bool startsBurst();
     bool deliver(const Pending &message);
     void markUndelivered(const Pending &message);
     void refreshResend();
@@ -107,6 +140,16 @@ private:
     bool showOnMessage_ = false;
     bool linkUp_ = false;
     QList<Pending> undelivered_;
+    QList<Incoming> incoming_;
+    qsizetype incomingChars_ = 0;
+    qsizetype incomingDropped_ = 0;
+    bool drainQueued_ = false;
+    bool incomingFull_ = false; // dropping since the queue last reached its bound (logged once)
+    QList<Save> saves_;
+    qsizetype saveChars_ = 0;
+    int savesInFlight_ = 0;
+    bool startingSaves_ = false;
+    QDateTime lastIncomingAt_;
     QStringList agencyTexts_;
     QStringList riderTexts_;
 };

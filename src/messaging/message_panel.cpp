@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCharFormat>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -34,6 +35,9 @@ QTextEdit *makeBox(const char *name, QWidget *parent) {
     box->setReadOnly(true);
     box->setAcceptRichText(false);
     box->setLineWrapMode(QTextEdit::WidgetWidth);
+    // Read-only: nothing to undo, and an undo record of every line added and dropped would
+    // keep them all.
+    box->setUndoRedoEnabled(false);
     return box;
 }
 
@@ -162,16 +166,51 @@ void scrollToEnd(QTextEdit *edit) {
 
 } // namespace
 
+QList<MessageLine> &MessagePanel::linesOf(MessageBoxKind kind) {
+    return kind == MessageBoxKind::Agency ? agencyLines_ : riderLines_;
+}
+
+qsizetype &MessagePanel::charsOf(MessageBoxKind kind) {
+    return kind == MessageBoxKind::Agency ? agencyChars_ : riderChars_;
+}
+
+// Drops the oldest lines beyond the bound, from the list and the box alike (one block per
+// line), never the newest.
+void MessagePanel::trimBox(MessageBoxKind kind) {
+    QList<MessageLine> &kept = linesOf(kind);
+    qsizetype &chars = charsOf(kind);
+    qsizetype drop = 0;
+    while (kept.size() - drop > 1 && (kept.size() - drop > kMaxBoxLines || chars > kMaxBoxChars))
+        chars -= kept.at(drop++).text.size();
+    if (drop == 0)
+        return;
+    kept.remove(0, drop);
+    QTextDocument *document = box(kind)->document();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::Start);
+    cursor.setPosition(document->findBlockByNumber(int(drop)).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
 void MessagePanel::addLine(MessageBoxKind kind, const MessageLine &line) {
     QTextEdit *edit = box(kind);
-    (kind == MessageBoxKind::Agency ? agencyLines_ : riderLines_) << line;
+    linesOf(kind) << line;
+    charsOf(kind) += line.text.size();
     appendLine(edit, line);
+    trimBox(kind);
     scrollToEnd(edit);
 }
 
 void MessagePanel::loadHistory(const MessageHistory &history) {
     for (const MessageBoxKind kind : {MessageBoxKind::Agency, MessageBoxKind::Rider}) {
-        const QList<MessageLine> &lines = kind == MessageBoxKind::Agency ? history.agency : history.rider;
+        const QList<MessageLine> &all = kind == MessageBoxKind::Agency ? history.agency : history.rider;
+        // Only the newest lines within the box's bound are shown.
+        qsizetype first = all.size();
+        qsizetype chars = 0;
+        while (first > 0 && all.size() - first < kMaxBoxLines &&
+               (first == all.size() || chars + all.at(first - 1).text.size() <= kMaxBoxChars))
+            chars += all.at(--first).text.size();
+        const QList<MessageLine> lines = all.mid(first);
         QTextEdit *edit = box(kind);
         // The box is refilled without a layout per line: a long history loads at once.
         edit->setUpdatesEnabled(false);
@@ -188,7 +227,8 @@ void MessagePanel::loadHistory(const MessageHistory &history) {
         }
         cursor.endEditBlock();
         edit->setUpdatesEnabled(true);
-        (kind == MessageBoxKind::Agency ? agencyLines_ : riderLines_) = lines;
+        linesOf(kind) = lines;
+        charsOf(kind) = chars;
         scrollToEnd(edit);
     }
 }

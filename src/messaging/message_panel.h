@@ -26,15 +26,22 @@ class QToolButton;
 class MessagePanel : public QWidget {
     Q_OBJECT
 public:
+    // Each box keeps its newest lines: at most this many, and at most this much text
+    // together (a flood of long messages keeps only the last few); "가져오기" loads the
+    // history from the server again.
+    static constexpr qsizetype kMaxBoxLines = 500;
+    static constexpr qsizetype kMaxBoxChars = 1024 * 1024;
+
     explicit MessagePanel(QWidget *parent = nullptr);
 
     // The agency's notice, as plain text.
     void setNotice(const QString &text);
     QString notice() const;
 
-    // Adds a line to a box and scrolls that box to its end.
+    // Adds a line to a box and scrolls that box to its end; the box's oldest lines go
+    // beyond its bound.
     void addLine(MessageBoxKind box, const MessageLine &line);
-    // Replaces both boxes with the history.
+    // Replaces both boxes with the history (its newest lines, within the bound).
     void loadHistory(const MessageHistory &history);
     // The lines of a box as shown (plain text, one per line).
     QStringList lines(MessageBoxKind box) const;
@@ -68,6 +75,9 @@ protected:
 
 private:
     QTextEdit *box(MessageBoxKind kind) const;
+    QList<MessageLine> &linesOf(MessageBoxKind kind);
+    qsizetype &charsOf(MessageBoxKind kind);
+    void trimBox(MessageBoxKind kind);
     void setOpen(bool open);
 
     QPlainTextEdit *notice_;
@@ -81,5 +91,7 @@ private:
     QToolButton *x_;
     QList<MessageLine> agencyLines_;
     QList<MessageLine> riderLines_;
+    qsizetype agencyChars_ = 0; // text of the lines kept, together
+    qsizetype riderChars_ = 0;
     bool open_ = false;
 };

@@ -115,6 +115,7 @@ void DeliveryDetailDialog::buildUi() {
 
     lbl_saleno = new QLabel(this);
     lbl_saleno->setObjectName(QStringLiteral("lbl_saleno"));
+    lbl_saleno->setTextFormat(Qt::PlainText);
     lbl_saleno->setAccessibleName(QStringLiteral("전표번호"));
     lbl_saleno->hide();
 
@@ -235,6 +236,7 @@ void DeliveryDetailDialog::buildUi() {
 
     lbl_blocked = new QLabel(this);
     lbl_blocked->setObjectName(QStringLiteral("lbl_blocked"));
+    lbl_blocked->setTextFormat(Qt::PlainText);
     lbl_blocked->setAccessibleName(QStringLiteral("재전송할 수 없는 이유"));
     lbl_blocked->setWordWrap(true);
     lbl_blocked->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));

@@ -27,13 +27,20 @@ int present(MessageBoxPresenter &boxes, QWidget *parent, const QString &caption,
 
 } // namespace
 
+std::unique_ptr<QMessageBox> BuildMessageBox(const MessageBoxRequest &request) {
+    auto box = std::make_unique<QMessageBox>(request.icon, request.caption, QString(), request.buttons,
+                                             request.parent.data());
+    box->setTextFormat(Qt::PlainText);
+    box->setText(request.text);
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
+}
+
 int QMessageBoxPresenter::show(const MessageBoxRequest &request) {
-    QMessageBox box(request.icon, request.caption, request.text, request.buttons,
-                    request.parent.data());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    QAbstractButton *pressed = box.clickedButton();
-    return pressed ? static_cast<int>(box.standardButton(pressed)) : 0;
+    const std::unique_ptr<QMessageBox> box = BuildMessageBox(request);
+    box->exec();
+    QAbstractButton *pressed = box->clickedButton();
+    return pressed ? static_cast<int>(box->standardButton(pressed)) : 0;
 }
 
 MessageBoxPresenter *SetMessageBoxPresenter(MessageBoxPresenter *presenter) {

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 // Everything a presenter needs to show one box.
@@ -32,6 +34,10 @@ public:
     // Shows the box modally and returns the StandardButton value pressed.
     virtual int show(const MessageBoxRequest &request) = 0;
 };
+
+// The box the real presenter shows, not yet shown. Its text is plain text: a box often
+// carries a server's words (a refused login, a refused request).
+std::unique_ptr<QMessageBox> BuildMessageBox(const MessageBoxRequest &request);
 
 // The real presenter: a QMessageBox over the parent.
 class QMessageBoxPresenter : public MessageBoxPresenter {

@@ -4,7 +4,7 @@
 
 #include "core/logs.h"
 #include "core/paths.h"
-#include "web/reply_limit.h"
+#include "web/reply_reader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QSaveFile>
 
-#include <qcoro/qcoronetworkreply.h>
 
 #include <chrono>
 
@@ -35,31 +34,31 @@ QCoro::Task<Fetched> fetch(QNetworkAccessManager *manager, QUrl url, qint64 cap)
     request.setHeader(QNetworkRequest::UserAgentHeader, kUpdateUserAgent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache"));
-    QPointer<QNetworkReply> reply = manager->get(request);
-    QPointer<web::ReplyLimit> limit = new web::ReplyLimit(reply.data(), cap); // owned by the reply
-    const bool finished = co_await qCoro(reply.data()).waitForFinished(std::chrono::milliseconds(kUpdateTimeoutMs));
+    const web::ReplyRead read = co_await web::ReadReply(manager->get(request), cap, kUpdateTimeoutMs);
     Fetched out;
-    if (!reply) {
+    switch (read.end) {
+    case web::ReplyRead::End::Cancelled:
         out.error = QStringLiteral("request cancelled");
-        co_return out;
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (limit && limit->oversize()) {
+        break;
+    case web::ReplyRead::End::TooLarge:
         out.connected = true;
-        out.error = limit->oversizeText();
-    } else if (!finished) {
-        reply->abort();
+        out.error = read.failureText;
+        break;
+    case web::ReplyRead::End::TimedOut:
         out.error = QStringLiteral("timed out after %1 ms").arg(kUpdateTimeoutMs);
-    } else if (status.isValid()) {
-        out.connected = true;
-        out.status = status.toInt();
-        out.body = limit ? limit->take() : reply->readAll();
-        if (out.status != 200)
-            out.error = QStringLiteral("HTTP %1").arg(out.status);
-    } else {
-        out.error = reply->errorString();
+        break;
+    case web::ReplyRead::End::Finished:
+        if (read.httpStatus != 0) {
+            out.connected = true;
+            out.status = read.httpStatus;
+            out.body = read.body;
+            if (out.status != 200)
+                out.error = QStringLiteral("HTTP %1").arg(out.status);
+        } else {
+            out.error = read.failureText;
+        }
+        break;
     }
-    reply->deleteLater();
     co_return out;
 }
 

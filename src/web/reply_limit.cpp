@@ -1,6 +1,7 @@
 #include "web/reply_limit.h"
 
 #include <QNetworkReply>
+#include <QTimer>
 
 #include <utility>
 
@@ -8,6 +9,9 @@ namespace web {
 
 namespace {
 constexpr qint64 kReadAheadBytes = 256 * 1024;
+// Room kept after the body's end: a JSON parser that reads a little past the end (simdjson
+// reads up to 64 bytes) then reads the body where it lies instead of copying it.
+constexpr qsizetype kTailRoom = 64;
 } // namespace
 
 ReplyLimit::ReplyLimit(QNetworkReply *reply, qint64 cap) : QObject(reply), reply_(reply), cap_(cap) {
@@ -19,6 +23,20 @@ ReplyLimit::ReplyLimit(QNetworkReply *reply, qint64 cap) : QObject(reply), reply
     connect(reply, &QNetworkReply::finished, this, &ReplyLimit::readAvailable);
 }
 
+void ReplyLimit::startDeadline(int ms) {
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this] {
+        if (!reply_ || reply_->isFinished())
+            return;
+        timedOut_ = true;
+        body_.clear();
+        body_.squeeze();
+        reply_->abort();
+    });
+    timer->start(ms);
+}
+
 void ReplyLimit::checkAnnouncedLength() {
     if (oversize_ || !reply_)
         return;
@@ -26,10 +44,13 @@ void ReplyLimit::checkAnnouncedLength() {
     const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
     if (ok && announced > cap_)
         abortOversize();
+    else if (ok && announced > 0 && body_.capacity() < announced + kTailRoom)
+        body_.reserve(announced + kTailRoom); // one block for the whole body, no copies as it grows
 }
 
 void ReplyLimit::readAvailable() {
-    if (oversize_ || !reply_)
+    // An aborted reply is closed: there is nothing left to read from it.
+    if (oversize_ || timedOut_ || !reply_ || !reply_->isOpen())
         return;
     checkAnnouncedLength();
     if (oversize_)
@@ -52,13 +73,15 @@ void ReplyLimit::abortOversize() {
 }
 
 QByteArray ReplyLimit::take() {
-    if (oversize_)
+    if (oversize_ || timedOut_)
         return {};
     if (reply_) {
         readAvailable();
         if (oversize_)
             return {};
     }
+    if (body_.capacity() - body_.size() < kTailRoom)
+        body_.reserve(body_.size() + kTailRoom);
     return std::exchange(body_, QByteArray());
 }
 

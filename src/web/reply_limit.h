@@ -23,6 +23,12 @@ class ReplyLimit : public QObject {
 public:
     explicit ReplyLimit(QNetworkReply *reply, qint64 cap = kMaxReplyBytes);
 
+    // Aborts the reply when it has not ended within ms. The timer belongs to the reply, so
+    // it can never outlive it; the reply's end is what its reader awaits.
+    void startDeadline(int ms);
+    // The reply was aborted because its deadline passed.
+    bool timedOut() const { return timedOut_; }
+
     // The reply was aborted because its body is larger than the cap.
     bool oversize() const { return oversize_; }
     qint64 cap() const { return cap_; }
@@ -40,6 +46,7 @@ private:
     qint64 cap_;
     QByteArray body_;
     bool oversize_ = false;
+    bool timedOut_ = false;
 };
 
 } // namespace web

@@ -1,19 +1,15 @@
 #include "web/web_client.h"
 
-#include "web/reply_limit.h"
+#include "web/reply_reader.h"
 #include "web/request_key.h"
 #include "web/web_notices.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QSslCertificate>
 #include <QUrl>
 
-#include <qcoro/qcoronetworkreply.h>
-
-#include <chrono>
 
 namespace web {
 
@@ -116,42 +112,39 @@ QCoro::Task<WebResult> WebClient::post(WebRequest request) {
     const QByteArray body = encodeForm(buildItems(request));
     const int timeoutMs = request.action.timeoutMs;
 
-    QPointer<QNetworkReply> reply = manager_->post(networkRequest, body);
     const qint64 cap = request.maxReplyBytes > 0 ? request.maxReplyBytes : kMaxReplyBytes;
-    QPointer<ReplyLimit> limit = new ReplyLimit(reply.data(), cap); // owned by the reply
-    const bool finished = co_await qCoro(reply.data()).waitForFinished(
-        std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : -1));
+    const ReplyRead read = co_await ReadReply(manager_->post(networkRequest, body), cap, timeoutMs);
 
     WebResult result;
-    if (!reply) {
+    switch (read.end) {
+    case ReplyRead::End::Cancelled:
         result.failure = WebFailure::Network;
         result.errorCode = QNetworkReply::OperationCanceledError;
         result.errorText = QStringLiteral("The request was cancelled");
         co_return result;
-    }
-    if (limit && limit->oversize()) {
+    case ReplyRead::End::TooLarge:
         result.failure = WebFailure::TooLarge;
-        result.errorText = limit->oversizeText();
-    } else if (!finished) {
-        reply->abort();
+        result.errorText = read.failureText;
+        break;
+    case ReplyRead::End::TimedOut:
         result.failure = WebFailure::Timeout;
         result.errorCode = QNetworkReply::TimeoutError;
         result.errorText = QStringLiteral("The operation timed out");
-    } else {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        break;
+    case ReplyRead::End::Finished:
         // Any HTTP answer counts as a reply, an error page included; only a failure
         // below HTTP (no connection, refused, TLS) is a network failure.
-        if (status.isValid() && isHttpAnswer(reply->error())) {
+        if (read.httpStatus != 0 && isHttpAnswer(read.error)) {
             result.received = true;
-            result.httpStatus = status.toInt();
-            result.body = limit ? limit->take() : reply->readAll();
+            result.httpStatus = read.httpStatus;
+            result.body = read.body;
         } else {
             result.failure = WebFailure::Network;
-            result.errorCode = reply->error();
-            result.errorText = ReplyFailureText(*reply);
+            result.errorCode = read.error;
+            result.errorText = read.failureText;
         }
+        break;
     }
-    reply->deleteLater();
 
     if (result.received && request.keepRawBody) {
         result.ok = true; // the caller reads the body and judges it

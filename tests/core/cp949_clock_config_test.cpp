@@ -35,6 +35,31 @@ TEST(Clock, KoreanTimeWithServerOffset) {
     EXPECT_EQ(clock.now().time(), QTime(0, 5, 1));
 }
 
+// The map page comes from the order server over HTTP unless [hosts] map names a whole
+// address, whose scheme (HTTPS among them) and port it then keeps.
+TEST(Config, MapPageFollowsAWholeMapAddressElseTheOrderServer) {
+    struct Case {
+        const char *map;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"", "http://127.0.0.1:8080/api/daum/dmap.html"},
+        {"maps.example", "http://127.0.0.1:8080/api/daum/dmap.html"}, // a bare name: not an address
+        {"https://maps.example", "https://maps.example/api/daum/dmap.html"},
+        {"https://maps.example:8443/ignored?q=1", "https://maps.example:8443/api/daum/dmap.html"},
+        {"http://maps.example", "http://maps.example/api/daum/dmap.html"},
+        {"file:///etc", "http://127.0.0.1:8080/api/daum/dmap.html"}, // no web address
+    };
+    for (const Case &c : cases) {
+        Config config;
+        config.setHost(QStringLiteral("order"), QStringLiteral("order.example"));
+        config.setEndpoint(QStringLiteral("order"), 80, QStringLiteral("127.0.0.1:8080"));
+        config.setHost(QStringLiteral("map"), QString::fromLatin1(c.map));
+        EXPECT_EQ(config.mapPageUrl(QStringLiteral("/api/daum/dmap.html")).toString(), QLatin1String(c.expected))
+            << c.map;
+    }
+}
+
 TEST(Config, ResolvesRolePortsThroughEndpointsAndKeepsTlsOfTheAskedPort) {
     TempHome home;
     Config c;

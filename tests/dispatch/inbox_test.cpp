@@ -114,6 +114,27 @@ TEST(DispatchInbox, ReSentLineStillWaitingIsDroppedOnce) {
     EXPECT_EQ(handler.handled.last(), "TD2200|A|010");
 }
 
+// A message people type is never merged with an equal one still waiting: "네" twice is two.
+TEST(DispatchInbox, EqualMessagesStillWaitingAreAllKept) {
+    TempHome home;
+    GatedHandler handler;
+    DispatchInbox inbox;
+    inbox.setHandler(&handler);
+    inbox.post({"TD1090|100", {"TD1090", "100"}}); // being handled
+    const QList<DispatchLine> messages{{"TPHONE002_1|0105|네", {"TPHONE002_1", "0105", "네"}},
+                                       {"TD2001|알림", {"TD2001", "알림"}}};
+    for (const DispatchLine &m : messages) {
+        inbox.post(m);
+        inbox.post(m);
+    }
+    EXPECT_EQ(inbox.pending(), 4);
+    EXPECT_EQ(inbox.droppedDuplicates(), 0);
+    handler.release();
+    ASSERT_TRUE(waitUntil([&] { return !inbox.busy(); }));
+    EXPECT_EQ(handler.handled, QStringList({"TD1090|100", "TPHONE002_1|0105|네", "TPHONE002_1|0105|네",
+                                            "TD2001|알림", "TD2001|알림"}));
+}
+
 TEST(DispatchInbox, FullQueueDropsTheOldestStatusLinesAndKeepsReceiving) {
     TempHome home;
     GatedHandler handler;

@@ -8,7 +8,9 @@
 #include "addresses/map_panel.h"
 #include "map/map_engine_check.h"
 #include "map/webengine_map_view.h"
+#include "support/loopback_http_server.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QSet>
@@ -252,6 +254,74 @@ TEST_F(MapAsRootTest, TheMapPanelSaysWhyAndTheProgramGoesOn) {
     find("txt_tel1")->setText(QStringLiteral("01012345678"));
     EXPECT_EQ(find("txt_tel1")->text(), QStringLiteral("01012345678"));
     EXPECT_EQ(view->browser(), nullptr);
+}
+
+
+// The page on its own, served from loopback: a script that sends it elsewhere, a link, a
+// link to a new window and window.open all leave the view on the map page, and nothing of
+// theirs reaches the other server.
+class MapPageBoundsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        QString why;
+        engineStarts_ = EngineStarts(&why);
+        whyNot_ = why;
+    }
+    void SetUp() override {
+        if (!engineStarts_ && qEnvironmentVariableIntValue("QUENBYPC_ENGINE_EXPECTED") == 1)
+            FAIL() << "Qt WebEngine cannot start on this machine (" << whyNot_.toStdString()
+                   << ") although this test run expects it (QUENBYPC_ENGINE_EXPECTED=1).";
+        if (!engineStarts_)
+            GTEST_SKIP() << "Qt WebEngine cannot start on this machine (" << whyNot_.toStdString() << ")";
+    }
+    static inline bool engineStarts_ = false;
+    static inline QString whyNot_;
+};
+
+TEST_F(MapPageBoundsTest, ScriptsAndLinksCannotTakeThePageAwayOrOpenWindows) {
+    LoopbackHttpServer mapServer;
+    LoopbackHttpServer away;
+    away.setReply({200, "<title>away</title>", "text/html"});
+    const QString elsewhere = QStringLiteral("http://%1").arg(away.hostPort());
+    const QByteArray page =
+        QStringLiteral("<html><head><title>map</title></head><body>"
+                       "<a id=\"link\" href=\"%1/link\">away</a>"
+                       "<a id=\"blank\" href=\"%1/blank\" target=\"_blank\">new window</a>"
+                       "<iframe id=\"frame\" src=\"about:blank\"></iframe>"
+                       "<script>"
+                       "function leave() {"
+                       "  var w = window.open('%1/popup');"
+                       "  document.getElementById('link').click();"
+                       "  document.getElementById('blank').click();"
+                       "  document.getElementById('frame').src = '%1/frame';"
+                       "  location.href = '%1/script';"
+                       "  document.title = w ? 'opened' : 'tried';"
+                       "}"
+                       "function local() { location.href = 'file:///etc/hostname'; }"
+                       "</script></body></html>")
+            .arg(elsewhere)
+            .toUtf8();
+    mapServer.setReply(QStringLiteral("/api/daum/dmap.html"), {200, page, "text/html; charset=utf-8"});
+    const QUrl url(QStringLiteral("http://%1/api/daum/dmap.html").arg(mapServer.hostPort()));
+
+    WebEngineMapView view;
+    view.resize(400, 300);
+    view.show();
+    view.load(url);
+    ASSERT_TRUE(waitUntil([&] { return view.pageLoaded(); }, 30000));
+    const int windowsBefore = QApplication::topLevelWidgets().size();
+
+    EXPECT_EQ(evaluate(view, QStringLiteral("leave(); document.title")).toString(), QStringLiteral("tried"));
+    evaluate(view, QStringLiteral("local(); 1"));
+    // Whatever was going to leave has had its time to reach the other server.
+    EXPECT_FALSE(waitUntil([&] { return !away.requests().isEmpty(); }, 3000))
+        << away.requests().value(0).path.toStdString();
+    EXPECT_EQ(view.browser()->url(), url);
+    EXPECT_TRUE(view.pageLoaded()); // a refused navigation leaves the page as loaded
+    EXPECT_EQ(evaluate(view, QStringLiteral("document.title")).toString(), QStringLiteral("tried")); // the same page
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
 }
 
 } // namespace

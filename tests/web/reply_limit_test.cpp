@@ -3,6 +3,7 @@
 // off while it streams. Both end as a failure the caller sees, with nothing kept of the body.
 
 #include "addresses/road_search.h"
+#include "customers/safe_number.h"
 #include "core/clock.h"
 #include "core/config.h"
 #include "support/temp_home.h"
@@ -175,3 +176,16 @@ TEST(ReplyLimit, CountsEveryPieceAgainstTheCap) {
 }
 
 } // namespace
+
+TEST(ReplyLimit, SafeNumberReplyStreamingPastTheCapGivesNoNumber) {
+    TempHome home;
+    FloodServer server(kFlood);
+    const ManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0), Clock::korea()));
+    Config config;
+    config.setEndpoint(QStringLiteral("safenumber"), safenumber::kPrimaryPort, server.hostPort());
+    SafeNumberService service(config, clock);
+    const QString number = QCoro::waitFor(
+        service.AssignSafeNumber(QStringLiteral("01012345678"), QStringLiteral("food"), QString(), QString()));
+    EXPECT_TRUE(number.isEmpty());
+    EXPECT_LT(server.sent(), server.total());
+}
