@@ -53,26 +53,32 @@ bool EngineStarts(QString *why) {
     return finished && ok;
 }
 
+// Whether the engine starts here, asked once per suite. The engine refuses to run as root
+// with its sandbox on; the test run switches it off for itself only.
+void ProbeEngine(bool *starts, QString *why) {
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    *starts = EngineStarts(why);
+}
+
+// Skips the test where the engine cannot start, except where the run expects the engine
+// (QUENBYPC_ENGINE_EXPECTED=1, as the full test run sets it): there the test fails instead of
+// passing as skipped.
+#define REQUIRE_MAP_ENGINE(starts, why)                                                                \
+    do {                                                                                               \
+        if (!(starts) && qEnvironmentVariableIntValue("QUENBYPC_ENGINE_EXPECTED") == 1)                \
+            FAIL() << "Qt WebEngine cannot start on this machine (" << (why).toStdString()             \
+                   << ") although this test run expects it (QUENBYPC_ENGINE_EXPECTED=1).";             \
+        if (!(starts))                                                                                 \
+            GTEST_SKIP() << "Qt WebEngine cannot start on this machine (" << (why).toStdString()       \
+                         << "); the map's real-engine tests are skipped.";                             \
+    } while (false)
+
 class MapEngineTest : public OrderFormEndToEnd {
 protected:
-    static void SetUpTestSuite() {
-        // The engine refuses to run as root with its sandbox on; the test run switches it
-        // off for itself only.
-        if (geteuid() == 0)
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        QString why;
-        engineStarts_ = EngineStarts(&why);
-        whyNot_ = why;
-    }
+    static void SetUpTestSuite() { ProbeEngine(&engineStarts_, &whyNot_); }
     void SetUp() override {
-        // Where the run expects the engine (QUENBYPC_ENGINE_EXPECTED=1, as the full test run
-        // sets it), an engine that cannot start fails the test instead of passing as skipped.
-        if (!engineStarts_ && qEnvironmentVariableIntValue("QUENBYPC_ENGINE_EXPECTED") == 1)
-            FAIL() << "Qt WebEngine cannot start on this machine (" << whyNot_.toStdString()
-                   << ") although this test run expects it (QUENBYPC_ENGINE_EXPECTED=1).";
-        if (!engineStarts_)
-            GTEST_SKIP() << "Qt WebEngine cannot start on this machine (" << whyNot_.toStdString()
-                         << "); the map's real-engine tests are skipped.";
+        REQUIRE_MAP_ENGINE(engineStarts_, whyNot_);
         OrderFormEndToEnd::SetUp();
     }
     void TearDown() override {
@@ -256,26 +262,13 @@ TEST_F(MapAsRootTest, TheMapPanelSaysWhyAndTheProgramGoesOn) {
     EXPECT_EQ(view->browser(), nullptr);
 }
 
-
 // The page on its own, served from loopback: a script that sends it elsewhere, a link, a
 // link to a new window and window.open all leave the view on the map page, and nothing of
 // theirs reaches the other server.
 class MapPageBoundsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (geteuid() == 0)
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        QString why;
-        engineStarts_ = EngineStarts(&why);
-        whyNot_ = why;
-    }
-    void SetUp() override {
-        if (!engineStarts_ && qEnvironmentVariableIntValue("QUENBYPC_ENGINE_EXPECTED") == 1)
-            FAIL() << "Qt WebEngine cannot start on this machine (" << whyNot_.toStdString()
-                   << ") although this test run expects it (QUENBYPC_ENGINE_EXPECTED=1).";
-        if (!engineStarts_)
-            GTEST_SKIP() << "Qt WebEngine cannot start on this machine (" << whyNot_.toStdString() << ")";
-    }
+    static void SetUpTestSuite() { ProbeEngine(&engineStarts_, &whyNot_); }
+    void SetUp() override { REQUIRE_MAP_ENGINE(engineStarts_, whyNot_); }
     static inline bool engineStarts_ = false;
     static inline QString whyNot_;
 };
