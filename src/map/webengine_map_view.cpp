@@ -245,7 +245,8 @@ QCoro::Task<QVariant> WebEngineMapView::evaluate(QString script) {
         co_return QVariant();
     QPointer<WebEngineMapView> self(this);
     if (loading_) {
-        co_await web::AwaitSignal(this, &WebEngineMapView::pageLoadFinished, std::chrono::milliseconds(kScriptTimeoutMs));
+        co_await web::AwaitSignal(this, &WebEngineMapView::pageLoadFinished,
+                                  std::chrono::milliseconds(kScriptTimeoutMs));
         if (!self || !browser_)
             co_return QVariant();
     }

@@ -65,9 +65,9 @@ private:
     bool loading_ = false;
     bool pageShown_ = false;     // the page asked for by load() has loaded
     int refusedNavigations_ = 0; // navigations away refused since the last load ended
-    QStringList waiting_; // statements asked for while the page loads
-    QLabel *problem_;     // lbl_map_problem: why there is no map
-    bool failed_ = false; // the engine cannot run or its page ended twice
+    QStringList waiting_;        // statements asked for while the page loads
+    QLabel *problem_;            // lbl_map_problem: why there is no map
+    bool failed_ = false;        // the engine cannot run or its page ended twice
     int renderRestarts_ = 0;
     QUrl url_; // the page last asked for
 };

@@ -15,7 +15,6 @@
 #include <QPointer>
 #include <QSaveFile>
 
-
 #include <chrono>
 
 namespace update {

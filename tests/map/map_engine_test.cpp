@@ -64,14 +64,14 @@ void ProbeEngine(bool *starts, QString *why) {
 // Skips the test where the engine cannot start, except where the run expects the engine
 // (QUENBYPC_ENGINE_EXPECTED=1, as the full test run sets it): there the test fails instead of
 // passing as skipped.
-#define REQUIRE_MAP_ENGINE(starts, why)                                                                \
-    do {                                                                                               \
-        if (!(starts) && qEnvironmentVariableIntValue("QUENBYPC_ENGINE_EXPECTED") == 1)                \
-            FAIL() << "Qt WebEngine cannot start on this machine (" << (why).toStdString()             \
-                   << ") although this test run expects it (QUENBYPC_ENGINE_EXPECTED=1).";             \
-        if (!(starts))                                                                                 \
-            GTEST_SKIP() << "Qt WebEngine cannot start on this machine (" << (why).toStdString()       \
-                         << "); the map's real-engine tests are skipped.";                             \
+#define REQUIRE_MAP_ENGINE(starts, why)                                                                                \
+    do {                                                                                                               \
+        if (!(starts) && qEnvironmentVariableIntValue("QUENBYPC_ENGINE_EXPECTED") == 1)                                \
+            FAIL() << "Qt WebEngine cannot start on this machine (" << (why).toStdString()                             \
+                   << ") although this test run expects it (QUENBYPC_ENGINE_EXPECTED=1).";                             \
+        if (!(starts))                                                                                                 \
+            GTEST_SKIP() << "Qt WebEngine cannot start on this machine (" << (why).toStdString()                       \
+                         << "); the map's real-engine tests are skipped.";                                             \
     } while (false)
 
 class MapEngineTest : public OrderFormEndToEnd {
@@ -108,10 +108,12 @@ TEST_F(MapEngineTest, ThePageShowsTheStoreAndTheMapCentreBecomesTheAddress) {
     const std::optional<map::MapPoint> store = w().mapPanel().storePoint();
     ASSERT_TRUE(store);
     QVariantList at;
-    ASSERT_TRUE(waitUntil([&] {
-        at = evaluate(view(), QStringLiteral("markerAt('0')")).toList();
-        return at.size() == 2;
-    }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            at = evaluate(view(), QStringLiteral("markerAt('0')")).toList();
+            return at.size() == 2;
+        },
+        10000));
     EXPECT_NEAR(at.at(0).toDouble(), store->lat.toDouble(), 1e-9);
     EXPECT_NEAR(at.at(1).toDouble(), store->lon.toDouble(), 1e-9);
 
@@ -119,15 +121,18 @@ TEST_F(MapEngineTest, ThePageShowsTheStoreAndTheMapCentreBecomesTheAddress) {
     QWidget *panel = find<QWidget>("pnl_map");
     ASSERT_GT(panel->height(), 150);
     QSet<QRgb> colours;
-    ASSERT_TRUE(waitUntil([&] {
-        const QImage shot = panel->grab().toImage();
-        colours.clear();
-        const QRect browser(view().mapTo(panel, QPoint(0, 0)), view().size());
-        for (int y = browser.top(); y < browser.bottom(); y += 3)
-            for (int x = browser.left(); x < browser.right(); x += 3)
-                colours.insert(shot.pixel(x, y));
-        return colours.size() > 8;
-    }, 15000)) << colours.size() << " colours";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QImage shot = panel->grab().toImage();
+            colours.clear();
+            const QRect browser(view().mapTo(panel, QPoint(0, 0)), view().size());
+            for (int y = browser.top(); y < browser.bottom(); y += 3)
+                for (int x = browser.left(); x < browser.right(); x += 3)
+                    colours.insert(shot.pixel(x, y));
+            return colours.size() > 8;
+        },
+        15000))
+        << colours.size() << " colours";
 
     // The map is centred on the store, whose own building is a seeded lot.
     QTest::mouseClick(find<QPushButton>("btn_maptoaddr"), Qt::LeftButton);
@@ -139,10 +144,12 @@ TEST_F(MapEngineTest, ThePageShowsTheStoreAndTheMapCentreBecomesTheAddress) {
     EXPECT_NE(find("txt_ktm_x")->text(), QStringLiteral("0"));
     // The customer's marker is where the centre was.
     QVariantList customer;
-    ASSERT_TRUE(waitUntil([&] {
-        customer = evaluate(view(), QStringLiteral("markerAt('1')")).toList();
-        return customer.size() == 2;
-    }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            customer = evaluate(view(), QStringLiteral("markerAt('1')")).toList();
+            return customer.size() == 2;
+        },
+        10000));
     EXPECT_NEAR(customer.at(0).toDouble(), store->lat.toDouble(), 1e-4);
 }
 
@@ -278,24 +285,23 @@ TEST_F(MapPageBoundsTest, ScriptsAndLinksCannotTakeThePageAwayOrOpenWindows) {
     LoopbackHttpServer away;
     away.setReply({200, "<title>away</title>", "text/html"});
     const QString elsewhere = QStringLiteral("http://%1").arg(away.hostPort());
-    const QByteArray page =
-        QStringLiteral("<html><head><title>map</title></head><body>"
-                       "<a id=\"link\" href=\"%1/link\">away</a>"
-                       "<a id=\"blank\" href=\"%1/blank\" target=\"_blank\">new window</a>"
-                       "<iframe id=\"frame\" src=\"about:blank\"></iframe>"
-                       "<script>"
-                       "function leave() {"
-                       "  var w = window.open('%1/popup');"
-                       "  document.getElementById('link').click();"
-                       "  document.getElementById('blank').click();"
-                       "  document.getElementById('frame').src = '%1/frame';"
-                       "  location.href = '%1/script';"
-                       "  document.title = w ? 'opened' : 'tried';"
-                       "}"
-                       "function local() { location.href = 'file:///etc/hostname'; }"
-                       "</script></body></html>")
-            .arg(elsewhere)
-            .toUtf8();
+    const QByteArray page = QStringLiteral("<html><head><title>map</title></head><body>"
+                                           "<a id=\"link\" href=\"%1/link\">away</a>"
+                                           "<a id=\"blank\" href=\"%1/blank\" target=\"_blank\">new window</a>"
+                                           "<iframe id=\"frame\" src=\"about:blank\"></iframe>"
+                                           "<script>"
+                                           "function leave() {"
+                                           "  var w = window.open('%1/popup');"
+                                           "  document.getElementById('link').click();"
+                                           "  document.getElementById('blank').click();"
+                                           "  document.getElementById('frame').src = '%1/frame';"
+                                           "  location.href = '%1/script';"
+                                           "  document.title = w ? 'opened' : 'tried';"
+                                           "}"
+                                           "function local() { location.href = 'file:///etc/hostname'; }"
+                                           "</script></body></html>")
+                                .arg(elsewhere)
+                                .toUtf8();
     mapServer.setReply(QStringLiteral("/api/daum/dmap.html"), {200, page, "text/html; charset=utf-8"});
     const QUrl url(QStringLiteral("http://%1/api/daum/dmap.html").arg(mapServer.hostPort()));
 
