@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 #include <qcoro/qcorotask.h>
 
 #include <gtest/gtest.h>
@@ -115,7 +116,7 @@ struct Flood {
             QTimer timer;
             timer.setSingleShot(true);
             timer.start(2);
-            co_await qCoro(&timer, &QTimer::timeout);
+            co_await timer;
             --postsInFlight;
             web::WebResult result;
             result.ok = true;
