@@ -10,6 +10,7 @@
 #include "orders/delivery_list_model.h"
 #include "settings/grid_layout_dialog.h"
 #include "support/unnamed_controls.h"
+#include "support/widget_reach.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -36,43 +37,8 @@
 
 namespace {
 
-// Empty when the widget can be seen whole, or scrolled into sight whole; else why not.
-// Inside a scroll area, the scrolled widget may extend past the viewport, but the viewport
-// itself must be on screen and large enough to show something.
-QString unreachableReason(const QWidget *widget, const QWidget *window) {
-    if (!widget->isVisibleTo(window))
-        return QStringLiteral("hidden");
-    if (widget->width() <= 0 || widget->height() <= 0)
-        return QStringLiteral("no size");
-    QRect rect = widget->rect();
-    const QWidget *child = widget;
-    while (child != window) {
-        const QWidget *parent = child->parentWidget();
-        rect.translate(child->pos());
-        const auto *scroll = parent ? qobject_cast<const QScrollArea *>(parent->parentWidget()) : nullptr;
-        if (scroll && scroll->viewport() == parent) {
-            // Scrolled content: it must lie inside the scrolled widget, which the scroll
-            // bars reach whole.
-            const QRect content(QPoint(0, 0), child->size());
-            if (!content.contains(rect.translated(-child->pos())))
-                return QStringLiteral("outside the scrolled area of %1").arg(scroll->objectName());
-            if (parent->width() < 40 || parent->height() < 40)
-                return QStringLiteral("scroll area %1 too small").arg(scroll->objectName());
-            rect = parent->rect();
-            child = parent;
-            continue;
-        }
-        if (!QRect(QPoint(0, 0), parent->size()).contains(rect))
-            return QStringLiteral("cut off by %1 (%2)")
-                .arg(parent->objectName(), QString::fromLatin1(parent->metaObject()->className()));
-        child = parent;
-    }
-    return {};
-}
-
 class MainLayoutTest : public ::testing::Test, protected OfflineApp {
 protected:
-
     // A drag of a splitter's handle with the left button, as the mouse sends it.
     static void dragHandle(QSplitter *split, int index, int delta) {
         QSplitterHandle *handle = split->handle(index);
@@ -101,7 +67,6 @@ protected:
         }
         model->replaceRows(rows);
     }
-
 };
 
 TEST_F(MainLayoutTest, FitsAStoreScreenWithEightListRowsAndTheSendButton) {
@@ -119,7 +84,7 @@ TEST_F(MainLayoutTest, FitsAStoreScreenWithEightListRowsAndTheSendButton) {
         ASSERT_NE(widget, nullptr) << name;
         const QRect inWindow(widget->mapTo(w.get(), QPoint(0, 0)), widget->size());
         EXPECT_TRUE(w->rect().contains(inWindow)) << name;
-        EXPECT_EQ(unreachableReason(widget, w.get()), QString()) << name;
+        EXPECT_EQ(UnreachableReason(widget, w.get()), QString()) << name;
         // Seen whole without scrolling: no parent clips any of it.
         EXPECT_EQ(widget->visibleRegion().boundingRect(), widget->rect()) << name;
     }
@@ -147,8 +112,7 @@ TEST_F(MainLayoutTest, EveryOrderAreaControlIsReachableOnNarrowScreens) {
                 if (control->objectName().isEmpty() || !IsStoreControl(control) || !control->isVisibleTo(w.get()))
                     continue;
                 ++checked;
-                EXPECT_EQ(unreachableReason(control, w.get()), QString())
-                    << control->objectName().toStdString();
+                EXPECT_EQ(UnreachableReason(control, w.get()), QString()) << control->objectName().toStdString();
             }
         }
         EXPECT_GT(checked, 5);
@@ -157,12 +121,11 @@ TEST_F(MainLayoutTest, EveryOrderAreaControlIsReachableOnNarrowScreens) {
         w->mapPanel().setMapEnabled(true);
         w->mapPanel().ShowMapPanel(false);
         settle(*w);
-        for (const char *name : {"btn_orderdetail", "lbl_delivery_money", "pnl_calllist", "pnl_map",
-                                 "pnl_address", "StatusBar1", "grd_delivery_temp", "btn_maptoaddr",
-                                 "btn_zoomin", "btn_zoomout"}) {
+        for (const char *name : {"btn_orderdetail", "lbl_delivery_money", "pnl_calllist", "pnl_map", "pnl_address",
+                                 "StatusBar1", "grd_delivery_temp", "btn_maptoaddr", "btn_zoomin", "btn_zoomout"}) {
             auto *widget = w->findChild<QWidget *>(QLatin1String(name));
             ASSERT_NE(widget, nullptr) << name;
-            EXPECT_EQ(unreachableReason(widget, w.get()), QString()) << name;
+            EXPECT_EQ(UnreachableReason(widget, w.get()), QString()) << name;
         }
         // The regions on the right keep a usable width.
         for (const char *name : {"pnl_calllist", "pnl_map"})
