@@ -170,6 +170,12 @@ QString DescriptionProblem(const UpdateDescription &d, const QDateTime &now, qin
     return {};
 }
 
+QString VersionFromArchiveName(const QString &fileName) {
+    static const QRegularExpression named(QStringLiteral("^quenbypc-([0-9.]+)\\.tar\\.gz$"));
+    const auto m = named.match(fileName);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
 bool IsVersionText(const QString &version) {
     static const QRegularExpression re(QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,3}$"));
     return re.match(version).hasMatch();

@@ -59,6 +59,9 @@ QString DescriptionProblem(const UpdateDescription &d, const QDateTime &now, qin
 
 // True when a version text is dotted numbers (1 to 4 parts of at most 9 digits each).
 bool IsVersionText(const QString &version);
+// The version an update archive's file name carries ("quenbypc-<version>.tar.gz"); empty when
+// the name is not of that form.
+QString VersionFromArchiveName(const QString &fileName);
 // Orders two version texts part by part; missing parts count as 0 ("1.2" == "1.2.0").
 // A text that is not a version sorts before every version. Returns <0, 0 or >0.
 int CompareVersions(const QString &a, const QString &b);

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <qcoro/qcorotask.h>
@@ -60,11 +59,8 @@ int runInstall(const QStringList &args, QTextStream &out, QTextStream &err) {
     }
     const QFileInfo archive(args.at(0));
     QString version = args.value(1);
-    if (version.isEmpty()) {
-        static const QRegularExpression named(QStringLiteral("^quenbypc-([0-9.]+)\\.tar\\.gz$"));
-        const auto m = named.match(archive.fileName());
-        version = m.hasMatch() ? m.captured(1) : QString();
-    }
+    if (version.isEmpty())
+        version = update::VersionFromArchiveName(archive.fileName());
     if (!update::IsVersionText(version)) {
         err << "give the version (the archive is not named quenbypc-<version>.tar.gz)\n";
         return 2;

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -133,11 +132,8 @@ int sign(const QStringList &given, QTextStream &out, QTextStream &err) {
         return usage(err);
     const QFileInfo archive(args.at(0));
     QString version = args.size() == 3 ? args.at(2) : QString();
-    if (version.isEmpty()) {
-        static const QRegularExpression named(QStringLiteral("^quenbypc-([0-9.]+)\\.tar\\.gz$"));
-        const auto m = named.match(archive.fileName());
-        version = m.hasMatch() ? m.captured(1) : QString();
-    }
+    if (version.isEmpty())
+        version = update::VersionFromArchiveName(archive.fileName());
     if (!update::IsVersionText(version)) {
         err << "give the version (the archive is not named quenbypc-<version>.tar.gz)\n";
         return 2;
