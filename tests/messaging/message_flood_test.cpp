@@ -178,11 +178,19 @@ TEST(MessageFlood, FiveThousandLongMessagesStayWithinTheirBounds) {
     sampler.start(20);
     flood.connectTo(server.port());
 
-    // Drains: everything sent, nothing left waiting, every save done.
+    // Drains: the newest message of each kind shown (the bounds never drop the newest line, and
+    // "all written" on the server's side does not mean all read on the program's side yet),
+    // nothing left waiting, every save done.
+    const auto newestShown = [&](MessageBoxKind box, int number) {
+        const QList<MessageLine> &kept = flood.panel.entries(box);
+        return !kept.isEmpty() && kept.last().text.startsWith(QStringLiteral("m%1 ").arg(number));
+    };
     ASSERT_TRUE(waitUntil(
         [&] {
-            return server.allSent() && !flood.controller.inbox().busy() && flood.center->incomingWaiting() == 0 &&
-                   flood.center->savesInFlight() == 0 && flood.center->savesWaiting() == 0;
+            return server.allSent() && newestShown(MessageBoxKind::Agency, kMessages - 2) &&
+                   newestShown(MessageBoxKind::Rider, kMessages - 1) && !flood.controller.inbox().busy() &&
+                   flood.center->incomingWaiting() == 0 && flood.center->savesInFlight() == 0 &&
+                   flood.center->savesWaiting() == 0;
         },
         240000));
     sampler.stop();
@@ -202,11 +210,6 @@ TEST(MessageFlood, FiveThousandLongMessagesStayWithinTheirBounds) {
         EXPECT_LE(chars, MessagePanel::kMaxBoxChars);
         EXPECT_EQ(flood.panel.lines(box).size(), kept.size()); // the box shows what the list keeps
     }
-    // The newest message of each kind is the last line kept.
-    EXPECT_TRUE(flood.panel.entries(MessageBoxKind::Agency).last().text.startsWith(
-        QStringLiteral("m%1 ").arg(kMessages - 2)));
-    EXPECT_TRUE(flood.panel.entries(MessageBoxKind::Rider).last().text.startsWith(
-        QStringLiteral("m%1 ").arg(kMessages - 1)));
     // One burst, one sound.
     EXPECT_EQ(flood.sounds.played, QStringList{QStringLiteral("delivery_message")});
     // Every rider message shown was acknowledged over the link (those dropped unshown were not).
