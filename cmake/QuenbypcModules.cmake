@@ -44,8 +44,11 @@ endfunction()
 
 # Qt Test defines the test program's own folders as macros; no test reads them, and
 # leaving them out lets every test program share one precompiled header.
+# The test programs' own code is compiled with -O1: it is mostly GoogleTest's macros, which
+# take a quarter longer to compile at -O2 for no gain in what the tests check (the program's
+# code they link keeps the build's own optimisation).
 function(quenbypc_test_flags target)
-  target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR -O1)
 endfunction()
 
 # One test executable per folder of tests/, linked with the shared test main.
