@@ -8,7 +8,7 @@
 #include "addresses/map_panel.h"
 #include "bench_main.h"
 #include "map/webengine_map_view.h"
-#include "sim_harness.h"
+#include "support/sim_harness.h"
 
 #include <QApplication>
 #include <QDir>

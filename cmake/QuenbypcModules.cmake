@@ -18,8 +18,11 @@ endfunction()
 # One static library per folder of src/. Sources are found by glob so that a
 # new file in a folder needs no edit here. A folder without sources yet gives an
 # interface library, so that its dependants still configure.
+# DEPS are the libraries the folder's headers include (its dependants get them too),
+# PRIVATE those only its sources include. scripts/layer-check, run as a test, holds every
+# folder's includes to what its library names here.
 function(quenbypc_module name)
-  cmake_parse_arguments(M "" "PCH" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "PCH" "DEPS;PRIVATE" ${ARGN})
   if(NOT M_PCH)
     set(M_PCH qt_widgets)
   endif()
@@ -33,12 +36,12 @@ function(quenbypc_module name)
   if(_src)
     add_library(${name} STATIC ${_all})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} PUBLIC ${M_DEPS})
+    target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE ${M_PRIVATE})
     quenbypc_pch(${name} ${M_PCH})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(${name} INTERFACE ${M_DEPS})
+    target_link_libraries(${name} INTERFACE ${M_DEPS} ${M_PRIVATE})
   endif()
 endfunction()
 
@@ -95,15 +98,21 @@ function(quenbypc_bench name source)
   quenbypc_pch(${name} qt_widgets)
 endfunction()
 
-# A test program that drives agency-sim from the outside: it gets the sim tests' harness
+# A test program that drives agency-sim from the outside: it links the harness
+# (tests/support/sim_harness.*, one library compiled once for every program that uses it)
 # and is built after the simulator it starts.
 function(quenbypc_uses_sim target)
   if(NOT TARGET ${target})
     return()
   endif()
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sim/sim_harness.cpp)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/sim)
-  target_link_libraries(${target} PRIVATE Qt6::Network)
+  if(NOT TARGET sim_harness)
+    add_library(sim_harness STATIC ${PROJECT_SOURCE_DIR}/tests/support/sim_harness.cpp
+                ${PROJECT_SOURCE_DIR}/tests/support/sim_harness.h)
+    target_include_directories(sim_harness PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(sim_harness PUBLIC qb_core Qt6::Network)
+    quenbypc_pch(sim_harness qt_core)
+  endif()
+  target_link_libraries(${target} PRIVATE sim_harness)
   if(TARGET agency-sim)
     add_dependencies(${target} agency-sim)
   endif()

@@ -208,6 +208,14 @@ void AgencyState::addMovement(qint64 amount, const QString &note, const QString 
     save();
 }
 
+int AgencyState::nightSurcharge(const QString &requestStamp) {
+    const QDateTime at = QDateTime::fromString(requestStamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!at.isValid())
+        return 0;
+    const int hour = at.time().hour();
+    return hour >= 22 || hour < 6 ? 500 : 0;
+}
+
 QJsonArray AgencyState::ledger() const { return root_.value(kLedger).toArray(); }
 
 void AgencyState::seedLedger() {

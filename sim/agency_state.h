@@ -45,6 +45,9 @@ public:
     // Web orders.
     bool hasOrder(const QString &saleno) const;
     QJsonObject order(const QString &saleno) const;
+    // The agency's night surcharge of a request stamped "yyyy-MM-dd HH:mm:ss" (local time):
+    // 500 from 22:00 to 06:00, else 0. The completed list shows it and the deposit is charged it.
+    static int nightSurcharge(const QString &requestStamp);
     void putOrder(const QJsonObject &order);
     QList<QJsonObject> orders() const;
     static bool isOpenStatus(int status) { return status >= 0 && status <= 3; }

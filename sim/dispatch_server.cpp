@@ -543,8 +543,11 @@ void DispatchServer::advance(Session *s, QJsonObject &d, qint64 now) {
                                  QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
                                  QStringLiteral("0"), QStringLiteral("0"),
                                  state_.seed().store.row.value(QStringLiteral("centerid")), door};
-        // The agency charges its fee to the deposit when the delivery is done.
-        state_.addMovement(-str(d, "fee").toLongLong(), QStringLiteral("배달대행료"),
+        // The agency charges its fee, with the night surcharge the completed list shows, to the
+        // deposit when the delivery is done.
+        const qint64 night =
+            AgencyState::nightSurcharge(state_.order(saleno).value(QStringLiteral("datetime1")).toString());
+        state_.addMovement(-(str(d, "fee").toLongLong() + night), QStringLiteral("배달대행료"),
                            state_.seed().store.row.value(QStringLiteral("company")), saleno);
         report(s, d, fields, code, now);
         sendCounters(s);

@@ -521,8 +521,7 @@ QJsonObject WebActions::history(const FormItems &items, QStringList &violations)
             continue;
         auto s = [&o](const char *k) { return o.value(QLatin1String(k)).toString(); };
         const int fee = s("deliveryprice").toInt();
-        const int hour = QDateTime::fromString(s("datetime1"), QStringLiteral("yyyy-MM-dd HH:mm:ss")).time().hour();
-        const int night = (hour >= 22 || hour < 6) ? 500 : 0;
+        const int night = AgencyState::nightSurcharge(s("datetime1"));
         const QString historyStatus = status == 6 ? QStringLiteral("1") : status == 4 ? QStringLiteral("4")
                                                                                        : QStringLiteral("6");
         const bool completed = status == 6;

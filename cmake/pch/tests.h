@@ -5,3 +5,4 @@
 #include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include "support/qt_printers.h"

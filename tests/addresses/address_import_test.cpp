@@ -4,7 +4,7 @@
 #include "addresses/address_import.h"
 #include "addresses/address_requests.h"
 #include "addresses/address_import_dialog.h"
-#include "sim_harness.h"
+#include "support/sim_harness.h"
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/local_tables.h"

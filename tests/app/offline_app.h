@@ -3,18 +3,11 @@
 // folder, a hand-set clock, local tables, a web client aimed nowhere and fakes for the
 // platform. For tests of the assembled window's shape that need no login.
 
-#include "app/app_context.h"
 #include "app/main_window.h"
-#include "support/fake_credential_store.h"
-#include "platform/single_instance.h"
-#include "support/fake_platform.h"
-#include "platform/system_clock_setter.h"
 #include "core/clock.h"
 #include "core/config.h"
-#include "core/local_tables.h"
-#include "core/logs.h"
+#include "support/fake_app_context.h"
 #include "support/temp_home.h"
-#include "web/web_client.h"
 
 #include <QCoreApplication>
 #include <QLayout>
@@ -24,27 +17,21 @@
 #include <memory>
 
 struct OfflineApp {
-    OfflineApp() : clock(QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC)) {
-        setLogClock(&clock);
-        dm = std::make_unique<LocalTables>();
-        webClient = std::make_unique<web::WebClient>(config, clock);
-        ctx = std::make_unique<AppContext>(
-            AppContext{clock, config, *dm, *webClient, credentials, clockSetter, instance, QString()});
-    }
-    ~OfflineApp() { setLogClock(nullptr); }
+    OfflineApp() : clock(QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC)), logClock(clock), services(clock, config) {}
     OfflineApp(const OfflineApp &) = delete;
     OfflineApp &operator=(const OfflineApp &) = delete;
 
     TempHome home;
     ManualClock clock;
     Config config;
-    std::unique_ptr<LocalTables> dm;
-    std::unique_ptr<web::WebClient> webClient;
-    FakeCredentialStore credentials;
-    FakeSystemClockSetter clockSetter;
-    bool held = false;
-    FakeSingleInstance instance{&held};
-    std::unique_ptr<AppContext> ctx;
+    LogClockScope logClock;
+    FakeAppServices services;
+    LocalTables *const dm = &services.tables;
+    web::WebClient *const webClient = &services.web;
+    FakeCredentialStore &credentials = services.credentials;
+    FakeSystemClockSetter &clockSetter = services.clockSetter;
+    FakeSingleInstance &instance = services.instance;
+    AppContext *const ctx = &services.ctx;
     QObject loginGate;
     int released = 0;
 

@@ -3,18 +3,14 @@
 
 #include "app/main_window.h"
 #include "app/minute_clock.h"
-#include "support/fake_credential_store.h"
-#include "platform/single_instance.h"
-#include "support/fake_platform.h"
-#include "platform/system_clock_setter.h"
 #include "core/backups.h"
 #include "core/clock.h"
 #include "core/local_tables.h"
 #include "core/logs.h"
 #include "core/paths.h"
+#include "support/fake_app_context.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_home.h"
-#include "web/web_client.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,18 +41,15 @@ protected:
         config.setEndpoint(QStringLiteral("dispatch"), 4040,
                            QStringLiteral("127.0.0.1:%1").arg(dispatchServer.serverPort()));
         config.setEndpoint(QStringLiteral("maker"), 80, server.hostPort());
-        setLogClock(&clock);
-        dm = std::make_unique<LocalTables>();
-        webClient = std::make_unique<web::WebClient>(config, clock);
-        ctx = std::make_unique<AppContext>(AppContext{clock, config, *dm, *webClient, credentials,
-                                                      clockSetter, instance, QString()});
+        services = std::make_unique<FakeAppServices>(clock, config);
+        dm = &services->tables;
+        ctx = &services->ctx;
         // Paths without a reply of their own are not found.
         server.setReply(CannedReply::notFound());
         tlsServer.setReply(CannedReply::notFound());
         server.setReply(QStringLiteral("/appdata/quenbypc/quenbypcedit.asp"),
                         CannedReply{200, "{\"results\":\"1\",\"records\":1}", "application/json"});
     }
-    ~ShellTest() override { setLogClock(nullptr); }
 
     // A login that accepts the demo store at once.
     static QCoro::Task<LoginOutcome> acceptLogin(MainWindow &w) {
@@ -77,14 +70,11 @@ protected:
     LoopbackHttpServer tlsServer{tls};
     QTcpServer dispatchServer;
     ManualClock clock;
+    LogClockScope logClock{clock};
     Config config;
-    std::unique_ptr<LocalTables> dm;
-    std::unique_ptr<web::WebClient> webClient;
-    FakeCredentialStore credentials;
-    FakeSystemClockSetter clockSetter;
-    bool held = false;
-    FakeSingleInstance instance{&held};
-    std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<FakeAppServices> services;
+    LocalTables *dm = nullptr;
+    AppContext *ctx = nullptr;
 };
 
 TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {

@@ -279,3 +279,10 @@ TEST(Helpers, FindFilesByMaskFlatAndRecursive) {
     FindFiles(root.filePath(QStringLiteral("missing")), QStringLiteral("*"), none, true, true);
     EXPECT_TRUE(none.isEmpty());
 }
+
+// A failed comparison of Qt strings shows their text.
+TEST(Helpers, FailureMessagesShowQtStringsAsText) {
+    EXPECT_EQ(::testing::PrintToString(QStringLiteral("행복치킨 a\"b")), "\"행복치킨 a\"b\"");
+    EXPECT_EQ(::testing::PrintToString(QByteArray("TD2001|x")), "\"TD2001|x\"");
+    EXPECT_EQ(::testing::PrintToString(QStringList{QStringLiteral("가"), QStringLiteral("b")}), "{ \"가\", \"b\" }");
+}

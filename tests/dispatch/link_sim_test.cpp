@@ -8,7 +8,7 @@
 #include "fake_windows.h"
 #include "core/clock.h"
 #include "core/config.h"
-#include "sim_harness.h"
+#include "support/sim_harness.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 

@@ -48,12 +48,10 @@ QStringList journalViolations(const SimProcess &sim) {
 }
 
 MainSession::MainSession(const SimProcess &sim, const std::function<void(Config &)> &adjust)
-    : config_(Config::load(sim.configFile)), web_(config_, clock_) {
+    : config_(Config::load(sim.configFile)), services_(clock_, config_, false) {
     if (adjust)
         adjust(config_);
-    ctx_ = std::make_unique<AppContext>(
-        AppContext{clock_, config_, dm_, web_, credentials_, clockSetter_, instance_, QString()});
-    window_ = std::make_unique<MainWindow>(*ctx_);
+    window_ = std::make_unique<MainWindow>(services_.ctx);
 }
 
 MainSession::~MainSession() {

@@ -4,18 +4,13 @@
 // answered by the test. `login()` drives the real login window.
 
 #include "app/main_window.h"
-#include "support/fake_credential_store.h"
-#include "platform/single_instance.h"
-#include "support/fake_platform.h"
-#include "platform/system_clock_setter.h"
-#include "sim_harness.h"
+#include "support/fake_app_context.h"
+#include "support/sim_harness.h"
 #include "core/clock.h"
 #include "core/config.h"
-#include "core/local_tables.h"
 #include "support/fake_message_box.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
-#include "web/web_client.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -77,13 +72,8 @@ private:
     FakeMessageBoxPresenter boxes_;
     Config config_;
     MachineClock clock_;
-    LocalTables dm_;
-    web::WebClient web_;
-    FakeCredentialStore credentials_{false};
-    FakeSystemClockSetter clockSetter_;
-    bool held_ = false;
-    FakeSingleInstance instance_{&held_};
-    std::unique_ptr<AppContext> ctx_;
+    FakeAppServices services_;
+    LocalTables &dm_ = services_.tables;
     std::unique_ptr<MainWindow> window_;
     bool closed_ = false;
 };

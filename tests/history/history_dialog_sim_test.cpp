@@ -10,7 +10,7 @@
 #include "history/deposit_list_model.h"
 #include "support/fake_save_file_chooser.h"
 #include "settings/grid_layouts.h"
-#include "sim_harness.h"
+#include "support/sim_harness.h"
 #include "support/fake_message_box.h"
 #include "support/temp_home.h"
 #include "support/widget_reach.h"

@@ -3,7 +3,7 @@
 // answers again, a retry loads the list and the note goes.
 
 #include "orders/delivery_list_panel.h"
-#include "sim_harness.h"
+#include "support/sim_harness.h"
 #include "core/clock.h"
 #include "core/config.h"
 #include "support/temp_home.h"

@@ -7,7 +7,7 @@
 #include "orders/order_submission.h"
 #include "orders/pending_dispatches.h"
 #include "orders/submission_rules.h"
-#include "sim_harness.h"
+#include "support/sim_harness.h"
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/local_tables.h"

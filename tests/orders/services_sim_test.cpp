@@ -4,7 +4,7 @@
 #include "customers/safe_number.h"
 #include "fake_order_dispatch.h"
 #include "orders/order_entry_panel.h"
-#include "sim_harness.h"
+#include "support/sim_harness.h"
 #include "core/clock.h"
 #include "core/numbers.h"
 #include "core/local_tables.h"

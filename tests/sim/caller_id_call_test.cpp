@@ -3,7 +3,7 @@
 #include "callerid/caller_id_source.h"
 #include "callerid/socket_caller_id.h"
 #include "core/config.h"
-#include "sim_harness.h"
+#include "support/sim_harness.h"
 
 #include <QSignalSpy>
 #include <QTest>

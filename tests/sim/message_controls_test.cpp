@@ -2,7 +2,7 @@
 // their lines; a rider's message expects "TPHONE002_2" for its phone, and the journal flags
 // one that stays unanswered; a stored message comes back in the history.
 
-#include "sim_harness.h"
+#include "support/sim_harness.h"
 
 #include <QJsonArray>
 #include <QThread>

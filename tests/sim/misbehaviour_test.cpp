@@ -1,6 +1,6 @@
 // Every misbehaviour switch of the control interface, once.
 
-#include "sim_harness.h"
+#include "support/sim_harness.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

@@ -1,7 +1,8 @@
 // A whole order life against the agency-sim executable, over a raw dispatch socket
 // and raw form posts, with the write-backs and acknowledgements a store makes.
 
-#include "sim_harness.h"
+#include "agency_state.h"
+#include "support/sim_harness.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -250,14 +251,18 @@ TEST_F(OrderLife, FromPrecheckToHistory) {
     EXPECT_FALSE(done.value(QStringLiteral("old_calltime1")).toString().isEmpty());
     EXPECT_EQ(history.value(QStringLiteral("rows_card")).toArray().size(), 1);
 
+    // The deposit is charged what the completed list says the agency took: the fee, with the
+    // night surcharge when the request was made at night.
+    const qint64 taken = done.value(QStringLiteral("divided")).toString().toLongLong();
+    EXPECT_TRUE(taken == 3000 || taken == 3500) << taken;
     const QJsonObject deposit = httpPost(sim.httpPort, kHistory, action(QStringLiteral("callmoneysubload"), range)).json();
     bool charged = false;
     for (const QJsonValue &m : deposit.value(QStringLiteral("rows")).toArray())
         charged |= m.toObject().value(QStringLiteral("saleno")).toString() == saleno
-            && m.toObject().value(QStringLiteral("receipt_money")).toString() == QLatin1String("-3000");
+            && m.toObject().value(QStringLiteral("receipt_money")).toString() == QString::number(-taken);
     EXPECT_TRUE(charged);
     client.send(QStringLiteral("TD1090|demo"));
-    EXPECT_EQ(client.waitFor(QStringLiteral("TD1090")).value(1).toLongLong(), balance - 3000);
+    EXPECT_EQ(client.waitFor(QStringLiteral("TD1090")).value(1).toLongLong(), balance - taken);
 
     // A well-behaved store leaves nothing in the journal to object to.
     const HttpResult state = httpGet(sim.httpPort, QStringLiteral("/_sim/state"));
@@ -495,6 +500,19 @@ TEST(AgencySimProcess, StateSurvivesARestart) {
     EXPECT_EQ(login(QStringLiteral("newpass77")), QStringLiteral("1"));
     EXPECT_EQ(login(QStringLiteral("demo1234!")), QStringLiteral("0"));
     EXPECT_TRUE(again.stop());
+}
+
+// The night surcharge, which the completed list shows and the deposit is charged, by the hour
+// of the request.
+TEST(AgencySimFees, NightSurchargeByTheHourOfTheRequest) {
+    const struct {
+        const char *stamp;
+        int surcharge;
+    } cases[] = {{"2026-12-16 21:59:59", 0}, {"2026-12-16 22:00:00", 500}, {"2026-12-16 23:30:00", 500},
+                 {"2026-12-17 05:59:59", 500}, {"2026-12-17 06:00:00", 0}, {"2026-12-17 13:00:00", 0},
+                 {"", 0}, {"not a time", 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(AgencyState::nightSurcharge(QString::fromLatin1(c.stamp)), c.surcharge) << c.stamp;
 }
 
 } // namespace

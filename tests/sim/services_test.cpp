@@ -1,6 +1,6 @@
 // The public services and the address and message actions, against the executable.
 
-#include "sim_harness.h"
+#include "support/sim_harness.h"
 
 #include <QDate>
 #include <QJsonArray>

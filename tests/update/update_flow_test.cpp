@@ -5,7 +5,7 @@
 #include "app/startup_update.h"
 #include "core/paths.h"
 #include "core/config.h"
-#include "sim_harness.h"
+#include "support/sim_harness.h"
 #include "support/fake_message_box.h"
 #include "support/fake_platform.h"
 #include "support/loopback_http_server.h"
