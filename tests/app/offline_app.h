@@ -6,6 +6,7 @@
 #include "app/app_context.h"
 #include "app/main_window.h"
 #include "support/fake_credential_store.h"
+#include "support/map_module_file.h"
 #include "platform/single_instance.h"
 #include "support/fake_platform.h"
 #include "platform/system_clock_setter.h"
@@ -29,7 +30,8 @@ struct OfflineApp {
         dm = std::make_unique<LocalTables>();
         webClient = std::make_unique<web::WebClient>(config, clock);
         ctx = std::make_unique<AppContext>(
-            AppContext{clock, config, *dm, *webClient, credentials, clockSetter, instance, QString()});
+            AppContext{clock, config, *dm, *webClient, credentials, clockSetter, instance, QString(),
+                       BuiltMapModuleFile()});
     }
     ~OfflineApp() { setLogClock(nullptr); }
     OfflineApp(const OfflineApp &) = delete;

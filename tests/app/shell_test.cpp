@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/minute_clock.h"
 #include "support/fake_credential_store.h"
+#include "support/map_module_file.h"
 #include "platform/single_instance.h"
 #include "support/fake_platform.h"
 #include "platform/system_clock_setter.h"
@@ -49,7 +50,7 @@ protected:
         dm = std::make_unique<LocalTables>();
         webClient = std::make_unique<web::WebClient>(config, clock);
         ctx = std::make_unique<AppContext>(AppContext{clock, config, *dm, *webClient, credentials,
-                                                      clockSetter, instance, QString()});
+                                                      clockSetter, instance, QString(), BuiltMapModuleFile()});
         // Paths without a reply of their own are not found.
         server.setReply(CannedReply::notFound());
         tlsServer.setReply(CannedReply::notFound());

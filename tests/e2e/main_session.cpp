@@ -4,6 +4,7 @@
 
 #include "app/login_dialog.h"
 #include "dispatch/dispatch_controller.h"
+#include "support/map_module_file.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -52,7 +53,8 @@ MainSession::MainSession(const SimProcess &sim, const std::function<void(Config 
     if (adjust)
         adjust(config_);
     ctx_ = std::make_unique<AppContext>(
-        AppContext{clock_, config_, dm_, web_, credentials_, clockSetter_, instance_, QString()});
+        AppContext{clock_, config_, dm_, web_, credentials_, clockSetter_, instance_, QString(),
+                   BuiltMapModuleFile()});
     window_ = std::make_unique<MainWindow>(*ctx_);
 }
 
