@@ -18,7 +18,7 @@ const char *const kMapModuleFileName = "quenbypc-map.so";
 QStringList MapModuleCandidates(const QString &programFolder) {
     const QDir folder(programFolder);
     const QString name = QString::fromLatin1(kMapModuleFileName);
-    return {folder.filePath(name), QDir::cleanPath(folder.filePath(QStringLiteral("../lib/quenbypc/") + name))};
+    return {folder.filePath(name), QDir::cleanPath(folder.filePath(QStringLiteral("../lib/quenbypc/modules/") + name))};
 }
 
 QString MapModuleMissingText() {

@@ -6,8 +6,8 @@
 // view does before its first page.
 //
 // The module is looked for beside the program (a build folder, a self-updating install's
-// version folder) and in ../lib/quenbypc beside the program's folder (the Debian package's
-// /usr/bin and /usr/lib/quenbypc). Where it is missing or refused, the box shows a Korean
+// version folder) and in ../lib/quenbypc/modules beside the program's folder (the Debian
+// package's /usr/bin and /usr/lib/quenbypc/modules). Where it is missing or refused, the box shows a Korean
 // note (lbl_map_problem) and the rest of the window goes on without the map.
 
 #include "addresses/map_view.h"

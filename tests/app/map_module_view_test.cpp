@@ -1,5 +1,5 @@
 // The map's engine module is loaded only when the map is first asked for a page, from
-// beside the program or from ../lib/quenbypc; where it is missing or is no module, the map
+// beside the program or from ../lib/quenbypc/modules; where it is missing or is no module, the map
 // box says so and the rest of the window goes on.
 
 #include "offline_app.h"
@@ -27,10 +27,11 @@ TEST(MapModuleCandidates, BesideTheProgramThenTheLibFolderBesideItsFolder) {
     };
     for (const Case &c : {
              Case{QStringLiteral("/usr/bin"),
-                  {QStringLiteral("/usr/bin/quenbypc-map.so"), QStringLiteral("/usr/lib/quenbypc/quenbypc-map.so")}},
+                  {QStringLiteral("/usr/bin/quenbypc-map.so"),
+                   QStringLiteral("/usr/lib/quenbypc/modules/quenbypc-map.so")}},
              Case{QStringLiteral("/home/s/.local/lib/quenbypc/quenbypc-1.1.0"),
                   {QStringLiteral("/home/s/.local/lib/quenbypc/quenbypc-1.1.0/quenbypc-map.so"),
-                   QStringLiteral("/home/s/.local/lib/quenbypc/lib/quenbypc/quenbypc-map.so")}},
+                   QStringLiteral("/home/s/.local/lib/quenbypc/lib/quenbypc/modules/quenbypc-map.so")}},
          }) {
         EXPECT_EQ(MapModuleCandidates(c.programFolder), c.files) << c.programFolder.toStdString();
     }
