@@ -23,4 +23,5 @@ struct AppContext {
     SystemClockSetter &clockSetter;
     SingleInstance &singleInstance;
     QString loginSettingsFile; // empty: quenbypc.ini of the working folder
+    QString mapModuleFile;     // the map's engine module; empty: looked for beside the program
 };

@@ -4,7 +4,6 @@
 
 #include "addresses/geo_conv.h"
 #include "addresses/map_panel.h"
-#include "map/webengine_map_view.h"
 #include "callerid/call_list_panel.h"
 #include "customers/customer_lists.h"
 #include "history/delivery_history_dialog.h"
@@ -20,6 +19,7 @@
 #include "dispatch/dispatch_controller.h"
 #include "dispatch/dispatch_handler.h"
 #include "app/main_writeback_ports.h"
+#include "app/map_module_view.h"
 #include "app/minute_clock.h"
 #include "core/settings_rows.h"
 #include "app/password_verifier.h"
@@ -649,7 +649,7 @@ void MainWindow::buildPanels() {
     // order form gets a position, the map centre as the form's address.
     map_ = new MapPanel(mapRegion_);
     mapRegion_->layout()->addWidget(map_);
-    map_->setView(std::make_unique<WebEngineMapView>());
+    map_->setView(std::make_unique<MapModuleView>(ctx_.mapModuleFile));
     map_->setTarget(orderEntry_);
     map_->setPageUrl(ctx_.config.mapPageUrl(map::kMapPagePath));
     connect(map_, &MapPanel::heightRequested, this, &MainWindow::setMapHeight);

@@ -78,7 +78,7 @@ int RunProgram(QApplication &app) {
         SetStoreFullHandler([&app](const QString &text) {
             QTimer::singleShot(0, &app, [text] { ShowMessageBox(kStoreCaption, 3, text); });
         });
-        AppContext ctx{clock, config, dm, web, credentials, clockSetter, instance, QString()};
+        AppContext ctx{clock, config, dm, web, credentials, clockSetter, instance, QString(), QString()};
         MainWindow mainf(ctx);
         app.setQuitOnLastWindowClosed(false);
         QObject::connect(&mainf, &MainWindow::closed, &app, [&mainf, &app] {

@@ -1,6 +1,7 @@
 #include "map/webengine_map_view.h"
 
 #include "map/map_engine_check.h"
+#include "map/map_engine_flags.h"
 
 #include <QLabel>
 #include <QLoggingCategory>
@@ -148,9 +149,13 @@ WebEngineMapView::~WebEngineMapView() {
 }
 
 void WebEngineMapView::createBrowser() {
+    // The engine starts with the first profile: its switches are set before.
+    UseMapEngineFlags();
     // A profile of its own, kept in memory only (no cookies or cache on the disk), with the
-    // request filter and settings that keep the page to itself.
+    // request filter and settings that keep the page to itself; its cache is small, since
+    // the map's pictures are few and the page is seldom reloaded.
     profile_ = new QWebEngineProfile(this);
+    profile_->setHttpCacheMaximumSize(kHttpCacheBytes);
     profile_->setUrlRequestInterceptor(new MapRequestFilter(profile_));
     QWebEngineSettings *settings = profile_->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);

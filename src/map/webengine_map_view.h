@@ -29,6 +29,8 @@ class WebEngineMapView : public QWidget, public MapView {
 public:
     // How long a script's result is waited for before it counts as none.
     static constexpr int kScriptTimeoutMs = 5000;
+    // The most the page's in-memory HTTP cache holds.
+    static constexpr int kHttpCacheBytes = 8 * 1024 * 1024;
 
     explicit WebEngineMapView(QWidget *parent = nullptr);
     ~WebEngineMapView() override;

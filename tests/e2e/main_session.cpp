@@ -4,6 +4,7 @@
 
 #include "app/login_dialog.h"
 #include "dispatch/dispatch_controller.h"
+#include "support/map_module_file.h"
 
 #include <QApplication>
 #include <QJsonArray>

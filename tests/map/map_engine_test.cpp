@@ -6,11 +6,15 @@
 #include "order_form_fixture.h"
 
 #include "addresses/map_panel.h"
+#include "app/map_module_view.h"
 #include "map/map_engine_check.h"
+#include "map/map_engine_flags.h"
 #include "map/webengine_map_view.h"
 #include "support/loopback_http_server.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QSet>
@@ -24,6 +28,13 @@
 #include <unistd.h>
 
 namespace {
+
+// The engine's view the window's map module made once the map was switched on; nullptr
+// before, or where the module was not loaded.
+WebEngineMapView *windowEngineView(MainWindow &window) {
+    auto *box = dynamic_cast<MapModuleView *>(window.mapPanel().view());
+    return box ? dynamic_cast<WebEngineMapView *>(box->loadedView()) : nullptr;
+}
 
 // Runs a script in the page and waits for its value.
 QVariant evaluate(WebEngineMapView &view, const QString &script) {
@@ -93,14 +104,15 @@ protected:
                                           "value6) VALUES ('myinfo', 'mainform', '0', '1', '0', '0', '0', '1')")))
             << q.lastError().text().toStdString();
     }
-    WebEngineMapView &view() { return *dynamic_cast<WebEngineMapView *>(w().mapPanel().view()); }
+    WebEngineMapView &view() { return *windowEngineView(w()); }
 
     static inline bool engineStarts_ = false;
     static inline QString whyNot_;
 };
 
 TEST_F(MapEngineTest, ThePageShowsTheStoreAndTheMapCentreBecomesTheAddress) {
-    ASSERT_NE(dynamic_cast<WebEngineMapView *>(w().mapPanel().view()), nullptr);
+    // The window loaded the engine's module when the map was switched on.
+    ASSERT_NE(windowEngineView(w()), nullptr);
     ASSERT_TRUE(waitUntil([&] { return view().pageLoaded(); }, 30000));
     EXPECT_EQ(evaluate(view(), QStringLiteral("typeof L")).toString(), QStringLiteral("object"));
 
@@ -190,6 +202,61 @@ TEST_F(MapEngineTest, ARenderProcessThatEndsReloadsOnceThenTheNoteIsShown) {
     EXPECT_TRUE(w().isVisible());
 }
 
+// The command lines of this process's children and their children.
+QStringList childCommandLines() {
+    QMap<int, int> parentOf;
+    QMap<int, QByteArray> commandOf;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const int pid = entry.toInt(&ok);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!ok || !stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        parentOf[pid] = text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toInt();
+        commandOf[pid] = cmdline.readAll().replace('\0', ' ');
+    }
+    QStringList lines;
+    for (auto it = parentOf.cbegin(); it != parentOf.cend(); ++it) {
+        const int parent = it.value();
+        if (parent == ::getpid() || parentOf.value(parent) == ::getpid())
+            lines << QString::fromLocal8Bit(commandOf.value(it.key()));
+    }
+    return lines;
+}
+
+TEST_F(MapEngineTest, TheEngineRunsOnlyItsPageProcessesWithoutAnUnsandboxedTemplate) {
+    ASSERT_TRUE(waitUntil([&] { return view().pageLoaded(); }, 30000));
+    const QStringList engine = childCommandLines().filter(QStringLiteral("--type="));
+    EXPECT_EQ(engine.filter(QStringLiteral("--type=renderer")).size() +
+                  engine.filter(QStringLiteral("--type=zygote")).size(),
+              engine.size())
+        << engine.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(engine.filter(QStringLiteral("--no-zygote-sandbox")).isEmpty())
+        << engine.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(engine.filter(QStringLiteral("--type=zygote")).isEmpty())
+        << engine.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(MapEngineFlags, TheMapsSwitchesAreAddedUnlessTheMachineGivesThem) {
+    struct Case {
+        const char *given;
+        const char *flags;
+    };
+    for (const Case c : {
+             Case{"", "--no-unsandboxed-zygote --renderer-process-limit=1"},
+             Case{"--no-sandbox", "--no-sandbox --no-unsandboxed-zygote --renderer-process-limit=1"},
+             Case{" --renderer-process-limit=3   --foo ", "--renderer-process-limit=3 --foo --no-unsandboxed-zygote"},
+             Case{"--no-unsandboxed-zygote --renderer-process-limit=1",
+                  "--no-unsandboxed-zygote --renderer-process-limit=1"},
+         }) {
+        EXPECT_EQ(MapEngineFlags(c.given), QByteArray(c.flags)) << c.given;
+        // Applied twice, nothing is added twice.
+        EXPECT_EQ(MapEngineFlags(MapEngineFlags(c.given)), QByteArray(c.flags)) << c.given;
+    }
+}
+
 TEST(MapEngineCheck, TheEngineIsStartedOnlyWhereItCanRun) {
     struct Case {
         bool root, sandboxOff, helper;
@@ -253,7 +320,7 @@ protected:
 };
 
 TEST_F(MapAsRootTest, TheMapPanelSaysWhyAndTheProgramGoesOn) {
-    auto *view = dynamic_cast<WebEngineMapView *>(w().mapPanel().view());
+    WebEngineMapView *view = windowEngineView(w());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->browser(), nullptr);
     EXPECT_TRUE(view->problemText().contains(QStringLiteral("root"))) << view->problemText().toStdString();

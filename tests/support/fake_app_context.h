@@ -1,7 +1,8 @@
 #pragma once
 // The services every window shares (`AppContext`), for a test: real local tables in the
 // working folder and a real web client over the clock and configuration the test gives, with
-// fakes for the keyring, the system clock and the single-instance lock. Made once the test's
+// fakes for the keyring, the system clock and the single-instance lock, and this build's map
+// module. Made once the test's
 // configuration is set up; it outlives every window made from `ctx`.
 
 #include "app/app_context.h"
@@ -9,12 +10,13 @@
 #include "core/logs.h"
 #include "support/fake_credential_store.h"
 #include "support/fake_platform.h"
+#include "support/map_module_file.h"
 #include "web/web_client.h"
 
 struct FakeAppServices {
     FakeAppServices(Clock &clock, const Config &config, bool keyringAvailable = true)
         : web(config, clock), credentials(keyringAvailable),
-          ctx{clock, config, tables, web, credentials, clockSetter, instance, QString()} {}
+          ctx{clock, config, tables, web, credentials, clockSetter, instance, QString(), BuiltMapModuleFile()} {}
     FakeAppServices(const FakeAppServices &) = delete;
     FakeAppServices &operator=(const FakeAppServices &) = delete;
 

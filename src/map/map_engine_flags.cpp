@@ -1,0 +1,32 @@
+#include "map/map_engine_flags.h"
+
+#include <QList>
+
+namespace {
+
+const QList<QByteArray> kMapSwitches{QByteArrayLiteral("--no-unsandboxed-zygote"),
+                                     QByteArrayLiteral("--renderer-process-limit=1")};
+
+// "--name" of "--name=value".
+QByteArray switchName(const QByteArray &flag) {
+    const qsizetype eq = flag.indexOf('=');
+    return eq < 0 ? flag : flag.left(eq);
+}
+
+} // namespace
+
+QByteArray MapEngineFlags(const QByteArray &given) {
+    QList<QByteArray> flags = given.simplified().split(' ');
+    flags.removeAll(QByteArray());
+    QList<QByteArray> names;
+    for (const QByteArray &flag : flags)
+        names << switchName(flag);
+    for (const QByteArray &flag : kMapSwitches)
+        if (!names.contains(switchName(flag)))
+            flags << flag;
+    return flags.join(' ');
+}
+
+void UseMapEngineFlags() {
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", MapEngineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
+}
