@@ -337,7 +337,7 @@ void AddressBookPanel::grd_addrdetailClickCell(int row, int column) {
         target_->setFieldText(OrderField::Addr3, d.daddr + QLatin1Char(' '));
         target_->setKeypadTarget(OrderField::Addr3);
         target_->focusField(OrderField::Addr3, true);
-        target_->checkAddress();
+        target_->checkAddressOrAlert();
     });
 }
 

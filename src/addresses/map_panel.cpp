@@ -159,7 +159,7 @@ QCoro::Task<> MapPanel::btn_maptoaddrClick() {
     target->setFieldText(OrderField::SearchJuso1, address->roadSearch);
     target->focusField(OrderField::Addr3, false);
 
-    co_await target->CheckAddress();
+    co_await target->checkAddressWithoutAlert();
     if (!self)
         co_return;
     if (mapEnabled_)

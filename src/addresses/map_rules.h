@@ -49,8 +49,8 @@ QString CenterHouseStatement(const MapPoint &point);
 struct CentreAddress {
     QString area;       // txt_addr1: the full lot address with the lot taken out
     QString lot;        // txt_addr2: "12-3", "산12-3"
-    QString roadName;   // edt_road_name
-    QString buildingNo; // edt_road_no: "201", "201-4"
+    QString roadName;   // the road name of the order's draft
+    QString buildingNo; // the building number of the draft: "201", "201-4"
     QString roadSearch; // edt_search_juso1: road name and building number
     MapPoint point;     // the centre, each degree value cut to 5 decimals
 };

@@ -42,8 +42,8 @@ struct RoadAddressFill {
     QString addr1;      // txt_addr1: lot form fields 8..11 joined by blanks
     QString addr2;      // txt_addr2: the lot number
     QString addr3;      // txt_addr3: field 13 and one blank
-    QString roadName;   // edt_road_name: field 6, or 5 when 6 is empty
-    QString roadNo;     // edt_road_no
+    QString roadName;   // the draft's road name: field 6, or 5 when 6 is empty
+    QString roadNo;     // the draft's building number
     QString searchText; // edt_search_juso1: road name + " " + building number
 };
 

@@ -217,6 +217,6 @@ void RoadSearchPanel::ApplyRoadAddress() {
         target_->focusField(OrderField::Addr3, true);
         hidePanel();
         target_->rebuildArrivalTimes();
-        target_->checkAddress();
+        target_->checkAddressOrAlert();
     });
 }

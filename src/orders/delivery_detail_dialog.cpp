@@ -39,14 +39,15 @@
 
 #include <cmath>
 
+// The window, its fields and states, the closing, the payment lock and the side the address
+// panels fill. The fee check, "재전송", "대행요청취소" and the rider message are in
+// delivery_detail_send.cpp.
+
 using namespace detail;
 
 namespace {
 
 const QString kZero = QStringLiteral("0");
-const QString kX = QStringLiteral("x");
-
-QString clean(const QString &text) { return StripFieldSeparators(text.trimmed(), kX); }
 
 QLineEdit *makeEdit(QWidget *parent, const char *name, const QString &accessibleName, bool readOnly = false) {
     auto *e = new QLineEdit(parent);
@@ -119,6 +120,16 @@ void DeliveryDetailDialog::buildUi() {
     lbl_saleno->setAccessibleName(QStringLiteral("전표번호"));
     lbl_saleno->hide();
 
+    form_ = new AddressForm(this);
+    txt_tel1 = form_->phone();
+    txt_addr1 = form_->addr1();
+    txt_addr2 = form_->addr2();
+    txt_addr3 = form_->addr3();
+    edt_search_juso1 = form_->roadSearch();
+    btn_new_search = form_->roadSearchButton();
+    txt_delivery_space = form_->distance();
+    txt_delivery_price = form_->fee();
+
     auto *form = new QFormLayout;
     left->addLayout(form);
     const auto addRow = [this, form](const QString &caption, QWidget *field, QWidget *buddy = nullptr) {
@@ -127,7 +138,7 @@ void DeliveryDetailDialog::buildUi() {
         form->addRow(label, field);
     };
 
-    txt_tel1 = makeEdit(this, "txt_tel1", QStringLiteral("고객전화"));
+    txt_tel1->setAccessibleName(QStringLiteral("고객전화"));
     addRow(QStringLiteral("고객전화"), txt_tel1);
     edt_ansim_tel = makeEdit(this, "edt_ansim_tel", QStringLiteral("안심번호"), true);
     edt_ansim_tel->hide();
@@ -164,16 +175,15 @@ void DeliveryDetailDialog::buildUi() {
     chk_card1->installEventFilter(this);
     chk_app1->installEventFilter(this);
 
-    txt_addr1 = makeEdit(this, "txt_addr1", QStringLiteral("지역주소"), true);
+    txt_addr1->setAccessibleName(QStringLiteral("지역주소"));
     addRow(QStringLiteral("지역주소"), txt_addr1);
-    txt_addr2 = makeEdit(this, "txt_addr2", QStringLiteral("번지"));
+    txt_addr2->setAccessibleName(QStringLiteral("번지"));
     addRow(QStringLiteral("번지"), txt_addr2);
-    txt_addr3 = makeEdit(this, "txt_addr3", QStringLiteral("상세주소"));
+    txt_addr3->setAccessibleName(QStringLiteral("상세주소"));
     addRow(QStringLiteral("상세주소"), txt_addr3);
 
-    edt_search_juso1 = makeEdit(this, "edt_search_juso1", QStringLiteral("도로명 검색어"));
-    btn_new_search = makeButton(this, "btn_new_search", QStringLiteral("찾기"));
-    btn_new_search->setAccessibleName(QStringLiteral("도로명 찾기"));
+    edt_search_juso1->setAccessibleName(QStringLiteral("도로명 검색어"));
+    btn_new_search->setAutoDefault(false);
     auto *search = new QWidget(this);
     auto *searchRow = new QHBoxLayout(search);
     searchRow->setContentsMargins(0, 0, 0, 0);
@@ -186,19 +196,18 @@ void DeliveryDetailDialog::buildUi() {
     txt_note1 = makeList(this, "txt_note1", QStringLiteral("메모"));
     addRow(QStringLiteral("메모"), txt_note1);
 
-    txt_ktm_x = makeEdit(this, "txt_ktm_x", QStringLiteral("고객 X 좌표"), true);
-    txt_ktm_y = makeEdit(this, "txt_ktm_y", QStringLiteral("고객 Y 좌표"), true);
-    edt_road_name = makeEdit(this, "edt_road_name", QStringLiteral("도로명"), true);
-    edt_road_no = makeEdit(this, "edt_road_no", QStringLiteral("건물번호"), true);
-    for (QLineEdit *hidden : {txt_ktm_x, txt_ktm_y, edt_road_name, edt_road_no})
-        hidden->hide();
-
-    txt_delivery_space = makeEdit(this, "txt_delivery_space", QStringLiteral("배달거리"), true);
-    txt_delivery_space->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txt_delivery_space->setAccessibleName(QStringLiteral("배달거리"));
     addRow(QStringLiteral("배달거리(M)"), txt_delivery_space);
-    txt_delivery_price = makeEdit(this, "txt_delivery_price", QStringLiteral("배달대행료"), true);
-    txt_delivery_price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txt_delivery_price->setAccessibleName(QStringLiteral("배달대행료"));
     addRow(QStringLiteral("배달대행료(원)"), txt_delivery_price);
+
+    // The tab order of the window as the store knows it: the address form's controls were
+    // created first, so they are put back between the window's own.
+    const QList<QWidget *> tabOrder{txt_tel1,  edt_ansim_tel,      txt_price1,        chk_card1,        chk_app1,
+                                    txt_addr1, txt_addr2,          txt_addr3,         edt_search_juso1, btn_new_search,
+                                    txt_note1, txt_delivery_space, txt_delivery_price};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
 
     // The request as it was before this change.
     pnl_before = new QGroupBox(QStringLiteral("수정 전 정보"), this);
@@ -286,11 +295,17 @@ void DeliveryDetailDialog::buildUi() {
     pnl_juso->hide();
 }
 
-void DeliveryDetailDialog::setStore(const DetailStore &store) { store_ = store; }
+void DeliveryDetailDialog::setStore(const DetailStore &store) {
+    store_ = store;
+}
 
-void DeliveryDetailDialog::setWebClient(web::WebClient *client) { web_ = client; }
+void DeliveryDetailDialog::setWebClient(web::WebClient *client) {
+    web_ = client;
+}
 
-void DeliveryDetailDialog::setSafeNumbers(SafeNumberService *service) { safeNumbers_ = service; }
+void DeliveryDetailDialog::setSafeNumbers(SafeNumberService *service) {
+    safeNumbers_ = service;
+}
 
 void DeliveryDetailDialog::setRoadSearchScope(const QString &province, const QString &district, bool preset) {
     roadSearch_->setStoreScope(province, district, preset);
@@ -312,9 +327,13 @@ void DeliveryDetailDialog::setRiderPresets(const QStringList &phrases) {
     cbx_sawonmsg->setCurrentIndex(0);
 }
 
-QString DeliveryDetailDialog::saleno() const { return lbl_saleno->text(); }
+QString DeliveryDetailDialog::saleno() const {
+    return lbl_saleno->text();
+}
 
-QString DeliveryDetailDialog::blockedText() const { return state_ == State::Blocked ? lbl_blocked->text() : QString(); }
+QString DeliveryDetailDialog::blockedText() const {
+    return state_ == State::Blocked ? lbl_blocked->text() : QString();
+}
 
 bool DeliveryDetailDialog::OpenOrderDetail(const DeliveryList::Row &row) {
     if (!DetailOpens(row[DeliveryList::ColSaleNo]))
@@ -354,10 +373,7 @@ void DeliveryDetailDialog::fill(const DetailFields &f) {
     txt_addr2->setText(f.addr2);
     txt_addr3->setText(f.addr3);
     txt_note1->setEditText(f.memo);
-    txt_ktm_x->setText(f.x);
-    txt_ktm_y->setText(f.y);
-    geocodedAddr1_ = f.addr1;
-    geocodedAddr2_ = f.addr2;
+    form_->draft().setPosition(f.x, f.y, f.addr1, f.addr2);
     txt_datetime1->setText(f.requestTime);
     txt_datetime2->setText(f.arrivalShown);
     txt_delivery_price->setText(MoneyText(f.fee));
@@ -366,8 +382,8 @@ void DeliveryDetailDialog::fill(const DetailFields &f) {
     txt_deliveryspace->setText(MoneyText(f.distance));
     limitDistance_ = f.limit;
     txt_limitspace->setText(f.limitKm);
-    edt_road_name->setText(f.roadName);
-    edt_road_no->setText(f.buildingNo);
+    form_->draft().roadName = f.roadName;
+    form_->draft().roadNo = f.buildingNo;
     edt_search_juso1->setText(f.searchText);
     riderPhone_ = f.riderPhone;
 }
@@ -407,13 +423,10 @@ void DeliveryDetailDialog::clearFields() {
     }
     paymentLocked_ = false;
     pnl_cardtype->hide();
-    for (QLineEdit *e : {txt_addr1, txt_addr2, txt_addr3, txt_ktm_x, txt_ktm_y, edt_road_name, edt_road_no,
-                         edt_search_juso1, txt_delivery_space, txt_delivery_price, txt_datetime1, txt_datetime2,
-                         txt_deliveryprice, txt_deliveryspace, txt_limitspace})
+    form_->clear();
+    for (QLineEdit *e : {txt_datetime1, txt_datetime2, txt_deliveryprice, txt_deliveryspace, txt_limitspace})
         e->clear();
     txt_note1->setEditText(QString());
-    geocodedAddr1_.clear();
-    geocodedAddr2_.clear();
     limitDistance_ = kZero;
     customerNo_.clear();
     riderPhone_.clear();
@@ -460,329 +473,8 @@ void DeliveryDetailDialog::alert(const QString &title, const QString &text, int 
 }
 
 bool DeliveryDetailDialog::positionCurrent(int minLength) const {
-    return PositionCurrent(txt_ktm_x->text(), txt_ktm_y->text(), geocodedAddr1_, geocodedAddr2_, txt_addr1->text(),
-                           txt_addr2->text(), minLength);
-}
-
-// --- fee check and fee request -------------------------------------------------------
-
-void DeliveryDetailDialog::CheckDetailFee() {
-    if (!routed_)
-        return;
-    const QString addr1 = txt_addr1->text().trimmed();
-    const QString addr2 = txt_addr2->text().trimmed();
-    if (addr1.isEmpty() || (store_.sendtype1 == QLatin1String("1") && addr2.isEmpty()))
-        return;
-    if (positionCurrent(4) &&
-        TryToInt(DigitsOrDefault(txt_price1->text(), kZero)).value_or(0) == TryToInt(quotedPrice_).value_or(0))
-        return;
-    // The window never asks the geocoding service: the dispatch server finds the position.
-    dispatch_.setOrderWait(true);
-    addressAsked_ = AddressKey{addr1, addr2};
-    if (!dispatch_.sendAddressRequest(addr1, addr2, txt_addr3->text().trimmed())) {
-        // No answer can come for a request the link did not take: nothing is awaited.
-        dispatch_.setOrderWait(false);
-        addressAsked_.reset();
-    }
-}
-
-void DeliveryDetailDialog::applyAddressAnswer(const QString &x, const QString &y) {
-    if (!routed_ || !addressAsked_ ||
-        *addressAsked_ != AddressKey{txt_addr1->text().trimmed(), txt_addr2->text().trimmed()})
-        return;
-    txt_ktm_x->setText(x);
-    txt_ktm_y->setText(y);
-    geocodedAddr1_ = addressAsked_->addr1;
-    geocodedAddr2_ = addressAsked_->addr2;
-    addressAsked_.reset();
-    RequestDetailFee();
-}
-
-void DeliveryDetailDialog::RequestDetailFee() {
-    try {
-        const QDateTime now = clock_.now();
-        const QString x = txt_ktm_x->text();
-        const QString y = txt_ktm_y->text();
-        const StorePosition &store = store_.info.profile.position;
-        const double d = StoreDistance(store.x, store.y, x, y);
-        txt_delivery_space->setText(MoneyText(QString::number(std::llround(d))));
-        quotedPrice_ = DigitsOrDefault(txt_price1->text(), kZero);
-
-        DispatchMessages::FeeRequest r;
-        r.storeid = store_.info.identity.storeid;
-        r.terminalid = store_.info.identity.terminalid;
-        r.now = now;
-        r.arrival = now; // no arrival choice here: the fee is asked for now
-        r.amount = quotedPrice_;
-        r.distance = d == 0.0 ? kZero : QString::number(d, 'g', 15);
-        r.addr1 = txt_addr1->text().trimmed();
-        r.addr2 = txt_addr2->text().trimmed();
-        r.addr3 = txt_addr3->text().trimmed();
-        r.x = x.trimmed();
-        r.y = y.trimmed();
-        dispatch_.sendLine(DispatchMessages::feeRequest(r));
-    } catch (const std::exception &e) {
-        WriteInfoLog(QStringLiteral("RequestFee: ") + QString::fromUtf8(e.what()));
-    }
-}
-
-void DeliveryDetailDialog::ApplyFeeAnswer(const QString &fee, const QString &limit) {
-    if (!routed_)
-        return;
-    limitDistance_ = DigitsOrDefault(limit, kZero);
-    txt_delivery_price->setText(MoneyText(DigitsOrDefault(fee, kZero)));
-}
-
-// --- resend ----------------------------------------------------------------------------
-
-void DeliveryDetailDialog::ResendOrder() { QCoro::connect(ResendOrderTask(), this, [] {}); }
-
-QCoro::Task<> DeliveryDetailDialog::ResendOrderTask() {
-    if (state_ != State::Editable)
-        co_return;
-    QPointer<DeliveryDetailDialog> self(this);
-    const quint64 opening = opening_;
-    // 1. The link: one attempt when it is down; nothing goes into a closed link.
-    if (!dispatch_.isUp()) {
-        btn_resend->setEnabled(false);
-        const bool up = co_await dispatch_.connectOnce();
-        if (!self || opening != opening_ || state_ != State::Editable)
-            co_return;
-        btn_resend->setEnabled(true);
-        if (!up) {
-            ShowFormMessageBox(this, 1, kNotConnected);
-            co_return;
-        }
-    }
-    try {
-        // 2. The card amount.
-        const int amount = ToIntSafe(DigitsOrDefault(txt_price1->text(), kZero));
-        if (cardPanelShown() && chk_card1->isChecked() && amount < 1000) {
-            ShowFormMessageBox(this, 1, kCardMinimum);
-            if (self)
-                txt_price1->setFocus();
-            co_return;
-        }
-        // 3. A changed address needs its position first; the store presses again once
-        // the answer is in.
-        if ((!txt_addr1->text().isEmpty() || !txt_addr2->text().isEmpty()) && !positionCurrent(3)) {
-            txt_ktm_x->setText(kZero);
-            txt_ktm_y->setText(kZero);
-            CheckDetailFee();
-            if (!positionCurrent(3)) {
-                ShowMessageBox(submission::kAddressCaption, 1, submission::kPositionStale);
-                co_return;
-            }
-        }
-        // 4. The customer's position.
-        if (store_.sendtype1 == QLatin1String("1") &&
-            (txt_ktm_x->text().size() < 3 || txt_ktm_y->text().size() < 3)) {
-            ShowFormMessageBox(this, 1, kCustomerAddressMissing);
-            co_return;
-        }
-        // 5. The customer's phone.
-        if (store_.sendtype2 == QLatin1String("1") && !CheckCustomerPhone(txt_tel1->text().trimmed())) {
-            ShowMessageBox(kRequestCaption, 1, kCustomerPhoneInvalid);
-            co_return;
-        }
-        // 6. The fee was quoted for another amount.
-        if (amount != ToIntSafe(quotedPrice_))
-            RequestDetailFee();
-    } catch (const std::exception &e) {
-        WriteInfoLog(QStringLiteral("ResendOrder: ") + QString::fromUtf8(e.what()));
-        co_return;
-    }
-    // 7. The send timer waits for outstanding answers, then sends the pre-check.
-    setState(State::Resending);
-    sendTimer_.start();
-}
-
-void DeliveryDetailDialog::SendTimerTick() {
-    if (state_ != State::Resending) {
-        sendTimer_.stop();
-        return;
-    }
-    if (dispatch_.orderWait())
-        return;
-    sendTimer_.stop();
-    const QString line = DispatchMessages::precheck(
-        store_.info.identity.storeid, saleno().trimmed(), clean(txt_addr1->text()), clean(txt_addr2->text()),
-        clean(txt_addr3->text()), StripFieldSeparators(txt_ktm_x->text().trimmed(), kZero),
-        StripFieldSeparators(txt_ktm_y->text().trimmed(), kZero));
-    if (!dispatch_.sendLine(line)) {
-        // The link went down meanwhile: nothing was sent, the store may press again.
-        giveBackResend();
-        ShowFormMessageBox(this, 1, kNotConnected);
-        return;
-    }
-    setState(State::AwaitingPrecheck);
-    if (precheckTimeoutMs_ > 0)
-        precheckWatchdog_.start(precheckTimeoutMs_);
-}
-
-void DeliveryDetailDialog::precheckAnswerArrived() {
-    if (state_ == State::AwaitingPrecheck)
-        precheckWatchdog_.stop();
-}
-
-void DeliveryDetailDialog::onPrecheckTimeout() {
-    if (state_ == State::AwaitingPrecheck)
-        giveBackResendLater(kNoPrecheckAnswer);
-}
-
-void DeliveryDetailDialog::onLinkLost() {
-    if (state_ == State::Resending || state_ == State::AwaitingPrecheck)
-        giveBackResendLater(kLinkLost);
-}
-
-void DeliveryDetailDialog::OnPrecheckAnswer(const QStringList &fields) {
-    if (!routed_ || state_ != State::AwaitingPrecheck)
-        return;
-    precheckWatchdog_.stop();
-    if (const std::optional<QString> refusal = PrecheckRefusal(fields)) {
-        giveBackResend();
-        alert(kRequestCaption, *refusal, kPrecheckAlertMs);
-        return;
-    }
-    startSave();
-}
-
-OrderEntryValues DeliveryDetailDialog::entryValues() const {
-    OrderEntryValues v;
-    v.phone = txt_tel1->text().trimmed();
-    v.amount = DigitsOrDefault(txt_price1->text(), kZero);
-    v.paymentType = PaymentCode(chk_card1->isChecked(), chk_app1->isChecked());
-    v.addr1 = txt_addr1->text();
-    v.addr2 = txt_addr2->text();
-    v.addr3 = txt_addr3->text();
-    v.memo = txt_note1->currentText();
-    v.x = txt_ktm_x->text();
-    v.y = txt_ktm_y->text();
-    v.roadName = edt_road_name->text();
-    v.buildingNo = edt_road_no->text();
-    v.distance = DigitsOrDefault(txt_delivery_space->text(), kZero);
-    v.fee = DigitsOrDefault(txt_delivery_price->text(), kZero);
-    return v;
-}
-
-void DeliveryDetailDialog::startSave() {
-    setState(State::Saving);
-    OrderChangeValues values;
-    OrderSaveValues &s = values.save;
-    s.store = store_.info;
-    s.saleno = saleno().trimmed();
-    s.datetime1 = txt_datetime1->text().trimmed();
-    s.datetime2 = txt_datetime2->text().trimmed();
-    s.entry = entryValues();
-    s.limitDistance = limitDistance_;
-    s.safeNumber = edt_ansim_tel->text().trimmed();
-    values.openingPhone = openingPhone_;
-    values.customerNo = customerNo_;
-    values.sendtype1 = store_.sendtype1;
-
-    OrderChangeServices services;
-    services.dispatch = &dispatch_;
-    services.clock = &clock_;
-    services.tables = tables_;
-    services.web = web_;
-    services.safeNumbers = safeNumbers_;
-    services.pending = pending_;
-    // The save goes on if the window goes away; only its outcome needs the window.
-    QCoro::connect(SaveOrderChange(std::move(values), std::move(services)), this,
-                   [this](const OrderChangeResult &result) { finishSave(result); });
-}
-
-void DeliveryDetailDialog::finishSave(const OrderChangeResult &result) {
-    if (state_ != State::Saving)
-        return;
-    using Outcome = OrderChangeResult::Outcome;
-    switch (result.outcome) {
-    case Outcome::OverLimit:
-        block(kBlockedOverLimit);
-        ShowFormMessageBox(this, 1, result.overLimitText);
-        return;
-    case Outcome::NotSaved:
-        block(kBlockedNotSaved);
-        ShowFormMessageBox(this, 2, submission::kNotSent);
-        return;
-    case Outcome::Dispatched:
-    case Outcome::NotDispatched:
-        break;
-    }
-    emit requestChanged(result.saleno);
-    setState(State::Closed); // the save is over: the window may close now
-    CloseOrderDetail();
-    if (result.outcome == Outcome::NotDispatched)
-        ShowMessageBox(kRequestCaption, 1, submission::kSavedNotDispatched);
-}
-
-// --- cancel ----------------------------------------------------------------------------
-
-void DeliveryDetailDialog::CancelOrder() { QCoro::connect(CancelOrderTask(), this, [] {}); }
-
-QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
-    if (!routed_ || !rows_ || state_ == State::Saving)
-        co_return;
-    QPointer<DeliveryDetailDialog> self(this);
-    const quint64 opening = opening_;
-    const QString number = saleno().trimmed();
-    // 1. A delivery that has set out is not cancelled; the question is not even asked.
-    const int row = rows_->rowOf(number);
-    if (row >= 0 && rows_->cell(row, DeliveryList::ColStatus).trimmed() == QLatin1String("3")) {
-        ShowMessageBox(kCancelCaption, 1, kUnderWay);
-        co_return;
-    }
-    // 2.
-    if (ShowFormMessageBox(this, 4, kCancelQuestion) != QMessageBox::Ok)
-        co_return;
-    if (!self || opening != opening_)
-        co_return;
-    // 3. The link: one attempt when it is down.
-    if (!dispatch_.isUp()) {
-        const bool up = co_await dispatch_.connectOnce();
-        if (!self || opening != opening_)
-            co_return;
-        if (!up) {
-            ShowFormMessageBox(this, 1, kNotConnected);
-            co_return;
-        }
-    }
-    // 4. The cancellation line from the list row; the row changes only once the link took it.
-    const QDateTime now = clock_.now();
-    const std::optional<QString> line = CancellationLine(*rows_, number, store_.info, now);
-    if (!line) {
-        // The list no longer shows the request (it was reloaded meanwhile): nothing to cancel from.
-        ShowMessageBox(kCancelCaption, 1, kCancelNotListed);
-        if (self && opening == opening_)
-            CloseOrderDetail();
-        co_return;
-    }
-    if (!dispatch_.sendLine(*line)) {
-        // Not sent: the request stays as it was, and the window stays open for another try.
-        ShowMessageBox(kCancelCaption, 1, kCancelNotSent);
-        co_return;
-    }
-    MarkCancellationSent(*rows_, number, now);
-    emit requestChanged(number);
-    CloseOrderDetail();
-}
-
-// --- rider message ---------------------------------------------------------------------
-
-void DeliveryDetailDialog::SendRiderMessage() {
-    try {
-        const QString text = StripProtocolChars(cbx_sawonmsg->currentText());
-        if (text.trimmed().isEmpty() || riderPhone_.isEmpty() || !riderMessages_)
-            return;
-        // A message the link does not take waits in the rider box as "미전송"; saying it
-        // was sent would be false.
-        const bool sent = riderMessages_->send(text, riderPhone_);
-        alert(kRiderMessageTitle, sent ? kRiderMessageSent : kRiderMessageNotSent, kRiderMessageAlertMs);
-        if (cbx_sawonmsg->count() > 0)
-            cbx_sawonmsg->setCurrentIndex(0);
-    } catch (const std::exception &e) {
-        WriteInfoLog(QStringLiteral("SendRiderMessage: ") + QString::fromUtf8(e.what()));
-    }
+    const OrderDraft &d = draft();
+    return PositionCurrent(d.x, d.y, d.geocodedAddr1, d.geocodedAddr2, txt_addr1->text(), txt_addr2->text(), minLength);
 }
 
 // --- close -----------------------------------------------------------------------------
@@ -838,86 +530,73 @@ bool DeliveryDetailDialog::eventFilter(QObject *watched, QEvent *event) {
 // --- the customer by phone -------------------------------------------------------------
 
 void DeliveryDetailDialog::LoadCustomerByPhone() {
-    const QString phone = DigitsOrDefault(txt_tel1->text(), kZero);
-    if (!tables_ || !customerAutoLoad_ || phone.size() < 9 || !txt_addr1->text().isEmpty() ||
-        !txt_addr2->text().isEmpty() || !txt_addr3->text().isEmpty() || state_ != State::Editable)
+    if (!customerAutoLoad_ || state_ != State::Editable)
         return;
-    const std::optional<KnownCustomer> found = FindCustomerByMainPhone(*tables_, phone);
+    const std::optional<KnownCustomer> found = form_->LoadCustomerByPhone(tables_);
     if (!found)
         return;
     customerNo_ = found->customerNo;
-    txt_addr1->setText(found->addr1);
-    txt_addr2->setText(found->addr2);
-    txt_addr3->setText(found->addr3);
-    txt_ktm_x->setText(found->x);
-    txt_ktm_y->setText(found->y);
-    geocodedAddr1_ = found->addr1;
-    geocodedAddr2_ = found->addr2;
     if (memoAutoLoad_ && txt_note1->currentText().isEmpty())
         txt_note1->setEditText(found->memo);
 }
 
 // --- the order form the address panels fill --------------------------------------------
 
-QLineEdit *DeliveryDetailDialog::edit(OrderField field) const {
-    return AddressFieldEdits{txt_addr1, txt_addr2, txt_addr3, edt_road_name, edt_road_no, edt_search_juso1}.edit(field);
+bool DeliveryDetailDialog::sendButtonEnabled() const {
+    return btn_resend->isEnabled();
 }
 
-bool DeliveryDetailDialog::sendButtonEnabled() const { return btn_resend->isEnabled(); }
+bool DeliveryDetailDialog::submissionRunning() const {
+    return sendTimer_.isActive() || !btn_resend->isEnabled();
+}
 
-bool DeliveryDetailDialog::submissionRunning() const { return sendTimer_.isActive() || !btn_resend->isEnabled(); }
+bool DeliveryDetailDialog::orderWait() const {
+    return dispatch_.orderWait();
+}
 
-bool DeliveryDetailDialog::orderWait() const { return dispatch_.orderWait(); }
-
-void DeliveryDetailDialog::setOrderWait(bool on) { dispatch_.setOrderWait(on); }
+void DeliveryDetailDialog::setOrderWait(bool on) {
+    dispatch_.setOrderWait(on);
+}
 
 QString DeliveryDetailDialog::fieldText(OrderField field) const {
     if (field == OrderField::SearchJuso2)
         return roadSearch_->searchText();
-    const QLineEdit *e = edit(field);
-    return e ? e->text() : QString();
+    return form_->fieldText(field);
 }
 
 void DeliveryDetailDialog::setFieldText(OrderField field, const QString &text) {
-    if (!AddressFieldEdits{txt_addr1, txt_addr2, txt_addr3, edt_road_name, edt_road_no, edt_search_juso1}.setText(
-            field, text) &&
-        field == OrderField::SearchJuso2)
+    if (!form_->setFieldText(field, text) && field == OrderField::SearchJuso2)
         roadSearch_->setSearchText(text);
 }
 
 void DeliveryDetailDialog::focusField(OrderField field, bool caretAtEnd) {
-    AddressFieldEdits{txt_addr1, txt_addr2, txt_addr3, edt_road_name, edt_road_no, edt_search_juso1}.focus(field,
-                                                                                                          caretAtEnd);
+    form_->focusField(field, caretAtEnd);
 }
 
 void DeliveryDetailDialog::setKeypadTarget(OrderField) {} // the window has no keypad
 
 void DeliveryDetailDialog::resetFeeAndPosition() {
     addressAsked_.reset();
-    txt_delivery_space->setText(kZero);
-    txt_delivery_price->setText(kZero);
-    txt_ktm_x->setText(kZero);
-    txt_ktm_y->setText(kZero);
-    geocodedAddr1_.clear();
-    geocodedAddr2_.clear();
+    form_->resetFeeAndPosition();
 }
 
 void DeliveryDetailDialog::rebuildArrivalTimes() {} // the arrival time is not changed here
 
-void DeliveryDetailDialog::checkAddress() { CheckDetailFee(); }
-
-void DeliveryDetailDialog::setGeocodedAddress(const QString &addr1, const QString &addr2) {
-    geocodedAddr1_ = addr1;
-    geocodedAddr2_ = addr2;
+void DeliveryDetailDialog::checkAddressOrAlert() {
+    CheckDetailFee();
 }
 
-// The window's address check is its fee check: the position comes from the dispatch server's
-// answer, which arrives later through the routed answers.
-QCoro::Task<> DeliveryDetailDialog::CheckAddress() {
+void DeliveryDetailDialog::setGeocodedAddress(const QString &addr1, const QString &addr2) {
+    form_->setGeocodedAddress(addr1, addr2);
+}
+
+QCoro::Task<> DeliveryDetailDialog::checkAddressWithoutAlert() {
     CheckDetailFee();
     co_return;
 }
 
 void DeliveryDetailDialog::startAddressImport() {} // the import runs from the main window
 
-void DeliveryDetailDialog::setRoadSearchBusy(bool busy) { btn_new_search->setEnabled(!busy); }
+void DeliveryDetailDialog::setRoadSearchBusy(bool busy) {
+    btn_new_search->setEnabled(!busy);
+}

@@ -5,9 +5,10 @@
 // it by any means empties it.
 //
 // While it is open the main window hands it the dispatch server's pre-check, address and
-// fee answers (isOpenForAnswers()). Its address fields are the order form of its own
-// address book and road-name search (AddressTarget); their picks are refused while
-// "재전송" is disabled or the send timer runs.
+// fee answers (isOpenForAnswers()). Its phone, address lines, road-name search box,
+// distance and fee are its AddressForm, the same as the order entry's; they are the order
+// form of its own address book and road-name search (AddressTarget), whose picks are
+// refused while "재전송" is disabled or the send timer runs.
 //
 // States: Closed; Editable ("재전송" enabled); Resending (the send timer waits for
 // `orderwait`); AwaitingPrecheck (bounded in time, given back when the link drops); Saving
@@ -18,6 +19,7 @@
 #include "addresses/address_target.h"
 #include "core/config.h"
 #include "dispatch/dispatch_messages.h"
+#include "orders/address_form.h"
 #include "orders/delivery_detail_rules.h"
 #include "orders/delivery_request.h"
 #include "orders/order_change_save.h"
@@ -115,8 +117,11 @@ public:
     bool saving() const { return state_ == State::Saving; }
     AddressBookPanel &addressBook() { return *addressBook_; }
     RoadSearchPanel &roadSearch() { return *roadSearch_; }
+    // The position and the road-name parts of the request's address.
+    const OrderDraft &draft() const { return form_->draft(); }
 
     // --- the order form the address panels fill ---
+    AddressForm &addressForm() { return *form_; }
     bool sendButtonEnabled() const override;
     bool submissionRunning() const override;
     bool orderWait() const override;
@@ -127,9 +132,12 @@ public:
     void setKeypadTarget(OrderField field) override;
     void resetFeeAndPosition() override;
     void rebuildArrivalTimes() override;
-    void checkAddress() override;
+    // The window's fee check; the window has no alert of its own for a link that is down.
+    void checkAddressOrAlert() override;
     void setGeocodedAddress(const QString &addr1, const QString &addr2) override;
-    QCoro::Task<> CheckAddress() override;
+    // The fee check: the position comes from the dispatch server's answer, which arrives
+    // later through the routed answers.
+    QCoro::Task<> checkAddressWithoutAlert() override;
     void startAddressImport() override;
     void setRoadSearchBusy(bool busy) override;
 
@@ -167,10 +175,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct AddressKey {
-        QString addr1, addr2;
-        bool operator==(const AddressKey &) const = default;
-    };
+    using AddressKey = AddressForm::AddressKey;
     void buildUi();
     void fill(const detail::DetailFields &f);
     void clearFields();
@@ -189,7 +194,6 @@ private:
     bool positionCurrent(int minLength) const;
     bool paymentLocked() const { return paymentLocked_; }
     OrderEntryValues entryValues() const;
-    QLineEdit *edit(OrderField field) const;
 
     const Clock &clock_;
     OrderDispatchPort &dispatch_;
@@ -217,7 +221,6 @@ private:
     QString limitDistance_;
     QString customerNo_;
     QString riderPhone_;
-    QString geocodedAddr1_, geocodedAddr2_;
     bool paymentLocked_ = false;
     std::optional<AddressKey> addressAsked_;
     QTimer sendTimer_;
@@ -227,15 +230,16 @@ private:
     AddressBookPanel *addressBook_;
     RoadSearchPanel *roadSearch_;
     QWidget *pnl_juso;
-    QLabel *lbl_saleno;
-    QLineEdit *txt_tel1, *edt_ansim_tel, *txt_price1;
-    QWidget *pnl_cardtype;
-    QCheckBox *chk_card1, *chk_app1;
-    QLineEdit *txt_addr1, *txt_addr2, *txt_addr3;
-    QComboBox *txt_note1;
-    QLineEdit *txt_ktm_x, *txt_ktm_y, *edt_road_name, *edt_road_no, *edt_search_juso1;
+    AddressForm *form_;
+    // The form's controls, by their component names.
+    QLineEdit *txt_tel1, *txt_addr1, *txt_addr2, *txt_addr3, *edt_search_juso1;
     QPushButton *btn_new_search;
     QLineEdit *txt_delivery_space, *txt_delivery_price;
+    QLabel *lbl_saleno;
+    QLineEdit *edt_ansim_tel, *txt_price1;
+    QWidget *pnl_cardtype;
+    QCheckBox *chk_card1, *chk_app1;
+    QComboBox *txt_note1;
     QGroupBox *pnl_before;
     QLineEdit *txt_datetime1, *txt_datetime2, *txt_deliveryprice, *txt_deliveryspace, *txt_limitspace;
     QWidget *pnl_sawon;

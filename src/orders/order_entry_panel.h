@@ -6,16 +6,21 @@
 // the submission through submissionRequested(). Controls carry their component names
 // as objectName.
 //
-// The panel is the order form that the address book and the road-name search fill
-// (AddressTarget); its road-name search box and buttons hand their clicks to the
-// road-name search through roadSearchRequested() and lotAddressCheckRequested().
+// The phone, the address lines, the road-name search box, the distance and the fee are
+// the panel's AddressForm, over the OrderDraft with the customer's position. The panel is
+// the order form that the address book and the road-name search fill (AddressTarget); its
+// road-name search box and buttons hand their clicks to the road-name search through
+// roadSearchRequested() and lotAddressCheckRequested(). The submission drives it as its
+// SubmissionForm.
 
 #include "addresses/address_target.h"
+#include "addresses/geocoding.h"
 #include "core/store_profile.h"
 #include "customers/call_intake.h"
-#include "addresses/geocoding.h"
+#include "orders/address_form.h"
 #include "orders/delivery_request.h"
 #include "orders/order_entry_rules.h"
+#include "orders/submission_form.h"
 
 #include <QPointer>
 #include <QString>
@@ -41,7 +46,7 @@ class QTimer;
 // The store session values the entry reads.
 struct OrderEntrySettings {
     StoreIdentity identity;
-    StorePosition position;       // the store's position
+    StorePosition position; // the store's position
     int arriveminute = 15;
     QString sendtype1 = QStringLiteral("0"); // also the first sending option of "myinfo"/"delivery"
     QString sendtype2 = QStringLiteral("0");
@@ -52,7 +57,6 @@ struct OrderEntrySettings {
     bool memoAutoLoad = false;    // ... and the customer's memo into an empty memo
 };
 
-
 // A customer chosen in the customer management, as the order form takes it.
 struct ChosenCustomer {
     QString customerNo;
@@ -62,9 +66,12 @@ struct ChosenCustomer {
     QString x, y; // whole KATEC numbers
 };
 
-class OrderEntryPanel : public QWidget, public AddressTarget, public CallTarget {
+class OrderEntryPanel : public QWidget, public AddressTarget, public CallTarget, public SubmissionForm {
     Q_OBJECT
 public:
+    // The amount field shows at most this many characters ("#,##0").
+    static constexpr int kAmountShownMax = 7;
+
     // The dispatch port, the geocoder and the tables must outlive the panel; a null
     // geocoder sends every address to the dispatch server, null tables load no customer
     // by the typed phone number.
@@ -85,8 +92,10 @@ public:
     void setExtraArrivalMinutes(int minutes);
 
     // --- the quote state ---
-    QString geocodedAddr1() const { return geocodedAddr1_; }
-    QString geocodedAddr2() const { return geocodedAddr2_; }
+    // The position and the road-name parts of the address in the form.
+    const OrderDraft &draft() const { return form_->draft(); }
+    QString geocodedAddr1() const { return draft().geocodedAddr1; }
+    QString geocodedAddr2() const { return draft().geocodedAddr2; }
     void setGeocodedAddress(const QString &addr1, const QString &addr2) override;
     QString quotedPrice() const { return quotedPrice_; }
     QString limitDistance() const { return limitDistance_; }
@@ -94,11 +103,11 @@ public:
     void setCustomerNo(const QString &no) { customerNo_ = no; }
     // The control name of the field the keypad types into; empty when none is chosen.
     QString keypadTarget() const { return keypadTarget_ ? keypadTarget_->objectName() : QString(); }
-    bool addressLookupPending() const { return pendingLookups_ > 0; }
+    bool addressLookupPending() const override { return pendingLookups_ > 0; }
 
     OrderEntryValues values() const;
     // The entry as one request, for the submission to keep.
-    DeliveryRequest deliveryRequest() const;
+    DeliveryRequest deliveryRequest() const override;
 
     // Why the entry takes no input: the store's data is still being loaded after the
     // login, or a submission is on its way. While locked the fields, the keypad and both
@@ -113,6 +122,7 @@ public:
     void takeAreaAddress(const QString &addr1);
 
     // --- the order form the address panels fill ---
+    AddressForm &addressForm() { return *form_; }
     bool sendButtonEnabled() const override;
     bool submissionRunning() const override;
     bool orderWait() const override;
@@ -123,7 +133,8 @@ public:
     void setKeypadTarget(OrderField field) override;
     void resetFeeAndPosition() override;
     void rebuildArrivalTimes() override;
-    void checkAddress() override;
+    // The same check as leaving the lot-number field, with its alert when the link is down.
+    void checkAddressOrAlert() override;
     void startAddressImport() override;
     void setRoadSearchBusy(bool busy) override;
 
@@ -142,11 +153,13 @@ public:
 
     // --- what the submission changes ---
     // The busy panel alone (the send button is left as it is).
-    void showBusy(bool on);
-    void setSendEnabled(bool on);
+    void showBusy(bool on) override;
+    void setSendEnabled(bool on) override;
     // The booking list back to "도착시간", the delay choice back to "기본".
-    void selectFirstBooking();
-    void selectStandardDelay();
+    void selectFirstBooking() override;
+    void selectStandardDelay() override;
+    void lockForSubmission(bool on) override { setLock(on ? Lock::Submitting : Lock::None); }
+    void repaintNow() override { repaint(); }
     void focusPhone();
 
 public slots:
@@ -159,13 +172,13 @@ public slots:
     void applyAddressAnswer(const QString &x, const QString &y);
     void txt_addr2Exit();
     void SendOrder();
-    void ClearOrderEntry();
+    void ClearOrderEntry() override;
     // Submitting: the send button is disabled and the busy panel shown.
     void setSubmitting(bool on);
 
 public:
     // The address check: reset, geocode, then the fee request or "TD1006".
-    QCoro::Task<> CheckAddress() override;
+    QCoro::Task<> checkAddressWithoutAlert() override;
     QCoro::Task<> SendOrderTask();
 
 signals:
@@ -194,11 +207,7 @@ protected:
 
 private:
     // The address lines an answer of the dispatch server belongs to.
-    struct AddressKey {
-        QString addr1, addr2;
-        bool operator==(const AddressKey &) const = default;
-    };
-    AddressKey currentAddressKey() const;
+    using AddressKey = AddressForm::AddressKey;
     // Forgets every outstanding lookup: answers that are still on their way are dropped.
     void forgetLookups();
 
@@ -213,7 +222,6 @@ private:
     DelayChoice delayChoice() const;
     QuoteState quoteState() const;
     bool cardPanelShown() const;
-    QLineEdit *edit(OrderField field) const;
 
     const Clock &clock_;
     OrderDispatchPort *dispatch_;
@@ -221,11 +229,10 @@ private:
     LocalTables *customers_;
     OrderEntrySettings settings_;
 
-    QString geocodedAddr1_, geocodedAddr2_;
     QString quotedPrice_ = QStringLiteral("0");
     QString limitDistance_ = QStringLiteral("0");
     QString customerNo_;
-    bool amountWasZero_ = false; // the last key was typed into the lone starting 0 of the amount
+    bool amountWasZero_ = false;       // the last key was typed into the lone starting 0 of the amount
     QPointer<QLineEdit> keypadTarget_; // the field the keypad types into; null stands for the lot number field
     int extraArrivalMinutes_ = 0;
     int pendingLookups_ = 0;
@@ -236,11 +243,13 @@ private:
     bool started_ = false;
     QPointer<const QTimer> sendTimer_;
 
-    QLineEdit *txt_tel1, *txt_price1, *txt_addr1, *txt_addr2, *txt_addr3;
-    QLineEdit *txt_ktm_x, *txt_ktm_y, *edt_road_name, *edt_road_no;
-    QLineEdit *txt_delivery_space, *txt_delivery_price, *txt_arriveminute;
-    QLineEdit *edt_search_juso1;
-    QPushButton *btn_new_search, *btn_jibun_search;
+    AddressForm *form_;
+    // The form's controls, by their component names.
+    QLineEdit *txt_tel1, *txt_addr1, *txt_addr2, *txt_addr3, *edt_search_juso1;
+    QPushButton *btn_new_search;
+    QLineEdit *txt_delivery_space, *txt_delivery_price;
+    QLineEdit *txt_price1, *txt_arriveminute;
+    QPushButton *btn_jibun_search;
     QWidget *entryArea_;
     QWidget *pnl_cardtype, *pnl_app, *pnl_calltime;
     QLabel *pnl_loading;

@@ -70,7 +70,7 @@ std::optional<EntryRefusal> CheckOrderEntry(const EntryCheckInput &in);
 // and the coordinates are short, the fee is 0 or the coordinates belong to another address.
 struct QuoteState {
     QString addr1, addr2;       // the fields, as typed
-    QString x, y;               // txt_ktm_x, txt_ktm_y
+    QString x, y;               // the position of the address (OrderDraft)
     QString fee;                // txt_delivery_price as shown
     QString geocodedAddr1, geocodedAddr2;
 };

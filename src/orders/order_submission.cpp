@@ -1,16 +1,15 @@
 #include "orders/order_submission.h"
 
-#include "customers/safe_number.h"
+#include "core/clock.h"
+#include "core/display_formats.h"
+#include "core/numbers.h"
+#include "core/wire_text.h"
 #include "customers/customer_table.h"
+#include "customers/safe_number.h"
 #include "orders/order_dispatch_port.h"
-#include "orders/order_entry_panel.h"
 #include "orders/order_save.h"
 #include "orders/pending_dispatches.h"
 #include "orders/submission_rules.h"
-#include "core/wire_text.h"
-#include "core/numbers.h"
-#include "core/display_formats.h"
-#include "core/clock.h"
 #include "ui_common/message_box.h"
 #include "web/web_client.h"
 
@@ -30,24 +29,32 @@ QString clean(const QString &text) { return StripFieldSeparators(text.trimmed(),
 
 } // namespace
 
-OrderSubmission::OrderSubmission(OrderEntryPanel &panel, OrderDispatchPort &dispatch, QTimer &sendTimer,
+OrderSubmission::OrderSubmission(SubmissionForm &form, OrderDispatchPort &dispatch, QTimer &sendTimer,
                                  const Clock &clock, QObject *parent)
-    : QObject(parent), panel_(panel), dispatch_(dispatch), sendTimer_(sendTimer), clock_(clock) {
-    orderWait_ = [this] { return panel_.addressLookupPending(); };
+    : QObject(parent), form_(form), dispatch_(dispatch), sendTimer_(sendTimer), clock_(clock) {
+    orderWait_ = [this] { return form_.addressLookupPending(); };
     precheckWatchdog_.setSingleShot(true);
     connect(&precheckWatchdog_, &QTimer::timeout, this, &OrderSubmission::onPrecheckTimeout);
 }
 
-void OrderSubmission::setBusy(bool on) { panel_.showBusy(on); }
+void OrderSubmission::setBusy(bool on) {
+    form_.showBusy(on);
+}
 
-void OrderSubmission::setSendEnabled(bool on) { panel_.setSendEnabled(on); }
+void OrderSubmission::setSendEnabled(bool on) {
+    form_.setSendEnabled(on);
+}
 
-void OrderSubmission::selectFirstBooking() { panel_.selectFirstBooking(); }
+void OrderSubmission::selectFirstBooking() {
+    form_.selectFirstBooking();
+}
 
-void OrderSubmission::selectStandardDelay() { panel_.selectStandardDelay(); }
+void OrderSubmission::selectStandardDelay() {
+    form_.selectStandardDelay();
+}
 
 void OrderSubmission::lockEntry(bool on) {
-    panel_.setLock(on ? OrderEntryPanel::Lock::Submitting : OrderEntryPanel::Lock::None);
+    form_.lockForSubmission(on);
 }
 
 void OrderSubmission::finish() {
@@ -81,7 +88,7 @@ void OrderSubmission::StartSubmission() {
     lockEntry(true);
     sendTickCount_ = 0;
     setBusy(true);
-    panel_.repaint();
+    form_.repaintNow();
     setSendEnabled(false);
     // A clock request: its answer sets the PC clock.
     dispatch_.sendLine(DispatchMessages::serverTimeRequest(store_.info.identity.storeid));
@@ -98,7 +105,7 @@ void OrderSubmission::SendTimerTick() {
         setBusy(false);
         sendTimer_.stop();
         sendTickCount_ = 0;
-        panel_.ClearOrderEntry();
+        form_.ClearOrderEntry();
         emit serverAlertRequested(kWaitFailedTitle, WaitFailedAlert(), kServerAlertMs);
         finish();
         return;
@@ -113,7 +120,7 @@ void OrderSubmission::SendTimerTick() {
 
     // The request is taken from the entry here, once: the entry has been locked since the
     // click, and the address answer the wait was for is in.
-    request_ = panel_.deliveryRequest();
+    request_ = form_.deliveryRequest();
     const OrderEntryValues &v = request_->entry;
     if (store_.sendtype1 == QLatin1String("1")) {
         if (v.x.size() < 3 || v.y.size() < 3 || v.addr1.trimmed() != request_->geocodedAddr1 ||
@@ -195,7 +202,7 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
 
     // 1. The distance limit, on the distance as the field shows it (rounded metres).
     if (!DistanceWithinLimit(v.distance, delivery.limitDistance)) {
-        panel_.ClearOrderEntry();
+        form_.ClearOrderEntry();
         selectFirstBooking();
         giveBack(kRequestCaption, kOverLimit);
         co_return;
@@ -215,7 +222,7 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
     const std::optional<QDateTime> arrival =
         ArrivalMoment(now, v.bookingIndex, v.bookingText, store.arriveminute, v.bookingIndex > 0 ? DelayChoice::Standard : v.delay);
     if (!arrival) {
-        panel_.ClearOrderEntry();
+        form_.ClearOrderEntry();
         giveBack(kRequestCaption, kNoArrivalTime);
         co_return;
     }
@@ -290,7 +297,7 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
         // stays in sight as not dispatched, to be sent again with this sale number.
         if (pending_)
             pending_->notHandedOver(saleno, line);
-        panel_.ClearOrderEntry();
+        form_.ClearOrderEntry();
         selectFirstBooking();
         giveBack(kRequestCaption, kSavedNotDispatched);
         co_return;
@@ -299,7 +306,7 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
         pending_->handedOver(saleno, line);
 
     // 13.
-    panel_.ClearOrderEntry();
+    form_.ClearOrderEntry();
     selectFirstBooking();
     setSendEnabled(true);
     emit submitted(saleno);

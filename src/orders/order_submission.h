@@ -19,6 +19,7 @@
 #include "customers/safe_number.h"
 #include "dispatch/dispatch_messages.h"
 #include "orders/delivery_request.h"
+#include "orders/submission_form.h"
 #include "orders/submission_rules.h"
 #include "web/web_client.h"
 
@@ -35,7 +36,6 @@
 
 class Clock;
 class OrderDispatchPort;
-class OrderEntryPanel;
 class LocalTables;
 class PendingDispatches;
 
@@ -53,8 +53,9 @@ public:
     static constexpr int kMaxWaitTicks = 7;
     static constexpr int kDefaultPrecheckTimeoutMs = submission::kPrecheckAnswerMs;
 
-    // The panel, the port, the timer and the clock must outlive the submission.
-    OrderSubmission(OrderEntryPanel &panel, OrderDispatchPort &dispatch, QTimer &sendTimer, const Clock &clock,
+    // The form (the order-entry panel), the port, the timer and the clock must outlive the
+    // submission.
+    OrderSubmission(SubmissionForm &form, OrderDispatchPort &dispatch, QTimer &sendTimer, const Clock &clock,
                     QObject *parent = nullptr);
 
     void setStore(const SubmissionStore &store) { store_ = store; }
@@ -64,7 +65,7 @@ public:
     void setSafeNumbers(SafeNumberService *service) { safeNumbers_ = service; }
     // None set: the customer is not kept.
     void setTables(LocalTables *tables) { tables_ = tables; }
-    // True while `orderwait` is not "0". By default: the panel's address lookup is pending.
+    // True while `orderwait` is not "0". By default: the form's address lookup is pending.
     void setOrderWaitSource(std::function<bool()> source) { orderWait_ = std::move(source); }
     // Where saved requests wait for the dispatch server's answer. None set: they are not
     // followed.
@@ -119,7 +120,7 @@ private:
     void selectStandardDelay();
     void onPrecheckTimeout();
 
-    OrderEntryPanel &panel_;
+    SubmissionForm &form_;
     OrderDispatchPort &dispatch_;
     QTimer &sendTimer_;
     const Clock &clock_;

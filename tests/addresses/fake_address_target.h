@@ -17,7 +17,8 @@ public:
     OrderField focused = OrderField::Addr1;
     bool caretAtEnd = false;
     QStringList geocoded; // geocodedAddr1, geocodedAddr2
-    // "reset", "times", "check", "check address", "import", "busy", "idle"
+    // "reset", "times", "check" (checkAddressOrAlert), "check address" (checkAddressWithoutAlert),
+    // "import", "busy", "idle"
     QStringList steps;
 
     bool sendButtonEnabled() const override { return sendEnabled; }
@@ -33,11 +34,11 @@ public:
     void setKeypadTarget(OrderField f) override { keypad = f; }
     void resetFeeAndPosition() override { steps << QStringLiteral("reset"); }
     void rebuildArrivalTimes() override { steps << QStringLiteral("times"); }
-    void checkAddress() override { steps << QStringLiteral("check"); }
+    void checkAddressOrAlert() override { steps << QStringLiteral("check"); }
     void setGeocodedAddress(const QString &addr1, const QString &addr2) override {
         geocoded = {addr1, addr2};
     }
-    QCoro::Task<> CheckAddress() override {
+    QCoro::Task<> checkAddressWithoutAlert() override {
         steps << QStringLiteral("check address");
         co_return;
     }

@@ -174,7 +174,7 @@ TEST_F(CallerIdEndToEnd, AKnownCustomersCallFillsTheFormAndASecondCallWaitsInThe
     ASSERT_TRUE(waitUntil([&] { return !members; }, 5000));
     EXPECT_EQ(find("txt_tel1")->text(), QStringLiteral("01012345678"));
     EXPECT_EQ(find("txt_addr1")->text(), addr1);
-    EXPECT_EQ(w().orderEntry().geocodedAddr1(), find("txt_ktm_x")->text()); // checked again on sending
+    EXPECT_EQ(w().orderEntry().geocodedAddr1(), w().orderEntry().draft().x); // checked again on sending
 }
 
 TEST_F(CallerIdEndToEnd, TheTypedMainNumberLoadsTheCustomerWhenThePhoneFieldIsLeft) {

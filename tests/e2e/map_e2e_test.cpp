@@ -93,7 +93,7 @@ TEST_F(MapEndToEnd, TheCustomerIsMarkedWhenTheGeocodingPlacesTheAddress) {
     pickBuildingAndWaitForTheFee();
     EXPECT_TRUE(linesIn(sim, QStringLiteral("TD1006")).isEmpty());
     EXPECT_EQ(statementsBesidesCentring(),
-              QStringList{marker(find("txt_ktm_x")->text(), find("txt_ktm_y")->text(), map::MarkerKind::Customer)});
+              QStringList{marker(w().orderEntry().draft().x, w().orderEntry().draft().y, map::MarkerKind::Customer)});
 }
 
 TEST_F(MapEndToEnd, TheCustomerIsMarkedWhenTheDispatchServerPlacesTheAddress) {
@@ -103,7 +103,7 @@ TEST_F(MapEndToEnd, TheCustomerIsMarkedWhenTheDispatchServerPlacesTheAddress) {
     pickBuildingAndWaitForTheFee();
     EXPECT_FALSE(linesIn(sim, QStringLiteral("TD1006")).isEmpty());
     EXPECT_EQ(statementsBesidesCentring(),
-              QStringList{marker(find("txt_ktm_x")->text(), find("txt_ktm_y")->text(), map::MarkerKind::Customer)});
+              QStringList{marker(w().orderEntry().draft().x, w().orderEntry().draft().y, map::MarkerKind::Customer)});
 }
 
 TEST_F(MapEndToEnd, TheSettingsReloadThePageOrTakeTheMapAway) {

@@ -62,11 +62,11 @@ TEST_F(OrderFormEndToEnd, MemoPresetsAddressBookAndRoadNameSearchFillTheForm) {
     EXPECT_EQ(find("txt_addr1")->text(), QStringLiteral("서울 강남구 역삼동"));
     EXPECT_FALSE(find("txt_addr2")->text().isEmpty());
     EXPECT_EQ(find("txt_addr2")->text(), cell(12).trimmed());
-    EXPECT_EQ(find("edt_road_name")->text(), QStringLiteral("테헤란로"));
-    EXPECT_EQ(find("edt_road_no")->text(), cell(7).trimmed());
-    EXPECT_TRUE(cell(0).startsWith(QStringLiteral("서울특별시 강남구 테헤란로 ") + find("edt_road_no")->text()))
+    EXPECT_EQ(w().orderEntry().draft().roadName, QStringLiteral("테헤란로"));
+    EXPECT_EQ(w().orderEntry().draft().roadNo, cell(7).trimmed());
+    EXPECT_TRUE(cell(0).startsWith(QStringLiteral("서울특별시 강남구 테헤란로 ") + w().orderEntry().draft().roadNo))
         << cell(0).toStdString();
-    EXPECT_EQ(search->text(), QStringLiteral("테헤란로 ") + find("edt_road_no")->text());
+    EXPECT_EQ(search->text(), QStringLiteral("테헤란로 ") + w().orderEntry().draft().roadNo);
     // The applied address is checked: its fee comes back.
     EXPECT_TRUE(waitUntil([&] { return find("txt_delivery_price")->text() == QStringLiteral("3,000"); }, 15000))
         << find("txt_delivery_price")->text().toStdString();
@@ -76,8 +76,8 @@ TEST_F(OrderFormEndToEnd, MemoPresetsAddressBookAndRoadNameSearchFillTheForm) {
     QTest::mouseClick(search, Qt::LeftButton);
     commitText(search, QStringLiteral("테헤란로 201"));
     QTest::mouseClick(find<QPushButton>("btn_new_search"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return find("edt_road_no")->text() == QStringLiteral("201"); }, 15000))
-        << find("edt_road_no")->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return w().orderEntry().draft().roadNo == QStringLiteral("201"); }, 15000))
+        << w().orderEntry().draft().roadNo.toStdString();
     EXPECT_EQ(find("txt_addr2")->text(), QStringLiteral("736-1"));
     EXPECT_FALSE(panel->isVisible());
 }

@@ -151,9 +151,9 @@ TEST_F(MapEngineTest, ThePageShowsTheStoreAndTheMapCentreBecomesTheAddress) {
     ASSERT_TRUE(waitUntil([&] { return find("txt_addr2")->text() == QStringLiteral("736-1"); }, 15000))
         << find("txt_addr2")->text().toStdString();
     EXPECT_EQ(find("txt_addr1")->text(), QStringLiteral("서울 강남구 역삼동"));
-    EXPECT_EQ(find("edt_road_name")->text(), QStringLiteral("테헤란로"));
+    EXPECT_EQ(w().orderEntry().draft().roadName, QStringLiteral("테헤란로"));
     ASSERT_TRUE(waitUntil([&] { return find("txt_delivery_price")->text() != QStringLiteral("0"); }, 15000));
-    EXPECT_NE(find("txt_ktm_x")->text(), QStringLiteral("0"));
+    EXPECT_NE(w().orderEntry().draft().x, QStringLiteral("0"));
     // The customer's marker is where the centre was.
     QVariantList customer;
     ASSERT_TRUE(waitUntil(

@@ -72,7 +72,7 @@ TEST_F(CustomerFillTest, ACallFillsAnIdleFormAndTheAddressIsCheckedAgain) {
     EXPECT_EQ(text("txt_addr1"), "서울 강남구 역삼동");
     EXPECT_EQ(text("txt_addr2"), "600");
     EXPECT_EQ(text("txt_addr3"), "2층");
-    EXPECT_EQ(text("txt_ktm_x"), "312000");
+    EXPECT_EQ(panel.draft().x, "312000");
     EXPECT_EQ(memo(), "문 앞에 두세요");
     // The coordinates are not taken as belonging to the address lines.
     EXPECT_EQ(panel.geocodedAddr1(), "312000");
@@ -120,7 +120,7 @@ TEST_F(CustomerFillTest, TheTypedNumberLoadsTheCustomerOfThatMainNumber) {
     EXPECT_EQ(panel.customerNo(), "5");
     EXPECT_EQ(text("txt_addr1"), "서울 강남구 역삼동");
     EXPECT_EQ(text("txt_addr2"), "600");
-    EXPECT_EQ(text("txt_ktm_x"), "312000");
+    EXPECT_EQ(panel.draft().x, "312000");
     // The stored position counts as belonging to the stored address.
     EXPECT_EQ(panel.geocodedAddr1(), "서울 강남구 역삼동");
     EXPECT_EQ(panel.geocodedAddr2(), "600");

@@ -1,12 +1,12 @@
 // The order detail window: its rules, the customer record of a change, and the window
 // itself with a fake dispatch port (no web server: a save always fails there).
 
-#include "fake_order_dispatch.h"
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/local_query.h"
 #include "core/local_tables.h"
 #include "customers/customer_table.h"
+#include "fake_order_dispatch.h"
 #include "orders/delivery_detail_dialog.h"
 #include "orders/delivery_detail_rules.h"
 #include "orders/order_save.h"
@@ -15,6 +15,7 @@
 #include "orders/submission_rules.h"
 #include "support/fake_message_box.h"
 #include "support/loopback_http_server.h"
+#include "support/tab_order.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 #include "ui_common/alert_window.h"
@@ -300,6 +301,16 @@ TEST_F(DetailWindowTest, ARowWithAShortSaleNumberDoesNotOpen) {
     EXPECT_FALSE(dialog.OpenOrderDetail(listRow(QStringLiteral("26121418023"), QStringLiteral("2"))));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.isOpenForAnswers());
+}
+
+TEST_F(DetailWindowTest, TabOrderRunsDownTheFieldsToTheButtons) {
+    const QStringList order{"txt_tel1",           "edt_ansim_tel",    "txt_price1",    "chk_card1",
+                            "chk_app1",           "txt_addr1",        "txt_addr2",     "txt_addr3",
+                            "edt_search_juso1",   "btn_new_search",   "txt_note1",     "txt_delivery_space",
+                            "txt_delivery_price", "txt_datetime1",    "txt_datetime2", "txt_deliveryprice",
+                            "txt_deliveryspace",  "txt_limitspace",   "cbx_sawonmsg",  "btn_sawonmsg",
+                            "btn_resend",         "btn_cancel_order", "btn_close"};
+    EXPECT_EQ(TabOrderOf(&dialog, order), order);
 }
 
 TEST_F(DetailWindowTest, AMemoOnlyChangeAsksNoPositionNorFeeAndAFailedSaveSaysHowToGoOn) {

@@ -1,10 +1,11 @@
 // The order-entry panel through its widgets: the send button's checks with their boxes,
 // the arrival display, the keypad, the payment boxes, the fee request and the clearing.
 
+#include "core/clock.h"
 #include "fake_order_dispatch.h"
 #include "orders/order_entry_panel.h"
-#include "core/clock.h"
 #include "support/fake_message_box.h"
+#include "support/tab_order.h"
 #include "support/unnamed_controls.h"
 
 #include <QCheckBox>
@@ -60,7 +61,7 @@ protected:
         edit("txt_price1")->setText(QStringLiteral("12,000"));
         panel.takeAreaAddress(QStringLiteral("서울 강남구 역삼동"));
         edit("txt_addr2")->setText(QStringLiteral("600"));
-        QCoro::waitFor(panel.CheckAddress()); // no geocoder: the dispatch server is asked
+        QCoro::waitFor(panel.checkAddressWithoutAlert()); // no geocoder: the dispatch server is asked
         panel.applyAddressAnswer(QStringLiteral("312000.5"), QStringLiteral("549000.25"));
         panel.ApplyFeeAnswer(QStringLiteral("3500"), QStringLiteral("5000"));
         dispatch.lines.clear();
@@ -145,7 +146,7 @@ TEST_F(OrderEntryPanelTest, StaleQuoteIsRefreshedBeforeTheSubmission) {
     EXPECT_EQ(dispatch.addressRequests.first(),
               (QStringList{QStringLiteral("서울 강남구 역삼동"), QStringLiteral("601"), QString()}));
     EXPECT_EQ(edit("txt_delivery_price")->text(), QStringLiteral("0"));
-    EXPECT_EQ(edit("txt_ktm_x")->text(), QStringLiteral("0"));
+    EXPECT_EQ(panel.draft().x, QStringLiteral("0"));
     EXPECT_EQ(started.size(), 1);
 }
 
@@ -263,7 +264,7 @@ TEST_F(OrderEntryPanelTest, FeeRequestCarriesTheDistanceAndTheAnswerShowsTheArri
     edit("txt_addr2")->setText(QStringLiteral("600"));
     edit("txt_addr3")->setText(QStringLiteral("101|호"));
     // 3000 m east and 4000 m north of the store: 5000 m.
-    QCoro::waitFor(panel.CheckAddress());
+    QCoro::waitFor(panel.checkAddressWithoutAlert());
     panel.applyAddressAnswer(QStringLiteral("312000.129"), QStringLiteral("549000.999"));
     const auto fees = dispatch.sent(QStringLiteral("TD7004"));
     ASSERT_EQ(fees.size(), 1);
@@ -299,27 +300,27 @@ TEST_F(OrderEntryPanelTest, FeeRequestCarriesTheDistanceAndTheAnswerShowsTheArri
 TEST_F(OrderEntryPanelTest, AnswersForAnAddressThatHasChangedAreDropped) {
     panel.takeAreaAddress(QStringLiteral("서울 강남구 역삼동"));
     edit("txt_addr2")->setText(QStringLiteral("600"));
-    QCoro::waitFor(panel.CheckAddress());
+    QCoro::waitFor(panel.checkAddressWithoutAlert());
     ASSERT_EQ(dispatch.addressRequests.size(), 1);
 
     // The lot number is changed before the position comes: the answer is not this
     // address's, and no fee is asked for it.
     edit("txt_addr2")->setText(QStringLiteral("601"));
     panel.applyAddressAnswer(QStringLiteral("312000"), QStringLiteral("549000"));
-    EXPECT_EQ(edit("txt_ktm_x")->text(), QStringLiteral("0"));
+    EXPECT_EQ(panel.draft().x, QStringLiteral("0"));
     EXPECT_TRUE(dispatch.sent(QStringLiteral("TD7004")).isEmpty());
 
     // Asked again for the new lot, its answer is taken and the fee asked.
-    QCoro::waitFor(panel.CheckAddress());
+    QCoro::waitFor(panel.checkAddressWithoutAlert());
     panel.applyAddressAnswer(QStringLiteral("312000"), QStringLiteral("549000"));
-    EXPECT_EQ(edit("txt_ktm_x")->text(), QStringLiteral("312000"));
+    EXPECT_EQ(panel.draft().x, QStringLiteral("312000"));
     EXPECT_EQ(panel.geocodedAddr2(), QStringLiteral("601"));
     ASSERT_EQ(dispatch.sent(QStringLiteral("TD7004")).size(), 1);
 
     // Another area is picked (or the entry cleared) before the fee comes: it is dropped.
     for (const auto &change : {std::function<void()>([&] { panel.takeAreaAddress(QStringLiteral("서울 강남구 논현동")); }),
                                std::function<void()>([&] { panel.ClearOrderEntry(); })}) {
-        QCoro::waitFor(panel.CheckAddress());
+        QCoro::waitFor(panel.checkAddressWithoutAlert());
         panel.applyAddressAnswer(QStringLiteral("312000"), QStringLiteral("549000"));
         change();
         edit("txt_addr2")->setText(QStringLiteral("601"));
@@ -398,8 +399,9 @@ TEST_F(OrderEntryPanelTest, ClearOrderEntryResetsTheEntry) {
     panel.setSubmitting(true);
     panel.setExtraArrivalMinutes(5);
     w<QPushButton>("btn_cancel")->click();
-    for (const char *name : {"txt_tel1", "txt_addr1", "txt_addr2", "txt_addr3", "txt_ktm_x", "txt_ktm_y"})
+    for (const char *name : {"txt_tel1", "txt_addr1", "txt_addr2", "txt_addr3"})
         EXPECT_EQ(edit(name)->text(), QString()) << name;
+    EXPECT_EQ(panel.draft(), OrderDraft{});
     for (const char *name : {"txt_price1", "txt_delivery_space", "txt_delivery_price"})
         EXPECT_EQ(edit(name)->text(), QStringLiteral("0")) << name;
     EXPECT_EQ(panel.quotedPrice(), QStringLiteral("0"));
@@ -418,17 +420,22 @@ TEST_F(OrderEntryPanelTest, ClearOrderEntryResetsTheEntry) {
 
 TEST_F(OrderEntryPanelTest, IsTheFormTheAddressPanelsFill) {
     AddressTarget &form = panel;
-    // Every address field of the order form, by its typed name.
+    // Every address field of the order form, by its typed name; the road-name parts are
+    // kept in the draft.
     const struct {
         OrderField field;
         const char *name;
-    } fields[] = {{OrderField::Addr1, "txt_addr1"},         {OrderField::Addr2, "txt_addr2"},
-                  {OrderField::Addr3, "txt_addr3"},         {OrderField::RoadName, "edt_road_name"},
-                  {OrderField::RoadNo, "edt_road_no"},      {OrderField::SearchJuso1, "edt_search_juso1"}};
+        std::function<QString()> kept;
+    } fields[] = {{OrderField::Addr1, "txt_addr1", [this] { return edit("txt_addr1")->text(); }},
+                  {OrderField::Addr2, "txt_addr2", [this] { return edit("txt_addr2")->text(); }},
+                  {OrderField::Addr3, "txt_addr3", [this] { return edit("txt_addr3")->text(); }},
+                  {OrderField::RoadName, "road name", [this] { return panel.draft().roadName; }},
+                  {OrderField::RoadNo, "building number", [this] { return panel.draft().roadNo; }},
+                  {OrderField::SearchJuso1, "edt_search_juso1", [this] { return edit("edt_search_juso1")->text(); }}};
     for (const auto &f : fields) {
         const QString text = QStringLiteral("값 ") + QLatin1String(f.name);
         form.setFieldText(f.field, text);
-        EXPECT_EQ(edit(f.name)->text(), text) << f.name;
+        EXPECT_EQ(f.kept(), text) << f.name;
         EXPECT_EQ(form.fieldText(f.field), text) << f.name;
     }
     // The search box of the results panel belongs to the road-name search.
@@ -441,8 +448,10 @@ TEST_F(OrderEntryPanelTest, IsTheFormTheAddressPanelsFill) {
     fillValidEntry();
     ASSERT_EQ(edit("txt_delivery_price")->text(), QStringLiteral("3,500"));
     form.resetFeeAndPosition();
-    for (const char *name : {"txt_delivery_space", "txt_delivery_price", "txt_ktm_x", "txt_ktm_y"})
+    for (const char *name : {"txt_delivery_space", "txt_delivery_price"})
         EXPECT_EQ(edit(name)->text(), QStringLiteral("0")) << name;
+    EXPECT_EQ(panel.draft().x, QStringLiteral("0"));
+    EXPECT_EQ(panel.draft().y, QStringLiteral("0"));
     EXPECT_EQ(panel.geocodedAddr1(), QString());
     EXPECT_EQ(panel.geocodedAddr2(), QString());
 
@@ -479,14 +488,27 @@ TEST_F(OrderEntryPanelTest, AddressCheckFromThePanelsAlertsLikeLeavingTheLotNumb
     form.setFieldText(OrderField::Addr1, QStringLiteral("서울 강남구 역삼동"));
     form.setFieldText(OrderField::Addr2, QStringLiteral("736-1"));
     dispatch.up = false;
-    form.checkAddress();
+    form.checkAddressOrAlert();
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_EQ(alerts.first().value(1).toString(), QStringLiteral("배달대행에 연결되지 않았습니다."));
     EXPECT_TRUE(dispatch.addressRequests.isEmpty());
     dispatch.up = true;
-    form.checkAddress();
+    form.checkAddressOrAlert();
     EXPECT_EQ(alerts.size(), 1);
     EXPECT_EQ(dispatch.addressRequests.size(), 1);
+}
+
+TEST_F(OrderEntryPanelTest, TabOrderRunsDownTheFormAndNoHiddenFieldHoldsData) {
+    const QStringList order{"txt_tel1",           "txt_price1",         "chk_card1",         "chk_app1",
+                            "edt_search_juso1",   "btn_new_search",     "btn_jibun_search",  "txt_addr1",
+                            "txt_addr2",          "chk_addr2_san",      "txt_addr3",         "txt_note1",
+                            "txt_delivery_space", "txt_delivery_price", "ccbx_booking1",     "rdo_delay_time0",
+                            "rdo_delay_time5",    "rdo_delay_time10",   "rdo_delay_time_m5", "txt_arriveminute",
+                            "btn_ordersend",      "btn_cancel"};
+    EXPECT_EQ(TabOrderOf(&panel, order), order);
+    // The position and the road-name parts live in the draft, not in controls out of sight.
+    for (QLineEdit *e : panel.findChildren<QLineEdit *>())
+        EXPECT_TRUE(e->isVisibleTo(&panel)) << e->objectName().toStdString();
 }
 
 TEST_F(OrderEntryPanelTest, RoadNameSearchBoxAndButtons) {

@@ -185,12 +185,12 @@ public:
         panel.takeAreaAddress(QStringLiteral("서울 강남구 역삼동"));
         edit("txt_addr2")->setText(QStringLiteral("600"));
         edit("txt_addr3")->setText(QStringLiteral("101동 1203호"));
-        QCoro::waitFor(panel.CheckAddress()); // no geocoder: the dispatch server is asked
+        QCoro::waitFor(panel.checkAddressWithoutAlert()); // no geocoder: the dispatch server is asked
         panel.applyAddressAnswer(QStringLiteral("315100"), QStringLiteral("544500"));
         panel.ApplyFeeAnswer(fee, limit);
         edit("txt_delivery_space")->setText(distance);
-        edit("edt_road_name")->setText(QStringLiteral("테헤란로"));
-        edit("edt_road_no")->setText(QStringLiteral("152"));
+        panel.setFieldText(OrderField::RoadName, QStringLiteral("테헤란로"));
+        panel.setFieldText(OrderField::RoadNo, QStringLiteral("152"));
     }
     // StartSubmission and the first tick with no lookup outstanding.
     void startAndTick() {
@@ -351,7 +351,7 @@ TEST_F(SubmissionTest, SaveRefusals) {
         SCOPED_TRACE(c.name);
         boxes.clear();
         fill(c.fee, c.limit, c.distance);
-        edit("txt_ktm_x")->setText(c.x);
+        panel.addressForm().draft().x = c.x;
         QCoro::waitFor(submission.SaveAndDispatch(panel.deliveryRequest()));
         ASSERT_EQ(boxes.calls().size(), 1);
         EXPECT_EQ(boxes.last().caption, c.caption);
@@ -420,12 +420,12 @@ TEST(SubmissionSim, PrecheckSaveAndDispatch) {
         panel.takeAreaAddress("서울 강남구 역삼동");
         edit("txt_addr2")->setText("600");
         edit("txt_addr3")->setText("101동 1203호");
-        QCoro::waitFor(panel.CheckAddress());
+        QCoro::waitFor(panel.checkAddressWithoutAlert());
         panel.applyAddressAnswer("315100", "544500");
         panel.ApplyFeeAnswer("3000", "5000");
         edit("txt_delivery_space")->setText("334");
-        edit("edt_road_name")->setText("테헤란로");
-        edit("edt_road_no")->setText("152");
+        panel.setFieldText(OrderField::RoadName, "테헤란로");
+        panel.setFieldText(OrderField::RoadNo, "152");
         QSignalSpy done(&submission, &OrderSubmission::finished);
         submission.StartSubmission();
         submission.SendTimerTick();
@@ -444,7 +444,7 @@ TEST(SubmissionSim, PrecheckSaveAndDispatch) {
         EXPECT_EQ(panel.lock(), OrderEntryPanel::Lock::Submitting);
         edit("txt_tel1")->setText("010-9999-8888");
         edit("txt_addr3")->setText("다른 집");
-        edit("txt_ktm_x")->setText("0");
+        panel.addressForm().draft().x = "0";
     });
     EXPECT_TRUE(boxes.calls().isEmpty());
     EXPECT_EQ(panel.lock(), OrderEntryPanel::Lock::None);

@@ -100,7 +100,7 @@ TEST_F(SimServices, AddressCheckSendsTheFeeRequestOrAsksTheDispatchServer) {
 
     panel.takeAreaAddress(QStringLiteral("서울 강남구 역삼동"));
     lot->setText(QStringLiteral("600"));
-    QCoro::waitFor(panel.CheckAddress());
+    QCoro::waitFor(panel.checkAddressWithoutAlert());
     EXPECT_TRUE(dispatch.addressRequests.isEmpty());
     ASSERT_EQ(dispatch.sent(QStringLiteral("TD7004")).size(), 1);
     EXPECT_EQ(panel.geocodedAddr2(), QStringLiteral("600"));
@@ -111,7 +111,7 @@ TEST_F(SimServices, AddressCheckSendsTheFeeRequestOrAsksTheDispatchServer) {
 
     // totalCount 0: the coordinates stay "0" and "TD1006" asks the dispatch server.
     lot->setText(QStringLiteral("99999"));
-    QCoro::waitFor(panel.CheckAddress());
+    QCoro::waitFor(panel.checkAddressWithoutAlert());
     ASSERT_EQ(dispatch.addressRequests.size(), 1);
     EXPECT_EQ(dispatch.addressRequests.first().value(1), QStringLiteral("99999"));
     EXPECT_EQ(panel.values().x, QStringLiteral("0"));
@@ -125,7 +125,7 @@ TEST_F(SimServices, AddressCheckSendsTheFeeRequestOrAsksTheDispatchServer) {
     lot->setText(QStringLiteral("600"));
     dispatch.lines.clear();
     dispatch.addressRequests.clear();
-    QCoro::Task<> slow = panel.CheckAddress();
+    QCoro::Task<> slow = panel.checkAddressWithoutAlert();
     panel.takeAreaAddress(QStringLiteral("서울 강남구 논현동"));
     lot->setText(QStringLiteral("600"));
     QCoro::waitFor(std::move(slow));
