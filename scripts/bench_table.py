@@ -87,6 +87,14 @@ def figure_value(result, figure, unit):
     return convert(float(result[figure]), m.group(1) if m else unit, unit)
 
 
+def cpu_note(result, figure, unit):
+    """The processor time beside a wall-clock time: on a busy machine the two part."""
+    if figure != "time" or "cpu_time" not in result:
+        return ""
+    cpu = convert(float(result["cpu_time"]), result.get("time_unit", "ns"), unit)
+    return f" (cpu {shown(cpu)})"
+
+
 def shown(value):
     if value >= 100:
         return f"{value:,.0f}"
@@ -116,7 +124,7 @@ def main(argv):
             if bench not in results:
                 raise ValueError(problem or "no result")
             value = figure_value(results[bench], row["figure"], unit)
-            measured = f"{shown(value)} {unit}"
+            measured = f"{shown(value)} {unit}" + cpu_note(results[bench], row["figure"], unit)
             within = "yes" if value < limit else "no"
         except ValueError as e:
             within = f"not measured: {e}"
@@ -132,7 +140,7 @@ def main(argv):
                 continue
             try:
                 unit = result.get("time_unit", "ns")
-                measured = f"{shown(figure_value(result, 'time', unit))} {unit}"
+                measured = f"{shown(figure_value(result, 'time', unit))} {unit}" + cpu_note(result, "time", unit)
             except ValueError as e:
                 measured = f"not measured: {e}"
             lines.append(("", f"{program}/{bench}", "time", measured, "", "no target"))

@@ -52,8 +52,7 @@ bool firstRow(QSqlQuery &query, const QString &tag, const QString &statement) {
 
 } // namespace
 
-bool OpenLocalQuery(QSqlQuery &query, const QString &statement, const QString &tag,
-                    const QVariantList &binds) {
+bool OpenLocalQuery(QSqlQuery &query, const QString &statement, const QString &tag, const QVariantList &binds) {
     return runStatement(query, statement, tag, binds) && firstRow(query, tag, statement);
 }
 

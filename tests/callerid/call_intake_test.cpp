@@ -148,12 +148,13 @@ TEST_F(CallIntakeTest, ANumberWithoutDigitsIsNoCall) {
 TEST_F(CallIntakeTest, WorkThatCannotBeWrittenLeavesNeitherTheNewCustomerNorItsNumber) {
     // A commit the engine refuses: the call row's trigger leaves a deferred reference
     // that nothing satisfies.
-    for (const char *sql : {"PRAGMA foreign_keys = ON",
-                            "CREATE TABLE db_tellist.parent (id INTEGER PRIMARY KEY)",
-                            "CREATE TABLE db_tellist.child (p INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)",
-                            "CREATE TRIGGER db_tellist.refuse AFTER INSERT ON TELLIST BEGIN INSERT INTO child VALUES (1); END"})
+    for (const char *sql :
+         {"PRAGMA foreign_keys = ON", "CREATE TABLE db_tellist.parent (id INTEGER PRIMARY KEY)",
+          "CREATE TABLE db_tellist.child (p INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)",
+          "CREATE TRIGGER db_tellist.refuse AFTER INSERT ON TELLIST BEGIN INSERT INTO child VALUES (1); END"})
         ASSERT_TRUE(exec(tables, QString::fromLatin1(sql))) << sql;
-    const std::optional<IncomingCall> call = RecordIncomingCall(tables, report(QStringLiteral("01077778888")), at(10, 0));
+    const std::optional<IncomingCall> call =
+        RecordIncomingCall(tables, report(QStringLiteral("01077778888")), at(10, 0));
     ASSERT_TRUE(call);
     EXPECT_EQ(call->customerNo, "");
     EXPECT_EQ(count(tables, QStringLiteral("MEMBER")), 0);
@@ -164,7 +165,8 @@ TEST_F(CallIntakeTest, WorkThatCannotBeWrittenLeavesNeitherTheNewCustomerNorItsN
 
     // Once the tables take it again, the next call is written whole.
     ASSERT_TRUE(exec(tables, QStringLiteral("DROP TRIGGER db_tellist.refuse")));
-    const std::optional<IncomingCall> next = RecordIncomingCall(tables, report(QStringLiteral("01077778888")), at(10, 1));
+    const std::optional<IncomingCall> next =
+        RecordIncomingCall(tables, report(QStringLiteral("01077778888")), at(10, 1));
     ASSERT_TRUE(next);
     EXPECT_EQ(next->customerNo, "1");
     EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 1);
@@ -206,7 +208,8 @@ TEST(CallerLookupPlan, EveryPhoneColumnIsSearchedThroughItsIndex) {
                     "m_bigo VARCHAR(250), m_mapx VARCHAR(20), m_mapy VARCHAR(20), m_regdate VARCHAR(20), "
                     "CONSTRAINT PK_MEMBER PRIMARY KEY (m_no))")));
                 for (int i = 1; i <= 3; ++i)
-                    ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX IDX_M_TEL%1 ON MEMBER (M_TEL%1 COLLATE NOCASE)").arg(i)));
+                    ASSERT_TRUE(
+                        q.exec(QStringLiteral("CREATE INDEX IDX_M_TEL%1 ON MEMBER (M_TEL%1 COLLATE NOCASE)").arg(i)));
                 ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO MEMBER (m_no, m_tel5) VALUES (8, '01099990000')")));
                 db.close();
             }
@@ -220,8 +223,9 @@ TEST(CallerLookupPlan, EveryPhoneColumnIsSearchedThroughItsIndex) {
         } cases[] = {{CallerLookupStatement(), 5}, {MainPhoneLookupStatement(), 1}};
         for (const Case &c : cases) {
             QSqlQuery q = tables.query();
-            ASSERT_TRUE(OpenLocalQuery(q, QStringLiteral("EXPLAIN QUERY PLAN ") + c.statement, QStringLiteral("Test: "),
-                                       QVariantList(c.statement.count(QLatin1Char('?')), QStringLiteral("01099990000"))));
+            ASSERT_TRUE(
+                OpenLocalQuery(q, QStringLiteral("EXPLAIN QUERY PLAN ") + c.statement, QStringLiteral("Test: "),
+                               QVariantList(c.statement.count(QLatin1Char('?')), QStringLiteral("01099990000"))));
             QStringList plan;
             do
                 plan << q.value(3).toString();
