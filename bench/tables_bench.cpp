@@ -1,11 +1,13 @@
-// Table work of the local store at realistic sizes: one call intake (customer lookup
-// across the five phone columns, then the call-list insert) and opening all six
+// Table work of the local store at realistic sizes: the program's call intake (customer
+// lookup across the five phone columns, then the call-list insert) and opening all six
 // tables at program start. Each fixture (a working folder with filled table files)
 // is built once per process in a temporary folder.
 
 #include "bench_main.h"
-#include "core/local_tables.h"
+#include "core/clock.h"
 #include "core/local_query.h"
+#include "core/local_tables.h"
+#include "customers/call_intake.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -67,24 +69,23 @@ Fixture &fixture(qint64 members, qint64 calls) {
     return *slot;
 }
 
+// The program's own intake (RecordIncomingCall) of a known caller: the lookup over the
+// five numbers and the call row, with the statements it keeps for the run.
 void BM_CallIntake(benchmark::State &state) {
     Fixture &fx = fixture(state.range(0), state.range(1));
     LocalTables dmf;
+    const QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Clock::korea());
     qint64 i = 0;
     for (auto _ : state) {
-        const QString tel = QStringLiteral("010%1").arg((i * 7919) % fx.members + 1, 8, 10, QLatin1Char('0'));
+        const qint64 member = (i * 7919) % fx.members + 1;
         ++i;
-        QSqlQuery q = dmf.query();
-        if (!OpenLocalQuery(q, QStringLiteral("SELECT M_NO, M_ADDR1, M_ADDR2, M_ADDR3, M_NEWADDR1, M_NEWADDR2, M_MAPX, M_MAPY "
-                                              "FROM MEMBER WHERE M_TEL1 = ? OR M_TEL2 = ? OR M_TEL3 = ? OR M_TEL4 = ? OR M_TEL5 = ?"),
-                            QStringLiteral("LoadMember: "), {tel, tel, tel, tel, tel}))
-            state.SkipWithError("customer not found");
-        const QVariantList row{tel, "1", "1", q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7),
-                               "2026-03-01 12:00:00"};
-        if (!ExecLocalQuery(q, QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_BLOCK, TL_LINE, TL_ADDR1, TL_ADDR2, TL_ADDR3, "
-                                              "TL_NEWADDR1, TL_NEWADDR2, TL_MAPX, TL_MAPY, TL_REGDATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                            QStringLiteral("SaveTelList:"), row))
-            state.SkipWithError("insert failed");
+        const CallerIdReport report{QStringLiteral("1"), QStringLiteral("1"),
+                                    QStringLiteral("010%1").arg(member, 8, 10, QLatin1Char('0'))};
+        const std::optional<IncomingCall> call = RecordIncomingCall(dmf, report, now);
+        if (!call || call->customerNo != QString::number(member)) {
+            state.SkipWithError("the caller was not found");
+            break;
+        }
     }
 }
 

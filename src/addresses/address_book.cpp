@@ -60,7 +60,9 @@ void IndexDetails(AddressBook &book) {
 
 bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book) {
     book.clear();
+    // Each list is read once, front to back: forward-only queries keep no copy of the rows.
     QSqlQuery q(db);
+    q.setForwardOnly(true);
     if (!OpenLocalQuery(q,
                         QStringLiteral("SELECT code, addr, sido, gugun, dong, ri FROM AddrMaster "
                                        "WHERE datatype = ? ORDER BY int1, dong, ri"),
@@ -74,6 +76,7 @@ bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book) {
     } while (q.next());
 
     QSqlQuery d(db);
+    d.setForwardOnly(true);
     if (OpenLocalQuery(d,
                        QStringLiteral("SELECT code, dcode, daddr, dbunji, gno, dcho FROM AddrDetail "
                                       "ORDER BY code, daddr, dbunji"),
@@ -93,6 +96,7 @@ bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book) {
 
     book.groups << GroupEntry{QStringLiteral("0"), kAllGroups};
     QSqlQuery g(db);
+    g.setForwardOnly(true);
     if (OpenLocalQuery(g, QStringLiteral("SELECT gno, gname FROM AddrGroup ORDER BY gname"),
                        QStringLiteral("LoadGroup: "))) {
         do {

@@ -25,25 +25,46 @@ bool runStatement(QSqlQuery &query, const QString &statement, const QString &tag
     return ok;
 }
 
-} // namespace
+// The same for a query prepared before: reset, bound by position and run.
+bool runPrepared(QSqlQuery &query, const QString &tag, const QVariantList &binds) {
+    query.finish();
+    for (int i = 0; i < binds.size(); ++i)
+        query.bindValue(i, binds.at(i));
+    const bool ok = query.exec();
+    if (!ok) {
+        WriteInfoLog(tag + query.lastQuery());
+        NoteStoreError(query.lastError());
+    }
+    return ok;
+}
 
-bool OpenLocalQuery(QSqlQuery &query, const QString &statement, const QString &tag,
-                    const QVariantList &binds) {
-    if (!runStatement(query, statement, tag, binds))
-        return false;
+// Leaves the query on its first row: true when there is one. A failure to read it is an
+// error like any other, not an empty result.
+bool firstRow(QSqlQuery &query, const QString &tag, const QString &statement) {
     if (query.next())
         return true;
-    // Reading the first row can fail on its own (a damaged page); that is an error
-    // like any other, not an empty result.
     if (query.lastError().isValid()) {
         WriteInfoLog(tag + statement);
         NoteStoreError(query.lastError());
-        return false;
     }
     return false;
+}
+
+} // namespace
+
+bool OpenLocalQuery(QSqlQuery &query, const QString &statement, const QString &tag, const QVariantList &binds) {
+    return runStatement(query, statement, tag, binds) && firstRow(query, tag, statement);
 }
 
 bool ExecLocalQuery(QSqlQuery &query, const QString &statement, const QString &tag,
                     const QVariantList &binds) {
     return runStatement(query, statement, tag, binds);
+}
+
+bool OpenPreparedQuery(QSqlQuery &query, const QString &tag, const QVariantList &binds) {
+    return runPrepared(query, tag, binds) && firstRow(query, tag, query.lastQuery());
+}
+
+bool ExecPreparedQuery(QSqlQuery &query, const QString &tag, const QVariantList &binds) {
+    return runPrepared(query, tag, binds);
 }

@@ -27,3 +27,9 @@ bool OpenLocalQuery(QSqlQuery &query, const QString &statement, const QString &t
                     const QVariantList &binds = {});
 bool ExecLocalQuery(QSqlQuery &query, const QString &statement, const QString &tag,
                     const QVariantList &binds = {});
+
+// The runners for a statement prepared once (LocalTables::prepared): the same contract,
+// without preparing it again. They reset the query, bind `binds` and run it; the info log
+// names the statement's text.
+bool OpenPreparedQuery(QSqlQuery &query, const QString &tag, const QVariantList &binds = {});
+bool ExecPreparedQuery(QSqlQuery &query, const QString &tag, const QVariantList &binds = {});

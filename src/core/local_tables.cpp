@@ -83,6 +83,7 @@ LocalTables::LocalTables(QObject *parent) : QObject(parent), connection_(nextCon
 }
 
 LocalTables::~LocalTables() {
+    prepared_.clear();
     SaveTables();
     {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
@@ -95,10 +96,50 @@ QSqlDatabase LocalTables::database() const { return QSqlDatabase::database(conne
 
 QSqlQuery LocalTables::query() const { return QSqlQuery(database()); }
 
+QSqlQuery *LocalTables::prepared(const QString &statement, const QString &tag) {
+    const auto kept = prepared_.find(statement);
+    if (kept != prepared_.end())
+        return kept->second.get();
+    auto q = std::make_unique<QSqlQuery>(database());
+    q->setForwardOnly(true);
+    if (!q->prepare(statement)) {
+        WriteInfoLog(tag + statement);
+        NoteStoreError(q->lastError());
+        return nullptr;
+    }
+    return prepared_.emplace(statement, std::move(q)).first->second.get();
+}
+
+TablesTransaction::TablesTransaction(LocalTables &tables) : tables_(tables) {
+    QSqlQuery *begin = tables_.prepared(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("Transaction: "));
+    open_ = begin && ExecPreparedQuery(*begin, QStringLiteral("Transaction: "));
+}
+
+TablesTransaction::~TablesTransaction() {
+    if (!open_)
+        return;
+    if (QSqlQuery *rollback = tables_.prepared(QStringLiteral("ROLLBACK"), QStringLiteral("Transaction: ")))
+        ExecPreparedQuery(*rollback, QStringLiteral("Transaction: "));
+}
+
+bool TablesTransaction::commit() {
+    if (!open_)
+        return true;
+    QSqlQuery *commit = tables_.prepared(QStringLiteral("COMMIT"), QStringLiteral("Transaction: "));
+    if (commit && ExecPreparedQuery(*commit, QStringLiteral("Transaction: "))) {
+        open_ = false;
+        return true;
+    }
+    // A commit that failed leaves the transaction open (or the engine has rolled it back
+    // already): either way nothing of it is written, and the destructor ends it.
+    return false;
+}
+
 bool LocalTables::isOpen() const { return database().isOpen(); }
 
 bool LocalTables::LoadTables() {
     loadError_ = StoreError::None;
+    prepared_.clear(); // they would hold the files being closed
     if (!isOpen())
         return false;
     detachAll();
@@ -309,8 +350,11 @@ void LocalTables::UpgradeTables() {
     if (!hasColumn(QStringLiteral("AddrDetail"), QStringLiteral("dcho")))
         ExecLocalQuery(q, QStringLiteral("ALTER TABLE AddrDetail ADD COLUMN dcho VARCHAR(80)"),
                        QStringLiteral("AlterAddrDetail:"));
-    ExecLocalQuery(q, QStringLiteral("CREATE INDEX IF NOT EXISTS db_member.IDX_SALENO ON MEMBER (M_SALENO COLLATE NOCASE)"),
-                   QStringLiteral("AlterMember:"));
+    // The indexes a new file is made with, where the file lacks them (the lookups of the
+    // call intake and of the lists rely on them). Existing ones are left as they are.
+    for (const TableDef &def : tableDefs())
+        for (const QString &index : def.indexSql)
+            ExecLocalQuery(q, index, QStringLiteral("UpgradeTables: "));
 }
 
 void LocalTables::seedSetup(const QString &sqlFile) {

@@ -19,6 +19,9 @@
 
 #include "core/store_errors.h"
 
+#include <memory>
+#include <unordered_map>
+
 struct TableDef;
 
 class LocalTables : public QObject {
@@ -48,12 +51,19 @@ public:
     // Moves everything from the write-ahead logs into the table files.
     bool SaveTables();
     // Adds what files of older versions lack: MEMBER.M_ANSIM, MEMBER.M_SALENO,
-    // AddrDetail.dcho and the index IDX_SALENO. Failures are logged and skipped.
+    // AddrDetail.dcho, then every index a new file has (IDX_SALENO, the phone and call
+    // indexes among them) under its name. Failures are logged and skipped.
     void UpgradeTables();
 
     QSqlDatabase database() const;
     // A fresh query on the tables' connection, for the statement runners.
     QSqlQuery query() const;
+    // The statement prepared on the tables' connection once and kept until the tables are
+    // loaded again or closed, for work that runs often (the call intake): a forward-only
+    // query for OpenPreparedQuery / ExecPreparedQuery. Finish it after use: a statement
+    // left on a row keeps its table file open. nullptr when it cannot be prepared (logged
+    // with `tag`).
+    QSqlQuery *prepared(const QString &statement, const QString &tag);
     bool isOpen() const;
 
     // Whether the table has the column (names compared without case).
@@ -66,6 +76,27 @@ private:
     void seedSetup(const QString &sqlFile);
 
     QString connection_;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> prepared_;
     bool allLoaded_ = false;
     StoreError loadError_ = StoreError::None;
+};
+
+// A unit of work on the tables, begun at construction with the write lock of every table
+// file taken (a busy file is waited for, as any statement waits): its statements are
+// written together by commit(), and what is not committed is rolled back when it ends.
+// Where a transaction is open already (or none can begin), its statements simply run
+// where they are and commit() has nothing to do.
+class TablesTransaction {
+public:
+    explicit TablesTransaction(LocalTables &tables);
+    ~TablesTransaction();
+    TablesTransaction(const TablesTransaction &) = delete;
+    TablesTransaction &operator=(const TablesTransaction &) = delete;
+
+    // False when the work could not be written: it is then rolled back whole (and logged).
+    bool commit();
+
+private:
+    LocalTables &tables_;
+    bool open_ = false;
 };

@@ -35,6 +35,24 @@ QString IncomingCall::joinedAddress() const {
     return QStringList{addr1, addr2, addr3}.join(QLatin1Char(' ')).trimmed();
 }
 
+const QString &CallerLookupStatement() {
+    // The comparisons are case-blind like the phone indexes, so that a file whose columns
+    // lack that rule (written by an older version) still looks the number up through them;
+    // a number is digits only, so the result is the same either way.
+    static const QString statement = QStringLiteral(
+        "SELECT M_NO, M_ADDR1, M_ADDR2, M_ADDR3, M_NEWADDR1, M_NEWADDR2, M_MAPX, M_MAPY, M_BIGO FROM MEMBER "
+        "WHERE M_TEL1 = ? COLLATE NOCASE OR M_TEL2 = ? COLLATE NOCASE OR M_TEL3 = ? COLLATE NOCASE "
+        "OR M_TEL4 = ? COLLATE NOCASE OR M_TEL5 = ? COLLATE NOCASE LIMIT 1");
+    return statement;
+}
+
+const QString &MainPhoneLookupStatement() {
+    static const QString statement = QStringLiteral(
+        "SELECT M_NO, M_ADDR1, M_ADDR2, M_ADDR3, M_MAPX, M_MAPY, M_BIGO FROM MEMBER WHERE M_TEL1 = ? COLLATE NOCASE "
+        "LIMIT 1");
+    return statement;
+}
+
 std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const CallerIdReport &report,
                                                const QDateTime &now) {
     IncomingCall call;
@@ -42,54 +60,63 @@ std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const Caller
     call.phone = DigitsOrDefault(report.number, QStringLiteral("0"));
     if (call.phone == QLatin1String("0"))
         return std::nullopt;
+    const QString when = now.toString(kDateTimeFormat);
 
-    QSqlQuery found = tables.query();
-    if (OpenLocalQuery(found,
-                       QStringLiteral("SELECT M_NO, M_ADDR1, M_ADDR2, M_ADDR3, M_NEWADDR1, M_NEWADDR2, M_MAPX, M_MAPY, "
-                                      "M_BIGO FROM MEMBER WHERE M_TEL1 = ? OR M_TEL2 = ? OR M_TEL3 = ? OR M_TEL4 = ? "
-                                      "OR M_TEL5 = ? LIMIT 1"),
-                       QStringLiteral("LoadMember: "), {call.phone, call.phone, call.phone, call.phone, call.phone})) {
-        call.customerNo = found.value(0).toString();
-        call.addr1 = found.value(1).toString().trimmed();
-        call.addr2 = found.value(2).toString().trimmed();
-        call.addr3 = found.value(3).toString().trimmed();
-        call.newAddr1 = found.value(4).toString().trimmed();
-        call.newAddr2 = found.value(5).toString().trimmed();
-        call.x = wholeCoordinate(found.value(6));
-        call.y = wholeCoordinate(found.value(7));
-        call.memo = found.value(8).toString().trimmed();
-        found.finish();
+    // The lookup, a new customer and the call row are written together, with the files'
+    // write lock held from the lookup on: two programs on the same files never give two
+    // callers the same new number.
+    TablesTransaction work(tables);
+    bool registered = false;
+    const QString lookupTag = QStringLiteral("LoadMember: ");
+    QSqlQuery *found = tables.prepared(CallerLookupStatement(), lookupTag);
+    if (found && OpenPreparedQuery(*found, lookupTag, {call.phone, call.phone, call.phone, call.phone, call.phone})) {
+        call.customerNo = found->value(0).toString();
+        call.addr1 = found->value(1).toString().trimmed();
+        call.addr2 = found->value(2).toString().trimmed();
+        call.addr3 = found->value(3).toString().trimmed();
+        call.newAddr1 = found->value(4).toString().trimmed();
+        call.newAddr2 = found->value(5).toString().trimmed();
+        call.x = wholeCoordinate(found->value(6));
+        call.y = wholeCoordinate(found->value(7));
+        call.memo = found->value(8).toString().trimmed();
+        found->finish();
     } else {
-        found.finish();
-        QSqlQuery max = tables.query();
+        if (found)
+            found->finish();
+        const QString maxTag = QStringLiteral("MaxMember: ");
         qlonglong next = 1;
-        if (OpenLocalQuery(max, QStringLiteral("SELECT COALESCE(MAX(M_NO), 0) FROM MEMBER"),
-                           QStringLiteral("MaxMember: ")))
-            next = max.value(0).toLongLong() + 1;
-        max.finish();
-        QSqlQuery insert = tables.query();
-        if (ExecLocalQuery(insert, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_REGDATE) VALUES (?, ?, ?)"),
-                           QStringLiteral("SaveMember:"), {next, call.phone, now.toString(kDateTimeFormat)}))
+        QSqlQuery *max = tables.prepared(QStringLiteral("SELECT COALESCE(MAX(M_NO), 0) FROM MEMBER"), maxTag);
+        if (max && OpenPreparedQuery(*max, maxTag))
+            next = max->value(0).toLongLong() + 1;
+        if (max)
+            max->finish();
+        const QString saveTag = QStringLiteral("SaveMember:");
+        QSqlQuery *insert =
+            tables.prepared(QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_REGDATE) VALUES (?, ?, ?)"), saveTag);
+        registered = insert && ExecPreparedQuery(*insert, saveTag, {next, call.phone, when});
+        if (registered)
             call.customerNo = QString::number(next);
     }
 
-    QSqlQuery tel = tables.query();
-    ExecLocalQuery(tel,
-                   QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_BLOCK, TL_LINE, TL_ADDR1, TL_ADDR2, TL_ADDR3, "
-                                  "TL_NEWADDR1, TL_NEWADDR2, TL_MAPX, TL_MAPY, TL_REGDATE) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   QStringLiteral("SaveTelList:"),
-                   {call.phone, report.block, report.line, call.addr1, call.addr2, call.addr3, call.newAddr1,
-                    call.newAddr2, call.x, call.y, now.toString(kDateTimeFormat)});
+    const QString telTag = QStringLiteral("SaveTelList:");
+    QSqlQuery *tel = tables.prepared(QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_BLOCK, TL_LINE, TL_ADDR1, "
+                                                    "TL_ADDR2, TL_ADDR3, TL_NEWADDR1, TL_NEWADDR2, TL_MAPX, TL_MAPY, "
+                                                    "TL_REGDATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                     telTag);
+    if (tel)
+        ExecPreparedQuery(*tel, telTag,
+                          {call.phone, report.block, report.line, call.addr1, call.addr2, call.addr3, call.newAddr1,
+                           call.newAddr2, call.x, call.y, when});
+    // Work that could not be written leaves no new customer behind: the call must not
+    // carry a number nobody has.
+    if (!work.commit() && registered)
+        call.customerNo.clear();
     return call;
 }
 
 std::optional<KnownCustomer> FindCustomerByMainPhone(LocalTables &tables, const QString &phone) {
     QSqlQuery q = tables.query();
-    if (!OpenLocalQuery(q,
-                        QStringLiteral("SELECT M_NO, M_ADDR1, M_ADDR2, M_ADDR3, M_MAPX, M_MAPY, M_BIGO FROM MEMBER "
-                                       "WHERE M_TEL1 = ? LIMIT 1"),
-                        QStringLiteral("MemberLoad:"), {phone}))
+    if (!OpenLocalQuery(q, MainPhoneLookupStatement(), QStringLiteral("MemberLoad:"), {phone}))
         return std::nullopt;
     KnownCustomer customer;
     customer.customerNo = DigitsOrDefault(q.value(0).toString(), QStringLiteral("0"));

@@ -41,10 +41,11 @@ struct IncomingCall {
 };
 
 // Looks the caller up by M_TEL1 ... M_TEL5 (the first row found), or registers a new
-// customer with the next free number; then records the call in TELLIST. Nothing when the
-// number holds no digits. A failed lookup counts as an unknown number; a customer row that
-// cannot be inserted leaves the call without a customer number (never the number of
-// someone else); a failed TELLIST insert is logged and the call is still returned.
+// customer with the next free number; then records the call in TELLIST, all in one
+// transaction over statements prepared once. Nothing when the number holds no digits. A
+// failed lookup counts as an unknown number; a customer row that cannot be inserted (or
+// written) leaves the call without a customer number (never the number of someone else);
+// a failed TELLIST insert is logged and the call is still returned.
 std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const CallerIdReport &report,
                                                const QDateTime &now);
 
@@ -70,3 +71,8 @@ struct KnownCustomer {
 
 // The customer whose M_TEL1 is `phone` (digits only); the first row when several are.
 std::optional<KnownCustomer> FindCustomerByMainPhone(LocalTables &tables, const QString &phone);
+
+// The lookups above (the caller over the five numbers, the main number; the number is bound
+// to each marker), for the test that keeps them on the phone indexes.
+const QString &CallerLookupStatement();
+const QString &MainPhoneLookupStatement();

@@ -5,10 +5,14 @@
 #include "core/clock.h"
 #include "core/local_query.h"
 #include "core/local_tables.h"
+#include "core/paths.h"
 #include "customers/call_intake.h"
 #include "support/temp_home.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableWidget>
@@ -139,6 +143,106 @@ TEST_F(CallIntakeTest, ANumberWithoutDigitsIsNoCall) {
     EXPECT_FALSE(RecordIncomingCall(tables, report(QStringLiteral("UNKNOWN-CALLER")), at(10, 0)));
     EXPECT_EQ(count(tables, QStringLiteral("MEMBER")), 0);
     EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 0);
+}
+
+TEST_F(CallIntakeTest, WorkThatCannotBeWrittenLeavesNeitherTheNewCustomerNorItsNumber) {
+    // A commit the engine refuses: the call row's trigger leaves a deferred reference
+    // that nothing satisfies.
+    for (const char *sql :
+         {"PRAGMA foreign_keys = ON", "CREATE TABLE db_tellist.parent (id INTEGER PRIMARY KEY)",
+          "CREATE TABLE db_tellist.child (p INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)",
+          "CREATE TRIGGER db_tellist.refuse AFTER INSERT ON TELLIST BEGIN INSERT INTO child VALUES (1); END"})
+        ASSERT_TRUE(exec(tables, QString::fromLatin1(sql))) << sql;
+    const std::optional<IncomingCall> call =
+        RecordIncomingCall(tables, report(QStringLiteral("01077778888")), at(10, 0));
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->customerNo, "");
+    EXPECT_EQ(count(tables, QStringLiteral("MEMBER")), 0);
+    EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 0);
+    QFile log(Paths::infoLogFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Transaction: COMMIT")));
+
+    // Once the tables take it again, the next call is written whole.
+    ASSERT_TRUE(exec(tables, QStringLiteral("DROP TRIGGER db_tellist.refuse")));
+    const std::optional<IncomingCall> next =
+        RecordIncomingCall(tables, report(QStringLiteral("01077778888")), at(10, 1));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->customerNo, "1");
+    EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 1);
+}
+
+TEST_F(CallIntakeTest, TheKeptStatementsHoldNoFileOpenAndAreMadeAgainAfterAReload) {
+    ASSERT_TRUE(exec(tables, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL2) VALUES (5, '01022223333')")));
+    ASSERT_EQ(RecordIncomingCall(tables, report(QStringLiteral("01022223333")), at(9, 0))->customerNo, "5");
+    ASSERT_EQ(RecordIncomingCall(tables, report(QStringLiteral("01044445555")), at(9, 1))->customerNo, "6");
+    // A statement left on a row would keep its file's log from being emptied.
+    ASSERT_TRUE(tables.SaveTables());
+    for (const char *file : {"SQLMTMember.bin-wal", "SQLMTTelList.bin-wal"})
+        EXPECT_EQ(QFileInfo(Paths::fdbDir() + QLatin1Char('/') + QLatin1String(file)).size(), 0) << file;
+
+    ASSERT_TRUE(tables.LoadTables());
+    EXPECT_EQ(RecordIncomingCall(tables, report(QStringLiteral("01044445555")), at(9, 2))->customerNo, "6");
+    EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 3);
+}
+
+// The lookups of a caller stay index searches, in new files and in a file an older
+// version wrote (phone columns without the case-blind rule, two phone indexes missing:
+// the upgrade adds them).
+TEST(CallerLookupPlan, EveryPhoneColumnIsSearchedThroughItsIndex) {
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older file" : "new file");
+        TempHome home;
+        if (older) {
+            ASSERT_TRUE(Paths::ensureDir(Paths::fdbDir()));
+            const QString name = QStringLiteral("older_member");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(Paths::fdbDir() + QStringLiteral("/SQLMTMember.bin"));
+                ASSERT_TRUE(db.open());
+                QSqlQuery q(db);
+                ASSERT_TRUE(q.exec(QStringLiteral(
+                    "CREATE TABLE MEMBER (m_no INTEGER NOT NULL, m_tel1 VARCHAR(20), m_tel2 VARCHAR(20), "
+                    "m_tel3 VARCHAR(20), m_tel4 VARCHAR(20), m_tel5 VARCHAR(20), m_addr1 VARCHAR(250), "
+                    "m_addr2 VARCHAR(60), m_addr3 VARCHAR(250), m_newaddr1 VARCHAR(100), m_newaddr2 VARCHAR(100), "
+                    "m_bigo VARCHAR(250), m_mapx VARCHAR(20), m_mapy VARCHAR(20), m_regdate VARCHAR(20), "
+                    "CONSTRAINT PK_MEMBER PRIMARY KEY (m_no))")));
+                for (int i = 1; i <= 3; ++i)
+                    ASSERT_TRUE(
+                        q.exec(QStringLiteral("CREATE INDEX IDX_M_TEL%1 ON MEMBER (M_TEL%1 COLLATE NOCASE)").arg(i)));
+                ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO MEMBER (m_no, m_tel5) VALUES (8, '01099990000')")));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        LocalTables tables;
+        tables.UpgradeTables();
+        struct Case {
+            QString statement;
+            int phones; // M_TEL1 ... M_TELn must each be searched through its index
+        } cases[] = {{CallerLookupStatement(), 5}, {MainPhoneLookupStatement(), 1}};
+        for (const Case &c : cases) {
+            QSqlQuery q = tables.query();
+            ASSERT_TRUE(
+                OpenLocalQuery(q, QStringLiteral("EXPLAIN QUERY PLAN ") + c.statement, QStringLiteral("Test: "),
+                               QVariantList(c.statement.count(QLatin1Char('?')), QStringLiteral("01099990000"))));
+            QStringList plan;
+            do
+                plan << q.value(3).toString();
+            while (q.next());
+            const QString shown = plan.join(QStringLiteral("; "));
+            for (int i = 1; i <= c.phones; ++i)
+                EXPECT_TRUE(shown.contains(QStringLiteral("USING INDEX IDX_M_TEL%1 ").arg(i))) << shown.toStdString();
+            for (const QString &step : plan)
+                EXPECT_FALSE(step.startsWith(QLatin1String("SCAN"))) << shown.toStdString();
+        }
+        if (older) { // the number kept in the fifth column is found
+            const std::optional<IncomingCall> call = RecordIncomingCall(
+                tables, {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("01099990000")}, at(9, 0));
+            ASSERT_TRUE(call);
+            EXPECT_EQ(call->customerNo, "8");
+        }
+    }
 }
 
 // An order form that is idle until it has taken a call, or as the test sets it.
