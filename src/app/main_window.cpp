@@ -37,7 +37,9 @@
 #include "addresses/road_search_panel.h"
 #include "customers/safe_number.h"
 #include "orders/delivery_detail_dialog.h"
+#include "orders/delivery_list_model.h"
 #include "orders/delivery_list_panel.h"
+#include "orders/delivery_list_rules.h"
 #include "orders/rider_message_sender.h"
 #include "orders/order_entry_panel.h"
 #include "orders/order_submission.h"
@@ -604,6 +606,18 @@ void MainWindow::buildPanels() {
         updateLinkStatus();
     });
     connect(deliveryList_, &DeliveryListPanel::resendUndispatchedRequested, this, &MainWindow::resendUndispatched);
+    // Requests kept by an earlier run are settled by the first list that loads.
+    connect(deliveryList_, &DeliveryListPanel::loaded, pendingDispatches_, [this] {
+        if (deliveryList_->loadFailed())
+            return;
+        const DeliveryListModel &rows = deliveryList_->model();
+        pendingDispatches_->reconcile([&rows](const QString &saleno) -> std::optional<QString> {
+            const int row = rows.rowOf(saleno);
+            if (row < 0)
+                return std::nullopt;
+            return rows.cell(row, DeliveryList::ColStatus);
+        });
+    });
     // Seen as the lines arrive, before they wait in the inbox: the pre-check answer is in
     // hand (its time bound stops), and the dispatch server has answered for a request.
     connect(dispatch_.get(), &DispatchController::lineArrived, this, [this](const DispatchLine &line) {
@@ -1055,6 +1069,10 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     deliveryList_->setWebClient(&ctx_.web);
     deliveryList_->setTables(db);
     deliveryList_->setStore(identity.storeid, identity.centerid);
+    // Saved requests are kept in the tables until the dispatch server answers for them;
+    // those an earlier run left wait for this list.
+    pendingDispatches_->setTables(db);
+    pendingDispatches_->restoreKept();
     QCoro::connect(deliveryList_->LoadDeliveryList(QString()), this, [] {});
     // The ready-made message texts, the agency's notice and the message history.
     startMessaging();

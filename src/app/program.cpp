@@ -1,8 +1,10 @@
 #include "app/program.h"
 
+#include "app/developer_driver.h"
 #include "app/first_start_config.h"
 #include "app/first_start_dialog.h"
 #include "app/main_window.h"
+#include "app/stall_meter.h"
 #include "platform/credential_store.h"
 #include "platform/single_instance.h"
 #include "platform/system_clock_setter.h"
@@ -80,6 +82,9 @@ int RunProgram(QApplication &app) {
         });
         AppContext ctx{clock, config, dm, web, credentials, clockSetter, instance, QString(), QString()};
         MainWindow mainf(ctx);
+        // Developer switches for long-run checks; both are off unless their variable is set.
+        StallMeter *stallMeter = StallMeter::fromEnvironment(&mainf);
+        const std::unique_ptr<DeveloperDriver> driver = DeveloperDriver::fromEnvironment(mainf, stallMeter);
         app.setQuitOnLastWindowClosed(false);
         QObject::connect(&mainf, &MainWindow::closed, &app, [&mainf, &app] {
             mainf.hide();

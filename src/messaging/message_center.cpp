@@ -133,6 +133,10 @@ bool MessageCenter::startsBurst() {
 
 void MessageCenter::setLinkUp(bool up) {
     linkUp_ = up;
+    // The rider's app waits for the store's acknowledgement: one the link did not take
+    // when the message came goes out as soon as the link is back, in the order received.
+    while (up && !unsentAcks_.isEmpty() && ports_.send && ports_.send(unsentAcks_.constFirst()))
+        unsentAcks_.removeFirst();
     refreshResend();
 }
 
@@ -149,8 +153,14 @@ void MessageCenter::ShowIncomingMessage(const QString &code, const QString &rawT
         panel_->addLine(*plan.box, MessageLineAt(MessageLineKind::Received, clock_.now(), text));
         panel_->openPanel();
     }
-    if (plan.acknowledge && ports_.send)
-        ports_.send(DispatchMessages::riderMessageAck(store_.storeid, riderPhone)); // a failure is not retried
+    if (plan.acknowledge && ports_.send) {
+        const QString ack = DispatchMessages::riderMessageAck(store_.storeid, riderPhone);
+        if (!ack.isEmpty() && !ports_.send(ack)) {
+            unsentAcks_ << ack;
+            if (unsentAcks_.size() > kMaxUnsentAcks)
+                unsentAcks_.removeFirst();
+        }
+    }
     if (plan.delay && delayLabel_) {
         try {
             delayLabel_->setDelay(QString::number(ToIntSafe(text)));

@@ -57,6 +57,7 @@ public:
     static constexpr int kMaxSavesInFlight = 4;        // web posts running at once
     static constexpr qsizetype kMaxSavesWaiting = 500; // posts waiting their turn, and their text
     static constexpr qsizetype kMaxSaveChars = 2 * 1024 * 1024;
+    static constexpr qsizetype kMaxUnsentAcks = 200; // rider acknowledgements waiting for the link
 
     MessageCenter(const Clock &clock, MessagePanel &panel, DeliveryStateLabel &delayLabel, SoundPlayer &sounds,
                   MessageCenterPorts ports, QObject *parent = nullptr);
@@ -64,8 +65,11 @@ public:
     void setStore(const MessageStore &store) { store_ = store; }
     // The window switch: bring the window forward when a message arrives.
     void setShowOnMessage(bool on) { showOnMessage_ = on; }
-    // The dispatch link's state: the resend of undelivered messages waits for it.
+    // The dispatch link's state: the resend of undelivered messages waits for it, and
+    // rider acknowledgements the link did not take go out once it is up again.
     void setLinkUp(bool up);
+    // Rider acknowledgements waiting for the link.
+    int unsentAcknowledgements() const { return int(unsentAcks_.size()); }
 
     // A received message or notice ("TD2001", "TD1200", "TD2100", "TPHONE002_1", "TD1070").
     void ShowIncomingMessage(const QString &code, const QString &text, const QString &flag,
@@ -140,6 +144,7 @@ private:
     bool showOnMessage_ = false;
     bool linkUp_ = false;
     QList<Pending> undelivered_;
+    QStringList unsentAcks_; // oldest first
     QList<Incoming> incoming_;
     qsizetype incomingChars_ = 0;
     qsizetype incomingDropped_ = 0;

@@ -270,7 +270,12 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
     saveValues.limitDistance = delivery.limitDistance;
     saveValues.entry = v;
 
-    // 10-11. The save at the order web server.
+    // 10-11. The save at the order web server. The request is kept with its dispatch line
+    // before the post, so that a stop between the save and the dispatch line leaves it
+    // known to the next start.
+    const QString line = DispatchOrderLine(saveValues);
+    if (pending_)
+        pending_->saving(saleno, line);
     const web::WebAction *action = web::findAction(QStringLiteral("deliverysave"));
     bool savedOk = false;
     if (web_ && action) {
@@ -284,13 +289,14 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
         savedOk = SaveAccepted(result);
     }
     if (!savedOk) {
+        if (pending_)
+            pending_->notSaved(saleno);
         giveBack(kRequestCaption, kNotSent);
         co_return;
     }
     emit saved(saleno);
 
     // 12. The dispatch message.
-    const QString line = DispatchOrderLine(saveValues);
     if (!dispatch_.sendLine(line)) {
         // Saved at the web server but never handed to the dispatch server. Another click
         // would save the order a second time, so the entry is emptied and the request

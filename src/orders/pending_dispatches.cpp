@@ -1,5 +1,6 @@
 #include "orders/pending_dispatches.h"
 
+#include "core/kept_dispatches.h"
 #include "core/logs.h"
 #include "orders/order_dispatch_port.h"
 
@@ -8,8 +9,55 @@ PendingDispatches::PendingDispatches(OrderDispatchPort &port, QObject *parent) :
     connect(&check_, &QTimer::timeout, this, &PendingDispatches::onCheck);
 }
 
+void PendingDispatches::keep(const QString &saleno, const QString &line) {
+    if (db_.isValid())
+        KeepPendingDispatch(db_, saleno, line);
+}
+
+void PendingDispatches::forget(const QString &saleno) {
+    if (db_.isValid())
+        ForgetPendingDispatch(db_, saleno);
+}
+
+void PendingDispatches::saving(const QString &saleno, const QString &line) {
+    keep(saleno, line);
+}
+
+void PendingDispatches::notSaved(const QString &saleno) {
+    if (!entries_.contains(saleno))
+        forget(saleno);
+}
+
+void PendingDispatches::restoreKept() {
+    if (!db_.isValid())
+        return;
+    for (const KeptDispatch &k : ReadPendingDispatches(db_))
+        if (!entries_.contains(k.saleno))
+            restored_.insert(k.saleno, k.line);
+}
+
+void PendingDispatches::reconcile(const std::function<std::optional<QString>(const QString &)> &statusOf) {
+    if (restored_.isEmpty())
+        return;
+    bool any = false;
+    for (auto it = restored_.cbegin(); it != restored_.cend(); ++it) {
+        const std::optional<QString> status = statusOf(it.key());
+        if (status && status->trimmed() == QLatin1String("0")) {
+            WriteInfoLog(QStringLiteral("TD1010: %1 saved before the last stop and not dispatched").arg(it.key()));
+            entries_.insert(it.key(), Entry{it.value(), false, QDeadlineTimer()});
+            any = true;
+        } else {
+            forget(it.key());
+        }
+    }
+    restored_.clear();
+    if (any)
+        emit changed();
+}
+
 void PendingDispatches::handedOver(const QString &saleno, const QString &line) {
     const bool wasUndispatched = undispatched().contains(saleno);
+    keep(saleno, line);
     entries_.insert(saleno, Entry{line, true, QDeadlineTimer(answerTimeoutMs_)});
     armCheck();
     if (wasUndispatched)
@@ -18,16 +66,20 @@ void PendingDispatches::handedOver(const QString &saleno, const QString &line) {
 
 void PendingDispatches::notHandedOver(const QString &saleno, const QString &line) {
     WriteInfoLog(QStringLiteral("TD1010: %1 saved but not handed to the dispatch server").arg(saleno));
+    keep(saleno, line);
     entries_.insert(saleno, Entry{line, false, QDeadlineTimer()});
     emit changed();
 }
 
 void PendingDispatches::answered(const QString &saleno) {
+    if (restored_.remove(saleno))
+        forget(saleno);
     const auto it = entries_.constFind(saleno);
     if (it == entries_.cend())
         return;
     const bool wasUndispatched = !it->handedOver;
     entries_.erase(it);
+    forget(saleno);
     armCheck();
     if (wasUndispatched)
         emit changed();

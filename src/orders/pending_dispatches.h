@@ -4,13 +4,23 @@
 // "TD1020"/"TD1021"; when the link would not take it, or no answer comes in time, it is
 // shown as not dispatched (in the list and the status bar) until the store sends it
 // again with its own sale number — never as a second saved order.
+//
+// With the tables given, every such request is also kept in the Setup rows from just before
+// its save is posted until the dispatch server answers for it. A program killed in between
+// finds them at its next start: once the open-request list has loaded, one whose row is
+// still saved and not taken up (status "0") is shown as not dispatched, and any other (taken
+// up already, or never saved) is forgotten.
 
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QSqlDatabase>
 #include <QString>
 #include <QTimer>
+
+#include <functional>
+#include <optional>
 
 class OrderDispatchPort;
 
@@ -24,6 +34,22 @@ public:
     explicit PendingDispatches(OrderDispatchPort &port, QObject *parent = nullptr);
 
     void setAnswerTimeoutMs(int ms) { answerTimeoutMs_ = ms; }
+
+    // Keeps the requests in the Setup rows of `db` from now on.
+    void setTables(QSqlDatabase db) { db_ = std::move(db); }
+    // A request's save is about to be posted: kept (not shown) until it is handed over,
+    // not handed over, or not saved.
+    void saving(const QString &saleno, const QString &line);
+    // The save was refused or failed: the request is forgotten.
+    void notSaved(const QString &saleno);
+    // At start: takes up the requests an earlier run kept; they wait for the list.
+    void restoreKept();
+    // A list load has put its rows in: each restored request whose row has status "0" is
+    // shown as not dispatched, every other restored request is forgotten. `statusOf`
+    // gives a sale number's status, or nothing when the list has no such row.
+    void reconcile(const std::function<std::optional<QString>(const QString &)> &statusOf);
+    // Restored requests still waiting for a list load.
+    int restoredCount() const { return int(restored_.size()); }
 
     // A saved request was handed to the dispatch link as `line`.
     void handedOver(const QString &saleno, const QString &line);
@@ -53,9 +79,13 @@ private:
     };
     void armCheck();
     void onCheck();
+    void keep(const QString &saleno, const QString &line);
+    void forget(const QString &saleno);
 
     OrderDispatchPort &port_;
     QHash<QString, Entry> entries_;
+    QHash<QString, QString> restored_; // sale number -> line, from an earlier run
+    QSqlDatabase db_;
     QTimer check_;
     int answerTimeoutMs_ = kDefaultAnswerTimeoutMs;
 };

@@ -88,6 +88,12 @@ bool MainSession::login() {
     return waitUntil([this] { return window_->dispatch().isUp(); }, 15000);
 }
 
+void MainSession::abandonWindow() {
+    window_.reset();
+    closed_ = false;
+    window_ = std::make_unique<MainWindow>(*ctx_);
+}
+
 void MainSession::close() {
     closed_ = true;
     window_->close();

@@ -66,6 +66,9 @@ public:
     bool login();
     // Closes the main window and waits for its closing notice.
     void close();
+    // The window goes without any of its closing steps, as when the program is killed, and
+    // a new one is made on the same working folder and tables (not shown until login()).
+    void abandonWindow();
 
 private:
     TempHome home_;

@@ -1,11 +1,12 @@
 // The order path of the assembled main window against agency-sim when things go wrong:
 // a refusal box that stays open while the agency keeps reporting, a pre-check answer
 // queued behind a slow write-back, a second order typed while the first is saved, a
-// customer chosen in the customer window meanwhile, and a request the dispatch server never
-// got.
+// customer chosen in the customer window meanwhile, a request the dispatch server never
+// got, and a request saved just before the program was killed.
 
 #include "order_form_fixture.h"
 
+#include "core/kept_dispatches.h"
 #include "customers/customer_management_dialog.h"
 #include "orders/delivery_list_panel.h"
 #include "orders/delivery_list_rules.h"
@@ -202,6 +203,34 @@ TEST_F(OrderPathEndToEnd, ARequestTheDispatchServerNeverGotIsMarkedAndSentAgainW
         const int row = listRow(saleno);
         return row >= 0 && model.index(row, DeliveryList::ColStatusText).data().toString() != QStringLiteral("미전송");
     }, 15000));
+}
+
+TEST_F(OrderPathEndToEnd, ARequestSavedWhenTheProgramWasKilledIsOfferedAgainAtTheNextStart) {
+    // The save's answer is held back and the program is killed while it waits: the agency
+    // has the request, the dispatch server never got its line.
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/web/fault"),
+                            {{"action", "deliverysave"}, {"fault", "late"}, {"delay_ms", "4000"}, {"count", "1"}}));
+    typeOrder(QStringLiteral("010-2222-3333"));
+    QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return posts("deliverysave") == 1; }, 20000));
+    const QString saleno = journalItem(journalOf(sim, QStringLiteral("deliverysave")).at(0), QStringLiteral("param3"));
+    session->abandonWindow();
+    ASSERT_TRUE(session->login());
+
+    // The next start shows it as not dispatched once the list has it, and the store sends
+    // it with its own number; it is neither saved again nor kept any longer.
+    PendingDispatches &pending = w().pendingDispatches();
+    ASSERT_TRUE(waitUntil([&] { return pending.undispatched().contains(saleno); }, 15000));
+    auto *resend = find<QPushButton>("btn_resend_undispatched");
+    ASSERT_TRUE(waitUntil([&] { return resend->isVisibleTo(&w()); }, 5000));
+    QTest::mouseClick(resend, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !pending.isPending(saleno); }, 15000));
+    const QList<QStringList> dispatched = linesIn(sim, QStringLiteral("TD1010"));
+    ASSERT_EQ(dispatched.size(), 1);
+    EXPECT_EQ(dispatched.at(0).value(2), saleno);
+    EXPECT_EQ(posts("deliverysave"), 1);
+    EXPECT_TRUE(ReadPendingDispatches(session->tables().database()).isEmpty());
+    EXPECT_TRUE(journalViolations(sim).isEmpty()) << journalViolations(sim).join('\n').toStdString();
 }
 
 } // namespace

@@ -344,6 +344,41 @@ TEST(MessageCenterSteps, RiderMessageGoesToTheRiderBoxAndIsAcknowledged) {
     EXPECT_TRUE(itemsOf(c.ports.posts[0]).contains(QStringLiteral("param21= 01012345678 ")));
 }
 
+TEST(MessageCenterSteps, AnAcknowledgementTheLinkDidNotTakeGoesOutWhenItIsBack) {
+    Center c;
+    c.ports.linkUp = false;
+    c.center.setLinkUp(false);
+    c.center.ShowIncomingMessage("TPHONE002_1", "네", "0", "01012345678");
+    c.center.ShowIncomingMessage("TPHONE002_1", "네", "0", "01012345678");
+    c.center.ShowIncomingMessage("TPHONE002_1", "곧 가요", "0", "01098765432");
+    EXPECT_TRUE(c.ports.sent.isEmpty());
+    EXPECT_EQ(c.center.unsentAcknowledgements(), 3);
+    EXPECT_EQ(c.panel.lines(MessageBoxKind::Rider).size(), 3);
+
+    // Still down: nothing goes, nothing is lost.
+    c.center.setLinkUp(true);
+    EXPECT_EQ(c.center.unsentAcknowledgements(), 3);
+    // Back: each message is acknowledged once, in the order received.
+    c.ports.linkUp = true;
+    c.center.setLinkUp(true);
+    EXPECT_EQ(c.ports.sent, (QStringList{"TPHONE002_2|st01|01012345678\n", "TPHONE002_2|st01|01012345678\n",
+                                         "TPHONE002_2|st01|01098765432\n"}));
+    EXPECT_EQ(c.center.unsentAcknowledgements(), 0);
+    c.center.setLinkUp(true);
+    EXPECT_EQ(c.ports.sent.size(), 3);
+
+    // The waiting acknowledgements are bounded: the oldest go first.
+    c.ports.linkUp = false;
+    for (int i = 0; i < MessageCenter::kMaxUnsentAcks + 5; ++i)
+        c.center.ShowIncomingMessage("TPHONE002_1", QStringLiteral("메세지 %1").arg(i), "0",
+                                     QStringLiteral("010%1").arg(10000000 + i));
+    EXPECT_EQ(c.center.unsentAcknowledgements(), MessageCenter::kMaxUnsentAcks);
+    c.ports.linkUp = true;
+    c.center.setLinkUp(true);
+    EXPECT_EQ(c.ports.sent.size(), 3 + MessageCenter::kMaxUnsentAcks);
+    EXPECT_EQ(c.ports.sent.last(), QStringLiteral("TPHONE002_2|st01|010%1\n").arg(10000000 + MessageCenter::kMaxUnsentAcks + 4));
+}
+
 TEST(MessageCenterSteps, DelayTurnsTheLabelRedAndBlinkingAndZeroRestoresIt) {
     Center c;
     c.center.ShowIncomingMessage("TD2100", "15", "0");
