@@ -11,6 +11,7 @@
 // (pnl_juso), and a status bar of three panels.
 
 #include "app/app_context.h"
+#include "app/main_layout.h"
 #include "app/store_session.h"
 #include "core/settings_rows.h"
 #include "ui_common/save_file_chooser.h"
@@ -114,12 +115,12 @@ public:
     // The timers of the main cycle, read-only, for diagnostics and tests. All are stopped
     // when the window is created.
     struct CycleTimers {
-        const QTimer &login;          // Timer1, 1000: the login and the start after it
-        const QTimer &send;           // SendTimer1, 1000: the order submission's steps
-        const QTimer &socketConn;     // 3000: one reconnection attempt of the dispatch link
-        const QTimer &confirm;        // 1000 first, then 60000: the dispatch keep-alive pass
-        const QTimer &check;          // 1000: the reply watchdog
-        const QTimer &depositWarning; // MapTimer1, 500: the deposit warning, once
+        const QTimer &login;            // Timer1, 1000: the login and the start after it
+        const QTimer &send;             // SendTimer1, 1000: the order submission's steps
+        const QTimer &socketConn;       // 3000: one reconnection attempt of the dispatch link
+        const QTimer &confirm;          // 1000 first, then 60000: the dispatch keep-alive pass
+        const QTimer &check;            // 1000: the reply watchdog
+        const QTimer &depositWarning;   // MapTimer1, 500: the deposit warning, once
         const MinuteClock &minuteClock; // VrClock1, every change of minute: the minute tasks
     };
     CycleTimers timers() const;
@@ -135,15 +136,15 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void Timer1Timer();
 
 private:
+    // The list in its region, the status bar's store tools.
     void buildRegions();
     // The row of buttons that open the store's work windows.
-    QWidget *buildTools(QWidget *parent);
+    void buildTools();
     // "고객관리": the customer management; a customer chosen there fills the order form.
     void btn_memberClick();
     // "완료현황": the completed deliveries and the deposit.
@@ -184,30 +185,20 @@ private:
     QCoro::Task<> runStartupUpdate();
     QCoro::Task<> runLoginAndStart();
     QCoro::Task<LoginOutcome> openLoginWindow();
-    void placeFloatingPanels();
-    // The map region's height in the side splitter: 0 hides it; otherwise the height the
-    // store chose, or the one asked for.
-    void setMapHeight(int height);
-    void placeInfoPanel(bool atBottom);
-    // The splitter positions the store chose, kept in the working folder across runs;
-    // without saved positions the list gets room for its first rows and the order area
-    // the rest.
-    void restoreSplitters();
-    void saveSplitters();
-    void applyDefaultSplit();
     void updateCaption();
     void closeQuery();
     void closeWindow();
     void step(const QString &name) { trace_.append(name); }
 
     AppContext &ctx_;
-    QTimer *loginTimer_ = nullptr;      // Timer1
-    QTimer *sendTimer_ = nullptr;       // SendTimer1
+    QTimer *loginTimer_ = nullptr;       // Timer1
+    QTimer *sendTimer_ = nullptr;        // SendTimer1
     MinuteClock *minuteClock_ = nullptr; // VrClock1
     StoreSession session_;
     MainSettings mainSettings_;
     LoginRunner loginRunner_;
     QStringList trace_;
+    MainLayout layout_; // the regions, the splitters and the status bar's panels
 
     QString localip_;
     int dispatchPort_ = 0;
@@ -226,7 +217,6 @@ private:
     EventAlertWindow *AdvAlertWindow1 = nullptr;
     EventAlertWindow *alter_server = nullptr;
     DepositWarning *depositWarning_ = nullptr;
-    DeliveryStateLabel *lbl_delivery_state = nullptr;
     std::unique_ptr<MainWriteBackPorts> writeBackPorts_;
     std::unique_ptr<DispatchWriteBackRunner> writeBacks_;
     std::unique_ptr<Geocoder> geocoder_;
@@ -255,7 +245,7 @@ private:
 
     bool shownOnce_ = false;
     bool loginStarted_ = false;
-    bool workToolsOn_ = false; // the login has been accepted: the work buttons are enabled
+    bool workToolsOn_ = false;   // the login has been accepted: the work buttons are enabled
     bool updateChecked_ = false; // the update check has been started once
     bool updateRunning_ = false; // ... and has not finished yet
     QProgressBar *pgb_update = nullptr;
@@ -265,31 +255,10 @@ private:
     bool closeDone_ = false;
     std::optional<QCoro::Task<>> endNotice_;
 
-    QVBoxLayout *orderAreaLayout_ = nullptr;
-    QSplitter *listSplit_ = nullptr;  // the list above, the order area below
-    QSplitter *orderSplit_ = nullptr; // order entry | address book | call list and map
-    QTimer *splitSaveTimer_ = nullptr;
-    bool autoSplit_ = true; // no position chosen yet: the split follows the window's size
-    bool splitPending_ = false;
-    QWidget *orderColumn_ = nullptr;
-    QWidget *pnl_main_info1 = nullptr;
-    QWidget *orderRegion_ = nullptr;   // pnl_order: the order entry's region
-    QWidget *addressRegion_ = nullptr; // pnl_address: the address book's region
-    QWidget *callRegion_ = nullptr;    // pnl_calllist: the calls that rang
-    CallListPanel *callList_ = nullptr;
-    QSplitter *sideSplit_ = nullptr;   // the call list above, the map below
-    QWidget *mapRegion_ = nullptr;     // pnl_map
-    MapPanel *map_ = nullptr;
-    int mapHeight_ = 200;              // the map's height the store dragged to
-    bool mapHeightChosen_ = false;
-    CallerIdSource *callerId_ = nullptr; // none configured: nullptr
+    QLabel *lbl_delivery_money = nullptr; // the deposit amount in the status bar
+    CallerIdSource *callerId_ = nullptr;  // none configured: nullptr
     QLabel *lbl_callerid_status = nullptr;
     QLabel *lbl_callerid_none = nullptr;
-    QWidget *pnl_message = nullptr;
-    QWidget *pnl_juso = nullptr;
-    QLabel *lbl_delivery_status = nullptr;
-    QLabel *lbl_delivery_money = nullptr;
-    QLabel *statusPanel1_ = nullptr;
-    QLabel *statusPanel2_ = nullptr;
-    QLabel *statusPanel3_ = nullptr;
+    CallListPanel *callList_ = nullptr;
+    MapPanel *map_ = nullptr;
 };
