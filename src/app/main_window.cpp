@@ -1,7 +1,5 @@
 #include "app/main_window.h"
 
-#include "update/launch_state.h"
-
 #include "addresses/address_book_panel.h"
 #include "addresses/address_import_launcher.h"
 #include "addresses/address_requests.h"
@@ -9,45 +7,28 @@
 #include "addresses/geocoding.h"
 #include "addresses/map_panel.h"
 #include "addresses/road_search_panel.h"
-#include "app/deposit_balance_label.h"
 #include "app/login_dialog.h"
-#include "app/main_dispatch_windows.h"
-#include "app/main_order_dispatch_port.h"
-#include "app/main_writeback_ports.h"
 #include "app/minute_clock.h"
 #include "app/password_verifier.h"
 #include "app/startup_probe.h"
 #include "app/startup_update.h"
 #include "app/store_tools_bar.h"
 #include "callerid/call_list_panel.h"
-#include "callerid/caller_id_choice.h"
-#include "callerid/caller_id_source.h"
 #include "core/backups.h"
 #include "core/clock.h"
 #include "core/local_tables.h"
 #include "core/logs.h"
 #include "core/machine_info.h"
 #include "core/paths.h"
-#include "core/settings_rows.h"
 #include "customers/customer_lists.h"
 #include "customers/customer_management_dialog.h"
-#include "customers/safe_number.h"
-#include "dispatch/dispatch_controller.h"
-#include "dispatch/dispatch_handler.h"
-#include "dispatch/dispatch_writebacks.h"
 #include "history/delivery_history_dialog.h"
-#include "map/webengine_map_view.h"
 #include "messaging/delivery_labels.h"
-#include "messaging/event_sound_sample.h"
-#include "messaging/message_center.h"
 #include "messaging/message_panel.h"
-#include "messaging/sound_player.h"
 #include "orders/delivery_detail_dialog.h"
 #include "orders/delivery_list_panel.h"
 #include "orders/order_entry_panel.h"
 #include "orders/order_submission.h"
-#include "orders/pending_dispatches.h"
-#include "orders/rider_message_sender.h"
 #include "orders/submission_rules.h"
 #include "platform/url_opener.h"
 #include "settings/grid_layout_dialog.h"
@@ -56,40 +37,37 @@
 #include "settings/store_info_dialog.h"
 #include "ui_common/alert_window.h"
 #include "ui_common/message_box.h"
-#include "ui_common/save_file_chooser.h"
+#include "update/launch_state.h"
 #include "web/web_client.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
-#include <QFrame>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QSettings>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QSysInfo>
-#include <QTableView>
-#include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
 namespace {
 
 const int kDispatchPort = 4040;
 
-QTimer *makeTimer(QObject *parent, const char *name, int intervalMs, bool singleShot = false) {
+QTimer &makeTimer(QObject *parent, const char *name, int intervalMs) {
     auto *t = new QTimer(parent);
     t->setObjectName(QLatin1String(name));
     t->setInterval(intervalMs);
-    t->setSingleShot(singleShot);
-    return t;
+    return *t;
+}
+
+MinuteClock &makeMinuteClock(const Clock &clock, QObject *parent) {
+    auto *c = new MinuteClock(clock, parent);
+    c->setObjectName(QStringLiteral("VrClock1"));
+    return *c;
 }
 
 // The status panels keep the agency's markup, whose font size is in points and whose
@@ -106,42 +84,19 @@ QString statusDisplayMarkup(const QString &markup) {
 
 } // namespace
 
-namespace {
-
-// The order detail's rider message goes out through the message center, which sends it
-// over the dispatch link and adds it to the rider-message view.
-class MessageCenterRiderSender : public RiderMessageSender {
-public:
-    explicit MessageCenterRiderSender(MessageCenter &messages) : messages_(messages) {}
-    bool send(const QString &text, const QString &riderPhone) override {
-        return messages_.SendRiderMessage(text, riderPhone);
-    }
-
-private:
-    MessageCenter &messages_;
-};
-
-} // namespace
-
-MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), ctx_(ctx), layout_(*this) {
+MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
+    : QMainWindow(parent), ctx_(ctx), loginTimer_(makeTimer(this, "Timer1", 1000)),
+      // SendTimer1 drives the order submission, which connects its work to it.
+      sendTimer_(makeTimer(this, "SendTimer1", 1000)), minuteClock_(makeMinuteClock(ctx.clock, this)), layout_(*this),
+      services_(ctx, session_, layout_, *this, sendTimer_, minuteClock_) {
     setObjectName(QStringLiteral("mainf"));
     baseCaption_ = QStringLiteral("퀸비 배달대행");
     setWindowTitle(baseCaption_);
     resize(1280, 760);
+    connect(&loginTimer_, &QTimer::timeout, this, &MainWindow::Timer1Timer);
 
-    loginTimer_ = makeTimer(this, "Timer1", 1000);
-    sendTimer_ = makeTimer(this, "SendTimer1", 1000);
-    minuteClock_ = new MinuteClock(ctx_.clock, this);
-    minuteClock_->setObjectName(QStringLiteral("VrClock1"));
-    connect(loginTimer_, &QTimer::timeout, this, &MainWindow::Timer1Timer);
-    // sendTimer_ drives the order submission, which connects its work to it.
-
-    buildRegions();
-    buildDispatch();
-    buildPanels();
-    buildCallerId();
-    buildMessaging();
-    buildOrderDetail();
+    buildTools();
+    connectServices();
 
     // Created: the dispatch port is fixed.
     dispatchPort_ = kDispatchPort;
@@ -151,13 +106,10 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
 MainWindow::~MainWindow() = default;
 
 MainWindow::CycleTimers MainWindow::timers() const {
-    return {*loginTimer_,
-            *sendTimer_,
-            dispatch_->socketConnTimer(),
-            dispatch_->confirmTimer(),
-            dispatch_->checkTimer(),
-            depositWarning_->timer(),
-            *minuteClock_};
+    const DispatchController &link = services_.dispatch();
+    return {loginTimer_,         sendTimer_,        link.socketConnTimer(),
+            link.confirmTimer(), link.checkTimer(), services_.depositWarning().timer(),
+            minuteClock_};
 }
 
 void MainWindow::buildTools() {
@@ -180,13 +132,42 @@ void MainWindow::buildTools() {
     connect(btn_setup, &QPushButton::clicked, this, &MainWindow::btn_setupClick);
     connect(btn_member, &QPushButton::clicked, this, &MainWindow::btn_memberClick);
     connect(btn_delivery_log, &QPushButton::clicked, this, &MainWindow::btn_delivery_logClick);
+
+    // The support page, the VAN portal and the password change, at the status bar's end.
+    browser_ = std::make_unique<DesktopUrlOpener>();
+    files_ = std::make_unique<DialogSaveFileChooser>();
+    storeTools_ = new StoreToolsBar(ctx_.config, *browser_, this);
+    connect(storeTools_, &StoreToolsBar::passwordChangeRequested, this, &MainWindow::openPasswordChange);
+    statusBar()->addPermanentWidget(storeTools_);
+}
+
+void MainWindow::connectServices() {
+    connect(&services_.list(), &DeliveryListPanel::layoutSettingsRequested, this, &MainWindow::openColumnLayout);
+    connect(&services_.list(), &DeliveryListPanel::detailRequested, this, &MainWindow::openOrderDetail);
+    connect(&services_.callList(), &CallListPanel::callRang, this, &MainWindow::announceRing);
+    connect(&services_, &MainServices::frontRequested, this, &MainWindow::bringToFrontForMessage);
+    MessagePanel *panel = &services_.messagePanel();
+    connect(btn_messageshow, &QPushButton::clicked, panel, &MessagePanel::openPanel);
+    connect(panel, &MessagePanel::openChanged, this, [this](bool open) {
+        layout_.messageRegion().setVisible(open);
+        if (open)
+            layout_.messageRegion().raise();
+        // Closed, the button opens it again; before the login it stays disabled.
+        btn_messageshow->setEnabled(!open && workToolsOn_);
+    });
+}
+
+void MainWindow::openColumnLayout() {
+    auto *dialog = new GridLayoutDialog(ctx_.dm.database(), &services_.listColumns(), nullptr, false, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void MainWindow::btn_memberClick() {
     if (session_.outcome != LoginOutcome::Accepted || findChild<CustomerManagementDialog *>())
         return;
     WriteSecurityLog(QStringLiteral("고객정보 열람"), session_.identity.storeid, localip_);
-    auto *dialog = new CustomerManagementDialog(ctx_.dm, CurrentMessageBoxPresenter(), *AdvAlertWindow1, ctx_.clock,
+    auto *dialog = new CustomerManagementDialog(ctx_.dm, CurrentMessageBoxPresenter(), services_.alerts(), ctx_.clock,
                                                 *files_, Paths::workDir(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this, dialog] {
@@ -196,9 +177,9 @@ void MainWindow::btn_memberClick() {
         const std::optional<CustomerForOrder> customer = LoadCustomer(ctx_.dm, chosen);
         if (!customer)
             return;
-        const bool taken = orderEntry_->takeChosenCustomer({QString::number(customer->no), customer->tel1,
-                                                            customer->addr1, customer->addr2, customer->addr3,
-                                                            customer->memo, customer->x, customer->y});
+        const bool taken = services_.orderEntry().takeChosenCustomer({QString::number(customer->no), customer->tel1,
+                                                                      customer->addr1, customer->addr2, customer->addr3,
+                                                                      customer->memo, customer->x, customer->y});
         // The order form takes no customer while a request is on its way: it holds that request.
         if (!taken)
             ShowMessageBox(QStringLiteral("고객관리"), 1, kChosenCustomerNotTaken);
@@ -224,24 +205,25 @@ void MainWindow::btn_delivery_logClick() {
 void MainWindow::btn_setupClick() {
     if (session_.outcome != LoginOutcome::Accepted)
         return;
-    const bool riderMessages = dispatchHandler_->riderMessageSwitch() == QLatin1String("1");
+    const bool riderMessages = services_.dispatchHandler().riderMessageSwitch() == QLatin1String("1");
     auto *dialog =
-        new SetupDialog(ctx_.dm.database(), CurrentMessageBoxPresenter(), *soundSample_, riderMessages, this);
+        new SetupDialog(ctx_.dm.database(), CurrentMessageBoxPresenter(), services_.soundSample(), riderMessages, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    AddressImportLauncher *addressImport = &services_.addressImport();
     connect(dialog, &SetupDialog::passwordChangeRequested, this, &MainWindow::openPasswordChange);
-    connect(dialog, &SetupDialog::addressImportRequested, addressImport_,
-            &AddressImportLauncher::btn_address_loadClick);
-    connect(addressImport_, &AddressImportLauncher::reloadAddressBook, dialog, &SetupDialog::reloadAreas);
+    connect(dialog, &SetupDialog::addressImportRequested, addressImport, &AddressImportLauncher::btn_address_loadClick);
+    connect(addressImport, &AddressImportLauncher::reloadAddressBook, dialog, &SetupDialog::reloadAreas);
     connect(dialog, &SetupDialog::basicOptionsSaved, this, &MainWindow::applyBasicOptions);
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         // Step H: what the settings changed takes effect in the main window.
         if (dialog->areasChanged())
-            addressBook_->LoadAddressBook(ctx_.dm.database());
-        map_->setMapEnabled(mainSettings_.mainForm.mapView);
-        map_->setStorePosition(session_.profile.position.x, session_.profile.position.y);
-        map_->MarkStore();
+            services_.addressBook().LoadAddressBook(ctx_.dm.database());
+        MapPanel &map = services_.map();
+        map.setMapEnabled(mainSettings_.mainForm.mapView);
+        map.setStorePosition(session_.profile.position.x, session_.profile.position.y);
+        map.MarkStore();
         layout_.placeInfoPanel(mainSettings_.mainForm.infoPanelAtBottom);
-        LoadMessageTexts();
+        services_.loadMessageTexts();
     });
     dialog->open();
 }
@@ -249,47 +231,18 @@ void MainWindow::btn_setupClick() {
 void MainWindow::applyBasicOptions(const BasicOptions &options) {
     mainSettings_.sound = options.sound();
     mainSettings_.mainForm = options.flags();
-    soundPlayer_->setSettings(mainSettings_.sound);
-    messages_->setShowOnMessage(mainSettings_.mainForm.showOnMessage);
-    OrderEntrySettings entry = orderEntry_->settings();
+    services_.soundPlayer().setSettings(mainSettings_.sound);
+    services_.messages().setShowOnMessage(mainSettings_.mainForm.showOnMessage);
+    OrderEntryPanel &orderEntry = services_.orderEntry();
+    OrderEntrySettings entry = orderEntry.settings();
     entry.mapEnabled = mainSettings_.mainForm.mapView;
     entry.customerAutoLoad = mainSettings_.mainForm.customerAutoLoad;
     entry.memoAutoLoad = mainSettings_.mainForm.memoAutoLoad;
-    orderEntry_->setSettings(entry);
-    roadSearch_->setStoreScope(session_.profile.sido, session_.profile.gugun, mainSettings_.mainForm.regionPreset);
-    detail_->setRoadSearchScope(session_.profile.sido, session_.profile.gugun, mainSettings_.mainForm.regionPreset);
-    detail_->setCustomerAutoLoad(entry.customerAutoLoad, entry.memoAutoLoad);
-}
-
-void MainWindow::LoadMessageTexts() {
-    const QSqlDatabase db = ctx_.dm.database();
-    agencyTexts_ = ReadMessageTemplates(db, MessageList::Agency);
-    riderTexts_ = ReadMessageTemplates(db, MessageList::Rider);
-    // The message panel's selectors and the order entry's memo presets follow.
-    messages_->LoadMessageTexts(agencyTexts_, riderTexts_);
-}
-
-void MainWindow::buildRegions() {
-    buildTools();
-    deliveryList_ = new DeliveryListPanel(ctx_.clock, &layout_.listRegion());
-    layout_.listRegion().layout()->addWidget(deliveryList_);
-    const auto &named = DeliveryList::namedColumns();
-    mainLayout_ =
-        std::make_unique<TableViewLayoutTarget>(deliveryList_->grid(), QList<int>(named.begin(), named.end()));
-    // The column-layout window, over the list it was opened from.
-    connect(deliveryList_, &DeliveryListPanel::layoutSettingsRequested, this, [this] {
-        auto *dialog = new GridLayoutDialog(ctx_.dm.database(), mainLayout_.get(), nullptr, false, this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->open();
-    });
-    lbl_delivery_money = layout_.deposit().amount();
-    connect(&layout_.deposit(), &DepositBalanceLabel::balanceRequested, this, [this] { dispatch_->requestBalance(); });
-
-    browser_ = std::make_unique<DesktopUrlOpener>();
-    files_ = std::make_unique<DialogSaveFileChooser>();
-    storeTools_ = new StoreToolsBar(ctx_.config, *browser_, this);
-    connect(storeTools_, &StoreToolsBar::passwordChangeRequested, this, &MainWindow::openPasswordChange);
-    statusBar()->addPermanentWidget(storeTools_);
+    orderEntry.setSettings(entry);
+    const StoreProfile &profile = session_.profile;
+    services_.roadSearch().setStoreScope(profile.sido, profile.gugun, mainSettings_.mainForm.regionPreset);
+    services_.detail().setRoadSearchScope(profile.sido, profile.gugun, mainSettings_.mainForm.regionPreset);
+    services_.detail().setCustomerAutoLoad(entry.customerAutoLoad, entry.memoAutoLoad);
 }
 
 void MainWindow::openPasswordChange() {
@@ -314,231 +267,25 @@ void MainWindow::openPasswordChange() {
     dialog->open();
 }
 
-void MainWindow::buildDispatch() {
-    // The keep-alive pass and the minute tick read the open requests from the list.
-    dispatch_ = std::make_unique<DispatchController>(ctx_.clock, &deliveryList_->model(), this);
-    AdvAlertWindow1 = new EventAlertWindow(QStringLiteral("AdvAlertWindow1"), this);
-    alter_server = new EventAlertWindow(QStringLiteral("alter_server"), this);
-    depositWarning_ = new DepositWarning(AdvAlertWindow1, this);
-    depositWarning_->timer().setObjectName(QStringLiteral("MapTimer1"));
-    dispatchWindows_ = std::make_unique<MainDispatchWindows>(
-        MainDispatchLabels{lbl_delivery_money, &layout_.deliveryStatus()}, ctx_.clockSetter);
-    dispatchWindows_->setAlertWindow(AdvAlertWindow1);
-    soundOutput_ = new QtSoundOutput(this);
-    soundPlayer_ = std::make_unique<EventSoundPlayer>(*soundOutput_);
-    soundSample_ = std::make_unique<EventSoundSample>(*soundOutput_);
-    writeBackPorts_ = std::make_unique<MainWriteBackPorts>(*deliveryList_, *soundPlayer_, alter_server);
-    DispatchController *link = dispatch_.get();
-    writeBacks_ = std::make_unique<DispatchWriteBackRunner>(
-        WriteBackSession{}, DispatchWriteBackRunner::posterFor(ctx_.web),
-        [link](const QString &line) { return link->send(line); }, *writeBackPorts_, *writeBackPorts_, *writeBackPorts_,
-        &ctx_.dm);
-    dispatchHandler_ = std::make_unique<DispatchLineHandler>(*dispatch_, ctx_.clock, *dispatchWindows_,
-                                                             writeBacks_.get(), ctx_.config.setSystemClock());
-    dispatch_->setHandler(dispatchHandler_.get());
-    connect(dispatch_.get(), &DispatchController::linkStatusChanged, this, &MainWindow::updateLinkStatus);
-    // Status changes sent while the link was down would be missed: the list is reloaded whole.
-    connect(dispatch_.get(), &DispatchController::reloadListRequested, this,
-            [this] { QCoro::connect(writeBackPorts_->LoadDeliveryList(QString()), this, [] {}); });
-    connect(minuteClock_, &MinuteClock::minuteChanged, this, [this] {
-        deliveryList_->UpdateElapsedMinutes();
-        orderEntry_->UpdateArrivalDisplay();
-        dispatch_->minuteTick();
-        updateLinkStatus();
-    });
-}
-
-void MainWindow::buildCallerId() {
-    QWidget *callRegion = &layout_.callRegion();
-    callList_ = new CallListPanel(ctx_.dm, ctx_.clock, *orderEntry_, callRegion);
-    callRegion->layout()->addWidget(callList_);
-    connect(callList_, &CallListPanel::callRang, this, &MainWindow::announceRing);
-    callerId_ = createCallerIdSource(ctx_.config, this);
-    if (!callerId_) {
-        // Without a device no call can come in: the panel says so instead of an empty list.
-        callList_->hide();
-        lbl_callerid_none = new QLabel(noCallerIdDeviceText(), callRegion);
-        lbl_callerid_none->setObjectName(QStringLiteral("lbl_callerid_none"));
-        lbl_callerid_none->setAccessibleName(noCallerIdDeviceText());
-        lbl_callerid_none->setWordWrap(true);
-        lbl_callerid_none->setAlignment(Qt::AlignCenter);
-        callRegion->layout()->addWidget(lbl_callerid_none);
-        return;
-    }
-    connect(callerId_, &CallerIdSource::cidMsgRx, callList_, &CallListPanel::Multicid1CidMsgRx);
-    lbl_callerid_status = new QLabel(this);
-    lbl_callerid_status->setObjectName(QStringLiteral("lbl_callerid_status"));
-    lbl_callerid_status->setTextFormat(Qt::PlainText);
-    lbl_callerid_status->setAccessibleName(QStringLiteral("발신자 표시 장치 상태"));
-    lbl_callerid_status->setMinimumWidth(60);
-    statusBar()->addWidget(lbl_callerid_status);
-    connect(callerId_, &CallerIdSource::statusChanged, lbl_callerid_status,
-            [label = lbl_callerid_status](const QString &text) {
-                label->setText(text);
-                label->setAccessibleDescription(text);
-            });
-    callerId_->start();
-}
-
 void MainWindow::announceRing() {
     // The task bar entry flashes until the window is used; the ring sounds when sounds are on.
     QApplication::alert(this);
-    soundPlayer_->PlayEventSound(QStringLiteral("call_ring"));
-}
-
-void MainWindow::buildPanels() {
-    geocoder_ = std::make_unique<Geocoder>(ctx_.config);
-    orderPort_ = std::make_unique<MainOrderDispatchPort>(*dispatch_);
-    orderEntry_ = new OrderEntryPanel(ctx_.clock, orderPort_.get(), geocoder_.get(), &ctx_.dm, &layout_.orderRegion());
-    layout_.orderRegion().layout()->addWidget(orderEntry_);
-    // No order before the store's data is in: the entry stays locked until the start
-    // after the login has handed it the store's values.
-    orderEntry_->setLock(OrderEntryPanel::Lock::Loading);
-    dispatchWindows_->setOrderEntry(orderEntry_);
-    // A failed or closed link ends whatever the busy panel was waiting for.
-    connect(dispatch_.get(), &DispatchController::busyFinished, orderEntry_,
-            [entry = orderEntry_] { entry->showBusy(false); });
-
-    safeNumbers_ = std::make_unique<SafeNumberService>(ctx_.config, ctx_.clock);
-    submission_ = new OrderSubmission(*orderEntry_, *orderPort_, *sendTimer_, ctx_.clock, this);
-    submission_->setWebClient(&ctx_.web);
-    submission_->setSafeNumbers(safeNumbers_.get());
-    submission_->setTables(&ctx_.dm);
-    DispatchController *link = dispatch_.get();
-    OrderEntryPanel *entry = orderEntry_;
-    submission_->setOrderWaitSource([link, entry] { return link->orderWait() || entry->addressLookupPending(); });
-    connect(orderEntry_, &OrderEntryPanel::submissionRequested, submission_, &OrderSubmission::StartSubmission);
-    connect(sendTimer_, &QTimer::timeout, submission_, &OrderSubmission::SendTimerTick);
-    connect(dispatch_.get(), &DispatchController::submissionStopped, submission_, &OrderSubmission::onLinkLost);
-    connect(submission_, &OrderSubmission::depositChanged, lbl_delivery_money, &QLabel::setText);
-    connect(submission_, &OrderSubmission::lowDepositWarningRequested, this,
-            [this] { depositWarning_->start(lbl_delivery_money->text()); });
-    connect(
-        submission_, &OrderSubmission::serverAlertRequested, this,
-        [this](const QString &title, const QString &text, int ms) { ShowEventAlert(alter_server, title, text, ms); });
-    // A saved request is shown in the list whether or not the dispatch link took it.
-    connect(submission_, &OrderSubmission::saved, this,
-            [this](const QString &) { QCoro::connect(writeBackPorts_->LoadDeliveryList(QString()), this, [] {}); });
-    dispatchWindows_->setSubmission(submission_);
-
-    // Saved requests wait for the dispatch server's answer; those it never got are marked
-    // in the list and the status bar until they are sent again.
-    pendingDispatches_ = new PendingDispatches(*orderPort_, this);
-    submission_->setPendingDispatches(pendingDispatches_);
-    connect(pendingDispatches_, &PendingDispatches::changed, this, [this] {
-        deliveryList_->setUndispatched(pendingDispatches_->undispatched());
-        updateLinkStatus();
-    });
-    connect(deliveryList_, &DeliveryListPanel::resendUndispatchedRequested, this, &MainWindow::resendUndispatched);
-    // Seen as the lines arrive, before they wait in the inbox: the pre-check answer is in
-    // hand (its time bound stops), and the dispatch server has answered for a request.
-    connect(dispatch_.get(), &DispatchController::lineArrived, this, [this](const DispatchLine &line) {
-        const QString code = line.code();
-        if (code == QLatin1String("TD1000"))
-            submission_->precheckAnswerArrived();
-        else if (code == QLatin1String("TD1020") || code == QLatin1String("TD1021"))
-            pendingDispatches_->answered(line.fields.value(1).trimmed());
-    });
-
-    // The order entry is the form the address book and the road-name search fill.
-    orderEntry_->setSendTimer(sendTimer_);
-    connect(orderEntry_, &OrderEntryPanel::alertRequested, this,
-            [this](const QString &title, const QString &text, int ms) {
-                ShowEventAlert(AdvAlertWindow1, title, text, ms);
-            });
-    QWidget *addressRegion = &layout_.addressRegion();
-    addressBook_ = new AddressBookPanel(addressRegion);
-    addressRegion->layout()->addWidget(addressBook_);
-    addressBook_->setTarget(orderEntry_);
-    connect(orderEntry_, &OrderEntryPanel::lotFieldEntered, addressBook_, &AddressBookPanel::clearTypedInitials);
-    // The address import: an empty book or "주소가져오기" opens it, and a finished import
-    // reloads the book.
-    addressImport_ = new AddressImportLauncher(
-        ctx_.web, [this] { return ctx_.dm.database(); }, [this] { return session_.identity.centerid; }, this);
-    connect(orderEntry_, &OrderEntryPanel::addressImportRequested, addressImport_,
-            &AddressImportLauncher::btn_address_loadClick);
-    connect(addressBook_, &AddressBookPanel::addressImportRequested, addressImport_,
-            &AddressImportLauncher::btn_address_loadClick);
-    connect(addressImport_, &AddressImportLauncher::reloadAddressBook, this,
-            [this] { addressBook_->LoadAddressBook(ctx_.dm.database()); });
-
-    roadSearch_ = new RoadSearchPanel(ctx_.config, &layout_.roadSearchRegion());
-    layout_.roadSearchRegion().layout()->addWidget(roadSearch_);
-    roadSearch_->setPanelHost(&layout_.roadSearchRegion());
-    roadSearch_->setTarget(orderEntry_);
-    connect(orderEntry_, &OrderEntryPanel::roadSearchRequested, roadSearch_, &RoadSearchPanel::btn_new_searchClick);
-    connect(orderEntry_, &OrderEntryPanel::lotAddressCheckRequested, roadSearch_,
-            &RoadSearchPanel::btn_jibun_searchClick);
-    connect(orderEntry_, &OrderEntryPanel::roadSearchTextSet, roadSearch_, &RoadSearchPanel::setSearchText);
-    connect(orderEntry_, &OrderEntryPanel::roadSearchCleared, roadSearch_,
-            [this] { roadSearch_->setSearchText(QString()); });
-
-    // The map: the page from the order web server, the customer's marker whenever the
-    // order form gets a position, the map centre as the form's address.
-    map_ = new MapPanel(&layout_.mapRegion());
-    layout_.mapRegion().layout()->addWidget(map_);
-    map_->setView(std::make_unique<WebEngineMapView>());
-    map_->setTarget(orderEntry_);
-    map_->setPageUrl(ctx_.config.mapPageUrl(map::kMapPagePath));
-    connect(map_, &MapPanel::heightRequested, &layout_, &MainLayout::setMapHeight);
-    connect(orderEntry_, &OrderEntryPanel::customerMarkerRequested, map_, &MapPanel::markCustomer);
-}
-
-void MainWindow::updateLinkStatus() {
-    QString text = DispatchController::statusText(dispatch_->linkStatus(), ctx_.clock.now());
-    if (const QString pending = pendingDispatches_ ? pendingDispatches_->statusText() : QString(); !pending.isEmpty())
-        text += QStringLiteral(" · ") + pending;
-    layout_.linkPanel().setText(text);
-}
-
-void MainWindow::buildOrderDetail() {
-    detail_ = new DeliveryDetailDialog(ctx_.clock, *orderPort_, ctx_.config, this);
-    detail_->setWebClient(&ctx_.web);
-    detail_->setSafeNumbers(safeNumbers_.get());
-    detail_->setTables(&ctx_.dm);
-    detail_->setRequestRows(&deliveryList_->model());
-    detail_->setPendingDispatches(pendingDispatches_);
-    riderMessages_ = std::make_unique<MessageCenterRiderSender>(*messages_);
-    detail_->setRiderMessages(riderMessages_.get());
-    // While the window is open the pre-check, address and fee answers go to it. Its resend
-    // has the order entry's bounds: the pre-check's time bound stops once the answer is in
-    // hand, and a dropped link gives "재전송" back.
-    dispatchWindows_->setDetail(detail_);
-    connect(dispatch_.get(), &DispatchController::submissionStopped, detail_, &DeliveryDetailDialog::onLinkLost);
-    connect(dispatch_.get(), &DispatchController::lineArrived, detail_, [detail = detail_](const DispatchLine &line) {
-        if (line.code() == QLatin1String("TD1000"))
-            detail->precheckAnswerArrived();
-    });
-    connect(deliveryList_, &DeliveryListPanel::detailRequested, this, &MainWindow::openOrderDetail);
-    connect(messages_.get(), &MessageCenter::agencyTextsChanged, detail_, &DeliveryDetailDialog::setMemoPresets);
-    connect(messages_.get(), &MessageCenter::riderTextsChanged, detail_, &DeliveryDetailDialog::setRiderPresets);
-    // A changed or cancelled request: the list shows what the order web server now holds.
-    connect(detail_, &DeliveryDetailDialog::requestChanged, this,
-            [this](const QString &) { QCoro::connect(writeBackPorts_->LoadDeliveryList(QString()), this, [] {}); });
+    services_.soundPlayer().PlayEventSound(QStringLiteral("call_ring"));
 }
 
 void MainWindow::openOrderDetail(int row) {
-    const QList<DeliveryList::Row> &rows = deliveryList_->model().rows();
-    if (session_.outcome != LoginOutcome::Accepted || row < 0 || row >= rows.size() || detail_->isVisible())
+    const QList<DeliveryList::Row> &rows = services_.list().model().rows();
+    DeliveryDetailDialog &detail = services_.detail();
+    if (session_.outcome != LoginOutcome::Accepted || row < 0 || row >= rows.size() || detail.isVisible())
         return;
     // A pre-check of the order entry still on its way would be answered into the detail
     // window: the detail waits until the submission has ended.
-    if (submission_->state() != OrderSubmission::State::Idle) {
-        ShowEventAlert(AdvAlertWindow1, submission::kRequestCaption, submission::kSubmissionRunning, 1500);
+    if (services_.submission().state() != OrderSubmission::State::Idle) {
+        ShowEventAlert(&services_.alerts(), submission::kRequestCaption, submission::kSubmissionRunning, 1500);
         return;
     }
-    detail_->setRiderMessagesOn(dispatchHandler_->riderMessageSwitch() == QLatin1String("1"));
-    detail_->OpenOrderDetail(rows.at(row));
-}
-
-void MainWindow::resendUndispatched() {
-    if (!dispatch_->isUp()) {
-        ShowEventAlert(AdvAlertWindow1, QStringLiteral("배달요청"), QStringLiteral("배달대행에 연결되지 않았습니다."),
-                       1500);
-        return;
-    }
-    for (const QString &saleno : pendingDispatches_->undispatched())
-        pendingDispatches_->resend(saleno);
+    detail.setRiderMessagesOn(services_.dispatchHandler().riderMessageSwitch() == QLatin1String("1"));
+    detail.OpenOrderDetail(rows.at(row));
 }
 
 void MainWindow::updateCaption() {
@@ -582,7 +329,7 @@ void MainWindow::onShown() {
     layout_.placeFloatingPanels();
     // The saved column layouts: the open-request list's widths now, the history rows for
     // the history window. A failure leaves the start widths.
-    ApplyMainLayout(ctx_.dm.database(), *mainLayout_);
+    ApplyMainLayout(ctx_.dm.database(), services_.listColumns());
     CreateHistoryLayout(ctx_.dm.database());
     updateCaption();
     step(QStringLiteral("shown"));
@@ -603,13 +350,13 @@ void MainWindow::onActivated() {
         runStartupUpdate();
         return;
     }
-    if (updateRunning_ || loginStarted_ || loginTimer_->isActive())
+    if (updateRunning_ || loginStarted_ || loginTimer_.isActive())
         return;
     if (!geoToTm128_) {
         geoToTm128_ = std::make_unique<GeoConverter>(GeoConverter::GeoToTm128());
         tm128ToGeo_ = std::make_unique<GeoConverter>(GeoConverter::Tm128ToGeo());
     }
-    loginTimer_->start();
+    loginTimer_.start();
     step(QStringLiteral("activated"));
     ReportStartupStage(QStringLiteral("armed"));
 }
@@ -651,7 +398,7 @@ void MainWindow::resizeEvent(QResizeEvent *event) {
 }
 
 void MainWindow::Timer1Timer() {
-    loginTimer_->stop();
+    loginTimer_.stop();
     if (loginStarted_)
         return;
     loginStarted_ = true;
@@ -700,15 +447,14 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     StoreProfile &profile = session_.profile;
     WriteSecurityLog(QStringLiteral("프로그램 실행"), identity.storeid, localip_);
     step(QStringLiteral("security log"));
-    dispatchHandler_->resetForLogin();
-    minuteClock_->start();
-    geocodeKey_ = ctx_.config.geocodeKey();
+    services_.dispatchHandler().resetForLogin();
+    minuteClock_.start();
     updateCaption();
     if (!session_.centertel.isEmpty())
         layout_.contactPanel().setText(statusDisplayMarkup(StatusPanelMarkup(session_.centertel)));
     if (!session_.deliverybankinfo.isEmpty())
         layout_.bankPanel().setText(statusDisplayMarkup(StatusPanelMarkup(session_.deliverybankinfo)));
-    orderEntry_->setStarted(true);
+    services_.orderEntry().setStarted(true);
     storeTools_->setVanCompany(session_.vancompany);
     storeTools_->setLoggedIn(true);
 
@@ -718,39 +464,40 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     mainSettings_ = LoadMainSettings(db);
     if (mainSettings_.storePositionFromRow)
         profile.position = mainSettings_.storePosition;
-    soundPlayer_->setSettings(mainSettings_.sound);
+    services_.soundPlayer().setSettings(mainSettings_.sound);
     step(QStringLiteral("main settings"));
     layout_.placeInfoPanel(mainSettings_.mainForm.infoPanelAtBottom);
 
-    roadSearch_->setStoreScope(profile.sido, profile.gugun, mainSettings_.mainForm.regionPreset);
+    services_.roadSearch().setStoreScope(profile.sido, profile.gugun, mainSettings_.mainForm.regionPreset);
     // The map page is loaded now; the store is marked at the end of the start, once its
     // position is known.
-    map_->setMapEnabled(mainSettings_.mainForm.mapView);
-    map_->ShowMapPanel(true);
+    services_.map().setMapEnabled(mainSettings_.mainForm.mapView);
+    services_.map().ShowMapPanel(true);
     step(QStringLiteral("map panel"));
     // The agency's lot-number changes are applied in the background; the book is read
     // again once they are in.
     QCoro::connect(ApplyAddressChanges(ctx_.web, db, identity.centerid), this, [this](int applied) {
         if (applied > 0)
-            addressBook_->LoadAddressBook(ctx_.dm.database());
+            services_.addressBook().LoadAddressBook(ctx_.dm.database());
     });
-    addressBook_->LoadAddressBook(db);
+    services_.addressBook().LoadAddressBook(db);
     step(QStringLiteral("address book"));
     // The list's elapsed-minutes column is shown and kept current when the agency asks
     // for it.
-    deliveryList_->setDetailView2(session_.switches.detailView2 ? QStringLiteral("1") : QStringLiteral("0"));
+    DeliveryListPanel &list = services_.list();
+    list.setDetailView2(session_.switches.detailView2 ? QStringLiteral("1") : QStringLiteral("0"));
     if (session_.switches.detailView2)
-        deliveryList_->showElapsedColumn();
+        list.showElapsedColumn();
 
     // The dispatch connection to the store's centre; a failure is left to SocketConn.
-    writeBacks_->setSession(identity);
-    dispatch_->start(DispatchSession{identity, session_.schedule}, ctx_.config);
+    services_.writeBacks().setSession(identity);
+    services_.dispatch().start(DispatchSession{identity, session_.schedule}, ctx_.config);
     step(QStringLiteral("dispatch connect"));
 
     // The store's position: one from the login (or kept from an earlier one) is written
     // to the settings row; without one the store's own address is geocoded, so that the
     // distances of the orders can be worked out.
-    const StoreCoordinates position = co_await StorePositionAtLogin(*geocoder_, db, profile.position.x,
+    const StoreCoordinates position = co_await StorePositionAtLogin(services_.geocoder(), db, profile.position.x,
                                                                     profile.position.y, profile.addr1, profile.addr2);
     if (!self)
         co_return;
@@ -762,10 +509,10 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
         co_return;
     step(QStringLiteral("center info"));
     // The open requests are loaded in the background; the list fills when they arrive.
-    deliveryList_->setWebClient(&ctx_.web);
-    deliveryList_->setTables(db);
-    deliveryList_->setStore(identity.storeid, identity.centerid);
-    QCoro::connect(deliveryList_->LoadDeliveryList(QString()), this, [] {});
+    list.setWebClient(&ctx_.web);
+    list.setTables(db);
+    list.setStore(identity.storeid, identity.centerid);
+    QCoro::connect(list.LoadDeliveryList(QString()), this, [] {});
     // The ready-made message texts, the agency's notice and the message history.
     startMessaging();
 
@@ -780,79 +527,52 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
     entry.mapEnabled = mainSettings_.mainForm.mapView;
     entry.customerAutoLoad = mainSettings_.mainForm.customerAutoLoad;
     entry.memoAutoLoad = mainSettings_.mainForm.memoAutoLoad;
-    orderEntry_->setSettings(entry);
+    services_.orderEntry().setSettings(entry);
     SubmissionStore store;
     store.info = DispatchStoreInfo{identity, profile};
     store.arriveminute = session_.arriveMinutes;
     store.sendtype1 = session_.sendtype1;
-    submission_->setStore(store);
+    services_.submission().setStore(store);
     DetailStore detailStore;
     detailStore.info = store.info;
     detailStore.sendtype1 = session_.sendtype1;
     detailStore.sendtype2 = session_.sendtype2;
     detailStore.vanzcode = session_.vanzcode;
     detailStore.pickupToSettle = session_.switches.pickupToSettle;
-    detail_->setStore(detailStore);
-    detail_->setAddressBookSource(db);
-    detail_->setRoadSearchScope(profile.sido, profile.gugun, mainSettings_.mainForm.regionPreset);
-    detail_->setCustomerAutoLoad(mainSettings_.mainForm.customerAutoLoad, mainSettings_.mainForm.memoAutoLoad);
-    orderEntry_->setLock(OrderEntryPanel::Lock::None);
+    DeliveryDetailDialog &detail = services_.detail();
+    detail.setStore(detailStore);
+    detail.setAddressBookSource(db);
+    detail.setRoadSearchScope(profile.sido, profile.gugun, mainSettings_.mainForm.regionPreset);
+    detail.setCustomerAutoLoad(mainSettings_.mainForm.customerAutoLoad, mainSettings_.mainForm.memoAutoLoad);
+    services_.orderEntry().setLock(OrderEntryPanel::Lock::None);
     btn_member->setEnabled(true);
     btn_delivery_log->setEnabled(true);
     btn_setup->setEnabled(true);
     workToolsOn_ = true;
-    btn_messageshow->setEnabled(!messagePanel_->isOpen()); // the agency's notice may have opened it
+    // The agency's notice may have opened the message panel.
+    btn_messageshow->setEnabled(!services_.messagePanel().isOpen());
     step(QStringLiteral("order entry"));
 
-    dispatch_->startKeepAlive();
+    services_.dispatch().startKeepAlive();
     step(QStringLiteral("keep-alive started"));
     // The store's marker, and the map centred on it.
-    map_->setStorePosition(profile.position.x, profile.position.y);
-    map_->MarkStoreAndCentre();
+    services_.map().setStorePosition(profile.position.x, profile.position.y);
+    services_.map().MarkStoreAndCentre();
     step(QStringLiteral("map store marked"));
     emit startupFinished(true);
 }
 
-void MainWindow::buildMessaging() {
-    messagePanel_ = new MessagePanel(&layout_.messageRegion());
-    layout_.messageRegion().layout()->addWidget(messagePanel_);
-    MessageCenterPorts ports;
-    ports.post = DispatchWriteBackRunner::posterFor(ctx_.web);
-    DispatchController *link = dispatch_.get();
-    ports.send = [link](const QString &line) { return link->send(line); };
-    ports.bringToFront = [this] { bringToFrontForMessage(); };
-    ports.alert = [this](const QString &title, const QString &text, int ms) {
-        ShowEventAlert(AdvAlertWindow1, title, text, ms);
-    };
-    ports.infoBox = [](const QString &caption, const QString &text) { ShowMessageBox(caption, 1, text); };
-    messages_ = std::make_unique<MessageCenter>(ctx_.clock, *messagePanel_, layout_.deliveryState(), *soundPlayer_,
-                                                std::move(ports));
-    dispatchWindows_->setMessages(messages_.get());
-    writeBackPorts_->setMessages(messages_.get());
-    connect(btn_messageshow, &QPushButton::clicked, messagePanel_, &MessagePanel::openPanel);
-    connect(messagePanel_, &MessagePanel::openChanged, this, [this](bool open) {
-        layout_.messageRegion().setVisible(open);
-        if (open)
-            layout_.messageRegion().raise();
-        // Closed, the button opens it again; before the login it stays disabled.
-        btn_messageshow->setEnabled(!open && workToolsOn_);
-    });
-    // The agency's texts are also the memo presets of the order entry.
-    connect(messages_.get(), &MessageCenter::agencyTextsChanged, orderEntry_, &OrderEntryPanel::setMemoPresets);
-    connect(dispatch_.get(), &DispatchController::linkStatusChanged, this,
-            [this] { messages_->setLinkUp(dispatch_->isUp()); });
-}
-
 void MainWindow::startMessaging() {
     const StoreIdentity &identity = session_.identity;
-    messages_->setStore({identity.storeid, identity.centerid, session_.profile.company});
-    messages_->setShowOnMessage(mainSettings_.mainForm.showOnMessage);
-    messages_->setLinkUp(dispatch_->isUp());
-    messagePanel_->setNotice(session_.note2);
+    MessageCenter &messages = services_.messages();
+    messages.setStore({identity.storeid, identity.centerid, session_.profile.company});
+    messages.setShowOnMessage(mainSettings_.mainForm.showOnMessage);
+    messages.setLinkUp(services_.dispatch().isUp());
+    services_.messagePanel().setNotice(session_.note2);
     if (!session_.note2.isEmpty())
-        messagePanel_->openPanel();
-    LoadMessageTexts();
-    QCoro::connect(messages_->LoadMessageHistory(), this, [] {});
+        services_.messagePanel().openPanel();
+    services_.loadMessageTexts();
+    QCoro::connect(messages.LoadMessageHistory(), this, [] {});
 }
 
 void MainWindow::bringToFrontForMessage() {
@@ -873,7 +593,7 @@ QCoro::Task<> MainWindow::waitForEndNotice() {
 }
 
 void MainWindow::closeQuery() {
-    depositWarning_->timer().stop();
+    services_.depositWarning().timer().stop();
     const web::WebAction *action = web::findAction(QStringLiteral("endcompanyedit"));
     if (action) {
         web::WebRequest request;
@@ -891,10 +611,10 @@ void MainWindow::closeQuery() {
 
 void MainWindow::closeWindow() {
     WriteSecurityLog(QStringLiteral("프로그램 종료"), session_.identity.storeid, localip_);
-    dispatch_->shutdown();
-    loginTimer_->stop();
-    sendTimer_->stop();
-    minuteClock_->stop();
+    services_.dispatch().shutdown();
+    loginTimer_.stop();
+    sendTimer_.stop();
+    minuteClock_.stop();
     BackupTables(ctx_.clock.today());
     step(QStringLiteral("closed"));
 }

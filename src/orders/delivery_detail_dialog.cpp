@@ -87,8 +87,10 @@ QWidget *withUnit(QWidget *parent, QLineEdit *field, const QString &unit) {
 } // namespace
 
 DeliveryDetailDialog::DeliveryDetailDialog(const Clock &clock, OrderDispatchPort &dispatch, const Config &config,
-                                           QWidget *parent)
-    : QDialog(parent), clock_(clock), dispatch_(dispatch) {
+                                           const OrderServices &services, RequestRows &rows,
+                                           RiderMessageSender &riderMessages, QWidget *parent)
+    : QDialog(parent), clock_(clock), dispatch_(dispatch), services_(services), rows_(rows),
+      riderMessages_(riderMessages) {
     setObjectName(QStringLiteral("Tdeliverydetailf"));
     setWindowTitle(kCaption);
     setAccessibleName(kCaption);
@@ -288,10 +290,6 @@ void DeliveryDetailDialog::buildUi() {
 
 void DeliveryDetailDialog::setStore(const DetailStore &store) { store_ = store; }
 
-void DeliveryDetailDialog::setWebClient(web::WebClient *client) { web_ = client; }
-
-void DeliveryDetailDialog::setSafeNumbers(SafeNumberService *service) { safeNumbers_ = service; }
-
 void DeliveryDetailDialog::setRoadSearchScope(const QString &province, const QString &district, bool preset) {
     roadSearch_->setStoreScope(province, district, preset);
 }
@@ -337,8 +335,8 @@ void DeliveryDetailDialog::fill(const DetailFields &f) {
     ++opening_;
     customerNo_.clear();
     const QString safeDigits = DigitsOrDefault(f.phone, kZero);
-    if (tables_ && safeDigits.size() > 10)
-        customerNo_ = CustomerNoBySafeNumber(*tables_, safeDigits);
+    if (safeDigits.size() > 10)
+        customerNo_ = CustomerNoBySafeNumber(services_.tables, safeDigits);
     lbl_saleno->setText(f.saleno);
     status_ = f.status;
     txt_tel1->setText(f.phone);
@@ -683,10 +681,10 @@ void DeliveryDetailDialog::startSave() {
     OrderChangeServices services;
     services.dispatch = &dispatch_;
     services.clock = &clock_;
-    services.tables = tables_;
-    services.web = web_;
-    services.safeNumbers = safeNumbers_;
-    services.pending = pending_;
+    services.tables = &services_.tables;
+    services.web = &services_.web;
+    services.safeNumbers = &services_.safeNumbers;
+    services.pending = &services_.pending;
     // The save goes on if the window goes away; only its outcome needs the window.
     QCoro::connect(SaveOrderChange(std::move(values), std::move(services)), this,
                    [this](const OrderChangeResult &result) { finishSave(result); });
@@ -721,14 +719,14 @@ void DeliveryDetailDialog::finishSave(const OrderChangeResult &result) {
 void DeliveryDetailDialog::CancelOrder() { QCoro::connect(CancelOrderTask(), this, [] {}); }
 
 QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
-    if (!routed_ || !rows_ || state_ == State::Saving)
+    if (!routed_ || state_ == State::Saving)
         co_return;
     QPointer<DeliveryDetailDialog> self(this);
     const quint64 opening = opening_;
     const QString number = saleno().trimmed();
     // 1. A delivery that has set out is not cancelled; the question is not even asked.
-    const int row = rows_->rowOf(number);
-    if (row >= 0 && rows_->cell(row, DeliveryList::ColStatus).trimmed() == QLatin1String("3")) {
+    const int row = rows_.rowOf(number);
+    if (row >= 0 && rows_.cell(row, DeliveryList::ColStatus).trimmed() == QLatin1String("3")) {
         ShowMessageBox(kCancelCaption, 1, kUnderWay);
         co_return;
     }
@@ -749,7 +747,7 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
     }
     // 4. The cancellation line from the list row; the row changes only once the link took it.
     const QDateTime now = clock_.now();
-    const std::optional<QString> line = CancellationLine(*rows_, number, store_.info, now);
+    const std::optional<QString> line = CancellationLine(rows_, number, store_.info, now);
     if (!line) {
         // The list no longer shows the request (it was reloaded meanwhile): nothing to cancel from.
         ShowMessageBox(kCancelCaption, 1, kCancelNotListed);
@@ -762,7 +760,7 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
         ShowMessageBox(kCancelCaption, 1, kCancelNotSent);
         co_return;
     }
-    MarkCancellationSent(*rows_, number, now);
+    MarkCancellationSent(rows_, number, now);
     emit requestChanged(number);
     CloseOrderDetail();
 }
@@ -772,11 +770,11 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
 void DeliveryDetailDialog::SendRiderMessage() {
     try {
         const QString text = StripProtocolChars(cbx_sawonmsg->currentText());
-        if (text.trimmed().isEmpty() || riderPhone_.isEmpty() || !riderMessages_)
+        if (text.trimmed().isEmpty() || riderPhone_.isEmpty())
             return;
         // A message the link does not take waits in the rider box as "미전송"; saying it
         // was sent would be false.
-        const bool sent = riderMessages_->send(text, riderPhone_);
+        const bool sent = riderMessages_.send(text, riderPhone_);
         alert(kRiderMessageTitle, sent ? kRiderMessageSent : kRiderMessageNotSent, kRiderMessageAlertMs);
         if (cbx_sawonmsg->count() > 0)
             cbx_sawonmsg->setCurrentIndex(0);
@@ -839,10 +837,10 @@ bool DeliveryDetailDialog::eventFilter(QObject *watched, QEvent *event) {
 
 void DeliveryDetailDialog::LoadCustomerByPhone() {
     const QString phone = DigitsOrDefault(txt_tel1->text(), kZero);
-    if (!tables_ || !customerAutoLoad_ || phone.size() < 9 || !txt_addr1->text().isEmpty() ||
-        !txt_addr2->text().isEmpty() || !txt_addr3->text().isEmpty() || state_ != State::Editable)
+    if (!customerAutoLoad_ || phone.size() < 9 || !txt_addr1->text().isEmpty() || !txt_addr2->text().isEmpty() ||
+        !txt_addr3->text().isEmpty() || state_ != State::Editable)
         return;
-    const std::optional<KnownCustomer> found = FindCustomerByMainPhone(*tables_, phone);
+    const std::optional<KnownCustomer> found = FindCustomerByMainPhone(services_.tables, phone);
     if (!found)
         return;
     customerNo_ = found->customerNo;
