@@ -48,7 +48,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStatusBar>
 #include <QSysInfo>
 #include <qcoro/qcorosignal.h>
@@ -70,25 +69,14 @@ MinuteClock &makeMinuteClock(const Clock &clock, QObject *parent) {
     return *c;
 }
 
-// The status panels keep the agency's markup, whose font size is in points and whose
-// colours are named as the original status bar names them; Qt's rich text reads size as
-// a 1-7 scale, so the markup is translated for display.
-QString statusDisplayMarkup(const QString &markup) {
-    QString html = markup;
-    html.replace(QRegularExpression(QStringLiteral("size=\\\"(\\d+)\\\"")),
-                 QStringLiteral("style=\"font-size:\\1pt\""));
-    html.replace(QStringLiteral("\"clBlue\""), QStringLiteral("\"#0000ff\""));
-    html.replace(QStringLiteral("\"clRed\""), QStringLiteral("\"#ff0000\""));
-    return html;
-}
-
 } // namespace
 
 MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
     : QMainWindow(parent), ctx_(ctx), loginTimer_(makeTimer(this, "Timer1", 1000)),
       // SendTimer1 drives the order submission, which connects its work to it.
       sendTimer_(makeTimer(this, "SendTimer1", 1000)), minuteClock_(makeMinuteClock(ctx.clock, this)), layout_(*this),
-      services_(ctx, session_, layout_, *this, sendTimer_, minuteClock_) {
+      services_(ctx, session_, layout_, *this, sendTimer_, minuteClock_),
+      start_(ctx, session_, mainSettings_, layout_, services_, minuteClock_) {
     setObjectName(QStringLiteral("mainf"));
     baseCaption_ = QStringLiteral("퀸비 배달대행");
     setWindowTitle(baseCaption_);
@@ -97,6 +85,7 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
 
     buildTools();
     connectServices();
+    connectStart();
 
     // Created: the dispatch port is fixed.
     dispatchPort_ = kDispatchPort;
@@ -443,136 +432,25 @@ QCoro::Task<> MainWindow::runLoginAndStart() {
         co_return;
     }
 
-    const StoreIdentity &identity = session_.identity;
-    StoreProfile &profile = session_.profile;
-    WriteSecurityLog(QStringLiteral("프로그램 실행"), identity.storeid, localip_);
-    step(QStringLiteral("security log"));
-    services_.dispatchHandler().resetForLogin();
-    minuteClock_.start();
-    updateCaption();
-    if (!session_.centertel.isEmpty())
-        layout_.contactPanel().setText(statusDisplayMarkup(StatusPanelMarkup(session_.centertel)));
-    if (!session_.deliverybankinfo.isEmpty())
-        layout_.bankPanel().setText(statusDisplayMarkup(StatusPanelMarkup(session_.deliverybankinfo)));
-    services_.orderEntry().setStarted(true);
-    storeTools_->setVanCompany(session_.vancompany);
-    storeTools_->setLoggedIn(true);
-
-    ctx_.dm.UpgradeTables();
-    step(QStringLiteral("upgrade tables"));
-    const QSqlDatabase db = ctx_.dm.database();
-    mainSettings_ = LoadMainSettings(db);
-    if (mainSettings_.storePositionFromRow)
-        profile.position = mainSettings_.storePosition;
-    services_.soundPlayer().setSettings(mainSettings_.sound);
-    step(QStringLiteral("main settings"));
-    layout_.placeInfoPanel(mainSettings_.mainForm.infoPanelAtBottom);
-
-    services_.roadSearch().setStoreScope(profile.sido, profile.gugun, mainSettings_.mainForm.regionPreset);
-    // The map page is loaded now; the store is marked at the end of the start, once its
-    // position is known.
-    services_.map().setMapEnabled(mainSettings_.mainForm.mapView);
-    services_.map().ShowMapPanel(true);
-    step(QStringLiteral("map panel"));
-    // The agency's lot-number changes are applied in the background; the book is read
-    // again once they are in.
-    QCoro::connect(ApplyAddressChanges(ctx_.web, db, identity.centerid), this, [this](int applied) {
-        if (applied > 0)
-            services_.addressBook().LoadAddressBook(ctx_.dm.database());
-    });
-    services_.addressBook().LoadAddressBook(db);
-    step(QStringLiteral("address book"));
-    // The list's elapsed-minutes column is shown and kept current when the agency asks
-    // for it.
-    DeliveryListPanel &list = services_.list();
-    list.setDetailView2(session_.switches.detailView2 ? QStringLiteral("1") : QStringLiteral("0"));
-    if (session_.switches.detailView2)
-        list.showElapsedColumn();
-
-    // The dispatch connection to the store's centre; a failure is left to SocketConn.
-    services_.writeBacks().setSession(identity);
-    services_.dispatch().start(DispatchSession{identity, session_.schedule}, ctx_.config);
-    step(QStringLiteral("dispatch connect"));
-
-    // The store's position: one from the login (or kept from an earlier one) is written
-    // to the settings row; without one the store's own address is geocoded, so that the
-    // distances of the orders can be worked out.
-    const StoreCoordinates position = co_await StorePositionAtLogin(services_.geocoder(), db, profile.position.x,
-                                                                    profile.position.y, profile.addr1, profile.addr2);
-    if (!self)
-        co_return;
-    profile.position = StorePosition{position.x, position.y};
-    step(QStringLiteral("store position"));
-
-    co_await LoadCenterInfo(ctx_.web, session_, QPointer<QObject>(this));
-    if (!self)
-        co_return;
-    step(QStringLiteral("center info"));
-    // The open requests are loaded in the background; the list fills when they arrive.
-    list.setWebClient(&ctx_.web);
-    list.setTables(db);
-    list.setStore(identity.storeid, identity.centerid);
-    QCoro::connect(list.LoadDeliveryList(QString()), this, [] {});
-    // The ready-made message texts, the agency's notice and the message history.
-    startMessaging();
-
-    OrderEntrySettings entry;
-    entry.identity = identity;
-    entry.position = profile.position;
-    entry.arriveminute = session_.arriveMinutes;
-    entry.sendtype1 = session_.sendtype1;
-    entry.sendtype2 = session_.sendtype2;
-    entry.vanzcode = session_.vanzcode;
-    entry.arriveMinus5 = session_.switches.arriveMinus5;
-    entry.mapEnabled = mainSettings_.mainForm.mapView;
-    entry.customerAutoLoad = mainSettings_.mainForm.customerAutoLoad;
-    entry.memoAutoLoad = mainSettings_.mainForm.memoAutoLoad;
-    services_.orderEntry().setSettings(entry);
-    SubmissionStore store;
-    store.info = DispatchStoreInfo{identity, profile};
-    store.arriveminute = session_.arriveMinutes;
-    store.sendtype1 = session_.sendtype1;
-    services_.submission().setStore(store);
-    DetailStore detailStore;
-    detailStore.info = store.info;
-    detailStore.sendtype1 = session_.sendtype1;
-    detailStore.sendtype2 = session_.sendtype2;
-    detailStore.vanzcode = session_.vanzcode;
-    detailStore.pickupToSettle = session_.switches.pickupToSettle;
-    DeliveryDetailDialog &detail = services_.detail();
-    detail.setStore(detailStore);
-    detail.setAddressBookSource(db);
-    detail.setRoadSearchScope(profile.sido, profile.gugun, mainSettings_.mainForm.regionPreset);
-    detail.setCustomerAutoLoad(mainSettings_.mainForm.customerAutoLoad, mainSettings_.mainForm.memoAutoLoad);
-    services_.orderEntry().setLock(OrderEntryPanel::Lock::None);
-    btn_member->setEnabled(true);
-    btn_delivery_log->setEnabled(true);
-    btn_setup->setEnabled(true);
-    workToolsOn_ = true;
-    // The agency's notice may have opened the message panel.
-    btn_messageshow->setEnabled(!services_.messagePanel().isOpen());
-    step(QStringLiteral("order entry"));
-
-    services_.dispatch().startKeepAlive();
-    step(QStringLiteral("keep-alive started"));
-    // The store's marker, and the map centred on it.
-    services_.map().setStorePosition(profile.position.x, profile.position.y);
-    services_.map().MarkStoreAndCentre();
-    step(QStringLiteral("map store marked"));
-    emit startupFinished(true);
+    co_await start_.run(localip_);
 }
 
-void MainWindow::startMessaging() {
-    const StoreIdentity &identity = session_.identity;
-    MessageCenter &messages = services_.messages();
-    messages.setStore({identity.storeid, identity.centerid, session_.profile.company});
-    messages.setShowOnMessage(mainSettings_.mainForm.showOnMessage);
-    messages.setLinkUp(services_.dispatch().isUp());
-    services_.messagePanel().setNotice(session_.note2);
-    if (!session_.note2.isEmpty())
-        services_.messagePanel().openPanel();
-    services_.loadMessageTexts();
-    QCoro::connect(messages.LoadMessageHistory(), this, [] {});
+void MainWindow::connectStart() {
+    connect(&start_, &StartSequence::stepDone, this, &MainWindow::step);
+    connect(&start_, &StartSequence::captionChanged, this, &MainWindow::updateCaption);
+    connect(&start_, &StartSequence::loggedIn, this, [this] {
+        storeTools_->setVanCompany(session_.vancompany);
+        storeTools_->setLoggedIn(true);
+    });
+    connect(&start_, &StartSequence::workToolsReady, this, [this] {
+        btn_member->setEnabled(true);
+        btn_delivery_log->setEnabled(true);
+        btn_setup->setEnabled(true);
+        workToolsOn_ = true;
+        // The agency's notice may have opened the message panel.
+        btn_messageshow->setEnabled(!services_.messagePanel().isOpen());
+    });
+    connect(&start_, &StartSequence::finished, this, [this] { emit startupFinished(true); });
 }
 
 void MainWindow::bringToFrontForMessage() {

@@ -6,12 +6,14 @@
 //
 // The window is the frame: its regions and their splitters are MainLayout
 // (app/main_layout.h), its working parts MainServices (app/main_services.h), built in that
-// order from the members below. The window keeps the row of work buttons, the windows
-// they open and the close sequence.
+// order from the members below, and the start after the login is StartSequence
+// (app/start_sequence.h). The window keeps the row of work buttons, the windows they open
+// and the close sequence.
 
 #include "app/app_context.h"
 #include "app/main_layout.h"
 #include "app/main_services.h"
+#include "app/start_sequence.h"
 #include "app/store_session.h"
 #include "core/settings_rows.h"
 #include "ui_common/save_file_chooser.h"
@@ -145,10 +147,12 @@ private:
     // The update check of the first activation; the start goes on (or the window closes
     // for the new version) when it is done.
     QCoro::Task<> runStartupUpdate();
+    // The login, then the start's steps once it is accepted.
     QCoro::Task<> runLoginAndStart();
     QCoro::Task<LoginOutcome> openLoginWindow();
-    // After login: the notice, the switches, the ready-made texts and the history.
-    void startMessaging();
+    // What the start tells the window: its steps, the caption, the store tools, the work
+    // buttons and the end.
+    void connectStart();
     void updateCaption();
     void closeQuery();
     void closeWindow();
@@ -164,6 +168,7 @@ private:
     QStringList trace_;
     MainLayout layout_;     // the regions, the splitters and the status bar's panels
     MainServices services_; // built from the layout's regions and the cycle's timers
+    StartSequence start_;   // the steps after an accepted login
 
     QString localip_;
     int dispatchPort_ = 0;
