@@ -332,6 +332,7 @@ TEST_F(DetailWindowTest, AMemoOnlyChangeAsksNoPositionNorFeeAndAFailedSaveSaysHo
 
     // No order web server here: the save fails, the window says why and how to go on.
     dialog.OnPrecheckAnswer({"TD1000", "Y", "", "", "50000"});
+    ASSERT_TRUE(waitUntil([&] { return dialog.state() != DeliveryDetailDialog::State::Saving; }, 10000));
     EXPECT_EQ(dialog.state(), DeliveryDetailDialog::State::Blocked);
     ASSERT_FALSE(boxes.calls().isEmpty());
     EXPECT_EQ(boxes.last().text, submission::kNotSent);
@@ -381,7 +382,9 @@ TEST_F(DetailWindowTest, TheDistanceLimitBlocksAChangeUnlessThereIsNoLimit) {
         resendAndTick();
         boxes.clear();
         dialog.OnPrecheckAnswer({"TD1000", "Y", "", ""});
-        ASSERT_FALSE(boxes.calls().isEmpty());
+        // The refusal is said at once; the save, with no order web server here, fails once
+        // its request has come back.
+        ASSERT_TRUE(waitUntil([&] { return !boxes.calls().isEmpty(); }, 10000));
         if (c.blocked) {
             EXPECT_EQ(boxes.last().text,
                       QStringLiteral("배달대행 제한 거리를 초과하였습니다.\r[제한거리:3,000m, 전송거리:3,200m]"));
