@@ -2,15 +2,20 @@
 // own address book of 20,000 details over 40 areas read from the tables, and the window
 // shown. Closing it (emptying the fields) is not measured.
 
-#include "bench_main.h"
 #include "address_book_seed.h"
 #include "addresses/address_book_panel.h"
+#include "bench_main.h"
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/local_tables.h"
+#include "customers/safe_number.h"
 #include "orders/delivery_detail_dialog.h"
+#include "orders/delivery_list_model.h"
 #include "orders/delivery_list_rules.h"
 #include "orders/order_dispatch_port.h"
+#include "orders/pending_dispatches.h"
+#include "orders/rider_message_sender.h"
+#include "web/web_client.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -35,6 +40,12 @@ public:
 
 private:
     bool wait_ = false;
+};
+
+// No rider message is sent while opening.
+class NoRiderMessages : public RiderMessageSender {
+public:
+    bool send(const QString &, const QString &) override { return false; }
 };
 
 DeliveryList::Row listedRequest() {
@@ -69,14 +80,23 @@ struct Fixture {
     ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(18, 50), Clock::korea())};
     Config config;
     IdleDispatch dispatch;
+    std::unique_ptr<web::WebClient> web;
+    std::unique_ptr<SafeNumberService> safe;
+    std::unique_ptr<PendingDispatches> pending;
+    std::unique_ptr<OrderServices> services;
+    DeliveryListModel requestRows; // the window reads the list's rows only to cancel
+    NoRiderMessages rider;
     std::unique_ptr<DeliveryDetailDialog> detail;
 
     Fixture() {
         qputenv("QUENBYPC_HOME", home.path().toUtf8());
         dmf = std::make_unique<LocalTables>();
         SeedAddressBook(*dmf, kAreas, kDetails);
-        detail = std::make_unique<DeliveryDetailDialog>(clock, dispatch, config);
-        detail->setTables(dmf.get());
+        web = std::make_unique<web::WebClient>(config, clock);
+        safe = std::make_unique<SafeNumberService>(config, clock);
+        pending = std::make_unique<PendingDispatches>(dispatch);
+        services = std::make_unique<OrderServices>(OrderServices{*web, *safe, *dmf, *pending});
+        detail = std::make_unique<DeliveryDetailDialog>(clock, dispatch, config, *services, requestRows, rider);
         detail->setAddressBookSource(dmf->database());
         detail->setRiderMessagesOn(true);
     }

@@ -3,15 +3,15 @@
 // and the hand-over of answers to the panels that asked for them.
 
 #include "dispatch/dispatch_handler.h"
+#include "messaging/message_center.h"
+#include "orders/delivery_detail_dialog.h"
+#include "orders/order_entry_panel.h"
+#include "orders/order_submission.h"
+#include "ui_common/alert_window.h"
 
+#include <QLabel>
 #include <QPointer>
 
-class DeliveryDetailDialog;
-class EventAlertWindow;
-class MessageCenter;
-class OrderEntryPanel;
-class OrderSubmission;
-class QLabel;
 class SystemClockSetter;
 
 struct MainDispatchLabels {

@@ -4,19 +4,21 @@
 // initialisation that follows an accepted login, and on closing it posts the end-of-use
 // notice, writes the end line of the security log and backs the table files up.
 //
-// The window is composed of named regions that the subsystems' panels fill: the
-// summary panel (pnl_main_info1), the open-request list (pnl_delivery_list), the order
-// entry (pnl_order), the address book (pnl_address), the call list (pnl_calllist), the
-// map (pnl_map), the floating message panel (pnl_message) and road-name search panel
-// (pnl_juso), and a status bar of three panels.
+// The window is the frame: its regions and their splitters are MainLayout
+// (app/main_layout.h), its working parts MainServices (app/main_services.h), built in that
+// order from the members below, and the start after the login is StartSequence
+// (app/start_sequence.h). The window keeps the row of work buttons, the windows they open
+// and the close sequence.
 
 #include "app/app_context.h"
+#include "app/main_layout.h"
+#include "app/main_services.h"
+#include "app/start_sequence.h"
 #include "app/store_session.h"
 #include "core/settings_rows.h"
 #include "ui_common/save_file_chooser.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -25,46 +27,23 @@
 #include <qcoro/qcorotask.h>
 
 class AddressBookPanel;
-class MapPanel;
-class AddressImportLauncher;
+class CallListPanel;
 class DeliveryDetailDialog;
-class DeliveryListPanel;
-class DeliveryStateLabel;
 class DepositWarning;
 class DispatchController;
-class DispatchWriteBackRunner;
-class EventAlertWindow;
-class EventSoundPlayer;
-class MainWriteBackPorts;
-class MessageCenter;
-class MessagePanel;
-class QtSoundOutput;
-class Geocoder;
-class MainOrderDispatchPort;
+class GeoConverter;
+class MapPanel;
+class MinuteClock;
 class OrderEntryPanel;
 class OrderSubmission;
 class PendingDispatches;
-class SafeNumberService;
+class QProgressBar;
+class QPushButton;
+class QtSoundOutput;
+class StartupUpdate;
 class StoreToolsBar;
 class UrlOpener;
-class RoadSearchPanel;
-class RiderMessageSender;
-class DispatchLineHandler;
-class MainDispatchWindows;
-class MinuteClock;
-class QLabel;
-class CallerIdSource;
-class CallListPanel;
-class EventSoundSample;
 struct BasicOptions;
-class QPushButton;
-class QSplitter;
-class QWidget;
-class QVBoxLayout;
-class GeoConverter;
-class QProgressBar;
-class StartupUpdate;
-class TableViewLayoutTarget;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -77,23 +56,23 @@ public:
     const MainSettings &mainSettings() const { return mainSettings_; }
     const QString &localip() const { return localip_; }
     int dispatchPort() const { return dispatchPort_; }
-    DispatchController &dispatch() { return *dispatch_; }
-    OrderEntryPanel &orderEntry() { return *orderEntry_; }
-    OrderSubmission &submission() { return *submission_; }
-    PendingDispatches &pendingDispatches() { return *pendingDispatches_; }
-    AddressBookPanel &addressBook() { return *addressBook_; }
+    DispatchController &dispatch() { return services_.dispatch(); }
+    OrderEntryPanel &orderEntry() { return services_.orderEntry(); }
+    OrderSubmission &submission() { return services_.submission(); }
+    PendingDispatches &pendingDispatches() { return services_.pendingDispatches(); }
+    AddressBookPanel &addressBook() { return services_.addressBook(); }
     // The order detail window, created once and reused.
-    DeliveryDetailDialog &orderDetail() { return *detail_; }
+    DeliveryDetailDialog &orderDetail() { return services_.detail(); }
     // The calls that rang and were not taken into the order form yet.
-    CallListPanel &callList() { return *callList_; }
+    CallListPanel &callList() { return services_.callList(); }
     // Where the event sounds are played.
-    QtSoundOutput &soundOutput() { return *soundOutput_; }
+    QtSoundOutput &soundOutput() { return services_.soundOutput(); }
     // The support page, VAN portal and password-change buttons.
     StoreToolsBar &storeTools() { return *storeTools_; }
     // The map panel (pnl_map); tests put their own view into it.
-    MapPanel &mapPanel() { return *map_; }
+    MapPanel &mapPanel() { return services_.map(); }
     // The low-deposit warning; the order submission starts it.
-    DepositWarning &depositWarning() { return *depositWarning_; }
+    DepositWarning &depositWarning() { return services_.depositWarning(); }
 
     // Opens the login window and returns how it ended once it has closed.
     // The default opens LoginDialog modally; tests put their own here.
@@ -114,12 +93,12 @@ public:
     // The timers of the main cycle, read-only, for diagnostics and tests. All are stopped
     // when the window is created.
     struct CycleTimers {
-        const QTimer &login;          // Timer1, 1000: the login and the start after it
-        const QTimer &send;           // SendTimer1, 1000: the order submission's steps
-        const QTimer &socketConn;     // 3000: one reconnection attempt of the dispatch link
-        const QTimer &confirm;        // 1000 first, then 60000: the dispatch keep-alive pass
-        const QTimer &check;          // 1000: the reply watchdog
-        const QTimer &depositWarning; // MapTimer1, 500: the deposit warning, once
+        const QTimer &login;            // Timer1, 1000: the login and the start after it
+        const QTimer &send;             // SendTimer1, 1000: the order submission's steps
+        const QTimer &socketConn;       // 3000: one reconnection attempt of the dispatch link
+        const QTimer &confirm;          // 1000 first, then 60000: the dispatch keep-alive pass
+        const QTimer &check;            // 1000: the reply watchdog
+        const QTimer &depositWarning;   // MapTimer1, 500: the deposit warning, once
         const MinuteClock &minuteClock; // VrClock1, every change of minute: the minute tasks
     };
     CycleTimers timers() const;
@@ -135,15 +114,17 @@ protected:
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void Timer1Timer();
 
 private:
-    void buildRegions();
-    // The row of buttons that open the store's work windows.
-    QWidget *buildTools(QWidget *parent);
+    // The row of buttons that open the store's work windows, and the status bar's store
+    // tools.
+    void buildTools();
+    // What the window does for its parts: the windows they ask for, the message panel's
+    // button, the ring and the front for a message.
+    void connectServices();
     // "고객관리": the customer management; a customer chosen there fills the order form.
     void btn_memberClick();
     // "완료현황": the completed deliveries and the deposit.
@@ -151,111 +132,61 @@ private:
     // "설 정": the settings; what they change applies when they are saved or closed.
     void btn_setupClick();
     void applyBasicOptions(const BasicOptions &options);
-    // The ready-made message texts, read again (also the order entry's memo presets).
-    void LoadMessageTexts();
-    void buildDispatch();
-    void buildPanels();
-    // The caller-ID source quenbypc.conf chooses, its status in the status bar; without one
-    // the call panel says that no caller-ID device is set up.
-    void buildCallerId();
-    // The message panel in pnl_message, its opening button and the message center that
-    // received lines and the staff's sends go through.
-    void buildMessaging();
-    // After login: the notice, the switches, the ready-made texts and the history.
-    void startMessaging();
+    // The column-layout window, over the list it was opened from.
+    void openColumnLayout();
     // A message arrived with the switch on: on top, in the last state, then normal again.
     void bringToFrontForMessage();
     // A call came in: the task bar entry flashes and the ring sounds.
     void announceRing();
-    void updateLinkStatus();
     // "비밀번호변경": the store-information window; the session follows an accepted change.
     void openPasswordChange();
-    // "미전송 다시 전송": every request saved but not dispatched goes out again with its
-    // own sale number.
-    void resendUndispatched();
     // A double-click on a request or "자세히보기": the order detail of that list row.
     void openOrderDetail(int row);
-    // The order detail window, its routing of the dispatch answers and what it changes.
-    void buildOrderDetail();
     void onShown();
     void onActivated();
     // The update check of the first activation; the start goes on (or the window closes
     // for the new version) when it is done.
     QCoro::Task<> runStartupUpdate();
+    // The login, then the start's steps once it is accepted.
     QCoro::Task<> runLoginAndStart();
     QCoro::Task<LoginOutcome> openLoginWindow();
-    void placeFloatingPanels();
-    // The map region's height in the side splitter: 0 hides it; otherwise the height the
-    // store chose, or the one asked for.
-    void setMapHeight(int height);
-    void placeInfoPanel(bool atBottom);
-    // The splitter positions the store chose, kept in the working folder across runs;
-    // without saved positions the list gets room for its first rows and the order area
-    // the rest.
-    void restoreSplitters();
-    void saveSplitters();
-    void applyDefaultSplit();
+    // What the start tells the window: its steps, the caption, the store tools, the work
+    // buttons and the end.
+    void connectStart();
     void updateCaption();
     void closeQuery();
     void closeWindow();
     void step(const QString &name) { trace_.append(name); }
 
     AppContext &ctx_;
-    QTimer *loginTimer_ = nullptr;      // Timer1
-    QTimer *sendTimer_ = nullptr;       // SendTimer1
-    MinuteClock *minuteClock_ = nullptr; // VrClock1
+    QTimer &loginTimer_;       // Timer1
+    QTimer &sendTimer_;        // SendTimer1
+    MinuteClock &minuteClock_; // VrClock1
     StoreSession session_;
     MainSettings mainSettings_;
     LoginRunner loginRunner_;
     QStringList trace_;
+    MainLayout layout_;     // the regions, the splitters and the status bar's panels
+    MainServices services_; // built from the layout's regions and the cycle's timers
+    StartSequence start_;   // the steps after an accepted login
 
     QString localip_;
     int dispatchPort_ = 0;
-    QString geocodeKey_;
     Qt::WindowStates lastWindowState_ = Qt::WindowNoState;
     QString baseCaption_;
-    QList<MessageTemplate> agencyTexts_;
-    QList<MessageTemplate> riderTexts_;
     std::unique_ptr<GeoConverter> geoToTm128_;
     std::unique_ptr<GeoConverter> tm128ToGeo_;
-    std::unique_ptr<DispatchController> dispatch_;
-    std::unique_ptr<MainDispatchWindows> dispatchWindows_;
-    std::unique_ptr<DispatchLineHandler> dispatchHandler_;
-    QtSoundOutput *soundOutput_ = nullptr;
-    std::unique_ptr<EventSoundPlayer> soundPlayer_;
-    EventAlertWindow *AdvAlertWindow1 = nullptr;
-    EventAlertWindow *alter_server = nullptr;
-    DepositWarning *depositWarning_ = nullptr;
-    DeliveryStateLabel *lbl_delivery_state = nullptr;
-    std::unique_ptr<MainWriteBackPorts> writeBackPorts_;
-    std::unique_ptr<DispatchWriteBackRunner> writeBacks_;
-    std::unique_ptr<Geocoder> geocoder_;
-    std::unique_ptr<SafeNumberService> safeNumbers_;
-    OrderSubmission *submission_ = nullptr;
-    PendingDispatches *pendingDispatches_ = nullptr;
-    AddressImportLauncher *addressImport_ = nullptr;
-    std::unique_ptr<MainOrderDispatchPort> orderPort_;
-    OrderEntryPanel *orderEntry_ = nullptr;
-    DeliveryListPanel *deliveryList_ = nullptr;
-    std::unique_ptr<TableViewLayoutTarget> mainLayout_; // the list's adjustable columns
-    AddressBookPanel *addressBook_ = nullptr;
-    RoadSearchPanel *roadSearch_ = nullptr;
     std::unique_ptr<UrlOpener> browser_;
     StoreToolsBar *storeTools_ = nullptr;
     std::unique_ptr<SaveFileChooser> files_;
     QPushButton *btn_member = nullptr;
     QPushButton *btn_delivery_log = nullptr;
     QPushButton *btn_setup = nullptr;
-    std::unique_ptr<EventSoundSample> soundSample_;
     QPushButton *btn_messageshow = nullptr;
-    MessagePanel *messagePanel_ = nullptr;
-    std::unique_ptr<MessageCenter> messages_;
-    DeliveryDetailDialog *detail_ = nullptr;
-    std::unique_ptr<RiderMessageSender> riderMessages_;
 
     bool shownOnce_ = false;
     bool loginStarted_ = false;
-    bool workToolsOn_ = false; // the login has been accepted: the work buttons are enabled
+    bool workToolsOn_ = false;   // the login has been accepted: the work buttons are enabled
     bool updateChecked_ = false; // the update check has been started once
     bool updateRunning_ = false; // ... and has not finished yet
     QProgressBar *pgb_update = nullptr;
@@ -264,32 +195,4 @@ private:
     bool closeQueryDone_ = false;
     bool closeDone_ = false;
     std::optional<QCoro::Task<>> endNotice_;
-
-    QVBoxLayout *orderAreaLayout_ = nullptr;
-    QSplitter *listSplit_ = nullptr;  // the list above, the order area below
-    QSplitter *orderSplit_ = nullptr; // order entry | address book | call list and map
-    QTimer *splitSaveTimer_ = nullptr;
-    bool autoSplit_ = true; // no position chosen yet: the split follows the window's size
-    bool splitPending_ = false;
-    QWidget *orderColumn_ = nullptr;
-    QWidget *pnl_main_info1 = nullptr;
-    QWidget *orderRegion_ = nullptr;   // pnl_order: the order entry's region
-    QWidget *addressRegion_ = nullptr; // pnl_address: the address book's region
-    QWidget *callRegion_ = nullptr;    // pnl_calllist: the calls that rang
-    CallListPanel *callList_ = nullptr;
-    QSplitter *sideSplit_ = nullptr;   // the call list above, the map below
-    QWidget *mapRegion_ = nullptr;     // pnl_map
-    MapPanel *map_ = nullptr;
-    int mapHeight_ = 200;              // the map's height the store dragged to
-    bool mapHeightChosen_ = false;
-    CallerIdSource *callerId_ = nullptr; // none configured: nullptr
-    QLabel *lbl_callerid_status = nullptr;
-    QLabel *lbl_callerid_none = nullptr;
-    QWidget *pnl_message = nullptr;
-    QWidget *pnl_juso = nullptr;
-    QLabel *lbl_delivery_status = nullptr;
-    QLabel *lbl_delivery_money = nullptr;
-    QLabel *statusPanel1_ = nullptr;
-    QLabel *statusPanel2_ = nullptr;
-    QLabel *statusPanel3_ = nullptr;
 };

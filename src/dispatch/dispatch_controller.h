@@ -99,12 +99,15 @@ public:
     DispatchLink &link() { return link_; }
     DispatchInbox &inbox() { return inbox_; }
     QTimer &socketConnTimer() { return socketConn_; }
+    const QTimer &socketConnTimer() const { return socketConn_; }
     // The wait before the next reconnection attempt: the base plus a random part of the spread.
     int nextReconnectDelayMs() const;
     // Base and spread of the following reconnection waits (tests shorten them).
     void setReconnectDelay(int baseMs, int spreadMs);
     QTimer &confirmTimer() { return confirmTimer_; }
+    const QTimer &confirmTimer() const { return confirmTimer_; }
     QTimer &checkTimer() { return checkTimer_; }
+    const QTimer &checkTimer() const { return checkTimer_; }
 
 signals:
     void stateChanged(DispatchController::State state);

@@ -88,8 +88,10 @@ QWidget *withUnit(QWidget *parent, QLineEdit *field, const QString &unit) {
 } // namespace
 
 DeliveryDetailDialog::DeliveryDetailDialog(const Clock &clock, OrderDispatchPort &dispatch, const Config &config,
-                                           QWidget *parent)
-    : QDialog(parent), clock_(clock), dispatch_(dispatch) {
+                                           const OrderServices &services, RequestRows &rows,
+                                           RiderMessageSender &riderMessages, QWidget *parent)
+    : QDialog(parent), clock_(clock), dispatch_(dispatch), services_(services), rows_(rows),
+      riderMessages_(riderMessages) {
     setObjectName(QStringLiteral("Tdeliverydetailf"));
     setWindowTitle(kCaption);
     setAccessibleName(kCaption);
@@ -299,13 +301,6 @@ void DeliveryDetailDialog::setStore(const DetailStore &store) {
     store_ = store;
 }
 
-void DeliveryDetailDialog::setWebClient(web::WebClient *client) {
-    web_ = client;
-}
-
-void DeliveryDetailDialog::setSafeNumbers(SafeNumberService *service) {
-    safeNumbers_ = service;
-}
 
 void DeliveryDetailDialog::setRoadSearchScope(const QString &province, const QString &district, bool preset) {
     roadSearch_->setStoreScope(province, district, preset);
@@ -356,8 +351,8 @@ void DeliveryDetailDialog::fill(const DetailFields &f) {
     ++opening_;
     customerNo_.clear();
     const QString safeDigits = DigitsOrDefault(f.phone, kZero);
-    if (tables_ && safeDigits.size() > 10)
-        customerNo_ = CustomerNoBySafeNumber(*tables_, safeDigits);
+    if (safeDigits.size() > 10)
+        customerNo_ = CustomerNoBySafeNumber(services_.tables, safeDigits);
     lbl_saleno->setText(f.saleno);
     status_ = f.status;
     txt_tel1->setText(f.phone);
@@ -532,7 +527,7 @@ bool DeliveryDetailDialog::eventFilter(QObject *watched, QEvent *event) {
 void DeliveryDetailDialog::LoadCustomerByPhone() {
     if (!customerAutoLoad_ || state_ != State::Editable)
         return;
-    const std::optional<KnownCustomer> found = form_->LoadCustomerByPhone(tables_);
+    const std::optional<KnownCustomer> found = form_->LoadCustomerByPhone(&services_.tables);
     if (!found)
         return;
     customerNo_ = found->customerNo;

@@ -23,6 +23,7 @@
 #include "orders/delivery_detail_rules.h"
 #include "orders/delivery_request.h"
 #include "orders/order_change_save.h"
+#include "orders/order_services.h"
 #include "orders/submission_rules.h"
 
 #include <QDialog>
@@ -71,24 +72,19 @@ public:
     static constexpr int kSendTickMs = 1000;
     static constexpr int kDefaultPrecheckTimeoutMs = submission::kPrecheckAnswerMs;
 
-    // The dispatch port must outlive the window.
+    // The dispatch port, the services, the list's rows and the rider-message sender must
+    // outlive the window (a change being saved holds on to the services only as long as
+    // they exist).
     DeliveryDetailDialog(const Clock &clock, OrderDispatchPort &dispatch, const Config &config,
+                         const OrderServices &services, RequestRows &rows, RiderMessageSender &riderMessages,
                          QWidget *parent = nullptr);
     ~DeliveryDetailDialog() override;
 
     void setStore(const DetailStore &store);
     const DetailStore &store() const { return store_; }
     void setRoadSearchScope(const QString &province, const QString &district, bool preset);
-    void setWebClient(web::WebClient *client);
-    void setSafeNumbers(SafeNumberService *service);
-    // The customer table: the customer number at opening, the lookup by phone and the
-    // customer record of a change. None set: none of them.
-    void setTables(LocalTables *tables) { tables_ = tables; }
     // Where the window's address book is read from when it opens.
     void setAddressBookSource(QSqlDatabase db) { addressDb_ = std::move(db); }
-    void setRequestRows(RequestRows *rows) { rows_ = rows; }
-    void setPendingDispatches(PendingDispatches *pending) { pending_ = pending; }
-    void setRiderMessages(RiderMessageSender *sender) { riderMessages_ = sender; }
     // The main window's rider-message switch, read when the window opens.
     void setRiderMessagesOn(bool on) { riderMessagesOn_ = on; }
     // The store's switches for leaving the phone field: load the customer of that number
@@ -198,13 +194,12 @@ private:
     const Clock &clock_;
     OrderDispatchPort &dispatch_;
     DetailStore store_;
-    QPointer<web::WebClient> web_;
-    QPointer<SafeNumberService> safeNumbers_;
-    LocalTables *tables_ = nullptr;
+    // The customer table serves the customer number at opening, the lookup by phone and
+    // the customer record of a change; the others, the save of a change.
+    const OrderServices services_;
     QSqlDatabase addressDb_;
-    RequestRows *rows_ = nullptr;
-    PendingDispatches *pending_ = nullptr;
-    RiderMessageSender *riderMessages_ = nullptr;
+    RequestRows &rows_;
+    RiderMessageSender &riderMessages_;
     bool riderMessagesOn_ = false;
     bool customerAutoLoad_ = true;
     bool memoAutoLoad_ = false;

@@ -259,10 +259,10 @@ void DeliveryDetailDialog::startSave() {
     OrderChangeServices services;
     services.dispatch = &dispatch_;
     services.clock = &clock_;
-    services.tables = tables_;
-    services.web = web_;
-    services.safeNumbers = safeNumbers_;
-    services.pending = pending_;
+    services.tables = &services_.tables;
+    services.web = &services_.web;
+    services.safeNumbers = &services_.safeNumbers;
+    services.pending = &services_.pending;
     // The save goes on if the window goes away; only its outcome needs the window.
     QCoro::connect(SaveOrderChange(std::move(values), std::move(services)), this,
                    [this](const OrderChangeResult &result) { finishSave(result); });
@@ -299,14 +299,14 @@ void DeliveryDetailDialog::CancelOrder() {
 }
 
 QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
-    if (!routed_ || !rows_ || state_ == State::Saving)
+    if (!routed_ || state_ == State::Saving)
         co_return;
     QPointer<DeliveryDetailDialog> self(this);
     const quint64 opening = opening_;
     const QString number = saleno().trimmed();
     // 1. A delivery that has set out is not cancelled; the question is not even asked.
-    const int row = rows_->rowOf(number);
-    if (row >= 0 && rows_->cell(row, DeliveryList::ColStatus).trimmed() == QLatin1String("3")) {
+    const int row = rows_.rowOf(number);
+    if (row >= 0 && rows_.cell(row, DeliveryList::ColStatus).trimmed() == QLatin1String("3")) {
         ShowMessageBox(kCancelCaption, 1, kUnderWay);
         co_return;
     }
@@ -327,7 +327,7 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
     }
     // 4. The cancellation line from the list row; the row changes only once the link took it.
     const QDateTime now = clock_.now();
-    const std::optional<QString> line = CancellationLine(*rows_, number, store_.info, now);
+    const std::optional<QString> line = CancellationLine(rows_, number, store_.info, now);
     if (!line) {
         // The list no longer shows the request (it was reloaded meanwhile): nothing to cancel from.
         ShowMessageBox(kCancelCaption, 1, kCancelNotListed);
@@ -340,7 +340,7 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
         ShowMessageBox(kCancelCaption, 1, kCancelNotSent);
         co_return;
     }
-    MarkCancellationSent(*rows_, number, now);
+    MarkCancellationSent(rows_, number, now);
     emit requestChanged(number);
     CloseOrderDetail();
 }
@@ -350,11 +350,11 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
 void DeliveryDetailDialog::SendRiderMessage() {
     try {
         const QString text = StripProtocolChars(cbx_sawonmsg->currentText());
-        if (text.trimmed().isEmpty() || riderPhone_.isEmpty() || !riderMessages_)
+        if (text.trimmed().isEmpty() || riderPhone_.isEmpty())
             return;
         // A message the link does not take waits in the rider box as "미전송"; saying it
         // was sent would be false.
-        const bool sent = riderMessages_->send(text, riderPhone_);
+        const bool sent = riderMessages_.send(text, riderPhone_);
         alert(kRiderMessageTitle, sent ? kRiderMessageSent : kRiderMessageNotSent, kRiderMessageAlertMs);
         if (cbx_sawonmsg->count() > 0)
             cbx_sawonmsg->setCurrentIndex(0);

@@ -30,8 +30,8 @@ QString clean(const QString &text) { return StripFieldSeparators(text.trimmed(),
 } // namespace
 
 OrderSubmission::OrderSubmission(SubmissionForm &form, OrderDispatchPort &dispatch, QTimer &sendTimer,
-                                 const Clock &clock, QObject *parent)
-    : QObject(parent), form_(form), dispatch_(dispatch), sendTimer_(sendTimer), clock_(clock) {
+                                 const Clock &clock, const OrderServices &services, QObject *parent)
+    : QObject(parent), form_(form), dispatch_(dispatch), sendTimer_(sendTimer), clock_(clock), services_(services) {
     orderWait_ = [this] { return form_.addressLookupPending(); };
     precheckWatchdog_.setSingleShot(true);
     connect(&precheckWatchdog_, &QTimer::timeout, this, &OrderSubmission::onPrecheckTimeout);
@@ -241,22 +241,17 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
 
     // 7. The safe number (it may stay empty).
     const QString phone = v.phone.trimmed();
-    QString safe;
-    if (safeNumbers_) {
-        safe = co_await safeNumbers_->Assign(phone, QString());
-        if (!self)
-            co_return;
-    }
+    QString safe = co_await services_.safeNumbers.Assign(phone, QString());
+    if (!self)
+        co_return;
 
     // 8. The straight-line distance, whole metres cut.
     const QString deliveryspace = StraightLineMetres(v.x, v.y, store.info.profile.position.x, store.info.profile.position.y);
 
     // 9. The customer.
-    if (tables_) {
-        SaveCustomerRecord(*tables_,
-                           CustomerRecord{phone, v.addr1, v.addr2, v.addr3, v.x, v.y, v.memo, safe, saleno},
-                           delivery.customerNo, clock_.now());
-    }
+    SaveCustomerRecord(services_.tables,
+                       CustomerRecord{phone, v.addr1, v.addr2, v.addr3, v.x, v.y, v.memo, safe, saleno},
+                       delivery.customerNo, clock_.now());
 
     OrderSaveValues saveValues;
     saveValues.store = store.info;
@@ -274,23 +269,21 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
     // before the post, so that a stop between the save and the dispatch line leaves it
     // known to the next start.
     const QString line = DispatchOrderLine(saveValues);
-    if (pending_)
-        pending_->saving(saleno, line);
+    services_.pending.saving(saleno, line);
     const web::WebAction *action = web::findAction(QStringLiteral("deliverysave"));
     bool savedOk = false;
-    if (web_ && action) {
+    if (action) {
         web::WebRequest request;
         request.action = *action;
         request.items = DeliverySaveItems(saveValues);
         request.onError = [](const QString &, int) {};
-        const web::WebResult result = co_await web_->post(std::move(request));
+        const web::WebResult result = co_await services_.web.post(std::move(request));
         if (!self)
             co_return;
         savedOk = SaveAccepted(result);
     }
     if (!savedOk) {
-        if (pending_)
-            pending_->notSaved(saleno);
+        services_.pending.notSaved(saleno);
         giveBack(kRequestCaption, kNotSent);
         co_return;
     }
@@ -301,15 +294,13 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
         // Saved at the web server but never handed to the dispatch server. Another click
         // would save the order a second time, so the entry is emptied and the request
         // stays in sight as not dispatched, to be sent again with this sale number.
-        if (pending_)
-            pending_->notHandedOver(saleno, line);
+        services_.pending.notHandedOver(saleno, line);
         form_.ClearOrderEntry();
         selectFirstBooking();
         giveBack(kRequestCaption, kSavedNotDispatched);
         co_return;
     }
-    if (pending_)
-        pending_->handedOver(saleno, line);
+    services_.pending.handedOver(saleno, line);
 
     // 13.
     form_.ClearOrderEntry();

@@ -6,8 +6,8 @@
 // hides the customer's telephone from the rider.
 //
 // Wiring in the main window:
-//   OrderSubmission *s = new OrderSubmission(*panel, *dispatchPort, *SendTimer1, clock, this);
-//   s->setStore(...); s->setWebClient(web); s->setSafeNumbers(safe); s->setTables(dmf);
+//   OrderSubmission *s = new OrderSubmission(*panel, *dispatchPort, *SendTimer1, clock, services, this);
+//   s->setStore(...);
 //   s->setOrderWaitSource([this] { return dispatch->orderWait(); });
 //   connect(panel, &OrderEntryPanel::submissionRequested, s, &OrderSubmission::StartSubmission);
 //   connect(SendTimer1, &QTimer::timeout, s, &OrderSubmission::SendTimerTick);
@@ -20,6 +20,7 @@
 #include "dispatch/dispatch_messages.h"
 #include "orders/delivery_request.h"
 #include "orders/submission_form.h"
+#include "orders/order_services.h"
 #include "orders/submission_rules.h"
 #include "web/web_client.h"
 
@@ -53,23 +54,15 @@ public:
     static constexpr int kMaxWaitTicks = 7;
     static constexpr int kDefaultPrecheckTimeoutMs = submission::kPrecheckAnswerMs;
 
-    // The form (the order-entry panel), the port, the timer and the clock must outlive the
-    // submission.
+    // The form (the order-entry panel), the port, the timer, the clock and the services must
+    // outlive the submission.
     OrderSubmission(SubmissionForm &form, OrderDispatchPort &dispatch, QTimer &sendTimer, const Clock &clock,
-                    QObject *parent = nullptr);
+                    const OrderServices &services, QObject *parent = nullptr);
 
     void setStore(const SubmissionStore &store) { store_ = store; }
     const SubmissionStore &store() const { return store_; }
-    void setWebClient(web::WebClient *client) { web_ = client; }
-    // None set: the order goes out without a safe number.
-    void setSafeNumbers(SafeNumberService *service) { safeNumbers_ = service; }
-    // None set: the customer is not kept.
-    void setTables(LocalTables *tables) { tables_ = tables; }
     // True while `orderwait` is not "0". By default: the form's address lookup is pending.
     void setOrderWaitSource(std::function<bool()> source) { orderWait_ = std::move(source); }
-    // Where saved requests wait for the dispatch server's answer. None set: they are not
-    // followed.
-    void setPendingDispatches(PendingDispatches *pending) { pending_ = pending; }
     // How long the pre-check answer may take before the send button is given back.
     void setPrecheckTimeoutMs(int ms) { precheckTimeoutMs_ = ms; }
 
@@ -125,10 +118,7 @@ private:
     QTimer &sendTimer_;
     const Clock &clock_;
     SubmissionStore store_;
-    QPointer<web::WebClient> web_;
-    QPointer<SafeNumberService> safeNumbers_;
-    LocalTables *tables_ = nullptr;
-    PendingDispatches *pending_ = nullptr;
+    const OrderServices services_;
     std::optional<DeliveryRequest> request_;
     std::function<bool()> orderWait_;
     QTimer precheckWatchdog_;

@@ -6,10 +6,12 @@
 #include "core/local_query.h"
 #include "core/local_tables.h"
 #include "customers/customer_table.h"
+#include "customers/safe_number.h"
 #include "fake_order_dispatch.h"
 #include "orders/delivery_detail_dialog.h"
 #include "orders/delivery_detail_rules.h"
 #include "orders/order_save.h"
+#include "orders/pending_dispatches.h"
 #include "orders/request_rows.h"
 #include "orders/rider_message_sender.h"
 #include "orders/submission_rules.h"
@@ -248,6 +250,16 @@ TEST_F(ChangedCustomerTest, TheSafeNumberFindsTheCustomerAndTheSaleIsNeverWritte
 
 // --- the window with a fake dispatch port ----------------------------------------------
 
+class RecordingRiderSender : public RiderMessageSender {
+public:
+    bool send(const QString &text, const QString &riderPhone) override {
+        sent << riderPhone + QLatin1Char('|') + text;
+        return linkTakesIt;
+    }
+    QStringList sent;
+    bool linkTakesIt = true;
+};
+
 class DetailWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -258,7 +270,6 @@ protected:
         store.info.profile.position = StorePosition{QStringLiteral("314987"), QStringLiteral("544750")};
         store.sendtype1 = QStringLiteral("1");
         dialog.setStore(store);
-        dialog.setRequestRows(&rows);
     }
     void TearDown() override {
         if (dialog.isVisible())
@@ -294,7 +305,14 @@ protected:
     ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(18, 50), Clock::korea())};
     Config config;
     ListRows rows;
-    DeliveryDetailDialog dialog{clock, port, config};
+    // No server is configured unless a test points the web client at one.
+    web::WebClient web{config, clock};
+    SafeNumberService safe{config, clock};
+    LocalTables tables;
+    PendingDispatches pending{port};
+    OrderServices services{web, safe, tables, pending};
+    RecordingRiderSender rider;
+    DeliveryDetailDialog dialog{clock, port, config, services, rows, rider};
 };
 
 TEST_F(DetailWindowTest, ARowWithAShortSaleNumberDoesNotOpen) {
@@ -325,6 +343,7 @@ TEST_F(DetailWindowTest, AMemoOnlyChangeAsksNoPositionNorFeeAndAFailedSaveSaysHo
 
     // No order web server here: the save fails, the window says why and how to go on.
     dialog.OnPrecheckAnswer({"TD1000", "Y", "", "", "50000"});
+    ASSERT_TRUE(waitUntil([&] { return dialog.state() != DeliveryDetailDialog::State::Saving; }, 10000));
     EXPECT_EQ(dialog.state(), DeliveryDetailDialog::State::Blocked);
     ASSERT_FALSE(boxes.calls().isEmpty());
     EXPECT_EQ(boxes.last().text, submission::kNotSent);
@@ -374,7 +393,9 @@ TEST_F(DetailWindowTest, TheDistanceLimitBlocksAChangeUnlessThereIsNoLimit) {
         resendAndTick();
         boxes.clear();
         dialog.OnPrecheckAnswer({"TD1000", "Y", "", ""});
-        ASSERT_FALSE(boxes.calls().isEmpty());
+        // The refusal is said at once; the save, with no order web server here, fails once
+        // its request has come back.
+        ASSERT_TRUE(waitUntil([&] { return !boxes.calls().isEmpty(); }, 10000));
         if (c.blocked) {
             EXPECT_EQ(boxes.last().text,
                       QStringLiteral("배달대행 제한 거리를 초과하였습니다.\r[제한거리:3,000m, 전송거리:3,200m]"));
@@ -397,19 +418,7 @@ TEST_F(DetailWindowTest, APrecheckRefusalGivesTheResendBack) {
     EXPECT_TRUE(alert->label()->text().contains(kRiderPaying));
 }
 
-class RecordingRiderSender : public RiderMessageSender {
-public:
-    bool send(const QString &text, const QString &riderPhone) override {
-        sent << riderPhone + QLatin1Char('|') + text;
-        return linkTakesIt;
-    }
-    QStringList sent;
-    bool linkTakesIt = true;
-};
-
 TEST_F(DetailWindowTest, ARiderMessageGoesToTheRiderAndSaysWhetherItWentOut) {
-    RecordingRiderSender rider;
-    dialog.setRiderMessages(&rider);
     dialog.setRiderMessagesOn(true);
     open();
     auto *text = find<QComboBox>("cbx_sawonmsg");
@@ -463,9 +472,7 @@ QString shownText(const EventAlertWindow *alert) {
 }
 
 TEST_F(DetailWindowTest, TheRiderMessageNotSentAlertBreaksItsLineInsteadOfShowingMarkup) {
-    RecordingRiderSender rider;
     rider.linkTakesIt = false;
-    dialog.setRiderMessages(&rider);
     dialog.setRiderMessagesOn(true);
     open();
     find<QComboBox>("cbx_sawonmsg")->setEditText(QStringLiteral("빨리 와주세요"));
@@ -481,8 +488,6 @@ TEST_F(DetailWindowTest, TheRiderMessageNotSentAlertBreaksItsLineInsteadOfShowin
 }
 
 TEST_F(DetailWindowTest, TheRiderMessageListStartsEmptySoNoReadyMadeTextGoesOutUnchosen) {
-    RecordingRiderSender rider;
-    dialog.setRiderMessages(&rider);
     dialog.setRiderMessagesOn(true);
     dialog.setRiderPresets({QStringLiteral("빨리 와주세요"), QStringLiteral("전화 주세요")});
     open();
@@ -608,13 +613,11 @@ TEST_F(DetailWindowTest, RestoringTheWindowDoesNotStopAResendUnderWay) {
 }
 
 TEST_F(DetailWindowTest, ThePhoneLookupFollowsTheStoresSwitches) {
-    LocalTables tables;
     QSqlQuery q = tables.query();
     ASSERT_TRUE(ExecLocalQuery(q,
                                QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_ADDR1, M_ADDR2, M_BIGO) "
                                               "VALUES (5, '01099998888', '서울 강남구 역삼동', '777', '경비실')"),
                                QStringLiteral("test:")));
-    dialog.setTables(&tables);
     struct Case { bool customer, memo; QString addr2, shownMemo; };
     for (const Case &c : QList<Case>{{true, false, "777", ""}, {true, true, "777", "경비실"}, {false, true, "", ""}}) {
         SCOPED_TRACE(testing::Message() << c.customer << c.memo);
@@ -630,7 +633,6 @@ TEST_F(DetailWindowTest, ThePhoneLookupFollowsTheStoresSwitches) {
         EXPECT_EQ(find<QComboBox>("txt_note1")->currentText(), c.shownMemo);
         dialog.CloseOrderDetail();
     }
-    dialog.setTables(nullptr);
 }
 
 // --- a change saved at a loopback order server -----------------------------------------
@@ -644,13 +646,11 @@ protected:
         Config webConfig;
         webConfig.setHost(QStringLiteral("order"), QStringLiteral("127.0.0.1"));
         webConfig.setEndpoint(QStringLiteral("order"), 80, server.hostPort());
-        web = std::make_unique<web::WebClient>(webConfig, clock);
+        web.setConfig(webConfig);
     }
     // A memo change accepted by the pre-check: the save has started.
     void startSave(DeliveryDetailDialog &window) {
-        window.setWebClient(web.get());
         window.setStore(dialog.store());
-        window.setRequestRows(&rows);
         DeliveryList::Row row = listRow(QStringLiteral("261214180237"), QStringLiteral("2"));
         rows.rows = {row};
         ASSERT_TRUE(window.OpenOrderDetail(row));
@@ -663,7 +663,6 @@ protected:
     bool dispatched() const { return !port.sent(QStringLiteral("TD1010")).isEmpty(); }
 
     LoopbackHttpServer server;
-    std::unique_ptr<web::WebClient> web;
 };
 
 TEST_F(DetailSaveTest, WhileAChangeIsSavedTheWindowCannotBeClosedAndTheChangeGoesOut) {
@@ -697,7 +696,7 @@ TEST_F(DetailSaveTest, WhileAChangeIsSavedTheWindowCannotBeClosedAndTheChangeGoe
 }
 
 TEST_F(DetailSaveTest, AChangeBeingSavedFinishesWhenTheWindowGoesAway) {
-    auto window = std::make_unique<DeliveryDetailDialog>(clock, port, config);
+    auto window = std::make_unique<DeliveryDetailDialog>(clock, port, config, services, rows, rider);
     startSave(*window);
     window.reset();
     ASSERT_TRUE(waitUntil([&] { return dispatched(); }, 10000));

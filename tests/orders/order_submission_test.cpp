@@ -1,20 +1,22 @@
 // The order submission: its rules, its refusals with their boxes, the customer record
 // and one whole order against agency-sim.
 
-#include "fake_order_dispatch.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/display_formats.h"
+#include "core/local_query.h"
+#include "core/local_tables.h"
 #include "customers/customer_table.h"
+#include "customers/safe_number.h"
+#include "fake_order_dispatch.h"
 #include "orders/order_entry_panel.h"
 #include "orders/order_submission.h"
 #include "orders/pending_dispatches.h"
 #include "orders/submission_rules.h"
 #include "support/sim_harness.h"
-#include "core/clock.h"
-#include "core/config.h"
-#include "core/local_tables.h"
-#include "core/display_formats.h"
 #include "support/fake_message_box.h"
-#include "core/local_query.h"
 #include "support/temp_home.h"
+#include "web/web_client.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -163,7 +165,7 @@ class SubmissionTest : public ::testing::Test {
 public:
     SubmissionTest()
         : clock(korean(2026, 12, 15, 12, 0)), panel(clock, &dispatch, nullptr, nullptr),
-          submission(panel, dispatch, timer, clock) {
+          submission(panel, dispatch, timer, clock, services) {
         OrderEntrySettings s;
         s.identity.storeid = QStringLiteral("demo");
         s.identity.terminalid = QStringLiteral("demo-pc");
@@ -199,9 +201,17 @@ public:
         submission.SendTimerTick();
     }
 
+    TempHome home;
     FakeMessageBoxPresenter boxes;
     ManualClock clock;
     FakeOrderDispatch dispatch;
+    // No server is configured: a safe number is not given and the save is not possible.
+    Config config;
+    web::WebClient web{config, clock};
+    SafeNumberService safe{config, clock};
+    LocalTables tables;
+    PendingDispatches pending{dispatch};
+    OrderServices services{web, safe, tables, pending};
     OrderEntryPanel panel;
     QTimer timer;
     OrderSubmission submission;
@@ -400,17 +410,12 @@ TEST(SubmissionSim, PrecheckSaveAndDispatch) {
     FakeMessageBoxPresenter boxes;
     OrderEntryPanel panel(clock, &port, nullptr, nullptr);
     QTimer timer;
-    OrderSubmission submission(panel, port, timer, clock);
+    PendingDispatches pending(port);
+    OrderSubmission submission(panel, port, timer, clock, OrderServices{web, safe, tables, pending});
     SubmissionStore store;
     store.info = demoStore();
     submission.setStore(store);
-    submission.setWebClient(&web);
-    submission.setSafeNumbers(&safe);
-    submission.setTables(&tables);
     submission.setOrderWaitSource([] { return false; });
-
-    PendingDispatches pending(port);
-    submission.setPendingDispatches(&pending);
 
     const auto edit = [&](const char *name) { return panel.findChild<QLineEdit *>(QLatin1String(name)); };
     // One order; `meanwhile` runs once the save has started.
