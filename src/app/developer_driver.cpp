@@ -159,7 +159,7 @@ QJsonObject DeveloperDriver::run(const QString &line) {
         entry.takeAreaAddress(f.value(3));
         entry.setFieldText(OrderField::Addr2, f.value(4));
         entry.setFieldText(OrderField::Addr3, f.value(5));
-        entry.checkAddress();
+        entry.checkAddressOrAlert();
         return answer(true);
     }
     if (command == QLatin1String("send"))
