@@ -91,7 +91,7 @@ bool MainSession::login() {
 void MainSession::abandonWindow() {
     window_.reset();
     closed_ = false;
-    window_ = std::make_unique<MainWindow>(*ctx_);
+    window_ = std::make_unique<MainWindow>(services_.ctx);
 }
 
 void MainSession::close() {
