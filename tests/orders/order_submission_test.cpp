@@ -16,6 +16,7 @@
 #include "support/sim_harness.h"
 #include "support/fake_message_box.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "web/web_client.h"
 
 #include <QComboBox>
@@ -507,6 +508,9 @@ TEST(SubmissionSim, PrecheckSaveAndDispatch) {
     // waits to be sent again with its own number.
     port.failDispatch = true;
     QSignalSpy saved(&submission, &OrderSubmission::saved);
+    // A sale number is the second of the request: the server refuses a second request of the
+    // same second as one saved already.
+    ASSERT_TRUE(waitUntil([&] { return submission::SaleNumber(clock.now()) != saleno; }));
     order();
     EXPECT_EQ(submitted.size(), 1);
     ASSERT_EQ(saved.size(), 1);
