@@ -152,12 +152,10 @@ void MessageCenter::ShowIncomingMessage(const QString &code, const QString &rawT
     if (plan.acknowledge && ports_.send)
         ports_.send(DispatchMessages::riderMessageAck(store_.storeid, riderPhone)); // a failure is not retried
     if (plan.delay && delayLabel_) {
-        try {
-            delayLabel_->setDelay(QString::number(ToIntSafe(text)));
-        } catch (const std::exception &) {
-            // An unreadable delay leaves the label as it was.
+        if (const std::optional<int> minutes = TryToInt(text))
+            delayLabel_->setDelay(QString::number(*minutes));
+        else // an unreadable delay leaves the label as it was
             qCInfo(lcMessages) << "unreadable delay:" << text;
-        }
     }
     if (plan.sound && firstOfBurst)
         sounds_.PlayEventSound(QStringLiteral("delivery_message"));

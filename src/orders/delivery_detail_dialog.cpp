@@ -554,44 +554,50 @@ QCoro::Task<> DeliveryDetailDialog::ResendOrderTask() {
             co_return;
         }
     }
-    try {
-        // 2. The card amount.
-        const int amount = ToIntSafe(DigitsOrDefault(txt_price1->text(), kZero));
-        if (cardPanelShown() && chk_card1->isChecked() && amount < 1000) {
-            ShowFormMessageBox(this, 1, kCardMinimum);
-            if (self)
-                txt_price1->setFocus();
-            co_return;
-        }
-        // 3. A changed address needs its position first; the store presses again once
-        // the answer is in.
-        if ((!txt_addr1->text().isEmpty() || !txt_addr2->text().isEmpty()) && !positionCurrent(3)) {
-            txt_ktm_x->setText(kZero);
-            txt_ktm_y->setText(kZero);
-            CheckDetailFee();
-            if (!positionCurrent(3)) {
-                ShowMessageBox(submission::kAddressCaption, 1, submission::kPositionStale);
-                co_return;
-            }
-        }
-        // 4. The customer's position.
-        if (store_.sendtype1 == QLatin1String("1") &&
-            (txt_ktm_x->text().size() < 3 || txt_ktm_y->text().size() < 3)) {
-            ShowFormMessageBox(this, 1, kCustomerAddressMissing);
-            co_return;
-        }
-        // 5. The customer's phone.
-        if (store_.sendtype2 == QLatin1String("1") && !CheckCustomerPhone(txt_tel1->text().trimmed())) {
-            ShowMessageBox(kRequestCaption, 1, kCustomerPhoneInvalid);
-            co_return;
-        }
-        // 6. The fee was quoted for another amount.
-        if (amount != ToIntSafe(quotedPrice_))
-            RequestDetailFee();
-    } catch (const std::exception &e) {
-        WriteInfoLog(QStringLiteral("ResendOrder: ") + QString::fromUtf8(e.what()));
+    // 2. The card amount. An amount or a quote too large for a number stops here, logged.
+    const QString amountText = DigitsOrDefault(txt_price1->text(), kZero);
+    const std::optional<int> amount = TryToInt(amountText);
+    if (!amount) {
+        WriteInfoLog(QStringLiteral("ResendOrder: ") + OutOfRangeText(amountText));
         co_return;
     }
+    if (cardPanelShown() && chk_card1->isChecked() && *amount < 1000) {
+        ShowFormMessageBox(this, 1, kCardMinimum);
+        if (self)
+            txt_price1->setFocus();
+        co_return;
+    }
+    // 3. A changed address needs its position first; the store presses again once
+    // the answer is in.
+    if ((!txt_addr1->text().isEmpty() || !txt_addr2->text().isEmpty()) && !positionCurrent(3)) {
+        txt_ktm_x->setText(kZero);
+        txt_ktm_y->setText(kZero);
+        CheckDetailFee();
+        if (!positionCurrent(3)) {
+            ShowMessageBox(submission::kAddressCaption, 1, submission::kPositionStale);
+            co_return;
+        }
+    }
+    // 4. The customer's position.
+    if (store_.sendtype1 == QLatin1String("1") &&
+        (txt_ktm_x->text().size() < 3 || txt_ktm_y->text().size() < 3)) {
+        ShowFormMessageBox(this, 1, kCustomerAddressMissing);
+        co_return;
+    }
+    // 5. The customer's phone.
+    if (store_.sendtype2 == QLatin1String("1") && !CheckCustomerPhone(txt_tel1->text().trimmed())) {
+        ShowMessageBox(kRequestCaption, 1, kCustomerPhoneInvalid);
+        co_return;
+    }
+    // 6. The fee was quoted for another amount.
+    const std::optional<int> quoted = TryToInt(quotedPrice_);
+    if (!quoted) {
+        WriteInfoLog(QStringLiteral("ResendOrder: ") + OutOfRangeText(quotedPrice_));
+        co_return;
+    }
+    if (*amount != *quoted)
+        RequestDetailFee();
+
     // 7. The send timer waits for outstanding answers, then sends the pre-check.
     setState(State::Resending);
     sendTimer_.start();

@@ -674,6 +674,11 @@ QCoro::Task<> OrderEntryPanel::SendOrderTask() {
         in.cardTicked = chk_card1->isChecked();
         in.amount = txt_price1->text();
         if (const auto refusal = CheckOrderEntry(in)) {
+            if (refusal->unreadableAmount) {
+                WriteInfoLog(QStringLiteral("SendOrder: ") + OutOfRangeText(in.amount));
+                setSubmitting(false);
+                co_return;
+            }
             ShowMessageBox(refusal->caption, 1, refusal->text);
             if (self && refusal->focusAmount)
                 txt_price1->setFocus();

@@ -165,13 +165,12 @@ void OrderSubmission::OnPrecheckAnswer(const QStringList &fields) {
     if (state_ != State::PrecheckSent)
         return;
     precheckWatchdog_.stop();
-    PrecheckDecision d;
-    try {
-        d = DecidePrecheck(fields);
-    } catch (const ConversionError &) {
+    const std::optional<PrecheckDecision> decided = DecidePrecheck(fields);
+    if (!decided) {
         giveBack(kRequestCaption, kNotSent);
         return;
     }
+    const PrecheckDecision &d = *decided;
     if (d.deposit)
         emit depositChanged(*d.deposit);
     if (d.refusal) {

@@ -199,13 +199,14 @@ void GridLayoutDialog::btn_save1Click() {
     // Every width is read before anything is stored, so a width too large for a number
     // stores nothing.
     QList<QPair<QString, int>> widths;
-    try {
-        for (int r = 0; r < grd_main->rowCount(); ++r)
-            widths.append({cellText(grd_main, r, MainName),
-                           LayoutWidth(cellText(grd_main, r, MainWidth), QStringLiteral("0"))});
-    } catch (const std::exception &e) {
-        WriteInfoLog(kSaveMainTag + QString::fromUtf8(e.what()));
-        return;
+    for (int r = 0; r < grd_main->rowCount(); ++r) {
+        const QString typed = cellText(grd_main, r, MainWidth);
+        const std::optional<int> width = LayoutWidth(typed, QStringLiteral("0"));
+        if (!width) {
+            WriteInfoLog(kSaveMainTag + OutOfRangeText(DigitsOrDefault(typed, QStringLiteral("0"))));
+            return;
+        }
+        widths.append({cellText(grd_main, r, MainName), *width});
     }
     for (const auto &[column, width] : widths) {
         if (width <= kNarrowestStoredWidth)
@@ -224,16 +225,15 @@ void GridLayoutDialog::btn_save2Click() {
         bool shown;
     };
     QList<Entry> entries;
-    try {
-        for (int r = 0; r < grd_history->rowCount(); ++r) {
-            const QTableWidgetItem *tick = grd_history->item(r, HistoryShown);
-            entries.append({cellText(grd_history, r, HistoryName),
-                            LayoutWidth(cellText(grd_history, r, HistoryWidth), QStringLiteral("0")),
-                            tick && tick->checkState() == Qt::Checked});
+    for (int r = 0; r < grd_history->rowCount(); ++r) {
+        const QTableWidgetItem *tick = grd_history->item(r, HistoryShown);
+        const QString typed = cellText(grd_history, r, HistoryWidth);
+        const std::optional<int> width = LayoutWidth(typed, QStringLiteral("0"));
+        if (!width) {
+            WriteInfoLog(kSaveHistoryTag + OutOfRangeText(DigitsOrDefault(typed, QStringLiteral("0"))));
+            return;
         }
-    } catch (const std::exception &e) {
-        WriteInfoLog(kSaveHistoryTag + QString::fromUtf8(e.what()));
-        return;
+        entries.append({cellText(grd_history, r, HistoryName), *width, tick && tick->checkState() == Qt::Checked});
     }
     for (const Entry &e : entries) {
         if (e.width > kNarrowestStoredWidth)
