@@ -259,9 +259,8 @@ QCoro::Task<> LoginDialog::LoginWithServer() {
 
     QPointer<LoginDialog> self(this);
     setBusy(true);
-    const web::WebAction *load = web::findAction(QStringLiteral("companyload"));
     web::WebRequest request;
-    request.action = load->withSecure(true);
+    request.action = web::action(web::Action::CompanyLoad).withSecure(true);
     request.items = {{QStringLiteral("param1"), typedId.trimmed().toLower()},
                      {QStringLiteral("param2"), typedPass.trimmed()},
                      {QStringLiteral("param6"), session_.pcserial.trimmed()}};
@@ -366,7 +365,7 @@ void LoginDialog::LoginOffline(const QString &typedId, const QString &typedPass)
 QCoro::Task<bool> LoadCenterInfo(web::WebClient &web, StoreSession &session, QPointer<QObject> owner) {
     const bool guarded = !owner.isNull();
     web::WebRequest request;
-    request.action = *web::findAction(QStringLiteral("centerinfo"));
+    request.action = web::action(web::Action::CenterInfo);
     request.items = {{QStringLiteral("param1"), session.identity.storeid},
                      {QStringLiteral("param4"), session.identity.centerid}};
     request.onError = [](const QString &, int) {}; // the main window shows nothing

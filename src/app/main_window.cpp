@@ -1164,10 +1164,9 @@ QCoro::Task<> MainWindow::waitForEndNotice() {
 
 void MainWindow::closeQuery() {
     depositWarning_->timer().stop();
-    const web::WebAction *action = web::findAction(QStringLiteral("endcompanyedit"));
-    if (action) {
+    { // the end notice to the maker's server; its answer is not awaited
         web::WebRequest request;
-        request.action = *action;
+        request.action = web::action(web::Action::EndCompanyEdit);
         request.items = {{QStringLiteral("param1"), session_.identity.storeid.toLower()}};
         request.onError = [](const QString &, int) {}; // the notice's outcome is not read
         endNotice_.emplace([](web::WebClient &client, web::WebRequest r) -> QCoro::Task<> {

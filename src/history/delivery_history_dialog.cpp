@@ -374,7 +374,7 @@ QCoro::Task<> DeliveryHistoryDialog::searchCompleted(QDate first, QDate last) {
     showWait(0);
 
     web::WebRequest request;
-    request.action = *web::findAction(QStringLiteral("deliverymasterload"));
+    request.action = web::action(web::Action::DeliveryMasterLoad);
     request.host = session_.logserver;
     request.maxReplyBytes = history::kMaxReplyBytes;
     request.keepRawBody = true; // read below, straight from the bytes
@@ -520,7 +520,7 @@ QCoro::Task<> DeliveryHistoryDialog::searchDeposit(QDate first, QDate last) {
     lbl_deposit_note->hide();
     btn_search2->setEnabled(false);
     web::WebRequest request;
-    request.action = *web::findAction(QStringLiteral("callmoneysubload"));
+    request.action = web::action(web::Action::CallMoneySubLoad);
     request.host = session_.logserver;
     request.keepRawBody = true; // read below, straight from the bytes
     request.items = {{QStringLiteral("param1"), session_.storeid},

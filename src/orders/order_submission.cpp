@@ -263,11 +263,10 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
     saveValues.entry = v;
 
     // 10-11. The save at the order web server.
-    const web::WebAction *action = web::findAction(QStringLiteral("deliverysave"));
     bool savedOk = false;
-    if (web_ && action) {
+    if (web_) {
         web::WebRequest request;
-        request.action = *action;
+        request.action = web::action(web::Action::DeliverySave);
         request.items = DeliverySaveItems(saveValues);
         request.onError = [](const QString &, int) {};
         const web::WebResult result = co_await web_->post(std::move(request));

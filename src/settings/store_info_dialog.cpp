@@ -129,7 +129,7 @@ QCoro::Task<> StoreInfoDialog::sendChange(QString oldPassword, QString newPasswo
     QPointer<StoreInfoDialog> self(this);
     setSending(true);
     web::WebRequest request;
-    request.action = *web::findAction(QStringLiteral("companypassedit"));
+    request.action = web::action(web::Action::CompanyPassEdit);
     request.items = PasswordChangeItems(account_.storeid, oldPassword, account_.centerid, newPassword, confirmation);
     const web::WebResult result = co_await web_.post(std::move(request));
     if (!self)
