@@ -148,7 +148,7 @@ QCoro::Task<> MapPanel::btn_maptoaddrClick() {
 
     const std::optional<map::CentreAddress> address = map::ReadCentreAddress(title);
     if (!address) {
-        ShowMessageBox(map::kCentreAddressCaption, 1, map::kMoveMapFirstText);
+        messagebox::info(map::kCentreAddressCaption, map::kMoveMapFirstText);
         co_return;
     }
     target->setFieldText(OrderField::Addr1, address->area);

@@ -207,7 +207,7 @@ void MainWindow::btn_memberClick() {
     if (session_.outcome != LoginOutcome::Accepted || findChild<CustomerManagementDialog *>())
         return;
     WriteSecurityLog(QStringLiteral("고객정보 열람"), session_.identity.storeid, localip_);
-    auto *dialog = new CustomerManagementDialog(ctx_.dm, CurrentMessageBoxPresenter(), *AdvAlertWindow1, ctx_.clock,
+    auto *dialog = new CustomerManagementDialog(ctx_.dm, *AdvAlertWindow1, ctx_.clock,
                                                 *files_, Paths::workDir(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this, dialog] {
@@ -222,7 +222,7 @@ void MainWindow::btn_memberClick() {
                                                             customer->memo, customer->x, customer->y});
         // The order form takes no customer while a request is on its way: it holds that request.
         if (!taken)
-            ShowMessageBox(QStringLiteral("고객관리"), 1, kChosenCustomerNotTaken);
+            messagebox::info(QStringLiteral("고객관리"), kChosenCustomerNotTaken);
     });
     dialog->open();
 }
@@ -236,7 +236,7 @@ void MainWindow::btn_delivery_logClick() {
     values.centerid = session_.identity.centerid;
     values.logserver = session_.logserver;
     values.detailView1 = session_.switches.detailView1;
-    auto *dialog = new DeliveryHistoryDialog(ctx_.dm.database(), ctx_.web, CurrentMessageBoxPresenter(), ctx_.clock,
+    auto *dialog = new DeliveryHistoryDialog(ctx_.dm.database(), ctx_.web, ctx_.clock,
                                              values, Paths::workDir(), *files_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
@@ -246,7 +246,7 @@ void MainWindow::btn_setupClick() {
     if (session_.outcome != LoginOutcome::Accepted)
         return;
     const bool riderMessages = dispatchHandler_->riderMessageSwitch() == QLatin1String("1");
-    auto *dialog = new SetupDialog(ctx_.dm.database(), CurrentMessageBoxPresenter(), *soundSample_, riderMessages, this);
+    auto *dialog = new SetupDialog(ctx_.dm.database(), *soundSample_, riderMessages, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &SetupDialog::passwordChangeRequested, this, &MainWindow::openPasswordChange);
     connect(dialog, &SetupDialog::addressImportRequested, addressImport_, &AddressImportLauncher::btn_address_loadClick);
@@ -1114,7 +1114,7 @@ void MainWindow::buildMessaging() {
     ports.alert = [this](const QString &title, const QString &text, int ms) {
         ShowEventAlert(AdvAlertWindow1, title, text, ms);
     };
-    ports.infoBox = [](const QString &caption, const QString &text) { ShowMessageBox(caption, 1, text); };
+    ports.infoBox = [](const QString &caption, const QString &text) { messagebox::info(caption, text); };
     messages_ = std::make_unique<MessageCenter>(ctx_.clock, *messagePanel_, *lbl_delivery_state, *soundPlayer_,
                                                 std::move(ports));
     dispatchWindows_->setMessages(messages_.get());

@@ -96,10 +96,9 @@ QString countText(qlonglong count) {
 
 } // namespace
 
-CustomerManagementDialog::CustomerManagementDialog(LocalTables &tables, MessageBoxPresenter &boxes,
-                                                   EventAlertWindow &alert, const Clock &clock, SaveFileChooser &files,
+CustomerManagementDialog::CustomerManagementDialog(LocalTables &tables, EventAlertWindow &alert, const Clock &clock, SaveFileChooser &files,
                                                    QString workDir, QWidget *parent)
-    : QDialog(parent), tables_(tables), boxes_(boxes), alert_(alert), clock_(clock), files_(files),
+    : QDialog(parent), tables_(tables), alert_(alert), clock_(clock), files_(files),
       workDir_(std::move(workDir)) {
     setObjectName(QStringLiteral("Tmemberf"));
     setWindowTitle(QStringLiteral("고객관리"));
@@ -254,22 +253,18 @@ void CustomerManagementDialog::LoadCallList(const QString &search) {
             countText(calls_->canFetchMore(QModelIndex()) ? CountCalls(tables_, period, search) : calls_->rowCount()));
 }
 
-int CustomerManagementDialog::box(const QString &caption, int kind, const QString &text) {
-    return ShowMessageBox(boxes_, this, caption, kind, text);
-}
-
 void CustomerManagementDialog::btn_delete1Click() {
     const QList<qlonglong> chosen = members_->checkedCustomers();
     if (chosen.isEmpty()) {
-        box(kMemberCaption, 1, QStringLiteral("삭제할 고객을 선택하세요."));
+        messagebox::info(kMemberCaption, QStringLiteral("삭제할 고객을 선택하세요."), this);
         return;
     }
     const QString question = FormatThousands(QString::number(chosen.size())) +
                              QStringLiteral("건의 목록을 삭제하시겠습니까?\n삭제 후에는 되돌릴 수 없습니다.");
-    if (box(kMemberCaption, 4, question) != QMessageBox::Ok)
+    if (!messagebox::confirm(kMemberCaption, question, this))
         return;
     if (!DeleteCustomers(tables_, chosen)) {
-        box(kMemberCaption, 3, QStringLiteral("고객을 삭제하지 못했습니다. 목록은 그대로입니다."));
+        messagebox::error(kMemberCaption, QStringLiteral("고객을 삭제하지 못했습니다. 목록은 그대로입니다."), this);
         return;
     }
     LoadMemberList(txt_search1->text());
@@ -279,17 +274,17 @@ void CustomerManagementDialog::btn_delete2Click() {
     const QDate first = dtp_date2_1->date();
     const QDate last = dtp_date2_2->date();
     if (!first.isValid() || !last.isValid() || last < first) {
-        box(kCallCaption, 1, QStringLiteral("삭제기간설정을 확인하세요."));
+        messagebox::info(kCallCaption, QStringLiteral("삭제기간설정을 확인하세요."), this);
         return;
     }
-    if (box(kCallCaption, 5, QStringLiteral("정말로 삭제 하겠습니까?")) != QMessageBox::Yes)
+    if (!messagebox::ask(kCallCaption, QStringLiteral("정말로 삭제 하겠습니까?"), this))
         return;
     // The whole period goes, whatever number the list is filtered by.
     if (!DeleteCallsOfPeriod(tables_, CallPeriodOf(first, last))) {
-        box(kCallCaption, 3, QStringLiteral("전화목록을 삭제하지 못했습니다."));
+        messagebox::error(kCallCaption, QStringLiteral("전화목록을 삭제하지 못했습니다."), this);
         return;
     }
-    box(kCallCaption, 1, QStringLiteral("정상적으로 삭제되었습니다."));
+    messagebox::info(kCallCaption, QStringLiteral("정상적으로 삭제되었습니다."), this);
     LoadCallList(txt_search2->text());
 }
 
@@ -304,8 +299,7 @@ void CustomerManagementDialog::btn_excel1Click() {
     const bool written =
         target.format == ExportFormat::Workbook ? writeMemberWorkbook(target.path) : writeMemberCsv(target.path);
     if (!written) {
-        box(kMemberCaption, 3,
-            QStringLiteral("파일을 저장하지 못했습니다.\n%1").arg(QDir::toNativeSeparators(target.path)));
+        messagebox::error(kMemberCaption, QStringLiteral("파일을 저장하지 못했습니다.\n%1").arg(QDir::toNativeSeparators(target.path)), this);
         return;
     }
     ShowAlert(&alert_, QStringLiteral("문서변환"), QStringLiteral("엑셀 변환 작업이 완료 되었습니다."));

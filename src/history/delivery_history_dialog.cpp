@@ -91,10 +91,9 @@ QTableView *listView(const QString &name, const QString &accessible) {
 
 } // namespace
 
-DeliveryHistoryDialog::DeliveryHistoryDialog(QSqlDatabase layouts, web::WebClient &web, MessageBoxPresenter &boxes,
-                                             const Clock &clock, HistorySession session, QString workFolder,
+DeliveryHistoryDialog::DeliveryHistoryDialog(QSqlDatabase layouts, web::WebClient &web, const Clock &clock, HistorySession session, QString workFolder,
                                              SaveFileChooser &files, QWidget *parent)
-    : QDialog(parent), layouts_(std::move(layouts)), web_(web), boxes_(boxes), clock_(clock),
+    : QDialog(parent), layouts_(std::move(layouts)), web_(web), clock_(clock),
       session_(std::move(session)), workFolder_(std::move(workFolder)), files_(files) {
     setObjectName(QStringLiteral("Tdeliveryorderlogf"));
     setWindowTitle(QStringLiteral("배달대행 완료내용"));
@@ -346,16 +345,12 @@ void DeliveryHistoryDialog::openLayoutWindow() {
     dialog.exec();
 }
 
-int DeliveryHistoryDialog::box(int kind, const QString &caption, const QString &text) {
-    return ShowMessageBox(boxes_, this, caption, kind, text);
-}
-
 // --- completed deliveries -------------------------------------------------------------
 
 void DeliveryHistoryDialog::btn_search1Click() {
     const QDate first = dtp_start1->date(), last = dtp_end1->date();
     if (!RangeAllowed(first, last)) {
-        box(1, pages_->tabText(pages_->currentIndex()), kRangeRefused);
+        messagebox::info(pages_->tabText(pages_->currentIndex()), kRangeRefused, this);
         return;
     }
     searchCompleted(first, last);
@@ -592,9 +587,8 @@ void DeliveryHistoryDialog::exportList(bool completedPage) {
     }
     const QString error = WriteExport(target, page, ExportedList(page, *view->model(), columns));
     if (!error.isEmpty()) {
-        box(3, QStringLiteral("자료변환"),
-            QStringLiteral("파일을 저장하지 못했습니다.\n%1\n%2").arg(target.path, error));
+        messagebox::error(QStringLiteral("자료변환"), QStringLiteral("파일을 저장하지 못했습니다.\n%1\n%2").arg(target.path, error), this);
         return;
     }
-    box(1, QStringLiteral("자료변환"), QStringLiteral("변환이 완료되었습니다."));
+    messagebox::info(QStringLiteral("자료변환"), QStringLiteral("변환이 완료되었습니다."), this);
 }

@@ -452,7 +452,7 @@ void DeliveryDetailDialog::giveBackResend() {
 void DeliveryDetailDialog::giveBackResendLater(const QString &why) {
     giveBackResend();
     QMetaObject::invokeMethod(
-        this, [why] { ShowMessageBox(kRequestCaption, 1, why); }, Qt::QueuedConnection);
+        this, [why] { messagebox::info(kRequestCaption, why); }, Qt::QueuedConnection);
 }
 
 void DeliveryDetailDialog::alert(const QString &title, const QString &text, int ms) {
@@ -550,7 +550,7 @@ QCoro::Task<> DeliveryDetailDialog::ResendOrderTask() {
             co_return;
         btn_resend->setEnabled(true);
         if (!up) {
-            ShowFormMessageBox(this, 1, kNotConnected);
+            messagebox::info(FormCaption(this), kNotConnected, this);
             co_return;
         }
     }
@@ -562,7 +562,7 @@ QCoro::Task<> DeliveryDetailDialog::ResendOrderTask() {
         co_return;
     }
     if (cardPanelShown() && chk_card1->isChecked() && *amount < 1000) {
-        ShowFormMessageBox(this, 1, kCardMinimum);
+        messagebox::info(FormCaption(this), kCardMinimum, this);
         if (self)
             txt_price1->setFocus();
         co_return;
@@ -574,19 +574,19 @@ QCoro::Task<> DeliveryDetailDialog::ResendOrderTask() {
         txt_ktm_y->setText(kZero);
         CheckDetailFee();
         if (!positionCurrent(3)) {
-            ShowMessageBox(submission::kAddressCaption, 1, submission::kPositionStale);
+            messagebox::info(submission::kAddressCaption, submission::kPositionStale);
             co_return;
         }
     }
     // 4. The customer's position.
     if (store_.sendtype1 == QLatin1String("1") &&
         (txt_ktm_x->text().size() < 3 || txt_ktm_y->text().size() < 3)) {
-        ShowFormMessageBox(this, 1, kCustomerAddressMissing);
+        messagebox::info(FormCaption(this), kCustomerAddressMissing, this);
         co_return;
     }
     // 5. The customer's phone.
     if (store_.sendtype2 == QLatin1String("1") && !CheckCustomerPhone(txt_tel1->text().trimmed())) {
-        ShowMessageBox(kRequestCaption, 1, kCustomerPhoneInvalid);
+        messagebox::info(kRequestCaption, kCustomerPhoneInvalid);
         co_return;
     }
     // 6. The fee was quoted for another amount.
@@ -618,7 +618,7 @@ void DeliveryDetailDialog::SendTimerTick() {
     if (!dispatch_.sendLine(line)) {
         // The link went down meanwhile: nothing was sent, the store may press again.
         giveBackResend();
-        ShowFormMessageBox(this, 1, kNotConnected);
+        messagebox::info(FormCaption(this), kNotConnected, this);
         return;
     }
     setState(State::AwaitingPrecheck);
@@ -705,11 +705,11 @@ void DeliveryDetailDialog::finishSave(const OrderChangeResult &result) {
     switch (result.outcome) {
     case Outcome::OverLimit:
         block(kBlockedOverLimit);
-        ShowFormMessageBox(this, 1, result.overLimitText);
+        messagebox::info(FormCaption(this), result.overLimitText, this);
         return;
     case Outcome::NotSaved:
         block(kBlockedNotSaved);
-        ShowFormMessageBox(this, 2, submission::kNotSent);
+        messagebox::warn(FormCaption(this), submission::kNotSent, this);
         return;
     case Outcome::Dispatched:
     case Outcome::NotDispatched:
@@ -719,7 +719,7 @@ void DeliveryDetailDialog::finishSave(const OrderChangeResult &result) {
     setState(State::Closed); // the save is over: the window may close now
     CloseOrderDetail();
     if (result.outcome == Outcome::NotDispatched)
-        ShowMessageBox(kRequestCaption, 1, submission::kSavedNotDispatched);
+        messagebox::info(kRequestCaption, submission::kSavedNotDispatched);
 }
 
 // --- cancel ----------------------------------------------------------------------------
@@ -735,11 +735,11 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
     // 1. A delivery that has set out is not cancelled; the question is not even asked.
     const int row = rows_->rowOf(number);
     if (row >= 0 && rows_->cell(row, DeliveryList::ColStatus).trimmed() == QLatin1String("3")) {
-        ShowMessageBox(kCancelCaption, 1, kUnderWay);
+        messagebox::info(kCancelCaption, kUnderWay);
         co_return;
     }
     // 2.
-    if (ShowFormMessageBox(this, 4, kCancelQuestion) != QMessageBox::Ok)
+    if (!messagebox::confirm(FormCaption(this), kCancelQuestion, this))
         co_return;
     if (!self || opening != opening_)
         co_return;
@@ -749,7 +749,7 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
         if (!self || opening != opening_)
             co_return;
         if (!up) {
-            ShowFormMessageBox(this, 1, kNotConnected);
+            messagebox::info(FormCaption(this), kNotConnected, this);
             co_return;
         }
     }
@@ -758,14 +758,14 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
     const std::optional<QString> line = CancellationLine(*rows_, number, store_.info, now);
     if (!line) {
         // The list no longer shows the request (it was reloaded meanwhile): nothing to cancel from.
-        ShowMessageBox(kCancelCaption, 1, kCancelNotListed);
+        messagebox::info(kCancelCaption, kCancelNotListed);
         if (self && opening == opening_)
             CloseOrderDetail();
         co_return;
     }
     if (!dispatch_.sendLine(*line)) {
         // Not sent: the request stays as it was, and the window stays open for another try.
-        ShowMessageBox(kCancelCaption, 1, kCancelNotSent);
+        messagebox::info(kCancelCaption, kCancelNotSent);
         co_return;
     }
     MarkCancellationSent(*rows_, number, now);

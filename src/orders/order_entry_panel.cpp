@@ -658,7 +658,7 @@ QCoro::Task<> OrderEntryPanel::SendOrderTask() {
         // 1. A changed arrival time is confirmed first.
         if (const auto time = ArrivalToConfirm(v.delay, v.bookingIndex, v.bookingText, settings_.arriveminute,
                                                clock_.now())) {
-            if (ShowMessageBox(kArrivalCaption, 4, ArrivalConfirmationText(*time)) != QMessageBox::Ok)
+            if (!messagebox::confirm(kArrivalCaption, ArrivalConfirmationText(*time)))
                 co_return;
         }
         // 2-4. The store's position, the customer's address and phone, the card amount.
@@ -679,7 +679,7 @@ QCoro::Task<> OrderEntryPanel::SendOrderTask() {
                 setSubmitting(false);
                 co_return;
             }
-            ShowMessageBox(refusal->caption, 1, refusal->text);
+            messagebox::info(refusal->caption, refusal->text);
             if (self && refusal->focusAmount)
                 txt_price1->setFocus();
             co_return;

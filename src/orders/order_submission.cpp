@@ -63,7 +63,7 @@ void OrderSubmission::finish() {
 void OrderSubmission::giveBack(const QString &caption, const QString &text) {
     setSendEnabled(true);
     finish();
-    ShowMessageBox(caption, 1, text);
+    messagebox::info(caption, text);
 }
 
 void OrderSubmission::stopWaiting() {
@@ -75,7 +75,7 @@ void OrderSubmission::stopWaiting() {
 
 void OrderSubmission::StartSubmission() {
     if (state_ != State::Idle) {
-        ShowMessageBox(kRequestCaption, 1, kSubmissionRunning);
+        messagebox::info(kRequestCaption, kSubmissionRunning);
         return;
     }
     lockEntry(true);

@@ -215,7 +215,7 @@ void GridLayoutDialog::btn_save1Click() {
     }
     if (mainList_)
         ApplyMainLayout(db_, *mainList_);
-    ShowMessageBox(kMainPageCaption, 1, kSavedText);
+    messagebox::info(kMainPageCaption, kSavedText);
 }
 
 void GridLayoutDialog::btn_save2Click() {
@@ -241,7 +241,7 @@ void GridLayoutDialog::btn_save2Click() {
     }
     if (fromHistory_ && historyList_)
         ApplyHistoryLayout(db_, *historyList_);
-    ShowMessageBox(kHistoryPageCaption, 1, kSavedText);
+    messagebox::info(kHistoryPageCaption, kSavedText);
 }
 
 void GridLayoutDialog::btn_reset1Click() {
@@ -249,7 +249,7 @@ void GridLayoutDialog::btn_reset1Click() {
     FillMainPage();
     if (!fromHistory_ && mainList_)
         ApplyMainLayout(db_, *mainList_);
-    ShowMessageBox(kMainPageCaption, 1, kResetText);
+    messagebox::info(kMainPageCaption, kResetText);
 }
 
 void GridLayoutDialog::btn_reset2Click() {
@@ -257,5 +257,5 @@ void GridLayoutDialog::btn_reset2Click() {
     FillHistoryPage();
     if (fromHistory_ && historyList_)
         ApplyHistoryLayout(db_, *historyList_);
-    ShowMessageBox(kHistoryPageCaption, 1, kResetText);
+    messagebox::info(kHistoryPageCaption, kResetText);
 }

@@ -51,9 +51,9 @@ QTableWidgetItem *readOnly(const QString &text) {
 
 } // namespace
 
-SetupDialog::SetupDialog(QSqlDatabase db, MessageBoxPresenter &boxes, SoundSample &sample, bool riderMessages,
+SetupDialog::SetupDialog(QSqlDatabase db, SoundSample &sample, bool riderMessages,
                          QWidget *parent)
-    : QDialog(parent), db_(std::move(db)), boxes_(boxes), sample_(sample), riderMessages_(riderMessages) {
+    : QDialog(parent), db_(std::move(db)), sample_(sample), riderMessages_(riderMessages) {
     setObjectName(QStringLiteral("Tsetupf"));
     setWindowTitle(QStringLiteral("설 정"));
     setModal(true);
@@ -167,7 +167,7 @@ void SetupDialog::btn_basic_saveClick() {
     SaveBasicOptions(db_, options); // a failed statement is logged; the options still apply
     savedOptions_ = options;
     emit basicOptionsSaved(options);
-    info(kBasicCaption, kDone);
+    messagebox::info(kBasicCaption, kDone, this);
 }
 
 void SetupDialog::btn_sound_testClick() {
@@ -295,7 +295,7 @@ void SetupDialog::btn_area_saveClick() {
     areas_->setAreas(ReadServiceAreas(db_));
     if (!selected.isEmpty())
         selectArea(selected);
-    info(kBasicCaption, kDone);
+    messagebox::info(kBasicCaption, kDone, this);
 }
 
 void SetupDialog::btn_detail_saveClick() {
@@ -439,7 +439,7 @@ void SetupDialog::templateDoubleClicked(QTableWidget *grid, MessageList list, in
     }
     const QString question = list == MessageList::Agency ? QStringLiteral("배달대행 메세지를 삭제하시겠습니까?")
                                                          : QStringLiteral("배정직원 메세지를 삭제하시겠습니까?");
-    if (ShowMessageBox(boxes_, this, QStringLiteral("메세지삭제"), 4, question) != QMessageBox::Ok)
+    if (!messagebox::confirm(QStringLiteral("메세지삭제"), question, this))
         return;
     DeleteMessageTemplate(db_, list, number);
     templatesChanged_ = true;
@@ -462,8 +462,4 @@ void SetupDialog::btn_msg_saveClick() {
     RewriteMessageTemplates(db_, MessageList::Rider, templateLines(MessageList::Rider));
     templatesChanged_ = true;
     loadTemplates();
-}
-
-int SetupDialog::info(const QString &caption, const QString &text) {
-    return ShowMessageBox(boxes_, this, caption, 1, text);
 }
