@@ -9,6 +9,7 @@
 #include "core/workbook_writer.h"
 #include "ui_common/save_file_chooser.h"
 #include "ui_common/alert_window.h"
+#include "ui_common/controls.h"
 #include "ui_common/message_box.h"
 
 #include <QDateEdit>
@@ -37,16 +38,6 @@ constexpr int kHiddenColumns[] = {CustomerColumn::No,       1 + CustomerColumn::
                                   3 + CustomerColumn::Tel1, 4 + CustomerColumn::Tel1, CustomerColumn::NewAddr1,
                                   CustomerColumn::NewAddr2, CustomerColumn::MapX,     CustomerColumn::MapY};
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    // Enter in a search box searches; it must never press a button of the window.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
 QTableView *grid(const QString &name, const QString &accessibleName, QWidget *parent) {
     auto *view = new QTableView(parent);
     view->setObjectName(name);
@@ -71,10 +62,8 @@ QLabel *countLabel(const QString &name, const QString &accessibleName, QWidget *
 }
 
 QLineEdit *searchBox(const QString &name, const QString &placeholder, QWidget *parent) {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
+    QLineEdit *edit = makeEdit(parent, name, QStringLiteral("전화번호 검색"));
     edit->setPlaceholderText(placeholder);
-    edit->setAccessibleName(QStringLiteral("전화번호 검색"));
     edit->setMaxLength(20);
     return edit;
 }
@@ -116,6 +105,9 @@ CustomerManagementDialog::CustomerManagementDialog(LocalTables &tables, EventAle
     pages_->addTab(callPage, kCallCaption);
     buildMemberPage(memberPage);
     buildCallPage(callPage);
+    // Enter in a search box searches; it must never press a button of the window.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pages_);
@@ -145,10 +137,10 @@ CustomerManagementDialog::CustomerManagementDialog(LocalTables &tables, EventAle
 void CustomerManagementDialog::buildMemberPage(QWidget *page) {
     grid_member1 = grid(QStringLiteral("grid_member1"), kMemberCaption, page);
     txt_search1 = searchBox(QStringLiteral("txt_search1"), QStringLiteral("전화번호를 입력하세요"), page);
-    btn_search1 = button(QStringLiteral("btn_search1"), QStringLiteral("조 회"), page);
-    btn_excel1 = button(QStringLiteral("btn_excel1"), QStringLiteral("엑셀변환"), page);
-    btn_delete1 = button(QStringLiteral("btn_delete1"), QStringLiteral("선택고객삭제"), page);
-    btn_close1 = button(QStringLiteral("btn_close1"), QStringLiteral("닫 기"), page);
+    btn_search1 = makeButton(page, QStringLiteral("btn_search1"), QStringLiteral("조 회"));
+    btn_excel1 = makeButton(page, QStringLiteral("btn_excel1"), QStringLiteral("엑셀변환"));
+    btn_delete1 = makeButton(page, QStringLiteral("btn_delete1"), QStringLiteral("선택고객삭제"));
+    btn_close1 = makeButton(page, QStringLiteral("btn_close1"), QStringLiteral("닫 기"));
     lbl_count1 = countLabel(QStringLiteral("lbl_count1"), QStringLiteral("고객 수"), page);
     auto *unit = new QLabel(QStringLiteral("명"), page);
     unit->setAccessibleName(QStringLiteral("명"));
@@ -182,9 +174,9 @@ void CustomerManagementDialog::buildCallPage(QWidget *page) {
     auto *tilde = new QLabel(QStringLiteral("~"), page);
     tilde->setAccessibleName(QStringLiteral("~"));
     txt_search2 = searchBox(QStringLiteral("txt_search2"), QStringLiteral("전화번호를 입력하세요."), page);
-    btn_search2 = button(QStringLiteral("btn_search2"), QStringLiteral("조 회"), page);
-    btn_delete2 = button(QStringLiteral("btn_delete2"), QStringLiteral("조회기간 전화목록 삭제"), page);
-    btn_close2 = button(QStringLiteral("btn_close2"), QStringLiteral("닫 기"), page);
+    btn_search2 = makeButton(page, QStringLiteral("btn_search2"), QStringLiteral("조 회"));
+    btn_delete2 = makeButton(page, QStringLiteral("btn_delete2"), QStringLiteral("조회기간 전화목록 삭제"));
+    btn_close2 = makeButton(page, QStringLiteral("btn_close2"), QStringLiteral("닫 기"));
     lbl_count2 = countLabel(QStringLiteral("lbl_count2"), QStringLiteral("전화 수"), page);
     auto *unit = new QLabel(QStringLiteral("건"), page);
     unit->setAccessibleName(QStringLiteral("건"));

@@ -9,6 +9,7 @@
 #include "core/display_formats.h"
 #include "core/clock.h"
 #include "core/logs.h"
+#include "ui_common/controls.h"
 #include "ui_common/editable_combo.h"
 #include "ui_common/message_box.h"
 
@@ -39,13 +40,6 @@ const QString kFeeCheckTitle = QStringLiteral("대행료확인");
 const QString kLinkDownText = QStringLiteral("배달대행에 연결되지 않았습니다.");
 constexpr int kLinkDownAlertMs = 1500;
 constexpr int kAmountShownMax = 7;
-
-QLineEdit *makeEdit(QWidget *parent, const QString &name, int maxLength = 32767) {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    return e;
-}
 
 QLineEdit *makeMoneyEdit(QWidget *parent, const QString &name, bool readOnly) {
     QLineEdit *e = makeEdit(parent, name);
@@ -84,7 +78,8 @@ OrderEntryPanel::OrderEntryPanel(const Clock &clock, OrderDispatchPort *dispatch
 }
 
 void OrderEntryPanel::buildUi() {
-    txt_tel1 = makeEdit(this, QStringLiteral("txt_tel1"), 13);
+    txt_tel1 = makeEdit(this, QStringLiteral("txt_tel1"));
+    txt_tel1->setMaxLength(13);
     txt_tel1->setPlaceholderText(QStringLiteral("고객전화번호"));
     txt_price1 = makeMoneyEdit(this, QStringLiteral("txt_price1"), false);
     txt_price1->setMaxLength(kAmountShownMax);
@@ -114,13 +109,16 @@ void OrderEntryPanel::buildUi() {
     btn_jibun_search->setObjectName(QStringLiteral("btn_jibun_search"));
     btn_jibun_search->setAccessibleName(btn_jibun_search->text());
 
-    txt_addr1 = makeEdit(this, QStringLiteral("txt_addr1"), 40);
+    txt_addr1 = makeEdit(this, QStringLiteral("txt_addr1"));
+    txt_addr1->setMaxLength(40);
     txt_addr1->setReadOnly(true);
-    txt_addr2 = makeEdit(this, QStringLiteral("txt_addr2"), 20);
+    txt_addr2 = makeEdit(this, QStringLiteral("txt_addr2"));
+    txt_addr2->setMaxLength(20);
     chk_addr2_san = new QCheckBox(QStringLiteral(" 산"), this);
     chk_addr2_san->setObjectName(QStringLiteral("chk_addr2_san"));
     chk_addr2_san->setAccessibleName(QStringLiteral("산 번지"));
-    txt_addr3 = makeEdit(this, QStringLiteral("txt_addr3"), 40);
+    txt_addr3 = makeEdit(this, QStringLiteral("txt_addr3"));
+    txt_addr3->setMaxLength(40);
     txt_note1 = new QComboBox(this);
     txt_note1->setObjectName(QStringLiteral("txt_note1"));
     MakeEditableCombo(txt_note1, QStringLiteral("메모"));

@@ -2,6 +2,7 @@
 
 #include "settings/grid_layouts.h"
 #include "core/numbers.h"
+#include "ui_common/controls.h"
 #include "ui_common/grid_items.h"
 #include "core/logs.h"
 #include "ui_common/message_box.h"
@@ -54,14 +55,6 @@ QTableWidget *makeGrid(const QString &name, const QString &accessibleName, const
     return grid;
 }
 
-QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAccessibleName(QString(text).remove(QLatin1Char(' ')));
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 GridLayoutDialog::GridLayoutDialog(QSqlDatabase db, LayoutTarget *mainList, LayoutTarget *historyList,
@@ -89,10 +82,10 @@ void GridLayoutDialog::buildUi() {
     grd_main->setColumnHidden(MainName, true);
     grd_main->setColumnWidth(MainTitle, 140);
     QWidget *mainPage = buildPage(grd_main,
-                                  makeButton(QStringLiteral("초기화"), QStringLiteral("btn_reset1"), this),
-                                  makeButton(QStringLiteral("화면설정 가져오기"), QStringLiteral("btn_get1"), this),
-                                  makeButton(QStringLiteral("입 력"), QStringLiteral("btn_save1"), this),
-                                  makeButton(QStringLiteral("닫 기"), QStringLiteral("btn_close1"), this));
+                                  makeButton(this, QStringLiteral("btn_reset1"), QStringLiteral("초기화")),
+                                  makeButton(this, QStringLiteral("btn_get1"), QStringLiteral("화면설정 가져오기")),
+                                  makeButton(this, QStringLiteral("btn_save1"), QStringLiteral("입 력")),
+                                  makeButton(this, QStringLiteral("btn_close1"), QStringLiteral("닫 기")));
     mainPage->setObjectName(QStringLiteral("tab_main"));
     pages_->addTab(mainPage, kMainPageCaption);
 
@@ -102,15 +95,18 @@ void GridLayoutDialog::buildUi() {
                            this);
     grd_history->setColumnHidden(HistoryName, true);
     grd_history->setColumnWidth(HistoryTitle, 140);
-    auto *get2 = makeButton(QStringLiteral("화면설정 가져오기"), QStringLiteral("btn_get2"), this);
+    auto *get2 = makeButton(this, QStringLiteral("btn_get2"), QStringLiteral("화면설정 가져오기"));
     QWidget *historyPage = buildPage(grd_history,
-                                     makeButton(QStringLiteral("초기화"), QStringLiteral("btn_reset2"), this),
-                                     get2, makeButton(QStringLiteral("입 력"), QStringLiteral("btn_save2"), this),
-                                     makeButton(QStringLiteral("닫 기"), QStringLiteral("btn_close2"), this));
+                                     makeButton(this, QStringLiteral("btn_reset2"), QStringLiteral("초기화")),
+                                     get2, makeButton(this, QStringLiteral("btn_save2"), QStringLiteral("입 력")),
+                                     makeButton(this, QStringLiteral("btn_close2"), QStringLiteral("닫 기")));
     historyPage->setObjectName(QStringLiteral("tab_history"));
     pages_->addTab(historyPage, kHistoryPageCaption);
     // The history list's widths can be taken only from the history window itself.
     get2->setVisible(fromHistory_);
+    // Enter in a width cell never presses a button of the window.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
 
     auto connectButton = [this](const char *name, void (GridLayoutDialog::*slot)()) {
         connect(findChild<QPushButton *>(QString::fromLatin1(name)), &QPushButton::clicked, this, slot);

@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "core/sound_sample.h"
 #include "settings/area_list_model.h"
+#include "ui_common/controls.h"
 #include "ui_common/message_box.h"
 
 #include <QAbstractItemView>
@@ -28,13 +29,6 @@ const QString kDone = QStringLiteral("정상처리 되었습니다.");
 enum DetailColumn { DetNumber, DetDelete, DetCode, DetDcode, DetBunji, DetDaddr, DetGno, DetColumnCount };
 // Columns of a message list.
 enum TemplateColumn { MsgNumber, MsgText, MsgKey, MsgColumnCount };
-
-QPushButton *button(const QString &name, const QString &caption, const QString &accessible = {}) {
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAccessibleName(accessible.isEmpty() ? caption : accessible);
-    return b;
-}
 
 QCheckBox *box(const QString &name, const QString &caption) {
     auto *b = new QCheckBox(caption);
@@ -65,7 +59,7 @@ SetupDialog::SetupDialog(QSqlDatabase db, SoundSample &sample, bool riderMessage
     pages_->addTab(buildAreaPage(), QStringLiteral("주소설정"));
     pages_->addTab(buildMessagePage(), QStringLiteral("메세지 설정"));
 
-    QPushButton *close = button(QStringLiteral("btn_close"), QStringLiteral("닫 기"));
+    QPushButton *close = makeButton(nullptr, QStringLiteral("btn_close"), QStringLiteral("닫 기"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -100,7 +94,7 @@ QWidget *SetupDialog::buildBasicPage() {
     soundvolume->setAccessibleName(QStringLiteral("음성 크기 (작게 - 크게)"));
     auto *soft = new QLabel(QStringLiteral("작게"));
     soft->setBuddy(soundvolume);
-    QPushButton *test = button(QStringLiteral("btn_sound_test"), QStringLiteral("소리 듣기"));
+    QPushButton *test = makeButton(nullptr, QStringLiteral("btn_sound_test"), QStringLiteral("소리 듣기"));
     connect(test, &QPushButton::clicked, this, &SetupDialog::btn_sound_testClick);
     auto *volume = new QHBoxLayout;
     volume->addWidget(soft);
@@ -123,10 +117,10 @@ QWidget *SetupDialog::buildBasicPage() {
         layout->addWidget(b);
     layout->addStretch();
 
-    QPushButton *password = button(QStringLiteral("btn_password"), QStringLiteral("비밀번호변경"));
+    QPushButton *password = makeButton(nullptr, QStringLiteral("btn_password"), QStringLiteral("비밀번호변경"));
     connect(password, &QPushButton::clicked, this, &SetupDialog::passwordChangeRequested);
     QPushButton *save =
-        button(QStringLiteral("btn_basic_save"), QStringLiteral("입 력"), QStringLiteral("기본설정 입력"));
+        makeButton(nullptr, QStringLiteral("btn_basic_save"), QStringLiteral("입 력"), QStringLiteral("기본설정 입력"));
     connect(save, &QPushButton::clicked, this, &SetupDialog::btn_basic_saveClick);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(password);
@@ -219,12 +213,12 @@ QWidget *SetupDialog::buildAreaPage() {
     grd_area_detail->setColumnWidth(DetDelete, 45);
 
     QPushButton *areaSave =
-        button(QStringLiteral("btn_area_save"), QStringLiteral("입 력"), QStringLiteral("서비스 지역 입력"));
+        makeButton(nullptr, QStringLiteral("btn_area_save"), QStringLiteral("입 력"), QStringLiteral("서비스 지역 입력"));
     connect(areaSave, &QPushButton::clicked, this, &SetupDialog::btn_area_saveClick);
-    QPushButton *import = button(QStringLiteral("btn_address_load"), QStringLiteral("주소가져오기"));
+    QPushButton *import = makeButton(nullptr, QStringLiteral("btn_address_load"), QStringLiteral("주소가져오기"));
     connect(import, &QPushButton::clicked, this, &SetupDialog::addressImportRequested);
     QPushButton *detailSave =
-        button(QStringLiteral("btn_detail_save"), QStringLiteral("입 력"), QStringLiteral("상세주소 삭제 입력"));
+        makeButton(nullptr, QStringLiteral("btn_detail_save"), QStringLiteral("입 력"), QStringLiteral("상세주소 삭제 입력"));
     connect(detailSave, &QPushButton::clicked, this, &SetupDialog::btn_detail_saveClick);
 
     auto *left = new QVBoxLayout;
@@ -354,7 +348,7 @@ QWidget *SetupDialog::buildMessagePage() {
     lbl_sawon_msg->setVisible(riderMessages_);
     grd_sawon_msg->setVisible(riderMessages_);
 
-    QPushButton *save = button(QStringLiteral("btn_msg_save"), QStringLiteral("입 력"), QStringLiteral("메세지 입력"));
+    QPushButton *save = makeButton(nullptr, QStringLiteral("btn_msg_save"), QStringLiteral("입 력"), QStringLiteral("메세지 입력"));
     connect(save, &QPushButton::clicked, this, &SetupDialog::btn_msg_saveClick);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -1,6 +1,7 @@
 #include "settings/store_info_dialog.h"
 
 #include "settings/password_change.h"
+#include "ui_common/controls.h"
 #include "ui_common/message_box.h"
 #include "web/web_actions.h"
 #include "web/web_client.h"
@@ -27,8 +28,7 @@ const QString kMalformed = QStringLiteral("비밀번호가 형식에 맞지 않�
 const QString kChanged = QStringLiteral("비밀번호가 변경되었습니다.");
 
 QLineEdit *passwordField(QWidget *parent, const char *name) {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
+    QLineEdit *edit = makeEdit(parent, QLatin1String(name));
     edit->setEchoMode(QLineEdit::Password);
     return edit;
 }

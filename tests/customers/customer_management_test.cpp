@@ -87,6 +87,10 @@ TEST_F(CustomerManagementTest, OpensWithEveryControlTodayAndBothLists) {
         SCOPED_TRACE(name);
         EXPECT_EQ(control<QPushButton>(name)->text(), QString::fromUtf8(text));
     }
+    // A letter-spaced caption is named as the word it spells.
+    EXPECT_EQ(control<QPushButton>("btn_close1")->accessibleName(), QStringLiteral("닫기"));
+    EXPECT_EQ(control<QPushButton>("btn_close2")->accessibleName(), QStringLiteral("닫기"));
+    EXPECT_EQ(control<QPushButton>("btn_search1")->accessibleName(), QStringLiteral("조회"));
     EXPECT_EQ(control<QLineEdit>("txt_search1")->placeholderText(), QStringLiteral("전화번호를 입력하세요"));
     EXPECT_EQ(control<QLineEdit>("txt_search2")->placeholderText(), QStringLiteral("전화번호를 입력하세요."));
     for (const char *name : {"dtp_date2_1", "dtp_date2_2"}) {
