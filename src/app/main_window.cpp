@@ -207,8 +207,7 @@ void MainWindow::btn_memberClick() {
     if (session_.outcome != LoginOutcome::Accepted || findChild<CustomerManagementDialog *>())
         return;
     WriteSecurityLog(QStringLiteral("고객정보 열람"), session_.identity.storeid, localip_);
-    auto *dialog = new CustomerManagementDialog(ctx_.dm, *AdvAlertWindow1, ctx_.clock,
-                                                *files_, Paths::workDir(), this);
+    auto *dialog = new CustomerManagementDialog(ctx_.dm, *AdvAlertWindow1, ctx_.clock, *files_, Paths::workDir(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         const int chosen = dialog->chosenCustomer();
@@ -236,8 +235,8 @@ void MainWindow::btn_delivery_logClick() {
     values.centerid = session_.identity.centerid;
     values.logserver = session_.logserver;
     values.detailView1 = session_.switches.detailView1;
-    auto *dialog = new DeliveryHistoryDialog(ctx_.dm.database(), ctx_.web, ctx_.clock,
-                                             values, Paths::workDir(), *files_, this);
+    auto *dialog =
+        new DeliveryHistoryDialog(ctx_.dm.database(), ctx_.web, ctx_.clock, values, Paths::workDir(), *files_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }

@@ -102,5 +102,7 @@ QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
 }
 
 void StartupUpdate::tellNewVersion(const QString &version) {
-    messagebox::info(QStringLiteral("업데이트"), QStringLiteral("새 버전(%1)이 있습니다.\n패키지 관리자로 프로그램을 업데이트해 주세요.").arg(version));
+    messagebox::info(
+        QStringLiteral("업데이트"),
+        QStringLiteral("새 버전(%1)이 있습니다.\n패키지 관리자로 프로그램을 업데이트해 주세요.").arg(version));
 }

@@ -10,7 +10,9 @@ bool isAsciiDigit(QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char
 
 } // namespace
 
-QString OutOfRangeText(const QString &text) { return QStringLiteral("number out of range: ") + text; }
+QString OutOfRangeText(const QString &text) {
+    return QStringLiteral("number out of range: ") + text;
+}
 
 QString DigitsOnly(const QString &text) {
     const QString t = text.trimmed();

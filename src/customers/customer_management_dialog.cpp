@@ -85,10 +85,9 @@ QString countText(qlonglong count) {
 
 } // namespace
 
-CustomerManagementDialog::CustomerManagementDialog(LocalTables &tables, EventAlertWindow &alert, const Clock &clock, SaveFileChooser &files,
-                                                   QString workDir, QWidget *parent)
-    : QDialog(parent), tables_(tables), alert_(alert), clock_(clock), files_(files),
-      workDir_(std::move(workDir)) {
+CustomerManagementDialog::CustomerManagementDialog(LocalTables &tables, EventAlertWindow &alert, const Clock &clock,
+                                                   SaveFileChooser &files, QString workDir, QWidget *parent)
+    : QDialog(parent), tables_(tables), alert_(alert), clock_(clock), files_(files), workDir_(std::move(workDir)) {
     setObjectName(QStringLiteral("Tmemberf"));
     setWindowTitle(QStringLiteral("고객관리"));
     setAccessibleName(QStringLiteral("고객관리"));
@@ -291,7 +290,9 @@ void CustomerManagementDialog::btn_excel1Click() {
     const bool written =
         target.format == ExportFormat::Workbook ? writeMemberWorkbook(target.path) : writeMemberCsv(target.path);
     if (!written) {
-        messagebox::error(kMemberCaption, QStringLiteral("파일을 저장하지 못했습니다.\n%1").arg(QDir::toNativeSeparators(target.path)), this);
+        messagebox::error(kMemberCaption,
+                          QStringLiteral("파일을 저장하지 못했습니다.\n%1").arg(QDir::toNativeSeparators(target.path)),
+                          this);
         return;
     }
     ShowAlert(&alert_, QStringLiteral("문서변환"), QStringLiteral("엑셀 변환 작업이 완료 되었습니다."));

@@ -35,8 +35,8 @@ class CustomerManagementDialog : public QDialog {
 public:
     // `alert` shows the export's completion notice; `workDir` is where the save dialog
     // starts.
-    CustomerManagementDialog(LocalTables &tables, EventAlertWindow &alert,
-                             const Clock &clock, SaveFileChooser &files, QString workDir, QWidget *parent = nullptr);
+    CustomerManagementDialog(LocalTables &tables, EventAlertWindow &alert, const Clock &clock, SaveFileChooser &files,
+                             QString workDir, QWidget *parent = nullptr);
 
     // The customer number chosen by double-click; 0 when none was chosen.
     int chosenCustomer() const { return chosen_; }

@@ -85,10 +85,11 @@ QTableView *listView(const QString &name, const QString &accessible) {
 
 } // namespace
 
-DeliveryHistoryDialog::DeliveryHistoryDialog(QSqlDatabase layouts, web::WebClient &web, const Clock &clock, HistorySession session, QString workFolder,
-                                             SaveFileChooser &files, QWidget *parent)
-    : QDialog(parent), layouts_(std::move(layouts)), web_(web), clock_(clock),
-      session_(std::move(session)), workFolder_(std::move(workFolder)), files_(files) {
+DeliveryHistoryDialog::DeliveryHistoryDialog(QSqlDatabase layouts, web::WebClient &web, const Clock &clock,
+                                             HistorySession session, QString workFolder, SaveFileChooser &files,
+                                             QWidget *parent)
+    : QDialog(parent), layouts_(std::move(layouts)), web_(web), clock_(clock), session_(std::move(session)),
+      workFolder_(std::move(workFolder)), files_(files) {
     setObjectName(QStringLiteral("Tdeliveryorderlogf"));
     setWindowTitle(QStringLiteral("배달대행 완료내용"));
     setAccessibleName(windowTitle());
@@ -581,7 +582,8 @@ void DeliveryHistoryDialog::exportList(bool completedPage) {
     }
     const QString error = WriteExport(target, page, ExportedList(page, *view->model(), columns));
     if (!error.isEmpty()) {
-        messagebox::error(QStringLiteral("자료변환"), QStringLiteral("파일을 저장하지 못했습니다.\n%1\n%2").arg(target.path, error), this);
+        messagebox::error(QStringLiteral("자료변환"),
+                          QStringLiteral("파일을 저장하지 못했습니다.\n%1\n%2").arg(target.path, error), this);
         return;
     }
     messagebox::info(QStringLiteral("자료변환"), QStringLiteral("변환이 완료되었습니다."), this);

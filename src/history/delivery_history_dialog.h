@@ -59,8 +59,8 @@ class DeliveryHistoryDialog : public QDialog {
 public:
     // layouts: the settings rows of the column layouts. Everything passed by reference
     // must outlive the window. workFolder: where exports are proposed.
-    DeliveryHistoryDialog(QSqlDatabase layouts, web::WebClient &web, const Clock &clock, HistorySession session, QString workFolder,
-                          SaveFileChooser &files, QWidget *parent = nullptr);
+    DeliveryHistoryDialog(QSqlDatabase layouts, web::WebClient &web, const Clock &clock, HistorySession session,
+                          QString workFolder, SaveFileChooser &files, QWidget *parent = nullptr);
     ~DeliveryHistoryDialog() override;
 
     bool completedSearchRunning() const { return completedRunning_; }

@@ -562,8 +562,7 @@ QCoro::Task<> DeliveryDetailDialog::ResendOrderTask() {
         }
     }
     // 4. The customer's position.
-    if (store_.sendtype1 == QLatin1String("1") &&
-        (txt_ktm_x->text().size() < 3 || txt_ktm_y->text().size() < 3)) {
+    if (store_.sendtype1 == QLatin1String("1") && (txt_ktm_x->text().size() < 3 || txt_ktm_y->text().size() < 3)) {
         messagebox::info(FormCaption(this), kCustomerAddressMissing, this);
         co_return;
     }

@@ -81,8 +81,7 @@ void GridLayoutDialog::buildUi() {
                         {QStringLiteral("명칭"), QStringLiteral("넓이"), QStringLiteral("컬럼명")}, this);
     grd_main->setColumnHidden(MainName, true);
     grd_main->setColumnWidth(MainTitle, 140);
-    QWidget *mainPage = buildPage(grd_main,
-                                  makeButton(this, QStringLiteral("btn_reset1"), QStringLiteral("초기화")),
+    QWidget *mainPage = buildPage(grd_main, makeButton(this, QStringLiteral("btn_reset1"), QStringLiteral("초기화")),
                                   makeButton(this, QStringLiteral("btn_get1"), QStringLiteral("화면설정 가져오기")),
                                   makeButton(this, QStringLiteral("btn_save1"), QStringLiteral("입 력")),
                                   makeButton(this, QStringLiteral("btn_close1"), QStringLiteral("닫 기")));
@@ -96,10 +95,10 @@ void GridLayoutDialog::buildUi() {
     grd_history->setColumnHidden(HistoryName, true);
     grd_history->setColumnWidth(HistoryTitle, 140);
     auto *get2 = makeButton(this, QStringLiteral("btn_get2"), QStringLiteral("화면설정 가져오기"));
-    QWidget *historyPage = buildPage(grd_history,
-                                     makeButton(this, QStringLiteral("btn_reset2"), QStringLiteral("초기화")),
-                                     get2, makeButton(this, QStringLiteral("btn_save2"), QStringLiteral("입 력")),
-                                     makeButton(this, QStringLiteral("btn_close2"), QStringLiteral("닫 기")));
+    QWidget *historyPage =
+        buildPage(grd_history, makeButton(this, QStringLiteral("btn_reset2"), QStringLiteral("초기화")), get2,
+                  makeButton(this, QStringLiteral("btn_save2"), QStringLiteral("입 력")),
+                  makeButton(this, QStringLiteral("btn_close2"), QStringLiteral("닫 기")));
     historyPage->setObjectName(QStringLiteral("tab_history"));
     pages_->addTab(historyPage, kHistoryPageCaption);
     // The history list's widths can be taken only from the history window itself.

@@ -45,8 +45,7 @@ QTableWidgetItem *readOnly(const QString &text) {
 
 } // namespace
 
-SetupDialog::SetupDialog(QSqlDatabase db, SoundSample &sample, bool riderMessages,
-                         QWidget *parent)
+SetupDialog::SetupDialog(QSqlDatabase db, SoundSample &sample, bool riderMessages, QWidget *parent)
     : QDialog(parent), db_(std::move(db)), sample_(sample), riderMessages_(riderMessages) {
     setObjectName(QStringLiteral("Tsetupf"));
     setWindowTitle(QStringLiteral("설 정"));
@@ -212,13 +211,13 @@ QWidget *SetupDialog::buildAreaPage() {
     grd_area_detail->setColumnWidth(DetNumber, 40);
     grd_area_detail->setColumnWidth(DetDelete, 45);
 
-    QPushButton *areaSave =
-        makeButton(nullptr, QStringLiteral("btn_area_save"), QStringLiteral("입 력"), QStringLiteral("서비스 지역 입력"));
+    QPushButton *areaSave = makeButton(nullptr, QStringLiteral("btn_area_save"), QStringLiteral("입 력"),
+                                       QStringLiteral("서비스 지역 입력"));
     connect(areaSave, &QPushButton::clicked, this, &SetupDialog::btn_area_saveClick);
     QPushButton *import = makeButton(nullptr, QStringLiteral("btn_address_load"), QStringLiteral("주소가져오기"));
     connect(import, &QPushButton::clicked, this, &SetupDialog::addressImportRequested);
-    QPushButton *detailSave =
-        makeButton(nullptr, QStringLiteral("btn_detail_save"), QStringLiteral("입 력"), QStringLiteral("상세주소 삭제 입력"));
+    QPushButton *detailSave = makeButton(nullptr, QStringLiteral("btn_detail_save"), QStringLiteral("입 력"),
+                                         QStringLiteral("상세주소 삭제 입력"));
     connect(detailSave, &QPushButton::clicked, this, &SetupDialog::btn_detail_saveClick);
 
     auto *left = new QVBoxLayout;
@@ -348,7 +347,8 @@ QWidget *SetupDialog::buildMessagePage() {
     lbl_sawon_msg->setVisible(riderMessages_);
     grd_sawon_msg->setVisible(riderMessages_);
 
-    QPushButton *save = makeButton(nullptr, QStringLiteral("btn_msg_save"), QStringLiteral("입 력"), QStringLiteral("메세지 입력"));
+    QPushButton *save =
+        makeButton(nullptr, QStringLiteral("btn_msg_save"), QStringLiteral("입 력"), QStringLiteral("메세지 입력"));
     connect(save, &QPushButton::clicked, this, &SetupDialog::btn_msg_saveClick);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

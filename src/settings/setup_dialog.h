@@ -35,8 +35,7 @@ class SetupDialog : public QDialog {
 public:
     // riderMessages: whether the dispatch server enabled messages to riders for the store
     // (the rider list is shown only then, and saved either way).
-    SetupDialog(QSqlDatabase db, SoundSample &sample, bool riderMessages,
-                QWidget *parent = nullptr);
+    SetupDialog(QSqlDatabase db, SoundSample &sample, bool riderMessages, QWidget *parent = nullptr);
 
     // The options last saved with "입 력" on "기본설정"; nothing when they were not saved.
     const std::optional<BasicOptions> &basicOptions() const { return savedOptions_; }

@@ -54,11 +54,15 @@ MessageBoxPresenter &CurrentMessageBoxPresenter() {
 
 QMessageBox::Icon MessageBoxIcon(BoxKind kind) {
     switch (kind) {
-    case BoxKind::Info: return QMessageBox::Information;
-    case BoxKind::Warn: return QMessageBox::Warning;
-    case BoxKind::Error: return QMessageBox::Critical;
+    case BoxKind::Info:
+        return QMessageBox::Information;
+    case BoxKind::Warn:
+        return QMessageBox::Warning;
+    case BoxKind::Error:
+        return QMessageBox::Critical;
     case BoxKind::Confirm:
-    case BoxKind::Ask: return QMessageBox::Question;
+    case BoxKind::Ask:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -67,9 +71,12 @@ QMessageBox::StandardButtons MessageBoxButtons(BoxKind kind) {
     switch (kind) {
     case BoxKind::Info:
     case BoxKind::Warn:
-    case BoxKind::Error: return QMessageBox::Ok;
-    case BoxKind::Confirm: return QMessageBox::Ok | QMessageBox::Cancel;
-    case BoxKind::Ask: return QMessageBox::Yes | QMessageBox::No;
+    case BoxKind::Error:
+        return QMessageBox::Ok;
+    case BoxKind::Confirm:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case BoxKind::Ask:
+        return QMessageBox::Yes | QMessageBox::No;
     }
     return QMessageBox::Ok;
 }

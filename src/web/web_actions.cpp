@@ -47,8 +47,8 @@ std::vector<WebAction> buildTable() {
         {A::CompanyPassEdit, make("companypassedit", kEdit, R::Maker, P::FormPost, 443, 5000)},
         {A::ZoneMasterList, make("zonemasterlist", kLoad, R::Maker, P::FormPost, 80, 15000)},
         {A::ZoneDetailList, make("zonedetaillist", kLoad, R::Maker, P::FormPost, 80, 15000)},
-        {A::JibunChangeList, make("jibunchangelist", "/appdata/_public/addaddrload.asp", R::Maker,
-             P::HttpSingle, 80, 8000)},
+        {A::JibunChangeList,
+         make("jibunchangelist", "/appdata/_public/addaddrload.asp", R::Maker, P::HttpSingle, 80, 8000)},
         {A::DeliverySave, make("deliverysave", kEdit2, R::Order, P::HttpNamed, 80, 7000)},
         {A::DeliveryLoad, make("deliveryload", kLoad2, R::Order, P::HttpSingle, 80, 8000)},
         {A::DeliveryEdit, make("deliveryedit", kEdit2, R::Order, P::HttpNamed, 80, 5000)},
@@ -102,7 +102,9 @@ const std::vector<WebAction> &allActions() {
     return table;
 }
 
-const WebAction &action(Action which) { return allActions()[std::size_t(which)]; }
+const WebAction &action(Action which) {
+    return allActions()[std::size_t(which)];
+}
 
 std::optional<Action> actionNamed(const QString &key1) {
     const std::vector<WebAction> &table = allActions();

@@ -24,31 +24,31 @@ enum class ClientProfile { FormPost, HttpNamed, HttpSingle };
 
 // Every web action the program sends, by the name its "key1" carries on the wire.
 enum class Action {
-    CompanyLoad, // companyload
-    CenterInfo, // centerinfo
-    EndCompanyEdit, // endcompanyedit
-    CompanyPassEdit, // companypassedit
-    ZoneMasterList, // zonemasterlist
-    ZoneDetailList, // zonedetaillist
-    JibunChangeList, // jibunchangelist
-    DeliverySave, // deliverysave
-    DeliveryLoad, // deliveryload
-    DeliveryEdit, // deliveryedit
-    SendSuccess, // sendsuccess
-    DeliveryCancel, // deliverycancel
-    DeliveryFault, // deliveryfault
-    DoubleSaleno, // doublesaleno
-    DeliveryDeny, // deliverydeny
-    CallTimeEdit, // calltimeedit
-    SawonSave, // sawonsave
-    DeliveryStart, // deliverystart
-    DeliverySuccess, // deliverysuccess
-    SawonAddrEdit, // sawonaddredit
-    DeliveryCardLog2, // deliverycardlog2
-    DeliveryMsg2, // deliverymsg2
-    MsgSave, // msgsave
-    Ctod, // ctod
-    CallMoneySubLoad, // callmoneysubload
+    CompanyLoad,        // companyload
+    CenterInfo,         // centerinfo
+    EndCompanyEdit,     // endcompanyedit
+    CompanyPassEdit,    // companypassedit
+    ZoneMasterList,     // zonemasterlist
+    ZoneDetailList,     // zonedetaillist
+    JibunChangeList,    // jibunchangelist
+    DeliverySave,       // deliverysave
+    DeliveryLoad,       // deliveryload
+    DeliveryEdit,       // deliveryedit
+    SendSuccess,        // sendsuccess
+    DeliveryCancel,     // deliverycancel
+    DeliveryFault,      // deliveryfault
+    DoubleSaleno,       // doublesaleno
+    DeliveryDeny,       // deliverydeny
+    CallTimeEdit,       // calltimeedit
+    SawonSave,          // sawonsave
+    DeliveryStart,      // deliverystart
+    DeliverySuccess,    // deliverysuccess
+    SawonAddrEdit,      // sawonaddredit
+    DeliveryCardLog2,   // deliverycardlog2
+    DeliveryMsg2,       // deliverymsg2
+    MsgSave,            // msgsave
+    Ctod,               // ctod
+    CallMoneySubLoad,   // callmoneysubload
     DeliveryMasterLoad, // deliverymasterload
 };
 
