@@ -58,6 +58,11 @@ struct Fixture {
     QTableView *memberGrid = nullptr;
     QTableView *callGrid = nullptr;
 
+    ~Fixture() {
+        dialog.reset();
+        SetMessageBoxPresenter(nullptr);
+    }
+
     Fixture() {
         qputenv("QUENBYPC_HOME", home.path().toUtf8());
         clock.setKoreanTime(QDateTime(QDate(2026, 12, 20), QTime(18, 0)));
@@ -86,7 +91,8 @@ struct Fixture {
         if (!callsMade)
             qFatal("calls: %s", qPrintable(q.lastError().text()));
         alert = std::make_unique<EventAlertWindow>(QStringLiteral("Alert"));
-        dialog = std::make_unique<CustomerManagementDialog>(*dmf, boxes, *alert, clock, file, home.path());
+        SetMessageBoxPresenter(&boxes);
+        dialog = std::make_unique<CustomerManagementDialog>(*dmf, *alert, clock, file, home.path());
         dialog->resize(1000, 700);
         dialog->show();
         memberGrid = dialog->findChild<QTableView *>(QStringLiteral("grid_member1"));

@@ -42,7 +42,7 @@ void SplitAndRead10k(benchmark::State &state) {
             const DispatchLine line = DispatchFraming::decodeLine(raw);
             const QString code = line.code();
             if (code == QLatin1String("TD1090"))
-                sum += DispatchRead::balance(line.fields);
+                sum += DispatchRead::balance(line.fields).value_or(0);
             else if (code == QLatin1String("TD3011"))
                 sum += DispatchRead::counters(line.fields).waiting.size();
             else if (code == QLatin1String("TD2100"))

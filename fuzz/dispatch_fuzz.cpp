@@ -98,18 +98,11 @@ void readAll(const QStringList &f) {
     R::dispatchAnswer(f);
     R::duplicateAnswer(f);
     R::deniedSaleno(f);
-    try {
-        R::balance(f);
-    } catch (const ConversionError &) {
-        // an unreadable balance is reported this way by design
-    }
+    R::balance(f);
     R::timeChange(f);
     R::agencyText(f);
     R::delay(f);
-    try {
-        R::extraMinutes(f);
-    } catch (const ConversionError &) {
-    }
+    R::extraMinutes(f);
     R::riderAssigned(f);
     const R::FeeAnswer fee = R::feeAnswer(f);
     check(digitsOnly(fee.fee) && digitsOnly(fee.limit), "fee answer is digits");

@@ -187,7 +187,7 @@ QCoro::Task<> AddressImportDialog::RunImport() {
     if (lockedOut) {
         // Another copy of the program is saving its address book: this one keeps the
         // book it has, and the store may try again.
-        ShowMessageBox(kImportCaption, 1, kOtherCopySaving);
+        messagebox::info(kImportCaption, kOtherCopySaving);
         co_return;
     }
     stored_ = stored;

@@ -8,11 +8,10 @@ namespace {
 constexpr int kZoneListTimeoutMs = 7000;
 constexpr int kZoneDetailTimeoutMs = 20 * 60 * 1000;
 
-web::WebRequest request(const QString &key1, int timeoutMs, web::FormItems items) {
+web::WebRequest request(web::Action which, int timeoutMs, web::FormItems items) {
     web::WebRequest r;
-    if (const web::WebAction *action = web::findAction(key1))
-        r.action = *action;
-    r.action.key1 = key1;
+    r.action = web::action(which);
+    const QString key1 = r.action.key1;
     if (timeoutMs > 0)
         r.action.timeoutMs = timeoutMs;
     r.items = std::move(items);
@@ -27,16 +26,16 @@ web::WebRequest request(const QString &key1, int timeoutMs, web::FormItems items
 } // namespace
 
 web::WebRequest ZoneListRequest(const QString &agencyId) {
-    return request(QStringLiteral("zonemasterlist"), kZoneListTimeoutMs, {{QStringLiteral("param4"), agencyId}});
+    return request(web::Action::ZoneMasterList, kZoneListTimeoutMs, {{QStringLiteral("param4"), agencyId}});
 }
 
 web::WebRequest ZoneDetailRequest(const QString &agencyId, const QString &codes) {
-    return request(QStringLiteral("zonedetaillist"), kZoneDetailTimeoutMs,
+    return request(web::Action::ZoneDetailList, kZoneDetailTimeoutMs,
                    {{QStringLiteral("param4"), agencyId}, {QStringLiteral("param6"), codes}});
 }
 
 web::WebRequest AddressChangesRequest(const QString &agencyId) {
-    return request(QStringLiteral("jibunchangelist"), 0, {{QStringLiteral("param4"), agencyId}});
+    return request(web::Action::JibunChangeList, 0, {{QStringLiteral("param4"), agencyId}});
 }
 
 QCoro::Task<int> ApplyAddressChanges(web::WebClient &client, QSqlDatabase db, QString agencyId) {

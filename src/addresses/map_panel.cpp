@@ -2,6 +2,7 @@
 
 #include "addresses/address_target.h"
 #include "addresses/geo_conv.h"
+#include "ui_common/controls.h"
 #include "ui_common/message_box.h"
 
 #include <QHBoxLayout>
@@ -10,18 +11,6 @@
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcMapPanel, "quenbypc.map")
-
-namespace {
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QString &accessible) {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAccessibleName(accessible);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-} // namespace
 
 MapPanel::MapPanel(QWidget *parent)
     : QWidget(parent), tm128ToGeo_(std::make_unique<GeoConverter>(GeoConverter::Tm128ToGeo())) {
@@ -38,6 +27,8 @@ MapPanel::MapPanel(QWidget *parent)
                                QStringLiteral("지도중심 주소입력"));
     for (QPushButton *b : {btn_zoomin, btn_zoomout})
         b->setFixedWidth(28);
+    for (QPushButton *b : {btn_zoomin, btn_zoomout, btn_maptoaddr})
+        b->setFocusPolicy(Qt::NoFocus);
     row->addWidget(btn_zoomin);
     row->addWidget(btn_zoomout);
     row->addStretch(1);
@@ -148,7 +139,7 @@ QCoro::Task<> MapPanel::btn_maptoaddrClick() {
 
     const std::optional<map::CentreAddress> address = map::ReadCentreAddress(title);
     if (!address) {
-        ShowMessageBox(map::kCentreAddressCaption, 1, map::kMoveMapFirstText);
+        messagebox::info(map::kCentreAddressCaption, map::kMoveMapFirstText);
         co_return;
     }
     target->setFieldText(OrderField::Addr1, address->area);

@@ -164,7 +164,7 @@ void RoadSearchPanel::btn_new_searchClick() {
         const QString keyword =
             OrderFormKeyword(target_->fieldText(OrderField::SearchJuso1), province_, district_, preset_);
         if (keyword.size() <= 1) {
-            ShowMessageBox(QStringLiteral("명칭으로 찾기"), 1, QStringLiteral("도로명 또는 건물명을 입력하세요."));
+            messagebox::info(QStringLiteral("명칭으로 찾기"), QStringLiteral("도로명 또는 건물명을 입력하세요."));
             target_->focusField(OrderField::SearchJuso1, false);
             return;
         }

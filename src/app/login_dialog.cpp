@@ -169,7 +169,7 @@ QCoro::Task<> LoginDialog::runOpening() {
         co_return;
     // The box says what failed; the network's own reason is in the info log.
     if (!session_.online)
-        ShowMessageBox(QStringLiteral("인터넷 에러"), 1, kNoInternet);
+        messagebox::info(QStringLiteral("인터넷 에러"), kNoInternet);
     if (!self)
         co_return;
 
@@ -247,21 +247,20 @@ QCoro::Task<> LoginDialog::LoginWithServer() {
     const QString typedId = txt_id->text();
     const QString typedPass = txt_pass->text();
     if (typedId.trimmed().isEmpty()) {
-        ShowFormMessageBox(this, 2, kEnterId);
+        messagebox::warn(FormCaption(this), kEnterId, this);
         txt_id->setFocus();
         co_return;
     }
     if (typedPass.trimmed().isEmpty()) {
-        ShowFormMessageBox(this, 2, kEnterPass);
+        messagebox::warn(FormCaption(this), kEnterPass, this);
         txt_pass->setFocus();
         co_return;
     }
 
     QPointer<LoginDialog> self(this);
     setBusy(true);
-    const web::WebAction *load = web::findAction(QStringLiteral("companyload"));
     web::WebRequest request;
-    request.action = load->withSecure(true);
+    request.action = web::action(web::Action::CompanyLoad).withSecure(true);
     request.items = {{QStringLiteral("param1"), typedId.trimmed().toLower()},
                      {QStringLiteral("param2"), typedPass.trimmed()},
                      {QStringLiteral("param6"), session_.pcserial.trimmed()}};
@@ -275,7 +274,7 @@ QCoro::Task<> LoginDialog::LoginWithServer() {
     if (!usable) {
         // No server to ask: the staff learn why in Korean before the stored copy is tried.
         if (result.failure == web::WebFailure::Network || result.failure == web::WebFailure::Timeout)
-            ShowMessageBox(kLoginCaption, 3, web::FailureMessage(result.failure, result.errorCode));
+            messagebox::error(kLoginCaption, web::FailureMessage(result.failure, result.errorCode));
         if (!self)
             co_return;
         LoginOffline(typedId, typedPass);
@@ -284,14 +283,14 @@ QCoro::Task<> LoginDialog::LoginWithServer() {
         // PC date is what this warning is for.
         const QString today = services_.clock.machineNow().date().toString(QStringLiteral("yyyy-MM-dd"));
         if (today != reply.textOr(QStringLiteral("serverdate"), QString()).trimmed())
-            ShowMessageBox(kLoginCaption, 1, kCheckDate);
+            messagebox::info(kLoginCaption, kCheckDate);
         else
-            ShowMessageBox(kLoginCaption, 1, reply.textOr(QStringLiteral("msg"), QString()).trimmed());
+            messagebox::info(kLoginCaption, reply.textOr(QStringLiteral("msg"), QString()).trimmed());
     } else if (const auto row = reply.element(QStringLiteral("rows"), 0);
                row && FillSessionFromLoginRow(session_, *row, typedId, typedPass)) {
         if (!session_.identity.agencyInfoValid()) {
             session_.outcome = LoginOutcome::Refused;
-            ShowFormMessageBox(this, 1, kBadAgency);
+            messagebox::info(FormCaption(this), kBadAgency, this);
             if (self)
                 finish(LoginOutcome::Refused);
             co_return;
@@ -301,7 +300,7 @@ QCoro::Task<> LoginDialog::LoginWithServer() {
             co_return; // gone, or cancelled while the session was being stored
         if (!session_.switches.severalCopies && !services_.singleInstance.acquire()) {
             session_.outcome = LoginOutcome::Refused;
-            ShowMessageBox(kLoginCaption, 1, kAlreadyRunning);
+            messagebox::info(kLoginCaption, kAlreadyRunning);
             if (self)
                 finish(LoginOutcome::Refused);
             co_return;
@@ -348,13 +347,13 @@ void LoginDialog::LoginOffline(const QString &typedId, const QString &typedPass)
                          user->loginId.compare(typedId.trimmed(), Qt::CaseInsensitive) == 0 &&
                          PasswordVerifier::verify(user->verifier, typedPass.trimmed());
     if (!matches) {
-        ShowMessageBox(kLoginCaption, 1, kCheckIdPass);
+        messagebox::info(kLoginCaption, kCheckIdPass);
         return;
     }
     FillSessionFromStoredUser(session_, *user, typedId, typedPass);
     const auto agency = ReadAgencyRow(db);
     if (!agency) {
-        ShowMessageBox(kLoginCaption, 1, kCheckIdPass);
+        messagebox::info(kLoginCaption, kCheckIdPass);
         return;
     }
     FillSessionFromStoredAgency(session_, *agency);
@@ -366,7 +365,7 @@ void LoginDialog::LoginOffline(const QString &typedId, const QString &typedPass)
 QCoro::Task<bool> LoadCenterInfo(web::WebClient &web, StoreSession &session, QPointer<QObject> owner) {
     const bool guarded = !owner.isNull();
     web::WebRequest request;
-    request.action = *web::findAction(QStringLiteral("centerinfo"));
+    request.action = web::action(web::Action::CenterInfo);
     request.items = {{QStringLiteral("param1"), session.identity.storeid},
                      {QStringLiteral("param4"), session.identity.centerid}};
     request.onError = [](const QString &, int) {}; // the main window shows nothing

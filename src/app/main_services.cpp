@@ -119,7 +119,7 @@ MessageCenterPorts MainServices::messagePorts() {
     ports.alert = [alerts = &alerts_](const QString &title, const QString &text, int ms) {
         ShowEventAlert(alerts, title, text, ms);
     };
-    ports.infoBox = [](const QString &caption, const QString &text) { ShowMessageBox(caption, 1, text); };
+    ports.infoBox = [](const QString &caption, const QString &text) { messagebox::info(caption, text); };
     return ports;
 }
 

@@ -156,8 +156,8 @@ void MainWindow::btn_memberClick() {
     if (session_.outcome != LoginOutcome::Accepted || findChild<CustomerManagementDialog *>())
         return;
     WriteSecurityLog(QStringLiteral("고객정보 열람"), session_.identity.storeid, localip_);
-    auto *dialog = new CustomerManagementDialog(ctx_.dm, CurrentMessageBoxPresenter(), services_.alerts(), ctx_.clock,
-                                                *files_, Paths::workDir(), this);
+    auto *dialog =
+        new CustomerManagementDialog(ctx_.dm, services_.alerts(), ctx_.clock, *files_, Paths::workDir(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         const int chosen = dialog->chosenCustomer();
@@ -171,7 +171,7 @@ void MainWindow::btn_memberClick() {
                                                                       customer->memo, customer->x, customer->y});
         // The order form takes no customer while a request is on its way: it holds that request.
         if (!taken)
-            ShowMessageBox(QStringLiteral("고객관리"), 1, kChosenCustomerNotTaken);
+            messagebox::info(QStringLiteral("고객관리"), kChosenCustomerNotTaken);
     });
     dialog->open();
 }
@@ -185,8 +185,8 @@ void MainWindow::btn_delivery_logClick() {
     values.centerid = session_.identity.centerid;
     values.logserver = session_.logserver;
     values.detailView1 = session_.switches.detailView1;
-    auto *dialog = new DeliveryHistoryDialog(ctx_.dm.database(), ctx_.web, CurrentMessageBoxPresenter(), ctx_.clock,
-                                             values, Paths::workDir(), *files_, this);
+    auto *dialog =
+        new DeliveryHistoryDialog(ctx_.dm.database(), ctx_.web, ctx_.clock, values, Paths::workDir(), *files_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -195,8 +195,7 @@ void MainWindow::btn_setupClick() {
     if (session_.outcome != LoginOutcome::Accepted)
         return;
     const bool riderMessages = services_.dispatchHandler().riderMessageSwitch() == QLatin1String("1");
-    auto *dialog =
-        new SetupDialog(ctx_.dm.database(), CurrentMessageBoxPresenter(), services_.soundSample(), riderMessages, this);
+    auto *dialog = new SetupDialog(ctx_.dm.database(), services_.soundSample(), riderMessages, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     AddressImportLauncher *addressImport = &services_.addressImport();
     connect(dialog, &SetupDialog::passwordChangeRequested, this, &MainWindow::openPasswordChange);
@@ -472,10 +471,9 @@ QCoro::Task<> MainWindow::waitForEndNotice() {
 
 void MainWindow::closeQuery() {
     services_.depositWarning().timer().stop();
-    const web::WebAction *action = web::findAction(QStringLiteral("endcompanyedit"));
-    if (action) {
+    { // the end notice to the maker's server; its answer is not awaited
         web::WebRequest request;
-        request.action = *action;
+        request.action = web::action(web::Action::EndCompanyEdit);
         request.items = {{QStringLiteral("param1"), session_.identity.storeid.toLower()}};
         request.onError = [](const QString &, int) {}; // the notice's outcome is not read
         endNotice_.emplace([](web::WebClient &client, web::WebRequest r) -> QCoro::Task<> {

@@ -72,13 +72,13 @@ int RunProgram(QApplication &app) {
         LocalTables dm;
         if (IsStoreStopError(dm.loadError())) {
             // Locked, out of reach or out of space: say so and end, every file left as it is.
-            ShowMessageBox(kStoreCaption, 3, dm.loadErrorText());
+            messagebox::error(kStoreCaption, dm.loadErrorText());
             setLogClock(nullptr);
             return 1;
         }
         // A write refused for lack of space is shown once, after the work that met it.
         SetStoreFullHandler([&app](const QString &text) {
-            QTimer::singleShot(0, &app, [text] { ShowMessageBox(kStoreCaption, 3, text); });
+            QTimer::singleShot(0, &app, [text] { messagebox::error(kStoreCaption, text); });
         });
         AppContext ctx{clock, config, dm, web, credentials, clockSetter, instance, QString(), QString()};
         MainWindow mainf(ctx);

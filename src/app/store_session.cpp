@@ -9,9 +9,11 @@ QString NormalizeServiceTime(const QString &text) {
     return text.size() < 5 ? QStringLiteral("23:59") : text;
 }
 
-int NormalizeArriveMinute(const QString &text) {
-    const int minutes = ToIntSafe(text);
-    return minutes == 0 ? 15 : minutes;
+std::optional<int> NormalizeArriveMinute(const QString &text) {
+    const std::optional<int> minutes = TryToInt(text);
+    if (!minutes)
+        return std::nullopt;
+    return *minutes == 0 ? 15 : *minutes;
 }
 
 QString CenterTelText(const QString &centertel, const QString &centertel2) {
@@ -87,7 +89,10 @@ bool FillSessionFromLoginRow(StoreSession &session, const web::WebReply &row,
         session.sendtype2 = trimmed("sendtype2");
         profile.position.x = trimmed("comktmx");
         profile.position.y = trimmed("comktmy");
-        session.arriveMinutes = NormalizeArriveMinute(trimmed("arriveminute"));
+        const std::optional<int> arriveMinutes = NormalizeArriveMinute(trimmed("arriveminute"));
+        if (!arriveMinutes)
+            return false; // a number out of range: the attempt ends here
+        session.arriveMinutes = *arriveMinutes;
         session.switches.severalCopies = digitSwitch("multishow");
         session.switches.arriveMinus5 = digitSwitch("arrivetimeminus");
         session.centertel = CenterTelText(trimmed("centertel"), trimmed("centertel2"));
@@ -97,7 +102,7 @@ bool FillSessionFromLoginRow(StoreSession &session, const web::WebReply &row,
         session.switches.pickupToSettle = digitSwitch("pickupToSettle");
         session.deliverybankinfo = trimmed("deliverybankinfo");
     } catch (const std::exception &) {
-        // MissingMember or ConversionError: the attempt ends here.
+        // MissingMember: the attempt ends here.
         return false;
     }
     return true;

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace web {
 class WebReply;
 }
@@ -62,9 +64,9 @@ struct StoreSession {
 
 // A service-hours limit shorter than five characters becomes "23:59".
 QString NormalizeServiceTime(const QString &text);
-// Default arrival minutes: ToIntSafe of the text, 0 becoming 15. Throws ConversionError
-// for a number out of range, like ToIntSafe.
-int NormalizeArriveMinute(const QString &text);
+// Default arrival minutes: TryToInt of the text, 0 becoming 15; nothing for a number
+// out of range.
+std::optional<int> NormalizeArriveMinute(const QString &text);
 // "centertel", followed by "," and "centertel2" when that is longer than two characters.
 QString CenterTelText(const QString &centertel, const QString &centertel2);
 // Every "<br>" of the agency's notice becomes CR LF.

@@ -10,8 +10,9 @@ bool isAsciiDigit(QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char
 
 } // namespace
 
-ConversionError::ConversionError(const QString &text)
-    : std::runtime_error("number out of range: " + text.toStdString()), text_(text) {}
+QString OutOfRangeText(const QString &text) {
+    return QStringLiteral("number out of range: ") + text;
+}
 
 QString DigitsOnly(const QString &text) {
     const QString t = text.trimmed();
@@ -67,13 +68,6 @@ std::optional<int> TryToInt(const QString &text) {
     if (!ok)
         return std::nullopt;
     return value;
-}
-
-int ToIntSafe(const QString &text) {
-    const std::optional<int> value = TryToInt(text);
-    if (!value)
-        throw ConversionError(text);
-    return *value;
 }
 
 double ToFloatTruncated(const QString &text, int places) {

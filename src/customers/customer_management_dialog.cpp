@@ -9,6 +9,7 @@
 #include "core/workbook_writer.h"
 #include "ui_common/save_file_chooser.h"
 #include "ui_common/alert_window.h"
+#include "ui_common/controls.h"
 #include "ui_common/message_box.h"
 
 #include <QDateEdit>
@@ -37,16 +38,6 @@ constexpr int kHiddenColumns[] = {CustomerColumn::No,       1 + CustomerColumn::
                                   3 + CustomerColumn::Tel1, 4 + CustomerColumn::Tel1, CustomerColumn::NewAddr1,
                                   CustomerColumn::NewAddr2, CustomerColumn::MapX,     CustomerColumn::MapY};
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    // Enter in a search box searches; it must never press a button of the window.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
 QTableView *grid(const QString &name, const QString &accessibleName, QWidget *parent) {
     auto *view = new QTableView(parent);
     view->setObjectName(name);
@@ -71,10 +62,8 @@ QLabel *countLabel(const QString &name, const QString &accessibleName, QWidget *
 }
 
 QLineEdit *searchBox(const QString &name, const QString &placeholder, QWidget *parent) {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
+    QLineEdit *edit = makeEdit(parent, name, QStringLiteral("전화번호 검색"));
     edit->setPlaceholderText(placeholder);
-    edit->setAccessibleName(QStringLiteral("전화번호 검색"));
     edit->setMaxLength(20);
     return edit;
 }
@@ -96,11 +85,9 @@ QString countText(qlonglong count) {
 
 } // namespace
 
-CustomerManagementDialog::CustomerManagementDialog(LocalTables &tables, MessageBoxPresenter &boxes,
-                                                   EventAlertWindow &alert, const Clock &clock, SaveFileChooser &files,
-                                                   QString workDir, QWidget *parent)
-    : QDialog(parent), tables_(tables), boxes_(boxes), alert_(alert), clock_(clock), files_(files),
-      workDir_(std::move(workDir)) {
+CustomerManagementDialog::CustomerManagementDialog(LocalTables &tables, EventAlertWindow &alert, const Clock &clock,
+                                                   SaveFileChooser &files, QString workDir, QWidget *parent)
+    : QDialog(parent), tables_(tables), alert_(alert), clock_(clock), files_(files), workDir_(std::move(workDir)) {
     setObjectName(QStringLiteral("Tmemberf"));
     setWindowTitle(QStringLiteral("고객관리"));
     setAccessibleName(QStringLiteral("고객관리"));
@@ -117,6 +104,9 @@ CustomerManagementDialog::CustomerManagementDialog(LocalTables &tables, MessageB
     pages_->addTab(callPage, kCallCaption);
     buildMemberPage(memberPage);
     buildCallPage(callPage);
+    // Enter in a search box searches; it must never press a button of the window.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pages_);
@@ -146,10 +136,10 @@ CustomerManagementDialog::CustomerManagementDialog(LocalTables &tables, MessageB
 void CustomerManagementDialog::buildMemberPage(QWidget *page) {
     grid_member1 = grid(QStringLiteral("grid_member1"), kMemberCaption, page);
     txt_search1 = searchBox(QStringLiteral("txt_search1"), QStringLiteral("전화번호를 입력하세요"), page);
-    btn_search1 = button(QStringLiteral("btn_search1"), QStringLiteral("조 회"), page);
-    btn_excel1 = button(QStringLiteral("btn_excel1"), QStringLiteral("엑셀변환"), page);
-    btn_delete1 = button(QStringLiteral("btn_delete1"), QStringLiteral("선택고객삭제"), page);
-    btn_close1 = button(QStringLiteral("btn_close1"), QStringLiteral("닫 기"), page);
+    btn_search1 = makeButton(page, QStringLiteral("btn_search1"), QStringLiteral("조 회"));
+    btn_excel1 = makeButton(page, QStringLiteral("btn_excel1"), QStringLiteral("엑셀변환"));
+    btn_delete1 = makeButton(page, QStringLiteral("btn_delete1"), QStringLiteral("선택고객삭제"));
+    btn_close1 = makeButton(page, QStringLiteral("btn_close1"), QStringLiteral("닫 기"));
     lbl_count1 = countLabel(QStringLiteral("lbl_count1"), QStringLiteral("고객 수"), page);
     auto *unit = new QLabel(QStringLiteral("명"), page);
     unit->setAccessibleName(QStringLiteral("명"));
@@ -183,9 +173,9 @@ void CustomerManagementDialog::buildCallPage(QWidget *page) {
     auto *tilde = new QLabel(QStringLiteral("~"), page);
     tilde->setAccessibleName(QStringLiteral("~"));
     txt_search2 = searchBox(QStringLiteral("txt_search2"), QStringLiteral("전화번호를 입력하세요."), page);
-    btn_search2 = button(QStringLiteral("btn_search2"), QStringLiteral("조 회"), page);
-    btn_delete2 = button(QStringLiteral("btn_delete2"), QStringLiteral("조회기간 전화목록 삭제"), page);
-    btn_close2 = button(QStringLiteral("btn_close2"), QStringLiteral("닫 기"), page);
+    btn_search2 = makeButton(page, QStringLiteral("btn_search2"), QStringLiteral("조 회"));
+    btn_delete2 = makeButton(page, QStringLiteral("btn_delete2"), QStringLiteral("조회기간 전화목록 삭제"));
+    btn_close2 = makeButton(page, QStringLiteral("btn_close2"), QStringLiteral("닫 기"));
     lbl_count2 = countLabel(QStringLiteral("lbl_count2"), QStringLiteral("전화 수"), page);
     auto *unit = new QLabel(QStringLiteral("건"), page);
     unit->setAccessibleName(QStringLiteral("건"));
@@ -254,22 +244,18 @@ void CustomerManagementDialog::LoadCallList(const QString &search) {
             countText(calls_->canFetchMore(QModelIndex()) ? CountCalls(tables_, period, search) : calls_->rowCount()));
 }
 
-int CustomerManagementDialog::box(const QString &caption, int kind, const QString &text) {
-    return ShowMessageBox(boxes_, this, caption, kind, text);
-}
-
 void CustomerManagementDialog::btn_delete1Click() {
     const QList<qlonglong> chosen = members_->checkedCustomers();
     if (chosen.isEmpty()) {
-        box(kMemberCaption, 1, QStringLiteral("삭제할 고객을 선택하세요."));
+        messagebox::info(kMemberCaption, QStringLiteral("삭제할 고객을 선택하세요."), this);
         return;
     }
     const QString question = FormatThousands(QString::number(chosen.size())) +
                              QStringLiteral("건의 목록을 삭제하시겠습니까?\n삭제 후에는 되돌릴 수 없습니다.");
-    if (box(kMemberCaption, 4, question) != QMessageBox::Ok)
+    if (!messagebox::confirm(kMemberCaption, question, this))
         return;
     if (!DeleteCustomers(tables_, chosen)) {
-        box(kMemberCaption, 3, QStringLiteral("고객을 삭제하지 못했습니다. 목록은 그대로입니다."));
+        messagebox::error(kMemberCaption, QStringLiteral("고객을 삭제하지 못했습니다. 목록은 그대로입니다."), this);
         return;
     }
     LoadMemberList(txt_search1->text());
@@ -279,17 +265,17 @@ void CustomerManagementDialog::btn_delete2Click() {
     const QDate first = dtp_date2_1->date();
     const QDate last = dtp_date2_2->date();
     if (!first.isValid() || !last.isValid() || last < first) {
-        box(kCallCaption, 1, QStringLiteral("삭제기간설정을 확인하세요."));
+        messagebox::info(kCallCaption, QStringLiteral("삭제기간설정을 확인하세요."), this);
         return;
     }
-    if (box(kCallCaption, 5, QStringLiteral("정말로 삭제 하겠습니까?")) != QMessageBox::Yes)
+    if (!messagebox::ask(kCallCaption, QStringLiteral("정말로 삭제 하겠습니까?"), this))
         return;
     // The whole period goes, whatever number the list is filtered by.
     if (!DeleteCallsOfPeriod(tables_, CallPeriodOf(first, last))) {
-        box(kCallCaption, 3, QStringLiteral("전화목록을 삭제하지 못했습니다."));
+        messagebox::error(kCallCaption, QStringLiteral("전화목록을 삭제하지 못했습니다."), this);
         return;
     }
-    box(kCallCaption, 1, QStringLiteral("정상적으로 삭제되었습니다."));
+    messagebox::info(kCallCaption, QStringLiteral("정상적으로 삭제되었습니다."), this);
     LoadCallList(txt_search2->text());
 }
 
@@ -304,8 +290,9 @@ void CustomerManagementDialog::btn_excel1Click() {
     const bool written =
         target.format == ExportFormat::Workbook ? writeMemberWorkbook(target.path) : writeMemberCsv(target.path);
     if (!written) {
-        box(kMemberCaption, 3,
-            QStringLiteral("파일을 저장하지 못했습니다.\n%1").arg(QDir::toNativeSeparators(target.path)));
+        messagebox::error(kMemberCaption,
+                          QStringLiteral("파일을 저장하지 못했습니다.\n%1").arg(QDir::toNativeSeparators(target.path)),
+                          this);
         return;
     }
     ShowAlert(&alert_, QStringLiteral("문서변환"), QStringLiteral("엑셀 변환 작업이 완료 되었습니다."));

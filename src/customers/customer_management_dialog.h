@@ -35,8 +35,8 @@ class CustomerManagementDialog : public QDialog {
 public:
     // `alert` shows the export's completion notice; `workDir` is where the save dialog
     // starts.
-    CustomerManagementDialog(LocalTables &tables, MessageBoxPresenter &boxes, EventAlertWindow &alert,
-                             const Clock &clock, SaveFileChooser &files, QString workDir, QWidget *parent = nullptr);
+    CustomerManagementDialog(LocalTables &tables, EventAlertWindow &alert, const Clock &clock, SaveFileChooser &files,
+                             QString workDir, QWidget *parent = nullptr);
 
     // The customer number chosen by double-click; 0 when none was chosen.
     int chosenCustomer() const { return chosen_; }
@@ -59,12 +59,10 @@ private:
     void btn_delete2Click();
     void btn_excel1Click();
     void gridDblClick(const CustomerListModel &model, int row);
-    int box(const QString &caption, int kind, const QString &text);
     bool writeMemberCsv(const QString &path);
     bool writeMemberWorkbook(const QString &path);
 
     LocalTables &tables_;
-    MessageBoxPresenter &boxes_;
     EventAlertWindow &alert_;
     const Clock &clock_;
     SaveFileChooser &files_;

@@ -9,6 +9,16 @@
 
 namespace R = DispatchRead;
 
+namespace {
+
+// A field too large for a number: the line is logged as the inbox logs a failed line,
+// and nothing else is done with it.
+void logUnreadable(const QString &code, const QString &field) {
+    WriteInfoLog(QStringLiteral("HandleDispatchLine: %1: %2").arg(code, OutOfRangeText(field)));
+}
+
+} // namespace
+
 QString CounterLabelText(const QString &waitingSwitch, const QString &assignedSwitch,
                          const QString &inProgress, const QString &waiting) {
     QString text;
@@ -87,7 +97,10 @@ QCoro::Task<> DispatchLineHandler::handle(const DispatchLine &line) {
         const R::FeeAnswer a = R::feeAnswer(f);
         windows_.ApplyFeeAnswer(windows_.detailMode(), a.fee, a.limit);
     } else if (is("TD1090")) {
-        windows_.showBalance(R::balance(f));
+        if (const std::optional<int> balance = R::balance(f))
+            windows_.showBalance(*balance);
+        else
+            logUnreadable(code, R::field(f, 1));
     } else if (is("TD1200")) {
         const R::TimeChange t = R::timeChange(f);
         if (writeBacks_)
@@ -100,8 +113,12 @@ QCoro::Task<> DispatchLineHandler::handle(const DispatchLine &line) {
         const R::Delay d = R::delay(f);
         windows_.ShowIncomingMessage(code, d.minutes, d.silent ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (is("TD2101")) {
-        extraArrivalMinutes_ = R::extraMinutes(f);
-        windows_.UpdateArrivalDisplay(extraArrivalMinutes_);
+        if (const std::optional<int> minutes = R::extraMinutes(f)) {
+            extraArrivalMinutes_ = *minutes;
+            windows_.UpdateArrivalDisplay(extraArrivalMinutes_);
+        } else {
+            logUnreadable(code, R::field(f, 1));
+        }
     } else if (is("TPHONE002_1")) {
         const R::RiderMessage m = R::riderMessage(f);
         if (!m.text.trimmed().isEmpty())

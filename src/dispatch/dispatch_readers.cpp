@@ -83,7 +83,9 @@ DuplicateAnswer duplicateAnswer(const QStringList &f) { return {field(f, 1), is(
 
 QString deniedSaleno(const QStringList &f) { return field(f, 1); }
 
-int balance(const QStringList &f) { return ToIntSafe(field(f, 1)); }
+std::optional<int> balance(const QStringList &f) {
+    return TryToInt(field(f, 1));
+}
 
 TimeChange timeChange(const QStringList &f) {
     return {field(f, 1), field(f, 2), field(f, 3), f.size() == 5 && is(field(f, 4), "1")};
@@ -98,7 +100,9 @@ Delay delay(const QStringList &f) {
     return d;
 }
 
-int extraMinutes(const QStringList &f) { return ToIntSafe(field(f, 1)); }
+std::optional<int> extraMinutes(const QStringList &f) {
+    return TryToInt(field(f, 1));
+}
 
 RiderAssigned riderAssigned(const QStringList &f) { return {field(f, 1), field(f, 2), field(f, 3)}; }
 

@@ -63,8 +63,8 @@ DuplicateAnswer duplicateAnswer(const QStringList &f);
 
 QString deniedSaleno(const QStringList &f); // TD1050: field 1
 
-// TD1090: the balance in won; throws ConversionError for a number out of range.
-int balance(const QStringList &f);
+// TD1090: the balance in won; nothing for a number out of range.
+std::optional<int> balance(const QStringList &f);
 
 struct TimeChange {            // TD1200
     QString text, saleno, newTime;
@@ -80,7 +80,7 @@ struct Delay {                 // TD2100
 };
 Delay delay(const QStringList &f);
 
-int extraMinutes(const QStringList &f); // TD2101: ToIntSafe(field 1)
+std::optional<int> extraMinutes(const QStringList &f); // TD2101: TryToInt(field 1)
 
 struct RiderAssigned {         // TD2200
     QString saleno, riderPhone, riderField;

@@ -66,14 +66,10 @@ FormItems DispatchWriteBackRunner::head(const QString &saleno) const {
     return {item(1, session_.storeid), item(3, saleno), item(4, session_.centerid)};
 }
 
-QCoro::Task<bool> DispatchWriteBackRunner::post(QString action, FormItems ownItems, bool anyRecords) {
-    const web::WebAction *found = web::findAction(action);
-    if (!found) {
-        WriteInfoLog(QStringLiteral("WriteBack: no action %1").arg(action));
-        co_return false;
-    }
+QCoro::Task<bool> DispatchWriteBackRunner::post(web::Action which, FormItems ownItems, bool anyRecords) {
     web::WebRequest request;
-    request.action = *found;
+    request.action = web::action(which);
+    const QString action = request.action.key1;
     request.items = std::move(ownItems);
     // A form-post failure must stay silent here: no error box for a write-back.
     request.onError = [action](const QString &text, int) {
@@ -126,8 +122,7 @@ std::optional<OpenRequestRow> DispatchWriteBackRunner::findRow(const QString &sa
 
 QCoro::Task<bool> DispatchWriteBackRunner::sendSuccess(QString saleno) {
     FormItems items = head(saleno) << item(5, QStringLiteral("1"));
-    const QString action = QStringLiteral("sendsuccess");
-    const bool confirmed = co_await post(action, items);
+    const bool confirmed = co_await post(web::Action::SendSuccess, items);
     if (!confirmed)
         co_return false;
     co_await list_.LoadDeliveryList(saleno);
@@ -138,8 +133,7 @@ QCoro::Task<bool> DispatchWriteBackRunner::sendSuccess(QString saleno) {
 QCoro::Task<bool> DispatchWriteBackRunner::deliveryCancel(QString saleno) {
     unlinkCustomer(saleno, QStringLiteral("SendCancel:"));
     FormItems items = head(saleno);
-    const QString action = QStringLiteral("deliverycancel");
-    const bool confirmed = co_await post(action, items);
+    const bool confirmed = co_await post(web::Action::DeliveryCancel, items);
     if (!confirmed)
         co_return false;
     co_await list_.LoadDeliveryList(saleno);
@@ -151,8 +145,7 @@ QCoro::Task<bool> DispatchWriteBackRunner::deliveryFault(QString saleno, bool wi
     if (withAlert)
         unlinkCustomer(saleno, QStringLiteral("SendCancel:"));
     FormItems items = head(saleno);
-    const QString action = QStringLiteral("deliveryfault");
-    const bool confirmed = co_await post(action, items);
+    const bool confirmed = co_await post(web::Action::DeliveryFault, items);
     if (!confirmed)
         co_return false;
     co_await list_.LoadDeliveryList(saleno);
@@ -163,8 +156,7 @@ QCoro::Task<bool> DispatchWriteBackRunner::deliveryFault(QString saleno, bool wi
 
 QCoro::Task<bool> DispatchWriteBackRunner::doubleSaleno(QString saleno) {
     FormItems items = head(saleno);
-    const QString action = QStringLiteral("doublesaleno");
-    const bool confirmed = co_await post(action, items);
+    const bool confirmed = co_await post(web::Action::DoubleSaleno, items);
     if (!confirmed)
         co_return false;
     co_await list_.LoadDeliveryList(saleno);
@@ -202,8 +194,7 @@ QCoro::Task<> DispatchWriteBackRunner::denied(const QString &salenoRef) {
     const QString saleno = salenoRef;
     unlinkCustomer(saleno, QStringLiteral("SendCancel:"));
     FormItems items = head(saleno);
-    const QString action = QStringLiteral("deliverydeny");
-    const bool confirmed = co_await post(action, items);
+    const bool confirmed = co_await post(web::Action::DeliveryDeny, items);
     if (!confirmed)
         co_return;
     sendLine(DispatchMessages::denialAck(session_.storeid, saleno));
@@ -216,8 +207,7 @@ QCoro::Task<> DispatchWriteBackRunner::denied(const QString &salenoRef) {
 QCoro::Task<> DispatchWriteBackRunner::timeChanged(const QString &salenoRef, const QString &newTimeRef) {
     const QString saleno = salenoRef, newTime = newTimeRef;
     FormItems items = head(saleno) << item(22, newTime);
-    const QString action = QStringLiteral("calltimeedit");
-    const bool confirmed = co_await post(action, items);
+    const bool confirmed = co_await post(web::Action::CallTimeEdit, items);
     if (confirmed)
         co_await list_.LoadDeliveryList(saleno);
 }
@@ -225,8 +215,7 @@ QCoro::Task<> DispatchWriteBackRunner::timeChanged(const QString &salenoRef, con
 QCoro::Task<> DispatchWriteBackRunner::riderAssigned(const QStringList &fields) {
     const R::RiderAssigned r = R::riderAssigned(fields);
     FormItems items = head(r.saleno) << item(21, r.riderPhone) << item(22, r.riderField);
-    const QString action = QStringLiteral("sawonsave");
-    const bool confirmed = co_await post(action, items);
+    const bool confirmed = co_await post(web::Action::SawonSave, items);
     if (!confirmed)
         co_return;
     co_await list_.LoadDeliveryList(r.saleno);
@@ -237,8 +226,7 @@ QCoro::Task<> DispatchWriteBackRunner::riderAssigned(const QStringList &fields) 
 QCoro::Task<> DispatchWriteBackRunner::deliveryStarted(const QStringList &fields) {
     const R::DeliveryStarted s = R::deliveryStarted(fields);
     FormItems items = head(s.saleno) << item(22, s.state);
-    const QString action = QStringLiteral("deliverystart");
-    const bool confirmed = co_await post(action, items);
+    const bool confirmed = co_await post(web::Action::DeliveryStart, items);
     if (!confirmed)
         co_return;
     co_await list_.LoadDeliveryList(s.saleno);
@@ -251,8 +239,7 @@ QCoro::Task<> DispatchWriteBackRunner::delivered(const DispatchLine &lineRef) {
     const R::Delivered d = R::delivered(lineRef.fields);
     unlinkCustomer(d.saleno, QStringLiteral("TD3071:"));
     const FormItems items = head(d.saleno) << item(5, QStringLiteral("6")) << item(6, d.code) << item(11, text);
-    const QString action = QStringLiteral("deliverysuccess");
-    const bool confirmed = co_await post(action, items);
+    const bool confirmed = co_await post(web::Action::DeliverySuccess, items);
     if (!confirmed)
         co_return;
     sendLine(DispatchMessages::completionAck(d.code, session_.storeid, d.saleno));
@@ -272,8 +259,7 @@ QCoro::Task<> DispatchWriteBackRunner::cardRecord(const QStringList &fields) {
     const FormItems items{item(1, storeid),          item(3, c.f2.trimmed()), item(4, session_.centerid.trimmed()),
                           item(6, c.f3.trimmed()),   item(7, c.f5.trimmed()), item(8, c.f6.trimmed()),
                           item(9, c.f4.trimmed()),   item(10, c.f7.trimmed())};
-    const QString action = QStringLiteral("deliverycardlog2");
-    const bool confirmed = co_await post(action, items);
+    const bool confirmed = co_await post(web::Action::DeliveryCardLog2, items);
     if (confirmed)
         sendLine(DispatchMessages::cardRecordAck(session_.storeid, c.f2, c.f3));
 }
@@ -287,8 +273,7 @@ QCoro::Task<> DispatchWriteBackRunner::addressCorrected(const QStringList &field
     }
     const FormItems items = head(a.saleno) << item(11, a.addr1) << item(12, a.addr2) << item(13, a.addr3)
                                            << item(14, a.fourth);
-    const QString action = QStringLiteral("sawonaddredit");
-    const bool confirmed = co_await post(action, items, true);
+    const bool confirmed = co_await post(web::Action::SawonAddrEdit, items, true);
     if (confirmed)
         co_await list_.LoadDeliveryList(a.saleno);
 }

@@ -95,7 +95,7 @@ public:
     QCoro::Task<bool> doubleSaleno(QString saleno);
 
 private:
-    QCoro::Task<bool> post(QString action, web::FormItems ownItems, bool anyRecords = false);
+    QCoro::Task<bool> post(web::Action which, web::FormItems ownItems, bool anyRecords = false);
     web::FormItems head(const QString &saleno) const;
     void unlinkCustomer(const QString &saleno, const QString &tag);
     void sendLine(const QString &line);

@@ -9,6 +9,7 @@
 #include "history/totals_last_proxy.h"
 #include "settings/grid_layout_dialog.h"
 #include "settings/grid_layouts.h"
+#include "ui_common/controls.h"
 #include "ui_common/message_box.h"
 #include "ui_common/save_file_chooser.h"
 #include "web/web_client.h"
@@ -70,13 +71,6 @@ QDateEdit *dateEdit(const QString &name, const QString &accessible, const QDate 
     return edit;
 }
 
-QPushButton *button(const QString &name, const QString &text) {
-    auto *b = new QPushButton(text);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    return b;
-}
-
 QTableView *listView(const QString &name, const QString &accessible) {
     auto *view = new QTableView;
     view->setObjectName(name);
@@ -91,11 +85,11 @@ QTableView *listView(const QString &name, const QString &accessible) {
 
 } // namespace
 
-DeliveryHistoryDialog::DeliveryHistoryDialog(QSqlDatabase layouts, web::WebClient &web, MessageBoxPresenter &boxes,
-                                             const Clock &clock, HistorySession session, QString workFolder,
-                                             SaveFileChooser &files, QWidget *parent)
-    : QDialog(parent), layouts_(std::move(layouts)), web_(web), boxes_(boxes), clock_(clock),
-      session_(std::move(session)), workFolder_(std::move(workFolder)), files_(files) {
+DeliveryHistoryDialog::DeliveryHistoryDialog(QSqlDatabase layouts, web::WebClient &web, const Clock &clock,
+                                             HistorySession session, QString workFolder, SaveFileChooser &files,
+                                             QWidget *parent)
+    : QDialog(parent), layouts_(std::move(layouts)), web_(web), clock_(clock), session_(std::move(session)),
+      workFolder_(std::move(workFolder)), files_(files) {
     setObjectName(QStringLiteral("Tdeliveryorderlogf"));
     setWindowTitle(QStringLiteral("배달대행 완료내용"));
     setAccessibleName(windowTitle());
@@ -135,9 +129,9 @@ QWidget *DeliveryHistoryDialog::buildCompletedPage() {
     const QDate today = clock_.today();
     dtp_start1 = dateEdit(QStringLiteral("dtp_start1"), QStringLiteral("완료현황 시작일"), today);
     dtp_end1 = dateEdit(QStringLiteral("dtp_end1"), QStringLiteral("완료현황 종료일"), today);
-    btn_search1 = button(QStringLiteral("btn_search1"), QStringLiteral("조 회"));
-    btn_detail = button(QStringLiteral("btn_detail"), QStringLiteral("자세히보기"));
-    btn_excel1 = button(QStringLiteral("btn_excel1"), QStringLiteral("엑셀 자료 변환"));
+    btn_search1 = makeButton(nullptr, QStringLiteral("btn_search1"), QStringLiteral("조 회"));
+    btn_detail = makeButton(nullptr, QStringLiteral("btn_detail"), QStringLiteral("자세히보기"));
+    btn_excel1 = makeButton(nullptr, QStringLiteral("btn_excel1"), QStringLiteral("엑셀 자료 변환"));
     chk_chart = new QCheckBox(QStringLiteral("그래프 보기"));
     chk_chart->setObjectName(QStringLiteral("chk_chart"));
     chk_chart->setAccessibleName(chk_chart->text());
@@ -179,7 +173,7 @@ QWidget *DeliveryHistoryDialog::buildCompletedPage() {
     pgb_wait->setObjectName(QStringLiteral("pgb_wait"));
     pgb_wait->setAccessibleName(QStringLiteral("조회 진행"));
     pgb_wait->setRange(0, 100);
-    btn_cancel = button(QStringLiteral("btn_cancel"), QStringLiteral("취소"));
+    btn_cancel = makeButton(nullptr, QStringLiteral("btn_cancel"), QStringLiteral("취소"));
     auto *waitRow = new QHBoxLayout(pnl_wait);
     waitRow->addWidget(waitLabel);
     waitRow->addWidget(pgb_wait, 1);
@@ -269,7 +263,7 @@ QWidget *DeliveryHistoryDialog::buildDetailPanel() {
                                                QStringLiteral("취소일자")});
     grd_carddetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grd_carddetail->verticalHeader()->setVisible(false);
-    auto *close = button(QStringLiteral("btn_detail_close"), QStringLiteral("닫 기"));
+    auto *close = makeButton(nullptr, QStringLiteral("btn_detail_close"), QStringLiteral("닫 기"));
     connect(close, &QPushButton::clicked, this, [this] { hideDetail(); });
     grd_carddetail->setMinimumHeight(80);
     grd_carddetail->setMaximumHeight(140);
@@ -295,8 +289,8 @@ QWidget *DeliveryHistoryDialog::buildDepositPage() {
     const QDate today = clock_.today();
     dtp_start2 = dateEdit(QStringLiteral("dtp_start2"), QStringLiteral("예치금현황 시작일"), today);
     dtp_end2 = dateEdit(QStringLiteral("dtp_end2"), QStringLiteral("예치금현황 종료일"), today);
-    btn_search2 = button(QStringLiteral("btn_search2"), QStringLiteral("조 회"));
-    btn_excel2 = button(QStringLiteral("btn_excel2"), QStringLiteral("엑셀 자료 변환"));
+    btn_search2 = makeButton(nullptr, QStringLiteral("btn_search2"), QStringLiteral("조 회"));
+    btn_excel2 = makeButton(nullptr, QStringLiteral("btn_excel2"), QStringLiteral("엑셀 자료 변환"));
     auto *bar = new QHBoxLayout;
     auto *period = new QLabel(QStringLiteral("조회기간"));
     period->setBuddy(dtp_start2);
@@ -346,16 +340,12 @@ void DeliveryHistoryDialog::openLayoutWindow() {
     dialog.exec();
 }
 
-int DeliveryHistoryDialog::box(int kind, const QString &caption, const QString &text) {
-    return ShowMessageBox(boxes_, this, caption, kind, text);
-}
-
 // --- completed deliveries -------------------------------------------------------------
 
 void DeliveryHistoryDialog::btn_search1Click() {
     const QDate first = dtp_start1->date(), last = dtp_end1->date();
     if (!RangeAllowed(first, last)) {
-        box(1, pages_->tabText(pages_->currentIndex()), kRangeRefused);
+        messagebox::info(pages_->tabText(pages_->currentIndex()), kRangeRefused, this);
         return;
     }
     searchCompleted(first, last);
@@ -374,7 +364,7 @@ QCoro::Task<> DeliveryHistoryDialog::searchCompleted(QDate first, QDate last) {
     showWait(0);
 
     web::WebRequest request;
-    request.action = *web::findAction(QStringLiteral("deliverymasterload"));
+    request.action = web::action(web::Action::DeliveryMasterLoad);
     request.host = session_.logserver;
     request.maxReplyBytes = history::kMaxReplyBytes;
     request.keepRawBody = true; // read below, straight from the bytes
@@ -520,7 +510,7 @@ QCoro::Task<> DeliveryHistoryDialog::searchDeposit(QDate first, QDate last) {
     lbl_deposit_note->hide();
     btn_search2->setEnabled(false);
     web::WebRequest request;
-    request.action = *web::findAction(QStringLiteral("callmoneysubload"));
+    request.action = web::action(web::Action::CallMoneySubLoad);
     request.host = session_.logserver;
     request.keepRawBody = true; // read below, straight from the bytes
     request.items = {{QStringLiteral("param1"), session_.storeid},
@@ -592,9 +582,9 @@ void DeliveryHistoryDialog::exportList(bool completedPage) {
     }
     const QString error = WriteExport(target, page, ExportedList(page, *view->model(), columns));
     if (!error.isEmpty()) {
-        box(3, QStringLiteral("자료변환"),
-            QStringLiteral("파일을 저장하지 못했습니다.\n%1\n%2").arg(target.path, error));
+        messagebox::error(QStringLiteral("자료변환"),
+                          QStringLiteral("파일을 저장하지 못했습니다.\n%1\n%2").arg(target.path, error), this);
         return;
     }
-    box(1, QStringLiteral("자료변환"), QStringLiteral("변환이 완료되었습니다."));
+    messagebox::info(QStringLiteral("자료변환"), QStringLiteral("변환이 완료되었습니다."), this);
 }

@@ -59,9 +59,8 @@ class DeliveryHistoryDialog : public QDialog {
 public:
     // layouts: the settings rows of the column layouts. Everything passed by reference
     // must outlive the window. workFolder: where exports are proposed.
-    DeliveryHistoryDialog(QSqlDatabase layouts, web::WebClient &web, MessageBoxPresenter &boxes,
-                          const Clock &clock, HistorySession session, QString workFolder,
-                          SaveFileChooser &files, QWidget *parent = nullptr);
+    DeliveryHistoryDialog(QSqlDatabase layouts, web::WebClient &web, const Clock &clock, HistorySession session,
+                          QString workFolder, SaveFileChooser &files, QWidget *parent = nullptr);
     ~DeliveryHistoryDialog() override;
 
     bool completedSearchRunning() const { return completedRunning_; }
@@ -105,11 +104,9 @@ private:
     void showDetail(int sourceRow);
     void hideDetail();
     void exportList(bool completedPage);
-    int box(int kind, const QString &caption, const QString &text);
 
     QSqlDatabase layouts_;
     web::WebClient &web_;
-    MessageBoxPresenter &boxes_;
     const Clock &clock_;
     HistorySession session_;
     QString workFolder_;

@@ -202,16 +202,12 @@ bool resultsOk(simdjson::dom::object reply) {
     return memberText(reply, "results").value_or(QString()).trimmed() == QLatin1String("1");
 }
 
-// "records" of a reply as ToIntSafe reads it, at least 0; 0 when missing or unreadable.
+// "records" of a reply as TryToInt reads it, at least 0; 0 when missing or unreadable.
 int recordCount(simdjson::dom::object reply) {
     const std::optional<QString> text = memberText(reply, "records");
     if (!text)
         return 0;
-    try {
-        return std::max(ToIntSafe(*text), 0);
-    } catch (const std::exception &) {
-        return 0;
-    }
+    return std::max(TryToInt(*text).value_or(0), 0);
 }
 
 // The array member `name`; a missing member, one that is no array, or one of fewer than

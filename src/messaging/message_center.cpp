@@ -50,8 +50,8 @@ web::FormItems MessageCenter::saveItems(const QString &type, const MessageStore 
             item(QStringLiteral("param31"), text)};
 }
 
-void MessageCenter::postAndForget(const QString &action, web::FormItems items) {
-    if (!web::findAction(action) || !ports_.post)
+void MessageCenter::postAndForget(web::Action action, web::FormItems items) {
+    if (!ports_.post)
         return;
     qsizetype chars = 0;
     for (const web::FormItem &i : items)
@@ -73,11 +73,10 @@ void MessageCenter::startSaves() {
         Save save = saves_.takeFirst();
         saveChars_ -= save.chars;
         ++savesInFlight_;
-        const web::WebAction *known = web::findAction(save.action);
         // The reply changes nothing and a failure is only noted: the message has gone out over
         // the dispatch link (or come in over it) and is shown already.
-        QCoro::connect(ports_.post(web::WebRequest{*known, std::move(save.items), {}, {}}), this,
-                       [this, action = save.action](const web::WebResult &result) {
+        QCoro::connect(ports_.post(web::WebRequest{web::action(save.action), std::move(save.items), {}, {}}), this,
+                       [this, action = web::action(save.action).key1](const web::WebResult &result) {
                            if (!result.ok)
                                qCInfo(lcMessages) << action << "not saved:" << result.errorText;
                            --savesInFlight_;
@@ -146,7 +145,7 @@ void MessageCenter::ShowIncomingMessage(const QString &code, const QString &rawT
     const IncomingPlan plan = PlanIncoming(code, flag);
     const bool firstOfBurst = startsBurst();
     if (plan.save)
-        postAndForget(QStringLiteral("msgsave"), saveItems(code, store_, riderPhone, text));
+        postAndForget(web::Action::MsgSave, saveItems(code, store_, riderPhone, text));
     if (plan.bringToFront && firstOfBurst && showOnMessage_ && ports_.bringToFront)
         ports_.bringToFront();
     if (plan.box && panel_) {
@@ -162,12 +161,10 @@ void MessageCenter::ShowIncomingMessage(const QString &code, const QString &rawT
         }
     }
     if (plan.delay && delayLabel_) {
-        try {
-            delayLabel_->setDelay(QString::number(ToIntSafe(text)));
-        } catch (const std::exception &) {
-            // An unreadable delay leaves the label as it was.
+        if (const std::optional<int> minutes = TryToInt(text))
+            delayLabel_->setDelay(QString::number(*minutes));
+        else // an unreadable delay leaves the label as it was
             qCInfo(lcMessages) << "unreadable delay:" << text;
-        }
     }
     if (plan.sound && firstOfBurst)
         sounds_.PlayEventSound(QStringLiteral("delivery_message"));
@@ -175,9 +172,9 @@ void MessageCenter::ShowIncomingMessage(const QString &code, const QString &rawT
 
 void MessageCenter::SaveStoreMessage(const QString &type, const QString &rawText, const QString &riderPhone) {
     const QString text = rawText.trimmed();
-    postAndForget(QStringLiteral("msgsave"), saveItems(type, store_, riderPhone, text));
+    postAndForget(web::Action::MsgSave, saveItems(type, store_, riderPhone, text));
     if (type == QLatin1String("3"))
-        postAndForget(QStringLiteral("ctod"),
+        postAndForget(web::Action::Ctod,
                       {item(QStringLiteral("param1"), store_.storeid), item(QStringLiteral("param4"), store_.centerid),
                        item(QStringLiteral("param21"), store_.company), item(QStringLiteral("param31"), text)});
     if (panel_)
@@ -269,9 +266,8 @@ void MessageCenter::resendUndelivered() {
 }
 
 web::WebRequest MessageCenter::historyRequest() const {
-    const web::WebAction *action = web::findAction(QStringLiteral("deliverymsg2"));
     return web::WebRequest{
-        action ? *action : web::WebAction{},
+        web::action(web::Action::DeliveryMsg2),
         {item(QStringLiteral("param1"), store_.storeid), item(QStringLiteral("param4"), store_.centerid)},
         {},
         {}};

@@ -117,7 +117,7 @@ private:
         QString code, text, flag, riderPhone;
     };
     struct Save {
-        QString action;
+        web::Action action;
         web::FormItems items;
         qsizetype chars = 0;
     };
@@ -127,7 +127,7 @@ private:
         QString riderPhone;
     };
     web::WebRequest historyRequest() const;
-    void postAndForget(const QString &action, web::FormItems items);
+    void postAndForget(web::Action action, web::FormItems items);
     void startSaves();
     void drainIncoming();
     bool startsBurst();

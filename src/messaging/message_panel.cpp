@@ -1,5 +1,6 @@
 #include "messaging/message_panel.h"
 
+#include "ui_common/controls.h"
 #include "ui_common/editable_combo.h"
 
 #include <QColor>
@@ -39,14 +40,6 @@ QTextEdit *makeBox(const char *name, QWidget *parent) {
     // keep them all.
     box->setUndoRedoEnabled(false);
     return box;
-}
-
-QPushButton *makeButton(const char *name, const QString &text, QWidget *parent) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAccessibleName(text);
-    b->setAutoDefault(false);
-    return b;
 }
 
 } // namespace
@@ -96,10 +89,12 @@ MessagePanel::MessagePanel(QWidget *parent) : QWidget(parent) {
     selector_->setInsertPolicy(QComboBox::NoInsert);
     selector_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     selector_->addItem(QString());
-    send_ = makeButton("btn_messagesend", QStringLiteral("메세지전송"), this);
-    load_ = makeButton("btn_messageload", QStringLiteral("가져오기"), this);
-    close_ = makeButton("btn_messageclose", QStringLiteral("메세지닫기"), this);
-    resend_ = makeButton("btn_messageresend", QStringLiteral("미전송 메세지 다시 전송"), this);
+    send_ = makeButton(this, "btn_messagesend", QStringLiteral("메세지전송"));
+    load_ = makeButton(this, "btn_messageload", QStringLiteral("가져오기"));
+    close_ = makeButton(this, "btn_messageclose", QStringLiteral("메세지닫기"));
+    resend_ = makeButton(this, "btn_messageresend", QStringLiteral("미전송 메세지 다시 전송"));
+    for (QPushButton *b : {send_, load_, close_, resend_})
+        b->setAutoDefault(false);
     resend_->hide();
     auto *sendRow = new QHBoxLayout;
     sendRow->addWidget(caption(QStringLiteral("보낼 메세지"), selector_, this));

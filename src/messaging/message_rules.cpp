@@ -96,12 +96,8 @@ std::optional<QList<MessageLine>> readRows(const web::WebReply &reply, const QSt
 std::optional<MessageHistory> ReadMessageHistory(const web::WebReply &reply) {
     if (reply.text(QStringLiteral("results")).value_or(QString()) != QLatin1String("1"))
         return std::nullopt;
-    try {
-        if (ToIntSafe(reply.textOr(QStringLiteral("records"), QString())) <= 0)
-            return std::nullopt;
-    } catch (const std::exception &) {
+    if (TryToInt(reply.textOr(QStringLiteral("records"), QString())).value_or(0) <= 0)
         return std::nullopt;
-    }
     std::optional<QList<MessageLine>> agency = readRows(reply, QStringLiteral("rows_delivery"), QStringLiteral("3"));
     std::optional<QList<MessageLine>> rider = readRows(reply, QStringLiteral("rows_sawon"), QStringLiteral("4"));
     if (!agency || !rider)

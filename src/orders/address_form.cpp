@@ -3,18 +3,14 @@
 #include "core/numbers.h"
 #include "orders/order_entry_rules.h"
 
+#include "ui_common/controls.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <cmath>
 
 namespace {
-
-QLineEdit *makeEdit(QWidget *host, const QString &name) {
-    auto *e = new QLineEdit(host);
-    e->setObjectName(name);
-    return e;
-}
 
 QLineEdit *makeShownNumber(QWidget *host, const QString &name) {
     QLineEdit *e = makeEdit(host, name);

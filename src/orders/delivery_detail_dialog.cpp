@@ -20,6 +20,7 @@
 #include "orders/rider_message_sender.h"
 #include "orders/submission_rules.h"
 #include "ui_common/alert_window.h"
+#include "ui_common/controls.h"
 #include "ui_common/editable_combo.h"
 #include "ui_common/message_box.h"
 #include "web/web_actions.h"
@@ -48,30 +49,6 @@ using namespace detail;
 namespace {
 
 const QString kZero = QStringLiteral("0");
-
-QLineEdit *makeEdit(QWidget *parent, const char *name, const QString &accessibleName, bool readOnly = false) {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setAccessibleName(accessibleName);
-    e->setReadOnly(readOnly);
-    return e;
-}
-
-QComboBox *makeList(QWidget *parent, const char *name, const QString &accessibleName) {
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(name));
-    MakeEditableCombo(c, accessibleName);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text) {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAccessibleName(text.simplified());
-    b->setAutoDefault(false);
-    return b;
-}
 
 // A read-only field of the section before the change, with its unit after it.
 QWidget *withUnit(QWidget *parent, QLineEdit *field, const QString &unit) {
@@ -142,7 +119,7 @@ void DeliveryDetailDialog::buildUi() {
 
     txt_tel1->setAccessibleName(QStringLiteral("고객전화"));
     addRow(QStringLiteral("고객전화"), txt_tel1);
-    edt_ansim_tel = makeEdit(this, "edt_ansim_tel", QStringLiteral("안심번호"), true);
+    edt_ansim_tel = makeEdit(this, "edt_ansim_tel", QStringLiteral("안심번호"), EditAccess::ReadOnly);
     edt_ansim_tel->hide();
 
     txt_price1 = makeEdit(this, "txt_price1", QStringLiteral("금액"));
@@ -195,7 +172,8 @@ void DeliveryDetailDialog::buildUi() {
     connect(btn_new_search, &QPushButton::clicked, roadSearch_, &RoadSearchPanel::btn_new_searchClick);
     connect(edt_search_juso1, &QLineEdit::returnPressed, roadSearch_, &RoadSearchPanel::btn_new_searchClick);
 
-    txt_note1 = makeList(this, "txt_note1", QStringLiteral("메모"));
+    txt_note1 = makeCombo(this, "txt_note1", QStringLiteral("메모"), ComboText::Editable);
+    txt_note1->setInsertPolicy(QComboBox::NoInsert);
     addRow(QStringLiteral("메모"), txt_note1);
 
     txt_delivery_space->setAccessibleName(QStringLiteral("배달거리"));
@@ -221,15 +199,17 @@ void DeliveryDetailDialog::buildUi() {
         label->setBuddy(field);
         before->addRow(label, unit.isEmpty() ? static_cast<QWidget *>(field) : withUnit(pnl_before, field, unit));
     };
-    txt_datetime1 = makeEdit(pnl_before, "txt_datetime1", QStringLiteral("요청시간"), true);
+    txt_datetime1 = makeEdit(pnl_before, "txt_datetime1", QStringLiteral("요청시간"), EditAccess::ReadOnly);
     addBefore(QStringLiteral("요청시간"), txt_datetime1, QString());
-    txt_datetime2 = makeEdit(pnl_before, "txt_datetime2", QStringLiteral("도착시간"), true);
+    txt_datetime2 = makeEdit(pnl_before, "txt_datetime2", QStringLiteral("도착시간"), EditAccess::ReadOnly);
     addBefore(QStringLiteral("도착시간"), txt_datetime2, QString());
-    txt_deliveryprice = makeEdit(pnl_before, "txt_deliveryprice", QStringLiteral("수정 전 배달대행료"), true);
+    txt_deliveryprice =
+        makeEdit(pnl_before, "txt_deliveryprice", QStringLiteral("수정 전 배달대행료"), EditAccess::ReadOnly);
     addBefore(QStringLiteral("배달대행료"), txt_deliveryprice, QStringLiteral("원"));
-    txt_deliveryspace = makeEdit(pnl_before, "txt_deliveryspace", QStringLiteral("수정 전 배달거리"), true);
+    txt_deliveryspace =
+        makeEdit(pnl_before, "txt_deliveryspace", QStringLiteral("수정 전 배달거리"), EditAccess::ReadOnly);
     addBefore(QStringLiteral("배달거리"), txt_deliveryspace, QStringLiteral("M"));
-    txt_limitspace = makeEdit(pnl_before, "txt_limitspace", QStringLiteral("배달한도거리"), true);
+    txt_limitspace = makeEdit(pnl_before, "txt_limitspace", QStringLiteral("배달한도거리"), EditAccess::ReadOnly);
     addBefore(QStringLiteral("배달한도거리"), txt_limitspace, QStringLiteral("KM"));
     left->addWidget(pnl_before);
 
@@ -238,7 +218,8 @@ void DeliveryDetailDialog::buildUi() {
     pnl_sawon->setObjectName(QStringLiteral("pnl_sawon"));
     auto *riderRow = new QHBoxLayout(pnl_sawon);
     riderRow->setContentsMargins(0, 0, 0, 0);
-    cbx_sawonmsg = makeList(pnl_sawon, "cbx_sawonmsg", QStringLiteral("직원 메세지"));
+    cbx_sawonmsg = makeCombo(pnl_sawon, "cbx_sawonmsg", QStringLiteral("직원 메세지"), ComboText::Editable);
+    cbx_sawonmsg->setInsertPolicy(QComboBox::NoInsert);
     btn_sawonmsg = makeButton(pnl_sawon, "btn_sawonmsg", QStringLiteral("직원에게 메세지 전송"));
     riderRow->addWidget(cbx_sawonmsg, 1);
     riderRow->addWidget(btn_sawonmsg);
@@ -265,7 +246,9 @@ void DeliveryDetailDialog::buildUi() {
     btn_resend = makeButton(this, "btn_resend", QStringLiteral("재전송"));
     btn_cancel_order = makeButton(this, "btn_cancel_order", QStringLiteral("대행요청취소"));
     btn_close = makeButton(this, "btn_close", QStringLiteral("닫 기"));
-    btn_close->setAccessibleName(QStringLiteral("닫기"));
+    // Enter in a field never presses a button of the window.
+    for (QPushButton *b : {btn_new_search, btn_sawonmsg, btn_resend, btn_cancel_order, btn_close})
+        b->setAutoDefault(false);
     buttons->addWidget(btn_resend);
     buttons->addWidget(btn_cancel_order);
     buttons->addStretch(1);
@@ -460,7 +443,7 @@ void DeliveryDetailDialog::giveBackResend() {
 void DeliveryDetailDialog::giveBackResendLater(const QString &why) {
     giveBackResend();
     QMetaObject::invokeMethod(
-        this, [why] { ShowMessageBox(kRequestCaption, 1, why); }, Qt::QueuedConnection);
+        this, [why] { messagebox::info(kRequestCaption, why); }, Qt::QueuedConnection);
 }
 
 void DeliveryDetailDialog::alert(const QString &title, const QString &text, int ms) {

@@ -127,47 +127,52 @@ QCoro::Task<> DeliveryDetailDialog::ResendOrderTask() {
             co_return;
         btn_resend->setEnabled(true);
         if (!up) {
-            ShowFormMessageBox(this, 1, kNotConnected);
+            messagebox::info(FormCaption(this), kNotConnected, this);
             co_return;
         }
     }
-    try {
-        // 2. The card amount.
-        const int amount = ToIntSafe(DigitsOrDefault(txt_price1->text(), kZero));
-        if (cardPanelShown() && chk_card1->isChecked() && amount < 1000) {
-            ShowFormMessageBox(this, 1, kCardMinimum);
-            if (self)
-                txt_price1->setFocus();
-            co_return;
-        }
-        // 3. A changed address needs its position first; the store presses again once
-        // the answer is in.
-        if ((!txt_addr1->text().isEmpty() || !txt_addr2->text().isEmpty()) && !positionCurrent(3)) {
-            form_->draft().x = kZero;
-            form_->draft().y = kZero;
-            CheckDetailFee();
-            if (!positionCurrent(3)) {
-                ShowMessageBox(submission::kAddressCaption, 1, submission::kPositionStale);
-                co_return;
-            }
-        }
-        // 4. The customer's position.
-        if (store_.sendtype1 == QLatin1String("1") && (draft().x.size() < 3 || draft().y.size() < 3)) {
-            ShowFormMessageBox(this, 1, kCustomerAddressMissing);
-            co_return;
-        }
-        // 5. The customer's phone.
-        if (store_.sendtype2 == QLatin1String("1") && !CheckCustomerPhone(txt_tel1->text().trimmed())) {
-            ShowMessageBox(kRequestCaption, 1, kCustomerPhoneInvalid);
-            co_return;
-        }
-        // 6. The fee was quoted for another amount.
-        if (amount != ToIntSafe(quotedPrice_))
-            RequestDetailFee();
-    } catch (const std::exception &e) {
-        WriteInfoLog(QStringLiteral("ResendOrder: ") + QString::fromUtf8(e.what()));
+    // 2. The card amount. An amount or a quote too large for a number stops here, logged.
+    const QString amountText = DigitsOrDefault(txt_price1->text(), kZero);
+    const std::optional<int> amount = TryToInt(amountText);
+    if (!amount) {
+        WriteInfoLog(QStringLiteral("ResendOrder: ") + OutOfRangeText(amountText));
         co_return;
     }
+    if (cardPanelShown() && chk_card1->isChecked() && *amount < 1000) {
+        messagebox::info(FormCaption(this), kCardMinimum, this);
+        if (self)
+            txt_price1->setFocus();
+        co_return;
+    }
+    // 3. A changed address needs its position first; the store presses again once
+    // the answer is in.
+    if ((!txt_addr1->text().isEmpty() || !txt_addr2->text().isEmpty()) && !positionCurrent(3)) {
+        form_->draft().x = kZero;
+        form_->draft().y = kZero;
+        CheckDetailFee();
+        if (!positionCurrent(3)) {
+            messagebox::info(submission::kAddressCaption, submission::kPositionStale);
+            co_return;
+        }
+    }
+    // 4. The customer's position.
+    if (store_.sendtype1 == QLatin1String("1") && (draft().x.size() < 3 || draft().y.size() < 3)) {
+        messagebox::info(FormCaption(this), kCustomerAddressMissing, this);
+        co_return;
+    }
+    // 5. The customer's phone.
+    if (store_.sendtype2 == QLatin1String("1") && !CheckCustomerPhone(txt_tel1->text().trimmed())) {
+        messagebox::info(kRequestCaption, kCustomerPhoneInvalid);
+        co_return;
+    }
+    // 6. The fee was quoted for another amount.
+    const std::optional<int> quoted = TryToInt(quotedPrice_);
+    if (!quoted) {
+        WriteInfoLog(QStringLiteral("ResendOrder: ") + OutOfRangeText(quotedPrice_));
+        co_return;
+    }
+    if (*amount != *quoted)
+        RequestDetailFee();
     // 7. The send timer waits for outstanding answers, then sends the pre-check.
     setState(State::Resending);
     sendTimer_.start();
@@ -188,7 +193,7 @@ void DeliveryDetailDialog::SendTimerTick() {
     if (!dispatch_.sendLine(line)) {
         // The link went down meanwhile: nothing was sent, the store may press again.
         giveBackResend();
-        ShowFormMessageBox(this, 1, kNotConnected);
+        messagebox::info(FormCaption(this), kNotConnected, this);
         return;
     }
     setState(State::AwaitingPrecheck);
@@ -275,11 +280,11 @@ void DeliveryDetailDialog::finishSave(const OrderChangeResult &result) {
     switch (result.outcome) {
     case Outcome::OverLimit:
         block(kBlockedOverLimit);
-        ShowFormMessageBox(this, 1, result.overLimitText);
+        messagebox::info(FormCaption(this), result.overLimitText, this);
         return;
     case Outcome::NotSaved:
         block(kBlockedNotSaved);
-        ShowFormMessageBox(this, 2, submission::kNotSent);
+        messagebox::warn(FormCaption(this), submission::kNotSent, this);
         return;
     case Outcome::Dispatched:
     case Outcome::NotDispatched:
@@ -289,7 +294,7 @@ void DeliveryDetailDialog::finishSave(const OrderChangeResult &result) {
     setState(State::Closed); // the save is over: the window may close now
     CloseOrderDetail();
     if (result.outcome == Outcome::NotDispatched)
-        ShowMessageBox(kRequestCaption, 1, submission::kSavedNotDispatched);
+        messagebox::info(kRequestCaption, submission::kSavedNotDispatched);
 }
 
 // --- cancel ----------------------------------------------------------------------------
@@ -307,11 +312,11 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
     // 1. A delivery that has set out is not cancelled; the question is not even asked.
     const int row = rows_.rowOf(number);
     if (row >= 0 && rows_.cell(row, DeliveryList::ColStatus).trimmed() == QLatin1String("3")) {
-        ShowMessageBox(kCancelCaption, 1, kUnderWay);
+        messagebox::info(kCancelCaption, kUnderWay);
         co_return;
     }
     // 2.
-    if (ShowFormMessageBox(this, 4, kCancelQuestion) != QMessageBox::Ok)
+    if (!messagebox::confirm(FormCaption(this), kCancelQuestion, this))
         co_return;
     if (!self || opening != opening_)
         co_return;
@@ -321,7 +326,7 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
         if (!self || opening != opening_)
             co_return;
         if (!up) {
-            ShowFormMessageBox(this, 1, kNotConnected);
+            messagebox::info(FormCaption(this), kNotConnected, this);
             co_return;
         }
     }
@@ -330,14 +335,14 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
     const std::optional<QString> line = CancellationLine(rows_, number, store_.info, now);
     if (!line) {
         // The list no longer shows the request (it was reloaded meanwhile): nothing to cancel from.
-        ShowMessageBox(kCancelCaption, 1, kCancelNotListed);
+        messagebox::info(kCancelCaption, kCancelNotListed);
         if (self && opening == opening_)
             CloseOrderDetail();
         co_return;
     }
     if (!dispatch_.sendLine(*line)) {
         // Not sent: the request stays as it was, and the window stays open for another try.
-        ShowMessageBox(kCancelCaption, 1, kCancelNotSent);
+        messagebox::info(kCancelCaption, kCancelNotSent);
         co_return;
     }
     MarkCancellationSent(rows_, number, now);

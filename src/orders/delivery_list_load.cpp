@@ -9,9 +9,7 @@ namespace DeliveryList {
 
 web::WebRequest LoadRequest(const QString &storeid, const QString &saleno, const QString &centerid) {
     web::WebRequest r;
-    if (const web::WebAction *action = web::findAction(QStringLiteral("deliveryload")))
-        r.action = *action;
-    r.action.key1 = QStringLiteral("deliveryload");
+    r.action = web::action(web::Action::DeliveryLoad);
     r.items = {{QStringLiteral("param1"), storeid},
                {QStringLiteral("param3"), saleno},
                {QStringLiteral("param4"), centerid},

@@ -54,9 +54,9 @@ QCoro::Task<OrderChangeResult> SaveOrderChange(OrderChangeValues values, OrderCh
 
     // The change at the order web server.
     bool saved = false;
-    if (const web::WebAction *action = web::findAction(QStringLiteral("deliveryedit")); services.web && action) {
+    if (services.web) {
         web::WebRequest request;
-        request.action = *action;
+        request.action = web::action(web::Action::DeliveryEdit);
         request.items = DeliveryEditItems(s);
         request.onError = [](const QString &, int) {};
         const web::WebResult reply = co_await services.web->post(std::move(request));

@@ -150,7 +150,7 @@ QCoro::Task<> OrderEntryPanel::SendOrderTask() {
         // 1. A changed arrival time is confirmed first.
         if (const auto time =
                 ArrivalToConfirm(v.delay, v.bookingIndex, v.bookingText, settings_.arriveminute, clock_.now())) {
-            if (ShowMessageBox(kArrivalCaption, 4, ArrivalConfirmationText(*time)) != QMessageBox::Ok)
+            if (!messagebox::confirm(kArrivalCaption, ArrivalConfirmationText(*time)))
                 co_return;
         }
         // 2-4. The store's position, the customer's address and phone, the card amount.
@@ -166,7 +166,12 @@ QCoro::Task<> OrderEntryPanel::SendOrderTask() {
         in.cardTicked = chk_card1->isChecked();
         in.amount = txt_price1->text();
         if (const auto refusal = CheckOrderEntry(in)) {
-            ShowMessageBox(refusal->caption, 1, refusal->text);
+            if (refusal->unreadableAmount) {
+                WriteInfoLog(QStringLiteral("SendOrder: ") + OutOfRangeText(in.amount));
+                setSubmitting(false);
+                co_return;
+            }
+            messagebox::info(refusal->caption, refusal->text);
             if (self && refusal->focusAmount)
                 txt_price1->setFocus();
             co_return;

@@ -8,6 +8,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include "ui_common/controls.h"
+
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,12 +19,6 @@
 // keypad and the buttons, with their signals.
 
 namespace {
-
-QLineEdit *makeEdit(QWidget *parent, const QString &name) {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
 
 QLineEdit *makeMoneyEdit(QWidget *parent, const QString &name) {
     QLineEdit *e = makeEdit(parent, name);

@@ -91,8 +91,13 @@ std::optional<EntryRefusal> CheckOrderEntry(const EntryCheckInput &in) {
     }
     if (in.sendtype2 == QLatin1String("1") && !CheckCustomerPhone(in.phone.trimmed()))
         return EntryRefusal{delivery, QStringLiteral("고객전화번호정보를 정확히 입력하세요.")};
-    if (in.cardPanelShown && in.cardTicked && ToIntSafe(in.amount) < 1000)
-        return EntryRefusal{delivery, QStringLiteral("카드결제 최소 금액은 1,000원 입니다."), true};
+    if (in.cardPanelShown && in.cardTicked) {
+        const std::optional<int> amount = TryToInt(in.amount);
+        if (!amount)
+            return EntryRefusal{{}, {}, false, true};
+        if (*amount < 1000)
+            return EntryRefusal{delivery, QStringLiteral("카드결제 최소 금액은 1,000원 입니다."), true};
+    }
     return std::nullopt;
 }
 

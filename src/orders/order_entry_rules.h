@@ -60,10 +60,11 @@ struct EntryRefusal {
     QString caption;
     QString text;
     bool focusAmount = false;
+    // The card amount does not fit a 32-bit number: no box, the entry is logged and stops.
+    bool unreadableAmount = false;
 };
 
-// The first refusal, or nothing when the entry may go on. Throws ConversionError when
-// the amount cannot be read as a 32-bit number (the caller's guard catches it).
+// The first refusal, or nothing when the entry may go on.
 std::optional<EntryRefusal> CheckOrderEntry(const EntryCheckInput &in);
 
 // The address quote the send button refreshes before sending: an area address is set

@@ -70,7 +70,7 @@ void OrderSubmission::finish() {
 void OrderSubmission::giveBack(const QString &caption, const QString &text) {
     setSendEnabled(true);
     finish();
-    ShowMessageBox(caption, 1, text);
+    messagebox::info(caption, text);
 }
 
 void OrderSubmission::stopWaiting() {
@@ -82,7 +82,7 @@ void OrderSubmission::stopWaiting() {
 
 void OrderSubmission::StartSubmission() {
     if (state_ != State::Idle) {
-        ShowMessageBox(kRequestCaption, 1, kSubmissionRunning);
+        messagebox::info(kRequestCaption, kSubmissionRunning);
         return;
     }
     lockEntry(true);
@@ -172,13 +172,12 @@ void OrderSubmission::OnPrecheckAnswer(const QStringList &fields) {
     if (state_ != State::PrecheckSent)
         return;
     precheckWatchdog_.stop();
-    PrecheckDecision d;
-    try {
-        d = DecidePrecheck(fields);
-    } catch (const ConversionError &) {
+    const std::optional<PrecheckDecision> decided = DecidePrecheck(fields);
+    if (!decided) {
         giveBack(kRequestCaption, kNotSent);
         return;
     }
+    const PrecheckDecision &d = *decided;
     if (d.deposit)
         emit depositChanged(*d.deposit);
     if (d.refusal) {
@@ -270,11 +269,10 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
     // known to the next start.
     const QString line = DispatchOrderLine(saveValues);
     services_.pending.saving(saleno, line);
-    const web::WebAction *action = web::findAction(QStringLiteral("deliverysave"));
     bool savedOk = false;
-    if (action) {
+    {
         web::WebRequest request;
-        request.action = *action;
+        request.action = web::action(web::Action::DeliverySave);
         request.items = DeliverySaveItems(saveValues);
         request.onError = [](const QString &, int) {};
         const web::WebResult result = co_await services_.web.post(std::move(request));

@@ -27,7 +27,7 @@ QString StraightLineMetres(const QString &x, const QString &y, const QString &st
     return DigitsOrDefault(QString::number(metres, 'f', 6), QStringLiteral("0"));
 }
 
-PrecheckDecision DecidePrecheck(const QStringList &fields) {
+std::optional<PrecheckDecision> DecidePrecheck(const QStringList &fields) {
     PrecheckDecision d;
     if (fields.value(1) == QLatin1String("N")) {
         d.refusal = fields.value(2) == QLatin1String("D") ? kServiceClosed : kNotRegistered;
@@ -37,9 +37,15 @@ PrecheckDecision DecidePrecheck(const QStringList &fields) {
         d.refusal = kHandleAtStore;
         return d;
     }
-    const int balance = ToIntSafe(fields.value(2));
+    const std::optional<int> read = TryToInt(fields.value(2));
+    if (!read)
+        return std::nullopt;
+    const int balance = *read;
     d.deposit = FormatThousands(QString::number(balance));
-    if (ToIntSafe(fields.value(7)) != 1) {
+    const std::optional<int> depositChecked = TryToInt(fields.value(7));
+    if (!depositChecked)
+        return std::nullopt;
+    if (*depositChecked != 1) {
         d.save = true;
         return d;
     }

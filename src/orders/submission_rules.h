@@ -64,9 +64,9 @@ struct PrecheckDecision {
     bool lowDepositWarning = false;
     bool save = false;               // go on to the save
 };
-// What the "TD1000" answer (fields from the code on) decides. Throws ConversionError
-// for a number out of range, like ToIntSafe.
-PrecheckDecision DecidePrecheck(const QStringList &fields);
+// What the "TD1000" answer (fields from the code on) decides; nothing when the balance
+// or the deposit switch does not fit a 32-bit number (the request is then not sent).
+std::optional<PrecheckDecision> DecidePrecheck(const QStringList &fields);
 
 // The arrival moment: a chosen booking (index > 0) at "HH:NN" today, or tomorrow when
 // the current minute is already past it; else now + the store's minutes + the delay.

@@ -2,6 +2,7 @@
 
 #include "settings/grid_layouts.h"
 #include "core/numbers.h"
+#include "ui_common/controls.h"
 #include "ui_common/grid_items.h"
 #include "core/logs.h"
 #include "ui_common/message_box.h"
@@ -54,14 +55,6 @@ QTableWidget *makeGrid(const QString &name, const QString &accessibleName, const
     return grid;
 }
 
-QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent) {
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAccessibleName(QString(text).remove(QLatin1Char(' ')));
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 GridLayoutDialog::GridLayoutDialog(QSqlDatabase db, LayoutTarget *mainList, LayoutTarget *historyList,
@@ -88,11 +81,10 @@ void GridLayoutDialog::buildUi() {
                         {QStringLiteral("명칭"), QStringLiteral("넓이"), QStringLiteral("컬럼명")}, this);
     grd_main->setColumnHidden(MainName, true);
     grd_main->setColumnWidth(MainTitle, 140);
-    QWidget *mainPage = buildPage(grd_main,
-                                  makeButton(QStringLiteral("초기화"), QStringLiteral("btn_reset1"), this),
-                                  makeButton(QStringLiteral("화면설정 가져오기"), QStringLiteral("btn_get1"), this),
-                                  makeButton(QStringLiteral("입 력"), QStringLiteral("btn_save1"), this),
-                                  makeButton(QStringLiteral("닫 기"), QStringLiteral("btn_close1"), this));
+    QWidget *mainPage = buildPage(grd_main, makeButton(this, QStringLiteral("btn_reset1"), QStringLiteral("초기화")),
+                                  makeButton(this, QStringLiteral("btn_get1"), QStringLiteral("화면설정 가져오기")),
+                                  makeButton(this, QStringLiteral("btn_save1"), QStringLiteral("입 력")),
+                                  makeButton(this, QStringLiteral("btn_close1"), QStringLiteral("닫 기")));
     mainPage->setObjectName(QStringLiteral("tab_main"));
     pages_->addTab(mainPage, kMainPageCaption);
 
@@ -102,15 +94,18 @@ void GridLayoutDialog::buildUi() {
                            this);
     grd_history->setColumnHidden(HistoryName, true);
     grd_history->setColumnWidth(HistoryTitle, 140);
-    auto *get2 = makeButton(QStringLiteral("화면설정 가져오기"), QStringLiteral("btn_get2"), this);
-    QWidget *historyPage = buildPage(grd_history,
-                                     makeButton(QStringLiteral("초기화"), QStringLiteral("btn_reset2"), this),
-                                     get2, makeButton(QStringLiteral("입 력"), QStringLiteral("btn_save2"), this),
-                                     makeButton(QStringLiteral("닫 기"), QStringLiteral("btn_close2"), this));
+    auto *get2 = makeButton(this, QStringLiteral("btn_get2"), QStringLiteral("화면설정 가져오기"));
+    QWidget *historyPage =
+        buildPage(grd_history, makeButton(this, QStringLiteral("btn_reset2"), QStringLiteral("초기화")), get2,
+                  makeButton(this, QStringLiteral("btn_save2"), QStringLiteral("입 력")),
+                  makeButton(this, QStringLiteral("btn_close2"), QStringLiteral("닫 기")));
     historyPage->setObjectName(QStringLiteral("tab_history"));
     pages_->addTab(historyPage, kHistoryPageCaption);
     // The history list's widths can be taken only from the history window itself.
     get2->setVisible(fromHistory_);
+    // Enter in a width cell never presses a button of the window.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
 
     auto connectButton = [this](const char *name, void (GridLayoutDialog::*slot)()) {
         connect(findChild<QPushButton *>(QString::fromLatin1(name)), &QPushButton::clicked, this, slot);
@@ -199,13 +194,14 @@ void GridLayoutDialog::btn_save1Click() {
     // Every width is read before anything is stored, so a width too large for a number
     // stores nothing.
     QList<QPair<QString, int>> widths;
-    try {
-        for (int r = 0; r < grd_main->rowCount(); ++r)
-            widths.append({cellText(grd_main, r, MainName),
-                           LayoutWidth(cellText(grd_main, r, MainWidth), QStringLiteral("0"))});
-    } catch (const std::exception &e) {
-        WriteInfoLog(kSaveMainTag + QString::fromUtf8(e.what()));
-        return;
+    for (int r = 0; r < grd_main->rowCount(); ++r) {
+        const QString typed = cellText(grd_main, r, MainWidth);
+        const std::optional<int> width = LayoutWidth(typed, QStringLiteral("0"));
+        if (!width) {
+            WriteInfoLog(kSaveMainTag + OutOfRangeText(DigitsOrDefault(typed, QStringLiteral("0"))));
+            return;
+        }
+        widths.append({cellText(grd_main, r, MainName), *width});
     }
     for (const auto &[column, width] : widths) {
         if (width <= kNarrowestStoredWidth)
@@ -214,7 +210,7 @@ void GridLayoutDialog::btn_save1Click() {
     }
     if (mainList_)
         ApplyMainLayout(db_, *mainList_);
-    ShowMessageBox(kMainPageCaption, 1, kSavedText);
+    messagebox::info(kMainPageCaption, kSavedText);
 }
 
 void GridLayoutDialog::btn_save2Click() {
@@ -224,16 +220,15 @@ void GridLayoutDialog::btn_save2Click() {
         bool shown;
     };
     QList<Entry> entries;
-    try {
-        for (int r = 0; r < grd_history->rowCount(); ++r) {
-            const QTableWidgetItem *tick = grd_history->item(r, HistoryShown);
-            entries.append({cellText(grd_history, r, HistoryName),
-                            LayoutWidth(cellText(grd_history, r, HistoryWidth), QStringLiteral("0")),
-                            tick && tick->checkState() == Qt::Checked});
+    for (int r = 0; r < grd_history->rowCount(); ++r) {
+        const QTableWidgetItem *tick = grd_history->item(r, HistoryShown);
+        const QString typed = cellText(grd_history, r, HistoryWidth);
+        const std::optional<int> width = LayoutWidth(typed, QStringLiteral("0"));
+        if (!width) {
+            WriteInfoLog(kSaveHistoryTag + OutOfRangeText(DigitsOrDefault(typed, QStringLiteral("0"))));
+            return;
         }
-    } catch (const std::exception &e) {
-        WriteInfoLog(kSaveHistoryTag + QString::fromUtf8(e.what()));
-        return;
+        entries.append({cellText(grd_history, r, HistoryName), *width, tick && tick->checkState() == Qt::Checked});
     }
     for (const Entry &e : entries) {
         if (e.width > kNarrowestStoredWidth)
@@ -241,7 +236,7 @@ void GridLayoutDialog::btn_save2Click() {
     }
     if (fromHistory_ && historyList_)
         ApplyHistoryLayout(db_, *historyList_);
-    ShowMessageBox(kHistoryPageCaption, 1, kSavedText);
+    messagebox::info(kHistoryPageCaption, kSavedText);
 }
 
 void GridLayoutDialog::btn_reset1Click() {
@@ -249,7 +244,7 @@ void GridLayoutDialog::btn_reset1Click() {
     FillMainPage();
     if (!fromHistory_ && mainList_)
         ApplyMainLayout(db_, *mainList_);
-    ShowMessageBox(kMainPageCaption, 1, kResetText);
+    messagebox::info(kMainPageCaption, kResetText);
 }
 
 void GridLayoutDialog::btn_reset2Click() {
@@ -257,5 +252,5 @@ void GridLayoutDialog::btn_reset2Click() {
     FillHistoryPage();
     if (fromHistory_ && historyList_)
         ApplyHistoryLayout(db_, *historyList_);
-    ShowMessageBox(kHistoryPageCaption, 1, kResetText);
+    messagebox::info(kHistoryPageCaption, kResetText);
 }

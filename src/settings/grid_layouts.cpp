@@ -30,12 +30,11 @@ LayoutColumnDefault fixed(const char *column, const char *title, int width) {
 
 // The width of a stored row, or nothing (logged) when it does not fit a number.
 std::optional<int> storedWidth(const GridColumnRow &row, int fallback, const QString &tag) {
-    try {
-        return LayoutWidth(row.width, QString::number(fallback));
-    } catch (const std::exception &e) {
-        WriteInfoLog(tag + row.column + QStringLiteral(" ") + QString::fromUtf8(e.what()));
-        return std::nullopt;
-    }
+    const QString text = DigitsOrDefault(row.width, QString::number(fallback));
+    const std::optional<int> width = TryToInt(text);
+    if (!width)
+        WriteInfoLog(tag + row.column + QStringLiteral(" ") + OutOfRangeText(text));
+    return width;
 }
 
 } // namespace
@@ -75,8 +74,8 @@ const QList<LayoutColumnDefault> &HistoryLayoutDefaults() {
     return rows;
 }
 
-int LayoutWidth(const QString &text, const QString &fallback) {
-    return ToIntSafe(DigitsOrDefault(text, fallback));
+std::optional<int> LayoutWidth(const QString &text, const QString &fallback) {
+    return TryToInt(DigitsOrDefault(text, fallback));
 }
 
 bool UpdateLayoutWidth(const QSqlDatabase &db, const QString &layoutKey, const QString &column,

@@ -8,7 +8,7 @@
 // list), int2 its width in pixels. A main-list width of 0 hides the column.
 //
 // Stored values are read the program's way: int1 with DigitsOrDefault(.., "1"), int2
-// with DigitsOrDefault(.., default width) and then as a number (ToIntSafe). A failed
+// with DigitsOrDefault(.., default width) and then as a number (TryToInt). A failed
 // statement is logged with its tag and the routine goes on with the next column; a
 // stored width too large for a number is logged and leaves that column as it is.
 
@@ -75,9 +75,9 @@ void ApplyHistoryLayout(const QSqlDatabase &db, LayoutTarget &historyList);
 void ResetMainLayout(const QSqlDatabase &db);
 void ResetHistoryLayout(const QSqlDatabase &db);
 
-// A width as typed in the layout window or stored in int2: ToIntSafe of
-// DigitsOrDefault(text, fallback). Throws ConversionError when it does not fit.
-int LayoutWidth(const QString &text, const QString &fallback);
+// A width as typed in the layout window or stored in int2: TryToInt of
+// DigitsOrDefault(text, fallback); nothing when it does not fit.
+std::optional<int> LayoutWidth(const QString &text, const QString &fallback);
 
 // Stores only int2 of a layout row (the main layout's int1 is left as it is).
 bool UpdateLayoutWidth(const QSqlDatabase &db, const QString &layoutKey, const QString &column,

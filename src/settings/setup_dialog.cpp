@@ -3,6 +3,7 @@
 #include "core/numbers.h"
 #include "core/sound_sample.h"
 #include "settings/area_list_model.h"
+#include "ui_common/controls.h"
 #include "ui_common/message_box.h"
 
 #include <QAbstractItemView>
@@ -29,13 +30,6 @@ enum DetailColumn { DetNumber, DetDelete, DetCode, DetDcode, DetBunji, DetDaddr,
 // Columns of a message list.
 enum TemplateColumn { MsgNumber, MsgText, MsgKey, MsgColumnCount };
 
-QPushButton *button(const QString &name, const QString &caption, const QString &accessible = {}) {
-    auto *b = new QPushButton(caption);
-    b->setObjectName(name);
-    b->setAccessibleName(accessible.isEmpty() ? caption : accessible);
-    return b;
-}
-
 QCheckBox *box(const QString &name, const QString &caption) {
     auto *b = new QCheckBox(caption);
     b->setObjectName(name);
@@ -51,9 +45,8 @@ QTableWidgetItem *readOnly(const QString &text) {
 
 } // namespace
 
-SetupDialog::SetupDialog(QSqlDatabase db, MessageBoxPresenter &boxes, SoundSample &sample, bool riderMessages,
-                         QWidget *parent)
-    : QDialog(parent), db_(std::move(db)), boxes_(boxes), sample_(sample), riderMessages_(riderMessages) {
+SetupDialog::SetupDialog(QSqlDatabase db, SoundSample &sample, bool riderMessages, QWidget *parent)
+    : QDialog(parent), db_(std::move(db)), sample_(sample), riderMessages_(riderMessages) {
     setObjectName(QStringLiteral("Tsetupf"));
     setWindowTitle(QStringLiteral("설 정"));
     setModal(true);
@@ -65,7 +58,7 @@ SetupDialog::SetupDialog(QSqlDatabase db, MessageBoxPresenter &boxes, SoundSampl
     pages_->addTab(buildAreaPage(), QStringLiteral("주소설정"));
     pages_->addTab(buildMessagePage(), QStringLiteral("메세지 설정"));
 
-    QPushButton *close = button(QStringLiteral("btn_close"), QStringLiteral("닫 기"));
+    QPushButton *close = makeButton(nullptr, QStringLiteral("btn_close"), QStringLiteral("닫 기"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -100,7 +93,7 @@ QWidget *SetupDialog::buildBasicPage() {
     soundvolume->setAccessibleName(QStringLiteral("음성 크기 (작게 - 크게)"));
     auto *soft = new QLabel(QStringLiteral("작게"));
     soft->setBuddy(soundvolume);
-    QPushButton *test = button(QStringLiteral("btn_sound_test"), QStringLiteral("소리 듣기"));
+    QPushButton *test = makeButton(nullptr, QStringLiteral("btn_sound_test"), QStringLiteral("소리 듣기"));
     connect(test, &QPushButton::clicked, this, &SetupDialog::btn_sound_testClick);
     auto *volume = new QHBoxLayout;
     volume->addWidget(soft);
@@ -123,10 +116,10 @@ QWidget *SetupDialog::buildBasicPage() {
         layout->addWidget(b);
     layout->addStretch();
 
-    QPushButton *password = button(QStringLiteral("btn_password"), QStringLiteral("비밀번호변경"));
+    QPushButton *password = makeButton(nullptr, QStringLiteral("btn_password"), QStringLiteral("비밀번호변경"));
     connect(password, &QPushButton::clicked, this, &SetupDialog::passwordChangeRequested);
     QPushButton *save =
-        button(QStringLiteral("btn_basic_save"), QStringLiteral("입 력"), QStringLiteral("기본설정 입력"));
+        makeButton(nullptr, QStringLiteral("btn_basic_save"), QStringLiteral("입 력"), QStringLiteral("기본설정 입력"));
     connect(save, &QPushButton::clicked, this, &SetupDialog::btn_basic_saveClick);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(password);
@@ -167,7 +160,7 @@ void SetupDialog::btn_basic_saveClick() {
     SaveBasicOptions(db_, options); // a failed statement is logged; the options still apply
     savedOptions_ = options;
     emit basicOptionsSaved(options);
-    info(kBasicCaption, kDone);
+    messagebox::info(kBasicCaption, kDone, this);
 }
 
 void SetupDialog::btn_sound_testClick() {
@@ -218,13 +211,13 @@ QWidget *SetupDialog::buildAreaPage() {
     grd_area_detail->setColumnWidth(DetNumber, 40);
     grd_area_detail->setColumnWidth(DetDelete, 45);
 
-    QPushButton *areaSave =
-        button(QStringLiteral("btn_area_save"), QStringLiteral("입 력"), QStringLiteral("서비스 지역 입력"));
+    QPushButton *areaSave = makeButton(nullptr, QStringLiteral("btn_area_save"), QStringLiteral("입 력"),
+                                       QStringLiteral("서비스 지역 입력"));
     connect(areaSave, &QPushButton::clicked, this, &SetupDialog::btn_area_saveClick);
-    QPushButton *import = button(QStringLiteral("btn_address_load"), QStringLiteral("주소가져오기"));
+    QPushButton *import = makeButton(nullptr, QStringLiteral("btn_address_load"), QStringLiteral("주소가져오기"));
     connect(import, &QPushButton::clicked, this, &SetupDialog::addressImportRequested);
-    QPushButton *detailSave =
-        button(QStringLiteral("btn_detail_save"), QStringLiteral("입 력"), QStringLiteral("상세주소 삭제 입력"));
+    QPushButton *detailSave = makeButton(nullptr, QStringLiteral("btn_detail_save"), QStringLiteral("입 력"),
+                                         QStringLiteral("상세주소 삭제 입력"));
     connect(detailSave, &QPushButton::clicked, this, &SetupDialog::btn_detail_saveClick);
 
     auto *left = new QVBoxLayout;
@@ -295,7 +288,7 @@ void SetupDialog::btn_area_saveClick() {
     areas_->setAreas(ReadServiceAreas(db_));
     if (!selected.isEmpty())
         selectArea(selected);
-    info(kBasicCaption, kDone);
+    messagebox::info(kBasicCaption, kDone, this);
 }
 
 void SetupDialog::btn_detail_saveClick() {
@@ -354,7 +347,8 @@ QWidget *SetupDialog::buildMessagePage() {
     lbl_sawon_msg->setVisible(riderMessages_);
     grd_sawon_msg->setVisible(riderMessages_);
 
-    QPushButton *save = button(QStringLiteral("btn_msg_save"), QStringLiteral("입 력"), QStringLiteral("메세지 입력"));
+    QPushButton *save =
+        makeButton(nullptr, QStringLiteral("btn_msg_save"), QStringLiteral("입 력"), QStringLiteral("메세지 입력"));
     connect(save, &QPushButton::clicked, this, &SetupDialog::btn_msg_saveClick);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -439,7 +433,7 @@ void SetupDialog::templateDoubleClicked(QTableWidget *grid, MessageList list, in
     }
     const QString question = list == MessageList::Agency ? QStringLiteral("배달대행 메세지를 삭제하시겠습니까?")
                                                          : QStringLiteral("배정직원 메세지를 삭제하시겠습니까?");
-    if (ShowMessageBox(boxes_, this, QStringLiteral("메세지삭제"), 4, question) != QMessageBox::Ok)
+    if (!messagebox::confirm(QStringLiteral("메세지삭제"), question, this))
         return;
     DeleteMessageTemplate(db_, list, number);
     templatesChanged_ = true;
@@ -462,8 +456,4 @@ void SetupDialog::btn_msg_saveClick() {
     RewriteMessageTemplates(db_, MessageList::Rider, templateLines(MessageList::Rider));
     templatesChanged_ = true;
     loadTemplates();
-}
-
-int SetupDialog::info(const QString &caption, const QString &text) {
-    return ShowMessageBox(boxes_, this, caption, 1, text);
 }

@@ -35,8 +35,7 @@ class SetupDialog : public QDialog {
 public:
     // riderMessages: whether the dispatch server enabled messages to riders for the store
     // (the rider list is shown only then, and saved either way).
-    SetupDialog(QSqlDatabase db, MessageBoxPresenter &boxes, SoundSample &sample, bool riderMessages,
-                QWidget *parent = nullptr);
+    SetupDialog(QSqlDatabase db, SoundSample &sample, bool riderMessages, QWidget *parent = nullptr);
 
     // The options last saved with "입 력" on "기본설정"; nothing when they were not saved.
     const std::optional<BasicOptions> &basicOptions() const { return savedOptions_; }
@@ -77,7 +76,6 @@ private:
     void templateItemChanged(QTableWidget *grid, QTableWidgetItem *item);
     QTableWidget *templateGrid(MessageList list) const;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    int info(const QString &caption, const QString &text);
 
     void btn_basic_saveClick();
     void btn_sound_testClick();
@@ -86,7 +84,6 @@ private:
     void btn_msg_saveClick();
 
     QSqlDatabase db_;
-    MessageBoxPresenter &boxes_;
     SoundSample &sample_;
     bool riderMessages_;
 

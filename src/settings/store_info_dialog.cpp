@@ -1,6 +1,7 @@
 #include "settings/store_info_dialog.h"
 
 #include "settings/password_change.h"
+#include "ui_common/controls.h"
 #include "ui_common/message_box.h"
 #include "web/web_actions.h"
 #include "web/web_client.h"
@@ -27,8 +28,7 @@ const QString kMalformed = QStringLiteral("비밀번호가 형식에 맞지 않�
 const QString kChanged = QStringLiteral("비밀번호가 변경되었습니다.");
 
 QLineEdit *passwordField(QWidget *parent, const char *name) {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
+    QLineEdit *edit = makeEdit(parent, QLatin1String(name));
     edit->setEchoMode(QLineEdit::Password);
     return edit;
 }
@@ -97,25 +97,25 @@ void StoreInfoDialog::btn_editClick() {
     txt_pass_new2->setText(check.confirmation);
     switch (check.verdict) {
     case PasswordChangeVerdict::MissingOld:
-        ShowFormMessageBox(this, 2, kEnterOld);
+        messagebox::warn(FormCaption(this), kEnterOld, this);
         txt_pass_old->setFocus();
         return;
     case PasswordChangeVerdict::WrongOld:
-        ShowFormMessageBox(this, 2, kCheckOld);
+        messagebox::warn(FormCaption(this), kCheckOld, this);
         txt_pass_old->setFocus();
         return;
     case PasswordChangeVerdict::MissingNew:
-        ShowFormMessageBox(this, 2, kEnterNew);
+        messagebox::warn(FormCaption(this), kEnterNew, this);
         txt_pass_new1->setFocus();
         return;
     case PasswordChangeVerdict::Mismatch:
-        ShowFormMessageBox(this, 2, kMismatch);
+        messagebox::warn(FormCaption(this), kMismatch, this);
         txt_pass_new1->setFocus();
         return;
     case PasswordChangeVerdict::Malformed: {
         QPointer<StoreInfoDialog> self(this);
-        const int answer = ShowMessageBox(kCaption, 4, kMalformed);
-        if (!self || answer != QMessageBox::Ok)
+        const bool goOn = messagebox::confirm(kCaption, kMalformed);
+        if (!self || !goOn)
             return;
         break;
     }
@@ -129,7 +129,7 @@ QCoro::Task<> StoreInfoDialog::sendChange(QString oldPassword, QString newPasswo
     QPointer<StoreInfoDialog> self(this);
     setSending(true);
     web::WebRequest request;
-    request.action = *web::findAction(QStringLiteral("companypassedit"));
+    request.action = web::action(web::Action::CompanyPassEdit);
     request.items = PasswordChangeItems(account_.storeid, oldPassword, account_.centerid, newPassword, confirmation);
     const web::WebResult result = co_await web_.post(std::move(request));
     if (!self)
@@ -139,13 +139,13 @@ QCoro::Task<> StoreInfoDialog::sendChange(QString oldPassword, QString newPasswo
         // No answer: the store learns why; anything else that went wrong ends the attempt
         // quietly (the web client has logged it). Nothing has changed either way.
         if (result.failure == web::WebFailure::Network || result.failure == web::WebFailure::Timeout)
-            ShowMessageBox(kCaption, 3, web::FailureMessage(result.failure, result.errorCode));
+            messagebox::error(kCaption, web::FailureMessage(result.failure, result.errorCode));
         co_return;
     }
     const web::WebReply &reply = *result.reply;
     const QString msg = reply.textOr(QStringLiteral("msg"), QString()).trimmed();
     if (!web::judgeCommon(reply)) {
-        ShowFormMessageBox(this, 1, msg);
+        messagebox::info(FormCaption(this), msg, this);
         co_return;
     }
     const QString changed = newPassword.trimmed();
@@ -153,7 +153,7 @@ QCoro::Task<> StoreInfoDialog::sendChange(QString oldPassword, QString newPasswo
     emit passwordChanged(changed);
     if (!self)
         co_return;
-    ShowFormMessageBox(this, 1, msg.isEmpty() ? kChanged : msg);
+    messagebox::info(FormCaption(this), msg.isEmpty() ? kChanged : msg, this);
     if (self)
         accept();
 }

@@ -13,16 +13,15 @@ MessageBoxPresenter &realPresenter() {
     return presenter;
 }
 
-int present(MessageBoxPresenter &boxes, QWidget *parent, const QString &caption, int kind, bool withCancel,
-            const QString &text) {
+int present(BoxKind kind, const QString &caption, const QString &text, QWidget *parent) {
     MessageBoxRequest request;
-    if (!MessageBoxLayout(kind, withCancel, request.icon, request.buttons))
-        return 0;
-    request.parent = parent;
+    request.parent = parent ? parent : QApplication::activeWindow();
     request.caption = caption;
     request.kind = kind;
+    request.icon = MessageBoxIcon(kind);
+    request.buttons = MessageBoxButtons(kind);
     request.text = text;
-    return boxes.show(request);
+    return CurrentMessageBoxPresenter().show(request);
 }
 
 } // namespace
@@ -53,50 +52,62 @@ MessageBoxPresenter &CurrentMessageBoxPresenter() {
     return installedPresenter ? *installedPresenter : realPresenter();
 }
 
-bool MessageBoxLayout(int kind, bool withCancel, QMessageBox::Icon &icon,
-                      QMessageBox::StandardButtons &buttons) {
+QMessageBox::Icon MessageBoxIcon(BoxKind kind) {
     switch (kind) {
-    case 1:
-        icon = QMessageBox::Information;
-        buttons = QMessageBox::Ok;
-        return true;
-    case 2:
-        icon = QMessageBox::Warning;
-        buttons = QMessageBox::Ok;
-        return true;
-    case 3:
-        icon = QMessageBox::Critical;
-        buttons = QMessageBox::Ok;
-        return true;
-    case 4:
-        icon = QMessageBox::Question;
-        buttons = QMessageBox::Ok | QMessageBox::Cancel;
-        return true;
-    case 5:
-        icon = QMessageBox::Question;
-        buttons = QMessageBox::Yes | QMessageBox::No;
-        if (withCancel)
-            buttons |= QMessageBox::Cancel;
-        return true;
-    default:
-        return false;
+    case BoxKind::Info:
+        return QMessageBox::Information;
+    case BoxKind::Warn:
+        return QMessageBox::Warning;
+    case BoxKind::Error:
+        return QMessageBox::Critical;
+    case BoxKind::Confirm:
+    case BoxKind::Ask:
+        return QMessageBox::Question;
     }
+    return QMessageBox::NoIcon;
 }
 
-int ShowMessageBox(const QString &caption, int kind, const QString &text) {
-    return present(CurrentMessageBoxPresenter(), QApplication::activeWindow(), caption, kind, false, text);
-}
-
-int ShowMessageBox(MessageBoxPresenter &boxes, QWidget *parent, const QString &caption, int kind,
-                   const QString &text) {
-    return present(boxes, parent, caption, kind, false, text);
-}
-
-int ShowFormMessageBox(QWidget *form, int kind, const QString &text) {
-    QString caption;
-    if (form) {
-        if (auto *pages = form->findChild<QTabWidget *>(); pages && pages->currentIndex() >= 0)
-            caption = pages->tabText(pages->currentIndex());
+QMessageBox::StandardButtons MessageBoxButtons(BoxKind kind) {
+    switch (kind) {
+    case BoxKind::Info:
+    case BoxKind::Warn:
+    case BoxKind::Error:
+        return QMessageBox::Ok;
+    case BoxKind::Confirm:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case BoxKind::Ask:
+        return QMessageBox::Yes | QMessageBox::No;
     }
-    return present(CurrentMessageBoxPresenter(), form, caption, kind, true, text);
+    return QMessageBox::Ok;
 }
+
+QString FormCaption(const QWidget *form) {
+    if (!form)
+        return QString();
+    const auto *pages = form->findChild<const QTabWidget *>();
+    return pages && pages->currentIndex() >= 0 ? pages->tabText(pages->currentIndex()) : QString();
+}
+
+namespace messagebox {
+
+void info(const QString &caption, const QString &text, QWidget *parent) {
+    present(BoxKind::Info, caption, text, parent);
+}
+
+void warn(const QString &caption, const QString &text, QWidget *parent) {
+    present(BoxKind::Warn, caption, text, parent);
+}
+
+void error(const QString &caption, const QString &text, QWidget *parent) {
+    present(BoxKind::Error, caption, text, parent);
+}
+
+bool confirm(const QString &caption, const QString &text, QWidget *parent) {
+    return present(BoxKind::Confirm, caption, text, parent) == QMessageBox::Ok;
+}
+
+bool ask(const QString &caption, const QString &text, QWidget *parent) {
+    return present(BoxKind::Ask, caption, text, parent) == QMessageBox::Yes;
+}
+
+} // namespace messagebox

@@ -1,14 +1,10 @@
 #pragma once
-// Modal message boxes by kind, as every window of the program shows them, behind a
-// presenter seam so that tests answer the boxes without a person.
+// Modal message boxes as every window of the program shows them, behind a presenter seam
+// so that tests answer the boxes without a person.
 //
-// Kinds: 1 information/OK, 2 warning/OK, 3 error/OK, 4 question/OK+Cancel,
-// 5 question/Yes+No (Yes+No+Cancel in ShowFormMessageBox). Any other kind shows nothing
-// and returns 0.
-//
-// The result is the QMessageBox::StandardButton value of the button pressed
-// (QMessageBox::Ok, Cancel, Yes, No), or 0 (QMessageBox::NoButton) when nothing was
-// shown or the box was closed without a button.
+// A window names what it shows: messagebox::info / warn / error (OK), confirm (OK and
+// Cancel) or ask (Yes and No). Every box goes through the installed presenter, over the
+// given window or, without one, over the active window.
 
 #include <QMessageBox>
 #include <QPointer>
@@ -18,11 +14,20 @@
 
 class QWidget;
 
+// The kinds of box, by icon and buttons.
+enum class BoxKind {
+    Info = 1,    // information, OK
+    Warn = 2,    // warning, OK
+    Error = 3,   // error, OK
+    Confirm = 4, // question, OK and Cancel
+    Ask = 5,     // question, Yes and No
+};
+
 // Everything a presenter needs to show one box.
 struct MessageBoxRequest {
     QPointer<QWidget> parent;
     QString caption;
-    int kind = 0;
+    BoxKind kind = BoxKind::Info;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     QString text;
@@ -31,7 +36,8 @@ struct MessageBoxRequest {
 class MessageBoxPresenter {
 public:
     virtual ~MessageBoxPresenter() = default;
-    // Shows the box modally and returns the StandardButton value pressed.
+    // Shows the box modally and returns the QMessageBox::StandardButton value pressed
+    // (0, QMessageBox::NoButton, when the box was closed without a button).
     virtual int show(const MessageBoxRequest &request) = 0;
 };
 
@@ -50,19 +56,22 @@ public:
 MessageBoxPresenter *SetMessageBoxPresenter(MessageBoxPresenter *presenter);
 MessageBoxPresenter &CurrentMessageBoxPresenter();
 
-// Icon and buttons of a kind; false for an unknown kind. `withCancel` gives kind 5
-// its Cancel button (the form variant).
-bool MessageBoxLayout(int kind, bool withCancel, QMessageBox::Icon &icon,
-                      QMessageBox::StandardButtons &buttons);
+// The icon and buttons of a kind.
+QMessageBox::Icon MessageBoxIcon(BoxKind kind);
+QMessageBox::StandardButtons MessageBoxButtons(BoxKind kind);
 
-// A box over the active window with the given caption.
-int ShowMessageBox(const QString &caption, int kind, const QString &text);
+// The caption of a form's boxes: the title of the current page of the form's first tab
+// widget, empty when the form has none.
+QString FormCaption(const QWidget *form);
 
-// A box over `parent` through the given presenter (a window that was handed its
-// presenter); 0 for an unknown kind.
-int ShowMessageBox(MessageBoxPresenter &boxes, QWidget *parent, const QString &caption, int kind,
-                   const QString &text);
+namespace messagebox {
 
-// A box over the form; the caption is that of the current page of the form's first
-// tab widget, empty when the form has none.
-int ShowFormMessageBox(QWidget *form, int kind, const QString &text);
+void info(const QString &caption, const QString &text, QWidget *parent = nullptr);
+void warn(const QString &caption, const QString &text, QWidget *parent = nullptr);
+void error(const QString &caption, const QString &text, QWidget *parent = nullptr);
+// True when OK was pressed; Cancel or closing the box is false.
+bool confirm(const QString &caption, const QString &text, QWidget *parent = nullptr);
+// True when Yes was pressed; No or closing the box is false.
+bool ask(const QString &caption, const QString &text, QWidget *parent = nullptr);
+
+} // namespace messagebox

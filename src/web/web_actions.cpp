@@ -1,5 +1,9 @@
 #include "web/web_actions.h"
 
+#include <QtGlobal>
+
+#include <iterator>
+
 namespace web {
 
 namespace {
@@ -25,38 +29,54 @@ WebAction make(const char *key1, const char *path, ServerRole server, ClientProf
     return a;
 }
 
+struct Row {
+    Action which;
+    WebAction action;
+};
+
+// The rows in `Action` order; a row out of place stops the program at its first look-up
+// (and fails the web tests) instead of sending one action's request to another's path.
 std::vector<WebAction> buildTable() {
     using R = ServerRole;
     using P = ClientProfile;
-    return {
-        make("companyload", kLoad, R::Maker, P::FormPost, 80, 7000, 443),
-        make("centerinfo", kCenterInfo, R::Order, P::FormPost, 45626, 5000),
-        make("endcompanyedit", kEdit, R::Maker, P::FormPost, 80, 15000),
-        make("companypassedit", kEdit, R::Maker, P::FormPost, 443, 5000),
-        make("zonemasterlist", kLoad, R::Maker, P::FormPost, 80, 15000),
-        make("zonedetaillist", kLoad, R::Maker, P::FormPost, 80, 15000),
-        make("jibunchangelist", "/appdata/_public/addaddrload.asp", R::Maker,
-             P::HttpSingle, 80, 8000),
-        make("deliverysave", kEdit2, R::Order, P::HttpNamed, 80, 7000),
-        make("deliveryload", kLoad2, R::Order, P::HttpSingle, 80, 8000),
-        make("deliveryedit", kEdit2, R::Order, P::HttpNamed, 80, 5000),
-        make("sendsuccess", kEdit2, R::Order, P::HttpNamed, 80, 7000),
-        make("deliverycancel", kEdit2, R::Order, P::HttpSingle, 80, 8000),
-        make("deliveryfault", kEdit2, R::Order, P::HttpSingle, 80, 8000),
-        make("doublesaleno", kEdit2, R::Order, P::HttpSingle, 80, 8000),
-        make("deliverydeny", kEdit2, R::Order, P::HttpSingle, 80, 8000),
-        make("calltimeedit", kEdit2, R::Order, P::HttpSingle, 80, 8000),
-        make("sawonsave", kEdit2, R::Order, P::HttpSingle, 80, 8000),
-        make("deliverystart", kEdit2, R::Order, P::HttpSingle, 80, 8000),
-        make("deliverysuccess", kEdit2, R::Order, P::HttpSingle, 80, 5000),
-        make("sawonaddredit", kEdit2, R::Order, P::HttpSingle, 80, 5000),
-        make("deliverycardlog2", kEdit2, R::Order, P::FormPost, 80, 15000),
-        make("deliverymsg2", kLoad2, R::Order, P::HttpSingle, 80, 7000),
-        make("msgsave", kEdit2, R::Order, P::HttpSingle, 80, 5000),
-        make("ctod", "/app.gcm/app.gcm.php", R::Order, P::HttpSingle, 80, 5000),
-        make("callmoneysubload", kStoreLoad, R::History, P::HttpNamed, 80, 10000),
-        make("deliverymasterload", kStoreLoad, R::History, P::HttpNamed, 80, 10000),
+    using A = Action;
+    const Row rows[] = {
+        {A::CompanyLoad, make("companyload", kLoad, R::Maker, P::FormPost, 80, 7000, 443)},
+        {A::CenterInfo, make("centerinfo", kCenterInfo, R::Order, P::FormPost, 45626, 5000)},
+        {A::EndCompanyEdit, make("endcompanyedit", kEdit, R::Maker, P::FormPost, 80, 15000)},
+        {A::CompanyPassEdit, make("companypassedit", kEdit, R::Maker, P::FormPost, 443, 5000)},
+        {A::ZoneMasterList, make("zonemasterlist", kLoad, R::Maker, P::FormPost, 80, 15000)},
+        {A::ZoneDetailList, make("zonedetaillist", kLoad, R::Maker, P::FormPost, 80, 15000)},
+        {A::JibunChangeList,
+         make("jibunchangelist", "/appdata/_public/addaddrload.asp", R::Maker, P::HttpSingle, 80, 8000)},
+        {A::DeliverySave, make("deliverysave", kEdit2, R::Order, P::HttpNamed, 80, 7000)},
+        {A::DeliveryLoad, make("deliveryload", kLoad2, R::Order, P::HttpSingle, 80, 8000)},
+        {A::DeliveryEdit, make("deliveryedit", kEdit2, R::Order, P::HttpNamed, 80, 5000)},
+        {A::SendSuccess, make("sendsuccess", kEdit2, R::Order, P::HttpNamed, 80, 7000)},
+        {A::DeliveryCancel, make("deliverycancel", kEdit2, R::Order, P::HttpSingle, 80, 8000)},
+        {A::DeliveryFault, make("deliveryfault", kEdit2, R::Order, P::HttpSingle, 80, 8000)},
+        {A::DoubleSaleno, make("doublesaleno", kEdit2, R::Order, P::HttpSingle, 80, 8000)},
+        {A::DeliveryDeny, make("deliverydeny", kEdit2, R::Order, P::HttpSingle, 80, 8000)},
+        {A::CallTimeEdit, make("calltimeedit", kEdit2, R::Order, P::HttpSingle, 80, 8000)},
+        {A::SawonSave, make("sawonsave", kEdit2, R::Order, P::HttpSingle, 80, 8000)},
+        {A::DeliveryStart, make("deliverystart", kEdit2, R::Order, P::HttpSingle, 80, 8000)},
+        {A::DeliverySuccess, make("deliverysuccess", kEdit2, R::Order, P::HttpSingle, 80, 5000)},
+        {A::SawonAddrEdit, make("sawonaddredit", kEdit2, R::Order, P::HttpSingle, 80, 5000)},
+        {A::DeliveryCardLog2, make("deliverycardlog2", kEdit2, R::Order, P::FormPost, 80, 15000)},
+        {A::DeliveryMsg2, make("deliverymsg2", kLoad2, R::Order, P::HttpSingle, 80, 7000)},
+        {A::MsgSave, make("msgsave", kEdit2, R::Order, P::HttpSingle, 80, 5000)},
+        {A::Ctod, make("ctod", "/app.gcm/app.gcm.php", R::Order, P::HttpSingle, 80, 5000)},
+        {A::CallMoneySubLoad, make("callmoneysubload", kStoreLoad, R::History, P::HttpNamed, 80, 10000)},
+        {A::DeliveryMasterLoad, make("deliverymasterload", kStoreLoad, R::History, P::HttpNamed, 80, 10000)},
     };
+    static_assert(std::size(rows) == std::size_t(kActionCount), "one row for every action");
+    std::vector<WebAction> table;
+    for (const Row &row : rows) {
+        if (int(row.which) != int(table.size()))
+            qFatal("web action table out of order at %s", qPrintable(row.action.key1));
+        table.push_back(row.action);
+    }
+    return table;
 }
 
 } // namespace
@@ -82,11 +102,16 @@ const std::vector<WebAction> &allActions() {
     return table;
 }
 
-const WebAction *findAction(const QString &key1) {
-    for (const WebAction &a : allActions())
-        if (a.key1 == key1)
-            return &a;
-    return nullptr;
+const WebAction &action(Action which) {
+    return allActions()[std::size_t(which)];
+}
+
+std::optional<Action> actionNamed(const QString &key1) {
+    const std::vector<WebAction> &table = allActions();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i].key1 == key1)
+            return Action(i);
+    return std::nullopt;
 }
 
 const WebAction &clockCheckAction() {

@@ -1,10 +1,12 @@
 #pragma once
 // The table of the agency's web actions: for every "key1" the path, the server role,
-// the client profile, the port and the time-out. Callers look an action up by its key1
-// and hand it to WebClient together with the action's own items.
+// the client profile, the port and the time-out. Callers name an action by its `Action`
+// constant (a misspelt action does not compile) and hand its row to WebClient together
+// with the action's own items. The wire name ("key1") lives only in the table.
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace web {
@@ -19,6 +21,39 @@ QString roleName(ServerRole role);
 // How a request is sent: the form-post client, or the HTTP client with the header set
 // of a named client component or of a client made for a single request.
 enum class ClientProfile { FormPost, HttpNamed, HttpSingle };
+
+// Every web action the program sends, by the name its "key1" carries on the wire.
+enum class Action {
+    CompanyLoad,        // companyload
+    CenterInfo,         // centerinfo
+    EndCompanyEdit,     // endcompanyedit
+    CompanyPassEdit,    // companypassedit
+    ZoneMasterList,     // zonemasterlist
+    ZoneDetailList,     // zonedetaillist
+    JibunChangeList,    // jibunchangelist
+    DeliverySave,       // deliverysave
+    DeliveryLoad,       // deliveryload
+    DeliveryEdit,       // deliveryedit
+    SendSuccess,        // sendsuccess
+    DeliveryCancel,     // deliverycancel
+    DeliveryFault,      // deliveryfault
+    DoubleSaleno,       // doublesaleno
+    DeliveryDeny,       // deliverydeny
+    CallTimeEdit,       // calltimeedit
+    SawonSave,          // sawonsave
+    DeliveryStart,      // deliverystart
+    DeliverySuccess,    // deliverysuccess
+    SawonAddrEdit,      // sawonaddredit
+    DeliveryCardLog2,   // deliverycardlog2
+    DeliveryMsg2,       // deliverymsg2
+    MsgSave,            // msgsave
+    Ctod,               // ctod
+    CallMoneySubLoad,   // callmoneysubload
+    DeliveryMasterLoad, // deliverymasterload
+};
+
+// The number of actions.
+inline constexpr int kActionCount = int(Action::DeliveryMasterLoad) + 1;
 
 struct WebAction {
     QString key1;        // empty for the clock check, which carries no key1
@@ -36,11 +71,15 @@ struct WebAction {
     WebAction withSecure(bool secure) const;
 };
 
-// Every key1 action, in the order of the table.
+// Every key1 action, in the order of `Action`.
 const std::vector<WebAction> &allActions();
 
-// The action with this key1; nullptr when there is none.
-const WebAction *findAction(const QString &key1);
+// The row of an action; every action has one.
+const WebAction &action(Action which);
+
+// The action a wire name stands for, as read from outside (a recorded request); nothing
+// for a name that is not in the table.
+std::optional<Action> actionNamed(const QString &key1);
 
 // The server clock check made by the login window (no key1).
 const WebAction &clockCheckAction();

@@ -92,11 +92,7 @@ std::optional<int> recordsCount(const WebReply &reply) {
     const auto records = reply.text(QStringLiteral("records"));
     if (!records)
         return std::nullopt;
-    try {
-        return ToIntSafe(*records);
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
+    return TryToInt(*records);
 }
 
 namespace {

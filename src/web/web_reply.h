@@ -62,18 +62,18 @@ private:
     QJsonObject object_;
 };
 
-// The rule of almost every action: "results" (trimmed) is "1" and ToIntSafe("records")
+// The rule of almost every action: "results" (trimmed) is "1" and TryToInt("records")
 // is 1; "records" may come as a number or as text. A missing member is a refusal.
 bool judgeCommon(const WebReply &reply);
 
-// The login: "results" (trimmed) is "1" and ToIntSafe("records") is 1 or more.
+// The login: "results" (trimmed) is "1" and TryToInt("records") is 1 or more.
 bool judgeLogin(const WebReply &reply);
 
 // The centre-info load: "results" and "records" are both exactly the text "1"
 // (a number 1 reads as "1" too); no trimming.
 bool judgeCenterInfo(const WebReply &reply);
 
-// ToIntSafe("records"); std::nullopt when missing or out of the 32-bit range.
+// TryToInt("records"); std::nullopt when missing or out of the 32-bit range.
 std::optional<int> recordsCount(const WebReply &reply);
 
 } // namespace web

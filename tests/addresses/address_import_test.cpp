@@ -370,7 +370,7 @@ TEST_F(SimImport, AnotherCopySavingItsBookIsSaidAndThisBookKept) {
     }
     EXPECT_EQ(finished.count(), 0);
     ASSERT_EQ(boxes.calls().size(), 1);
-    EXPECT_EQ(boxes.last().kind, 1);
+    EXPECT_EQ(boxes.last().kind, BoxKind::Info);
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("다른 창의 프로그램이 주소록을 저장하고 있어")))
         << boxes.last().text.toStdString();
     EXPECT_TRUE(rows(QStringLiteral("SELECT code FROM AddrMaster")).isEmpty());

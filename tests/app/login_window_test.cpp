@@ -308,7 +308,7 @@ TEST_F(LoginWindowTest, AnUnreachableLoginServerIsReportedInKoreanBeforeTheOffli
     ASSERT_TRUE(boxTexts().isEmpty()) << boxTexts().join(';').toStdString();
     typeAndLogin(QStringLiteral("store01"), QStringLiteral("pw!1"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("사용인증|서버에 연결할 수 없습니다 (연결 거부).")});
-    EXPECT_EQ(boxes_.last().kind, 3);
+    EXPECT_EQ(boxes_.last().kind, BoxKind::Error);
     EXPECT_EQ(session_.outcome, LoginOutcome::Accepted) << "the stored copy still lets the store in";
     // The info log keeps the network's own reason.
     QFile log(Paths::infoLogFile());
@@ -416,7 +416,7 @@ TEST_F(LoginWindowTest, EmptyFieldsAreWarnedAbout) {
     open();
     typeAndLogin(QString(), QString());
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("|아이디를 입력하세요.")});
-    EXPECT_EQ(boxes_.last().kind, 2);
+    EXPECT_EQ(boxes_.last().kind, BoxKind::Warn);
     EXPECT_EQ(window_->focusWidget(), child<QLineEdit>("txt_id"));
     boxes_.clear();
     typeAndLogin(QStringLiteral("store01"), QStringLiteral("  "));

@@ -43,8 +43,8 @@ TEST(StoreSessionRules, ArriveMinute) {
     const struct { const char *in; int out; } cases[] = {
         {"", 15}, {"분", 15}, {"0", 15}, {"20분", 20}, {"25", 25}, {"12.9", 12}};
     for (const auto &c : cases)
-        EXPECT_EQ(NormalizeArriveMinute(QString::fromUtf8(c.in)), c.out) << c.in;
-    EXPECT_ANY_THROW(NormalizeArriveMinute(QStringLiteral("99999999999")));
+        EXPECT_EQ(NormalizeArriveMinute(QString::fromUtf8(c.in)), std::optional<int>(c.out)) << c.in;
+    EXPECT_FALSE(NormalizeArriveMinute(QStringLiteral("99999999999")).has_value());
 }
 
 TEST(StoreSessionRules, CenterTelAndNotice) {

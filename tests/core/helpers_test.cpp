@@ -72,7 +72,7 @@ TEST(Helpers, NumbersWithFallbacks) {
     EXPECT_EQ(NumberOrDefault(u("37.5m"), u("0")), u("37.5"));
 }
 
-TEST(Helpers, ToIntSafeConvertsOrThrowsOutOfRange) {
+TEST(Helpers, TryToIntReadsOrGivesNothingOutOfRange) {
     const struct {
         const char *in;
         int out;
@@ -81,18 +81,11 @@ TEST(Helpers, ToIntSafeConvertsOrThrowsOutOfRange) {
         {"abc", 0}, {"15분", 15}, {"12.9", 12}, {"-3", -3},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ToIntSafe(u(c.in)), c.out) << c.in;
+        EXPECT_EQ(TryToInt(u(c.in)), std::optional<int>(c.out)) << c.in;
 
-    for (const char *big : {"2147483648", "-2147483649", "99999999999999999999"}) {
-        EXPECT_THROW(ToIntSafe(u(big)), ConversionError) << big;
+    for (const char *big : {"2147483648", "-2147483649", "99999999999999999999"})
         EXPECT_FALSE(TryToInt(u(big)).has_value()) << big;
-    }
-    try {
-        ToIntSafe(u("3000000000"));
-        FAIL() << "no error for an out-of-range number";
-    } catch (const std::exception &e) { // what a handler's guard catches
-        EXPECT_NE(std::string(e.what()).find("3000000000"), std::string::npos);
-    }
+    EXPECT_EQ(OutOfRangeText(u("3000000000")), u("number out of range: 3000000000"));
 }
 
 TEST(Helpers, ToFloatTruncatedDropsDigitsWithoutRounding) {

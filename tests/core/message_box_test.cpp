@@ -7,68 +7,92 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
 
 using SB = QMessageBox::StandardButton;
 
+// Each named box with its kind, icon and buttons; `show` returns what the call returned
+// as the button it stands for (OK for the boxes that return nothing).
 struct KindCase {
-    int kind;
+    const char *name;
+    BoxKind kind;
     QMessageBox::Icon icon;
-    QMessageBox::StandardButtons plain; // ShowMessageBox
-    QMessageBox::StandardButtons form;  // ShowFormMessageBox
+    QMessageBox::StandardButtons buttons;
+    std::function<SB(const QString &, const QString &, QWidget *)> show;
 };
 
 const KindCase kKinds[] = {
-    {1, QMessageBox::Information, SB::Ok, SB::Ok},
-    {2, QMessageBox::Warning, SB::Ok, SB::Ok},
-    {3, QMessageBox::Critical, SB::Ok, SB::Ok},
-    {4, QMessageBox::Question, SB::Ok | SB::Cancel, SB::Ok | SB::Cancel},
-    {5, QMessageBox::Question, SB::Yes | SB::No, SB::Yes | SB::No | SB::Cancel},
+    {"info", BoxKind::Info, QMessageBox::Information, SB::Ok,
+     [](const QString &c, const QString &t, QWidget *p) {
+         messagebox::info(c, t, p);
+         return SB::Ok;
+     }},
+    {"warn", BoxKind::Warn, QMessageBox::Warning, SB::Ok,
+     [](const QString &c, const QString &t, QWidget *p) {
+         messagebox::warn(c, t, p);
+         return SB::Ok;
+     }},
+    {"error", BoxKind::Error, QMessageBox::Critical, SB::Ok,
+     [](const QString &c, const QString &t, QWidget *p) {
+         messagebox::error(c, t, p);
+         return SB::Ok;
+     }},
+    {"confirm", BoxKind::Confirm, QMessageBox::Question, SB::Ok | SB::Cancel,
+     [](const QString &c, const QString &t, QWidget *p) { return messagebox::confirm(c, t, p) ? SB::Ok : SB::Cancel; }},
+    {"ask", BoxKind::Ask, QMessageBox::Question, SB::Yes | SB::No,
+     [](const QString &c, const QString &t, QWidget *p) { return messagebox::ask(c, t, p) ? SB::Yes : SB::No; }},
 };
 
 } // namespace
 
-TEST(MessageBox, KindsGiveTheirIconButtonsAndTheAnswer) {
+TEST(MessageBox, NamedBoxesGiveTheirKindIconAndButtons) {
     FakeMessageBoxPresenter boxes;
     for (const KindCase &c : kKinds) {
         boxes.clear();
-        boxes.setNextAnswer(SB::Cancel);
-        EXPECT_EQ(ShowMessageBox(QStringLiteral("배달요청"), c.kind, QStringLiteral("본문")),
-                  static_cast<int>(SB::Cancel));
-        ASSERT_EQ(boxes.calls().size(), 1) << c.kind;
+        c.show(QStringLiteral("배달요청"), QStringLiteral("본문"), nullptr);
+        ASSERT_EQ(boxes.calls().size(), 1) << c.name;
         EXPECT_EQ(boxes.last().caption, QStringLiteral("배달요청"));
         EXPECT_EQ(boxes.last().text, QStringLiteral("본문"));
-        EXPECT_EQ(boxes.last().kind, c.kind);
-        EXPECT_EQ(boxes.last().icon, c.icon) << c.kind;
-        EXPECT_EQ(boxes.last().buttons, c.plain) << c.kind;
+        EXPECT_EQ(boxes.last().kind, c.kind) << c.name;
+        EXPECT_EQ(boxes.last().icon, c.icon) << c.name;
+        EXPECT_EQ(boxes.last().buttons, c.buttons) << c.name;
 
         QWidget form;
-        ShowFormMessageBox(&form, c.kind, QStringLiteral("폼"));
+        c.show(FormCaption(&form), QStringLiteral("폼"), &form);
         ASSERT_EQ(boxes.calls().size(), 2);
-        EXPECT_EQ(boxes.last().buttons, c.form) << c.kind;
+        EXPECT_EQ(boxes.last().buttons, c.buttons) << c.name;
         EXPECT_EQ(boxes.last().parent.data(), &form);
         EXPECT_TRUE(boxes.last().caption.isEmpty());
     }
 }
 
-TEST(MessageBox, UnknownKindsShowNothingAndReturnZero) {
+TEST(MessageBox, ConfirmAndAskAreTrueOnlyForTheirAcceptingButton) {
     FakeMessageBoxPresenter boxes;
-    QWidget form;
-    for (int kind : {0, 6, -1, 99}) {
-        EXPECT_EQ(ShowMessageBox(QStringLiteral("c"), kind, QStringLiteral("t")), 0);
-        EXPECT_EQ(ShowFormMessageBox(&form, kind, QStringLiteral("t")), 0);
+    const struct {
+        bool ask;
+        SB press;
+        bool want;
+    } cases[] = {
+        {false, SB::Ok, true}, {false, SB::Cancel, false}, {false, SB::NoButton, false},
+        {true, SB::Yes, true}, {true, SB::No, false},      {true, SB::NoButton, false},
+    };
+    for (const auto &c : cases) {
+        boxes.setNextAnswer(c.press);
+        const bool got = c.ask ? messagebox::ask(QString(), QString()) : messagebox::confirm(QString(), QString());
+        EXPECT_EQ(got, c.want) << c.ask << " " << int(c.press);
     }
-    EXPECT_TRUE(boxes.calls().isEmpty());
 }
 
 TEST(MessageBox, FakeAnswersQueuedButtonsThenTheAcceptingOne) {
     FakeMessageBoxPresenter boxes;
     boxes.setNextAnswer(SB::No);
-    EXPECT_EQ(ShowMessageBox(QString(), 5, QString()), static_cast<int>(SB::No));
-    EXPECT_EQ(ShowMessageBox(QString(), 5, QString()), static_cast<int>(SB::Yes));
-    EXPECT_EQ(ShowMessageBox(QString(), 4, QString()), static_cast<int>(SB::Ok));
+    EXPECT_FALSE(messagebox::ask(QString(), QString()));
+    EXPECT_TRUE(messagebox::ask(QString(), QString()));
+    EXPECT_TRUE(messagebox::confirm(QString(), QString()));
 }
 
 TEST(MessageBox, FakeRestoresThePresenterBeforeIt) {
@@ -87,32 +111,29 @@ TEST(MessageBox, FakeRestoresThePresenterBeforeIt) {
 TEST(MessageBox, FormCaptionIsTheCurrentPageOfItsFirstTabWidget) {
     FakeMessageBoxPresenter boxes;
     QWidget form;
+    EXPECT_TRUE(FormCaption(&form).isEmpty());
+    EXPECT_TRUE(FormCaption(nullptr).isEmpty());
     auto *pages = new QTabWidget(&form);
     pages->addTab(new QWidget, QStringLiteral("기본설정"));
     pages->addTab(new QWidget, QStringLiteral("메세지 설정"));
     pages->setCurrentIndex(1);
-    ShowFormMessageBox(&form, 1, QStringLiteral("정상처리 되었습니다."));
+    messagebox::info(FormCaption(&form), QStringLiteral("정상처리 되었습니다."), &form);
     ASSERT_EQ(boxes.calls().size(), 1);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("메세지 설정"));
 }
 
 // The real presenter: a modal QMessageBox with the kind's icon and buttons; the button
-// pressed comes back as its StandardButton value.
+// pressed comes back as the call's answer.
 TEST(MessageBox, RealBoxShowsIconAndButtonsAndReturnsThePressedButton) {
     const struct {
-        int kind;
+        int kindIndex; // into kKinds
         bool form;
-        QMessageBox::Icon icon;
-        QMessageBox::StandardButtons buttons;
         SB press;
     } cases[] = {
-        {1, false, QMessageBox::Information, SB::Ok, SB::Ok},
-        {3, false, QMessageBox::Critical, SB::Ok, SB::Ok},
-        {4, false, QMessageBox::Question, SB::Ok | SB::Cancel, SB::Cancel},
-        {5, false, QMessageBox::Question, SB::Yes | SB::No, SB::No},
-        {5, true, QMessageBox::Question, SB::Yes | SB::No | SB::Cancel, SB::Cancel},
+        {0, false, SB::Ok}, {2, false, SB::Ok}, {3, false, SB::Cancel}, {4, false, SB::No}, {4, true, SB::Yes},
     };
     for (const auto &c : cases) {
+        const KindCase &kind = kKinds[c.kindIndex];
         QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons seenButtons;
         QString seenCaption;
@@ -135,13 +156,13 @@ TEST(MessageBox, RealBoxShowsIconAndButtonsAndReturnsThePressedButton) {
                 w->close();
         });
         QWidget form;
-        const int answer = c.form ? ShowFormMessageBox(&form, c.kind, QStringLiteral("질문"))
-                                  : ShowMessageBox(QStringLiteral("업소주소"), c.kind, QStringLiteral("질문"));
-        ASSERT_TRUE(found) << c.kind;
-        EXPECT_EQ(seenIcon, c.icon) << c.kind;
-        EXPECT_EQ(seenButtons, c.buttons) << c.kind;
+        const SB answer = c.form ? kind.show(FormCaption(&form), QStringLiteral("질문"), &form)
+                                 : kind.show(QStringLiteral("업소주소"), QStringLiteral("질문"), nullptr);
+        ASSERT_TRUE(found) << kind.name;
+        EXPECT_EQ(seenIcon, kind.icon) << kind.name;
+        EXPECT_EQ(seenButtons, kind.buttons) << kind.name;
         EXPECT_EQ(seenText, QStringLiteral("질문"));
         EXPECT_EQ(seenCaption, c.form ? QString() : QStringLiteral("업소주소"));
-        EXPECT_EQ(answer, static_cast<int>(c.press)) << c.kind;
+        EXPECT_EQ(answer, c.press) << kind.name;
     }
 }

@@ -87,6 +87,10 @@ TEST_F(CustomerManagementTest, OpensWithEveryControlTodayAndBothLists) {
         SCOPED_TRACE(name);
         EXPECT_EQ(control<QPushButton>(name)->text(), QString::fromUtf8(text));
     }
+    // A letter-spaced caption is named as the word it spells.
+    EXPECT_EQ(control<QPushButton>("btn_close1")->accessibleName(), QStringLiteral("닫기"));
+    EXPECT_EQ(control<QPushButton>("btn_close2")->accessibleName(), QStringLiteral("닫기"));
+    EXPECT_EQ(control<QPushButton>("btn_search1")->accessibleName(), QStringLiteral("조회"));
     EXPECT_EQ(control<QLineEdit>("txt_search1")->placeholderText(), QStringLiteral("전화번호를 입력하세요"));
     EXPECT_EQ(control<QLineEdit>("txt_search2")->placeholderText(), QStringLiteral("전화번호를 입력하세요."));
     for (const char *name : {"dtp_date2_1", "dtp_date2_2"}) {
@@ -192,7 +196,7 @@ TEST_F(CustomerManagementTest, OkDeletesExactlyTheCheckedCustomersAlsoOnesReadLa
     click("btn_delete1");
     ASSERT_EQ(boxes.calls().size(), 1);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("고객목록"));
-    EXPECT_EQ(boxes.last().kind, 4);
+    EXPECT_EQ(boxes.last().kind, BoxKind::Confirm);
     EXPECT_EQ(boxes.last().text, QStringLiteral("2건의 목록을 삭제하시겠습니까?\n삭제 후에는 되돌릴 수 없습니다."));
 
     EXPECT_EQ(count(QStringLiteral("MEMBER")), 298);
@@ -227,7 +231,7 @@ TEST_F(CustomerManagementTest, CancelOrNoChoiceDeletesNothingAndDoesNotReload) {
     click("btn_delete1");
     ASSERT_EQ(boxes.calls().size(), 1);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("고객목록"));
-    EXPECT_EQ(boxes.last().kind, 1);
+    EXPECT_EQ(boxes.last().kind, BoxKind::Info);
     EXPECT_EQ(boxes.last().text, QStringLiteral("삭제할 고객을 선택하세요."));
 
     check(0);
@@ -293,7 +297,7 @@ TEST_F(CustomerManagementTest, PeriodDeleteRemovesEveryCallOfThePeriodWhateverTh
     click("btn_delete2");
     ASSERT_EQ(boxes.calls().size(), 3);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("전화목록"));
-    EXPECT_EQ(boxes.last().kind, 1);
+    EXPECT_EQ(boxes.last().kind, BoxKind::Info);
     EXPECT_EQ(boxes.last().text, QStringLiteral("정상적으로 삭제되었습니다."));
     EXPECT_EQ(count(QStringLiteral("TELLIST")), 2);
     EXPECT_EQ(calls()->rowCount(), 0);
@@ -311,7 +315,7 @@ TEST_F(CustomerManagementTest, PeriodEndingBeforeItStartsIsRefused) {
     click("btn_delete2");
     ASSERT_EQ(boxes.calls().size(), 1);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("전화목록"));
-    EXPECT_EQ(boxes.last().kind, 1);
+    EXPECT_EQ(boxes.last().kind, BoxKind::Info);
     EXPECT_EQ(boxes.last().text, QStringLiteral("삭제기간설정을 확인하세요."));
     EXPECT_EQ(count(QStringLiteral("TELLIST")), 1);
 }
@@ -504,7 +508,7 @@ TEST_F(CustomerManagementTest, FailedDeletionsSaySoAndReportNoSuccess) {
     click("btn_delete1");
     ASSERT_EQ(boxes.calls().size(), 2);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("고객목록"));
-    EXPECT_EQ(boxes.last().kind, 3);
+    EXPECT_EQ(boxes.last().kind, BoxKind::Error);
     EXPECT_EQ(count(QStringLiteral("MEMBER")), 2);
     EXPECT_TRUE(checked(0)); // the list stays as it was
 
@@ -512,7 +516,7 @@ TEST_F(CustomerManagementTest, FailedDeletionsSaySoAndReportNoSuccess) {
     click("btn_delete2");
     ASSERT_EQ(boxes.calls().size(), 2);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("전화목록"));
-    EXPECT_EQ(boxes.last().kind, 3);
+    EXPECT_EQ(boxes.last().kind, BoxKind::Error);
     EXPECT_NE(boxes.last().text, QStringLiteral("정상적으로 삭제되었습니다."));
     EXPECT_EQ(count(QStringLiteral("TELLIST")), 1);
     EXPECT_EQ(calls()->rowCount(), 1);

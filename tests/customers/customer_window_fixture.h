@@ -76,7 +76,7 @@ protected:
     }
 
     void open() {
-        dialog = std::make_unique<CustomerManagementDialog>(*tables, boxes, alert, clock, files, home.path());
+        dialog = std::make_unique<CustomerManagementDialog>(*tables, alert, clock, files, home.path());
         dialog->show();
     }
 

@@ -73,9 +73,9 @@ TEST(DispatchReaders, AnswersToOrders) {
 }
 
 TEST(DispatchReaders, BalanceIgnoresLeadingBlanksAndRejectsOverflow) {
-    EXPECT_EQ(R::balance(fields("TD1090|  152000")), 152000);
-    EXPECT_EQ(R::balance(fields("TD1090")), 0);
-    EXPECT_THROW(R::balance(fields("TD1090|99999999999")), ConversionError);
+    EXPECT_EQ(R::balance(fields("TD1090|  152000")), std::optional<int>(152000));
+    EXPECT_EQ(R::balance(fields("TD1090")), std::optional<int>(0));
+    EXPECT_FALSE(R::balance(fields("TD1090|99999999999")).has_value());
 }
 
 TEST(DispatchReaders, SilentVariantsDependOnTheFieldCount) {
@@ -90,7 +90,8 @@ TEST(DispatchReaders, SilentVariantsDependOnTheFieldCount) {
     EXPECT_TRUE(silent.silent);
     EXPECT_EQ(silent.minutes, "20");
     EXPECT_FALSE(R::delay(fields("TD2100|20|1|x")).silent);
-    EXPECT_EQ(R::extraMinutes(fields("TD2101|15")), 15);
+    EXPECT_EQ(R::extraMinutes(fields("TD2101|15")), std::optional<int>(15));
+    EXPECT_FALSE(R::extraMinutes(fields("TD2101|99999999999")).has_value());
 }
 
 TEST(DispatchReaders, RiderAndDeliveryEvents) {

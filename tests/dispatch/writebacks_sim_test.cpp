@@ -94,8 +94,7 @@ TEST(WriteBacksAgainstSim, WholeOrderLifeIsWrittenBackInOrderAndAcknowledged) {
                         {"param23", "101동 1203호"}, {"param24", "315100"}, {"param25", "544500"},
                         {"param31", "문 앞"}, {"param32", "280"}, {"param33", arrival.mid(11)},
                         {"param34", "5000"}, {"param35", "3000"}, {"param36", "테헤란로"}, {"param37", "152"}};
-    const web::WebResult saved =
-        QCoro::waitFor(client.post({*web::findAction(QStringLiteral("deliverysave")), save, {}, {}}));
+    const web::WebResult saved = QCoro::waitFor(client.post({web::action(web::Action::DeliverySave), save, {}, {}}));
     ASSERT_TRUE(saved.ok && web::judgeCommon(*saved.reply)) << saved.body.toStdString();
     list.rows = {{saleno, QStringLiteral("0"), arrival, stamp, {}, QStringLiteral("23,000"), QStringLiteral("01")}};
 

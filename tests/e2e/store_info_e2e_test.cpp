@@ -83,7 +83,7 @@ TEST(PasswordChangeEndToEnd, AcceptedChangeIsSentInLowerCaseAndTheSessionFollows
     ASSERT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }, 15000));
     EXPECT_EQ(w.session().storepass, QStringLiteral("newpass1!"));
     ASSERT_EQ(session.boxes().calls().size(), 1);
-    EXPECT_EQ(session.boxes().last().kind, 1);
+    EXPECT_EQ(session.boxes().last().kind, BoxKind::Info);
     EXPECT_TRUE(session.boxes().last().text.startsWith(QStringLiteral("비밀번호가 변경되었습니다.")));
     // The login without a connection takes the new password from now on, not the old one.
     const std::optional<StoreUserRow> user = ReadStoreUserRow(session.tables().database());
@@ -123,7 +123,7 @@ TEST(PasswordChangeEndToEnd, RefusalsLeaveEverythingAsItWas) {
         session.boxes().clear();
         typeAndChange(dialog, QString::fromUtf8(c.old), QString::fromUtf8(c.new1), QString::fromUtf8(c.new2));
         ASSERT_EQ(session.boxes().calls().size(), 1) << c.text;
-        EXPECT_EQ(session.boxes().last().kind, 2) << c.text;
+        EXPECT_EQ(session.boxes().last().kind, BoxKind::Warn) << c.text;
         EXPECT_EQ(session.boxes().last().text, QString::fromUtf8(c.text));
         EXPECT_TRUE(dialog->isVisible());
     }
@@ -136,7 +136,7 @@ TEST(PasswordChangeEndToEnd, RefusalsLeaveEverythingAsItWas) {
     session.boxes().setNextAnswer(QMessageBox::Cancel);
     typeAndChange(dialog, kDemoPassword, QStringLiteral("newpass12"), QStringLiteral("newpass12"));
     ASSERT_EQ(session.boxes().calls().size(), 1);
-    EXPECT_EQ(session.boxes().last().kind, 4);
+    EXPECT_EQ(session.boxes().last().kind, BoxKind::Confirm);
     EXPECT_EQ(session.boxes().last().caption, QStringLiteral("비밀번호변경"));
     EXPECT_EQ(session.boxes().last().text, QStringLiteral("비밀번호가 형식에 맞지 않습니다. 변경하시겠습니까?"));
     QTest::qWait(0);
@@ -169,7 +169,7 @@ TEST(PasswordChangeEndToEnd, ServerRefusalAndServerDownChangeNothing) {
     typeAndChange(&dialog, QStringLiteral("older1!x"), QStringLiteral("newpass1!"), QStringLiteral("newpass1!"));
     ASSERT_TRUE(waitUntil([&] { return !dialog.isSending() && !boxes.calls().isEmpty(); }, 15000));
     ASSERT_EQ(boxes.calls().size(), 1);
-    EXPECT_EQ(boxes.last().kind, 1);
+    EXPECT_EQ(boxes.last().kind, BoxKind::Info);
     EXPECT_EQ(boxes.last().text, QStringLiteral("기존 비밀번호가 일치하지 않습니다."));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(changed.count(), 0);
@@ -200,7 +200,7 @@ TEST(PasswordChangeEndToEnd, ServerRefusalAndServerDownChangeNothing) {
     typeAndChange(&dialog, QStringLiteral("older1!x"), QStringLiteral("newpass1!"), QStringLiteral("newpass1!"));
     ASSERT_TRUE(waitUntil([&] { return !dialog.isSending() && !boxes.calls().isEmpty(); }, 15000));
     ASSERT_EQ(boxes.calls().size(), 1);
-    EXPECT_EQ(boxes.last().kind, 3);
+    EXPECT_EQ(boxes.last().kind, BoxKind::Error);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("비밀번호변경"));
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("서버"))) << boxes.last().text.toStdString();
     EXPECT_TRUE(dialog.isVisible());

@@ -48,7 +48,7 @@ TEST(HistoryDetail, OpensOnlyForSaleNumbersLongerThanElevenCharacters) {
     session.centerid = QStringLiteral("gn01");
     session.logserver = QStringLiteral("127.0.0.1");
     session.detailView1 = true;
-    DeliveryHistoryDialog dialog(tables.database(), web, boxes, clock, session, home.path(), files);
+    DeliveryHistoryDialog dialog(tables.database(), web, clock, session, home.path(), files);
     dialog.show();
     ASSERT_TRUE(waitUntil([&] { return !dialog.completedSearchRunning(); }, 20000));
     ASSERT_EQ(dialog.completedModel().dataRowCount(), salenos.size());

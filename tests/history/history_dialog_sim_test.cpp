@@ -62,8 +62,8 @@ protected:
         session.centerid = QStringLiteral("gn01");
         session.logserver = QStringLiteral("127.0.0.1");
         session.detailView1 = detailView1;
-        dialog_ = std::make_unique<DeliveryHistoryDialog>(tables_.database(), *web_, boxes_, clock_, session,
-                                                          home_.path(), files_);
+        dialog_ =
+            std::make_unique<DeliveryHistoryDialog>(tables_.database(), *web_, clock_, session, home_.path(), files_);
         dialog_->show();
         EXPECT_TRUE(waitIdle());
         return *dialog_;

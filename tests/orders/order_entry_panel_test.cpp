@@ -111,7 +111,7 @@ TEST_F(OrderEntryPanelTest, SendOrderRefusesWithItsBoxesAndSendsNothing) {
         ASSERT_EQ(boxes.calls().size(), 1) << c.what;
         EXPECT_EQ(boxes.last().caption, QString::fromUtf8(c.caption)) << c.what;
         EXPECT_EQ(boxes.last().text, QString::fromUtf8(c.text)) << c.what;
-        EXPECT_EQ(boxes.last().kind, 1) << c.what;
+        EXPECT_EQ(boxes.last().kind, BoxKind::Info) << c.what;
         EXPECT_EQ(started.size(), 0) << c.what;
         EXPECT_TRUE(dispatch.lines.isEmpty()) << c.what;
         EXPECT_TRUE(w<QPushButton>("btn_ordersend")->isEnabled()) << c.what;
@@ -158,7 +158,7 @@ TEST_F(OrderEntryPanelTest, DeclinedArrivalChangeStopsWithoutSending) {
     send();
     ASSERT_EQ(boxes.calls().size(), 1);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("도착시간변경"));
-    EXPECT_EQ(boxes.last().kind, 4);
+    EXPECT_EQ(boxes.last().kind, BoxKind::Confirm);
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("도착시간을 14:25 로")));
     EXPECT_EQ(started.size(), 0);
 

@@ -140,7 +140,18 @@ TEST(CheckOrderEntry, RefusesInOrder) {
         EXPECT_EQ(refusal->caption, QString::fromUtf8(c.caption)) << c.what;
         EXPECT_EQ(refusal->text, QString::fromUtf8(c.text)) << c.what;
         EXPECT_EQ(refusal->focusAmount, QString::fromUtf8(c.text).startsWith(QStringLiteral("카드"))) << c.what;
+        EXPECT_FALSE(refusal->unreadableAmount) << c.what;
     }
+
+    // A card amount too large for a number stops the entry without a box; a cash one is not read.
+    EntryCheckInput big = ok;
+    big.amount = QStringLiteral("99,999,999,999");
+    const auto unreadable = CheckOrderEntry(big);
+    ASSERT_TRUE(unreadable.has_value());
+    EXPECT_TRUE(unreadable->unreadableAmount);
+    EXPECT_TRUE(unreadable->text.isEmpty());
+    big.cardTicked = false;
+    EXPECT_FALSE(CheckOrderEntry(big).has_value());
 }
 
 TEST(Quote, RefreshWhenTheQuoteIsNotForTheseFields) {

@@ -89,13 +89,18 @@ TEST(SubmissionRules, PrecheckAnswer) {
         {{"TD1000", "Y", "0", "0", "", "", "", "0"}, std::nullopt, true, false},
     };
     for (const Case &c : cases) {
-        const PrecheckDecision d = DecidePrecheck(c.fields);
         const std::string name = c.fields.join('|').toStdString();
+        const std::optional<PrecheckDecision> decided = DecidePrecheck(c.fields);
+        ASSERT_TRUE(decided.has_value()) << name;
+        const PrecheckDecision &d = *decided;
         EXPECT_EQ(d.refusal, c.refusal) << name;
         EXPECT_EQ(d.save, c.save) << name;
         EXPECT_EQ(d.lowDepositWarning, c.warn) << name;
     }
-    EXPECT_EQ(DecidePrecheck({"TD1000", "Y", "19999", "0", "", "", "", "1"}).deposit, QStringLiteral("19,999"));
+    EXPECT_EQ(DecidePrecheck({"TD1000", "Y", "19999", "0", "", "", "", "1"})->deposit, QStringLiteral("19,999"));
+    // A balance or a deposit switch too large for a number decides nothing: the request is not sent.
+    EXPECT_FALSE(DecidePrecheck({"TD1000", "Y", "99999999999", "0", "", "", "", "1"}).has_value());
+    EXPECT_FALSE(DecidePrecheck({"TD1000", "Y", "100", "0", "", "", "", "99999999999"}).has_value());
 }
 
 TEST(SubmissionRules, ArrivalMoment) {

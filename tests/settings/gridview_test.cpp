@@ -54,7 +54,7 @@ protected:
     void expectBox(const char *caption, const char *text) {
         ASSERT_EQ(boxes_.calls().size(), 1);
         EXPECT_EQ(boxes_.last().caption, u(caption));
-        EXPECT_EQ(boxes_.last().kind, 1);
+        EXPECT_EQ(boxes_.last().kind, BoxKind::Info);
         EXPECT_EQ(boxes_.last().text, u(text));
         boxes_.clear();
     }

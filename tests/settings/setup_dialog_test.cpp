@@ -78,7 +78,7 @@ protected:
     }
 
     SetupDialog &open(bool riderMessages = true) {
-        dialog_ = std::make_unique<SetupDialog>(db(), boxes_, sample_, riderMessages);
+        dialog_ = std::make_unique<SetupDialog>(db(), sample_, riderMessages);
         return *dialog_;
     }
     template <typename T> T *child(const char *name) const {
@@ -209,7 +209,7 @@ TEST_F(SetupWindow, SavingStoresTheNineValuesAppliesThemAndSaysSo) {
 
     ASSERT_EQ(boxes_.calls().size(), 1);
     EXPECT_EQ(boxes_.last().caption, QStringLiteral("기본설정"));
-    EXPECT_EQ(boxes_.last().kind, 1);
+    EXPECT_EQ(boxes_.last().kind, BoxKind::Info);
     EXPECT_EQ(boxes_.last().text, QStringLiteral("정상처리 되었습니다."));
 
     // Unticking "사용안함" stores "1" again.
@@ -447,7 +447,7 @@ TEST_P(SetupTemplateDelete, DoubleClickOnASavedRowAsksFirst) {
     doubleClick(grid, 0);
     ASSERT_EQ(boxes_.calls().size(), 1) << c.what;
     EXPECT_EQ(boxes_.last().caption, QStringLiteral("메세지삭제"));
-    EXPECT_EQ(boxes_.last().kind, 4);
+    EXPECT_EQ(boxes_.last().kind, BoxKind::Confirm);
     EXPECT_EQ(boxes_.last().text, QString::fromUtf8(c.question));
     const QList<MessageTemplate> stored = ReadMessageTemplates(db(), c.list);
     EXPECT_EQ(stored.size(), c.left) << c.what;

@@ -320,7 +320,7 @@ TEST_F(UpdateAgainstSim, PackageManagersInstallIsNotReplacedButTheStoreIsTold) {
               QStringList{QStringLiteral("usr")});
     EXPECT_TRUE(run.launcher->started.isEmpty());
     ASSERT_EQ(boxes.calls().size(), 1);
-    EXPECT_EQ(boxes.last().kind, 1);
+    EXPECT_EQ(boxes.last().kind, BoxKind::Info);
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("1.1.0")));
 }
 

@@ -94,7 +94,7 @@ TEST(ReplyBurst, AnswersAndTimeOutsFallingDueTogetherEndEveryRequestOnce) {
     Config config;
     config.setEndpoint(QStringLiteral("order"), 80, server.hostPort());
     WebClient client(config, clock);
-    WebAction action = *findAction(QStringLiteral("msgsave"));
+    WebAction action = web::action(Action::MsgSave);
     action.timeoutMs = 100;
 
     QStringList seen;

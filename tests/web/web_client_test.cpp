@@ -80,21 +80,26 @@ TEST(WebActionsTest, TableEntries) {
         {"deliverymasterload", "/app.delivery.tarvex/store/app.store.load.php", ServerRole::History, ClientProfile::HttpNamed, 80, 10000},
     };
     for (const auto &c : cases) {
-        const WebAction *a = findAction(QString::fromUtf8(c.key1));
-        ASSERT_NE(a, nullptr) << c.key1;
+        const std::optional<Action> named = actionNamed(QString::fromUtf8(c.key1));
+        ASSERT_TRUE(named.has_value()) << c.key1;
+        const WebAction *a = &action(*named);
+        EXPECT_EQ(a->key1, QString::fromUtf8(c.key1));
         EXPECT_EQ(a->path, QString::fromUtf8(c.path)) << c.key1;
         EXPECT_EQ(a->server, c.server) << c.key1;
         EXPECT_EQ(a->profile, c.profile) << c.key1;
         EXPECT_EQ(a->portFor(false), c.port) << c.key1;
         EXPECT_EQ(a->timeoutMs, c.timeoutMs) << c.key1;
     }
-    EXPECT_EQ(findAction(QStringLiteral("nosuchaction")), nullptr);
-    EXPECT_EQ(findAction(QString()), nullptr);
+    EXPECT_FALSE(actionNamed(QStringLiteral("nosuchaction")).has_value());
+    EXPECT_FALSE(actionNamed(QString()).has_value());
     EXPECT_EQ(allActions().size(), 26u);
     QSet<QString> keys;
     for (const WebAction &a : allActions())
         keys.insert(a.key1);
     EXPECT_EQ(keys.size(), 26);
+    EXPECT_EQ(kActionCount, 26);
+    for (int i = 0; i < kActionCount; ++i) // every constant names its own row
+        EXPECT_EQ(actionNamed(action(Action(i)).key1), std::optional<Action>(Action(i))) << i;
 
     const WebAction &check = clockCheckAction();
     EXPECT_TRUE(check.key1.isEmpty());
@@ -104,14 +109,12 @@ TEST(WebActionsTest, TableEntries) {
 }
 
 TEST(WebActionsTest, LoginPortFollowsSecureLogin) {
-    const WebAction *login = findAction(QStringLiteral("companyload"));
-    ASSERT_NE(login, nullptr);
+    const WebAction *login = &action(Action::CompanyLoad);
     EXPECT_EQ(login->portFor(true), 443);
     EXPECT_EQ(login->withSecure(true).port, 443);
     EXPECT_EQ(login->withSecure(false).port, 80);
     // Actions without a secure variant keep their port.
-    const WebAction *center = findAction(QStringLiteral("centerinfo"));
-    ASSERT_NE(center, nullptr);
+    const WebAction *center = &action(Action::CenterInfo);
     EXPECT_EQ(center->withSecure(true).port, 45626);
 }
 
@@ -367,8 +370,8 @@ TEST_F(WebClientTest, PortRules) {
         {"tls_45626", testAction(ClientProfile::FormPost, 45626), {}, "order.invalid", 45626, true},
         {"plain_8080", testAction(ClientProfile::FormPost, 8080), {}, "order.invalid", 8080, false},
         {"http_always_80", testAction(ClientProfile::HttpSingle, 443), {}, "order.invalid", 80, false},
-        {"login_secure", findAction(QStringLiteral("companyload"))->withSecure(true), {}, "maker.example", 443, true},
-        {"history_host", *findAction(QStringLiteral("callmoneysubload")), "log.example", "log.example", 80, false},
+        {"login_secure", action(Action::CompanyLoad).withSecure(true), {}, "maker.example", 443, true},
+        {"history_host", action(Action::CallMoneySubLoad), "log.example", "log.example", 80, false},
     };
     for (const auto &c : cases) {
         const Endpoint e = client.endpointFor({c.action, {}, c.host, {}});

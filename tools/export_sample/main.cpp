@@ -90,6 +90,8 @@ int main(int argc, char **argv) {
     }
     const QDir out(args.at(2));
     PrintedBoxes boxes;
+    // Every box of the windows is printed rather than shown.
+    SetMessageBoxPresenter(&boxes);
     FixedFile file;
     Clock clock;
     LocalTables tables;
@@ -105,7 +107,7 @@ int main(int argc, char **argv) {
     };
 
     EventAlertWindow alert(QStringLiteral("Alert"));
-    CustomerManagementDialog customers(tables, boxes, alert, clock, file, out.path());
+    CustomerManagementDialog customers(tables, alert, clock, file, out.path());
     customers.show();
     for (const char *name : {"customers.csv", "customers.xlsx"}) {
         file.path = out.filePath(QLatin1String(name));
@@ -122,7 +124,7 @@ int main(int argc, char **argv) {
     session.centerid = QStringLiteral("gn01");
     session.logserver = QStringLiteral("127.0.0.1");
     session.detailView1 = true;
-    DeliveryHistoryDialog history(tables.database(), web, boxes, clock, session, out.path(), file);
+    DeliveryHistoryDialog history(tables.database(), web, clock, session, out.path(), file);
     history.show();
     if (history.completedSearchRunning() && !waitFor(history, &DeliveryHistoryDialog::completedSearchEnded)) {
         std::fprintf(stderr, "the completed search did not end\n");
