@@ -298,7 +298,7 @@ QCoro::Task<> LoginDialog::LoginWithServer() {
         co_await storeSession(typedId, typedPass);
         if (!self || session_.outcome != LoginOutcome::None)
             co_return; // gone, or cancelled while the session was being stored
-        if (!session_.switches.severalCopies && !services_.singleInstance.acquire()) {
+        if (!session_.terms.severalCopies && !services_.singleInstance.acquire()) {
             session_.outcome = LoginOutcome::Refused;
             messagebox::info(kLoginCaption, kAlreadyRunning);
             if (self)
@@ -326,7 +326,7 @@ QCoro::Task<> LoginDialog::storeSession(QString typedId, QString typedPass) {
 
     LoginSettings settings;
     settings.id = session_.identity.storeid;
-    settings.multishow = session_.switches.severalCopies ? QStringLiteral("1") : QStringLiteral("0");
+    settings.multishow = session_.terms.severalCopies ? QStringLiteral("1") : QStringLiteral("0");
     const QString key = LoginSettings::credentialKey();
     if (rememberAvailable_ && cbx_save_pass->isChecked()) {
         const CredentialResult written = co_await services_.credentials.write(key, typedPass.trimmed());

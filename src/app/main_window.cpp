@@ -184,7 +184,7 @@ void MainWindow::btn_delivery_logClick() {
     values.centerip = session_.identity.centerip;
     values.centerid = session_.identity.centerid;
     values.logserver = session_.logserver;
-    values.detailView1 = session_.switches.detailView1;
+    values.detailView1 = session_.terms.detailView1;
     auto *dialog =
         new DeliveryHistoryDialog(ctx_.dm.database(), ctx_.web, ctx_.clock, values, Paths::workDir(), *files_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -194,7 +194,7 @@ void MainWindow::btn_delivery_logClick() {
 void MainWindow::btn_setupClick() {
     if (session_.outcome != LoginOutcome::Accepted)
         return;
-    const bool riderMessages = services_.dispatchHandler().riderMessageSwitch() == QLatin1String("1");
+    const bool riderMessages = services_.dispatchHandler().riderMessagesOn();
     auto *dialog = new SetupDialog(ctx_.dm.database(), services_.soundSample(), riderMessages, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     AddressImportLauncher *addressImport = &services_.addressImport();
@@ -217,8 +217,8 @@ void MainWindow::btn_setupClick() {
 }
 
 void MainWindow::applyBasicOptions(const BasicOptions &options) {
-    mainSettings_.sound = options.sound();
-    mainSettings_.mainForm = options.flags();
+    mainSettings_.sound = options.sound;
+    mainSettings_.mainForm = options.mainForm;
     services_.soundPlayer().setSettings(mainSettings_.sound);
     services_.messages().setShowOnMessage(mainSettings_.mainForm.showOnMessage);
     OrderEntryPanel &orderEntry = services_.orderEntry();
@@ -272,7 +272,7 @@ void MainWindow::openOrderDetail(int row) {
         ShowEventAlert(&services_.alerts(), submission::kRequestCaption, submission::kSubmissionRunning, 1500);
         return;
     }
-    detail.setRiderMessagesOn(services_.dispatchHandler().riderMessageSwitch() == QLatin1String("1"));
+    detail.setRiderMessagesOn(services_.dispatchHandler().riderMessagesOn());
     detail.OpenOrderDetail(rows.at(row));
 }
 
@@ -302,8 +302,8 @@ void MainWindow::changeEvent(QEvent *event) {
 void MainWindow::onShown() {
     // The history server's host before a login sets it, and the list display switches.
     session_.logserver = ctx_.config.host(QStringLiteral("history"));
-    session_.switches.detailView1 = false;
-    session_.switches.detailView2 = true;
+    session_.terms.detailView1 = false;
+    session_.terms.detailView2 = true;
     const QStringList addresses = LocalAddresses();
     localip_ = addresses.isEmpty() ? QString() : addresses.first();
 

@@ -133,8 +133,8 @@ QCoro::Task<> StartSequence::dispatchConnect() {
     // The list's elapsed-minutes column is shown and kept current when the agency asks
     // for it.
     DeliveryListPanel &list = services_.list();
-    list.setDetailView2(session_.switches.detailView2 ? QStringLiteral("1") : QStringLiteral("0"));
-    if (session_.switches.detailView2)
+    list.setDetailView2(session_.terms.detailView2);
+    if (session_.terms.detailView2)
         list.showElapsedColumn();
     // The dispatch connection to the store's centre; a failure is left to SocketConn.
     services_.writeBacks().setSession(session_.identity);
@@ -178,26 +178,18 @@ QCoro::Task<> StartSequence::orderEntry() {
     OrderEntrySettings entry;
     entry.identity = identity;
     entry.position = profile.position;
-    entry.arriveminute = session_.arriveMinutes;
-    entry.sendtype1 = session_.sendtype1;
-    entry.sendtype2 = session_.sendtype2;
-    entry.vanzcode = session_.vanzcode;
-    entry.arriveMinus5 = session_.switches.arriveMinus5;
+    entry.terms = session_.terms;
     entry.mapEnabled = settings_.mainForm.mapView;
     entry.customerAutoLoad = settings_.mainForm.customerAutoLoad;
     entry.memoAutoLoad = settings_.mainForm.memoAutoLoad;
     services_.orderEntry().setSettings(entry);
     SubmissionStore store;
     store.info = DispatchStoreInfo{identity, profile};
-    store.arriveminute = session_.arriveMinutes;
-    store.sendtype1 = session_.sendtype1;
+    store.terms = session_.terms;
     services_.submission().setStore(store);
     DetailStore detailStore;
     detailStore.info = store.info;
-    detailStore.sendtype1 = session_.sendtype1;
-    detailStore.sendtype2 = session_.sendtype2;
-    detailStore.vanzcode = session_.vanzcode;
-    detailStore.pickupToSettle = session_.switches.pickupToSettle;
+    detailStore.terms = session_.terms;
     DeliveryDetailDialog &detail = services_.detail();
     detail.setStore(detailStore);
     detail.setAddressBookSource(db);

@@ -13,7 +13,7 @@ std::optional<int> NormalizeArriveMinute(const QString &text) {
     const std::optional<int> minutes = TryToInt(text);
     if (!minutes)
         return std::nullopt;
-    return *minutes == 0 ? 15 : *minutes;
+    return ArriveMinutesOrDefault(*minutes);
 }
 
 QString CenterTelText(const QString &centertel, const QString &centertel2) {
@@ -83,23 +83,23 @@ bool FillSessionFromLoginRow(StoreSession &session, const web::WebReply &row,
             session.schedule.days.set(d.day, trimmed(d.name) != QLatin1String("0"));
         session.schedule.start = ReadServiceTime(NormalizeServiceTime(trimmed("ptime1")));
         session.schedule.end = ReadServiceTime(NormalizeServiceTime(trimmed("ptime2")));
-        session.vanzcode = trimmed("vanzcode");
+        session.terms.vanCode = trimmed("vanzcode");
         session.vancompany = trimmed("vancompany");
-        session.sendtype1 = trimmed("sendtype1");
-        session.sendtype2 = trimmed("sendtype2");
+        session.terms.positionRequired = SendSwitch::fromText(trimmed("sendtype1"));
+        session.terms.phoneRequired = SendSwitch::fromText(trimmed("sendtype2"));
         profile.position.x = trimmed("comktmx");
         profile.position.y = trimmed("comktmy");
         const std::optional<int> arriveMinutes = NormalizeArriveMinute(trimmed("arriveminute"));
         if (!arriveMinutes)
             return false; // a number out of range: the attempt ends here
-        session.arriveMinutes = *arriveMinutes;
-        session.switches.severalCopies = digitSwitch("multishow");
-        session.switches.arriveMinus5 = digitSwitch("arrivetimeminus");
+        session.terms.arriveMinutes = *arriveMinutes;
+        session.terms.severalCopies = digitSwitch("multishow");
+        session.terms.arriveMinus5 = digitSwitch("arrivetimeminus");
         session.centertel = CenterTelText(trimmed("centertel"), trimmed("centertel2"));
-        session.switches.detailView1 = raw("detailview1") == QLatin1String("1");
-        session.switches.detailView2 = raw("detailview2") == QLatin1String("1");
+        session.terms.detailView1 = raw("detailview1") == QLatin1String("1");
+        session.terms.detailView2 = raw("detailview2") == QLatin1String("1");
         session.logserver = raw("logurl");
-        session.switches.pickupToSettle = digitSwitch("pickupToSettle");
+        session.terms.pickupToSettle = digitSwitch("pickupToSettle");
         session.deliverybankinfo = trimmed("deliverybankinfo");
     } catch (const std::exception &) {
         // MissingMember: the attempt ends here.
@@ -116,7 +116,7 @@ void FillSessionFromStoredUser(StoreSession &session, const StoreUserRow &user,
     SetStoreAddress1(session.profile, user.addr1);
     session.profile.addr2 = user.addr2;
     session.profile.addr3 = user.addr3;
-    session.vanzcode = user.vanCode;
+    session.terms.vanCode = user.vanCode;
 }
 
 void FillSessionFromStoredAgency(StoreSession &session, const AgencyRow &agency) {
@@ -126,9 +126,9 @@ void FillSessionFromStoredAgency(StoreSession &session, const AgencyRow &agency)
     session.schedule.end = ReadServiceTime(agency.serviceTo);
     session.deliverybankinfo = agency.bankInfo;
     // A row inserted with only its keys holds 0, which means the default here too.
-    session.arriveMinutes = agency.arriveMinute == 0 ? 15 : agency.arriveMinute;
-    session.sendtype1 = QString::number(agency.sendType1);
-    session.sendtype2 = QString::number(agency.sendType2);
+    session.terms.arriveMinutes = ArriveMinutesOrDefault(agency.arriveMinute);
+    session.terms.positionRequired = SendSwitch::fromStored(agency.sendType1);
+    session.terms.phoneRequired = SendSwitch::fromStored(agency.sendType2);
 }
 
 StoreUserRow StoredUserFromSession(const StoreSession &session, const QString &typedId) {
@@ -139,7 +139,7 @@ StoreUserRow StoredUserFromSession(const StoreSession &session, const QString &t
     row.addr1 = session.profile.addr1;
     row.addr2 = session.profile.addr2;
     row.addr3 = session.profile.addr3;
-    row.vanCode = session.vanzcode;
+    row.vanCode = session.terms.vanCode;
     return row;
 }
 
@@ -150,9 +150,9 @@ AgencyRow StoredAgencyFromSession(const StoreSession &session) {
     row.serviceFrom = ServiceTimeText(session.schedule.start);
     row.serviceTo = ServiceTimeText(session.schedule.end);
     row.bankInfo = session.deliverybankinfo;
-    row.arriveMinute = session.arriveMinutes;
-    // The integer columns take numbers only; a switch that is not one is stored as 0.
-    row.sendType1 = TryToInt(session.sendtype1).value_or(0);
-    row.sendType2 = TryToInt(session.sendtype2).value_or(0);
+    row.arriveMinute = session.terms.arriveMinutes;
+    // The integer columns take numbers only; a switch whose text held none is stored as 0.
+    row.sendType1 = session.terms.positionRequired.stored();
+    row.sendType2 = session.terms.phoneRequired.stored();
     return row;
 }

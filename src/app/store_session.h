@@ -6,9 +6,10 @@
 // from the copy kept in the settings rows. The reply's texts are read here, once, into
 // typed parts; each subsystem is handed the part it needs.
 
-#include "dispatch/dispatch_rules.h"
 #include "core/settings_rows.h"
 #include "core/store_profile.h"
+#include "core/store_terms.h"
+#include "dispatch/dispatch_rules.h"
 
 #include <QString>
 
@@ -26,25 +27,12 @@ enum class LoginOutcome {
     Cancelled, // "종 료" or the window closed
 };
 
-// The display and sending switches the agency sets ("1" on, anything else off).
-struct StoreSwitches {
-    bool severalCopies = false;  // "multishow": several running copies allowed
-    bool arriveMinus5 = false;   // "arrivetimeminus": the "-5분" arrival option
-    bool detailView1 = false;    // "detailview1": history screen display switch
-    bool detailView2 = true;     // "detailview2": the list's elapsed-minutes column
-    bool pickupToSettle = false; // "pickupToSettle": read by the order detail
-};
-
 struct StoreSession {
     StoreIdentity identity;
     QString storepass;         // typed password, trimmed, lower case; memory only, never handed on
     StoreProfile profile;
     ServiceSchedule schedule;
-    StoreSwitches switches;
-    int arriveMinutes = 15;    // default minutes from request to arrival
-    // Order sending switches: "1", "0" or another text, which means neither.
-    QString sendtype1, sendtype2;
-    QString vanzcode;          // card-terminal code
+    StoreTerms terms;          // the sending and display switches, arrival minutes, card terminal
     QString vancompany;        // card VAN company
     QString centertel;         // centre telephone(s) for the status bar
     QString note2;             // the agency's notice, lines broken with CR LF
@@ -56,7 +44,6 @@ struct StoreSession {
 
     // What the main window shows from the session.
     QString captionPrefix() const { return profile.company + QStringLiteral("   "); }
-    bool showCardTypePanel() const { return vanzcode.size() >= 6; }
     bool showVanButton() const { return !vancompany.isEmpty(); }
 };
 

@@ -10,6 +10,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <tuple>
+
 namespace {
 
 const QString kSelectRow = QStringLiteral(
@@ -160,64 +162,135 @@ bool WriteAgencyRow(const QSqlDatabase &db, const AgencyRow &row) {
     return values && ints;
 }
 
-// --- sound ---------------------------------------------------------------------------
+// --- the options -----------------------------------------------------------------------
+
+bool ReadSetting(const SetupRow &row, const Setting<bool> &setting) {
+    const QString &cell = setting.row.column == SetupColumn::Int ? row.intText(setting.n) : row.value(setting.n);
+    const QString digits = DigitsOrDefault(cell, QStringLiteral("0"));
+    return setting.fallback ? digits != QLatin1String("0") : digits == QLatin1String("1");
+}
+
+int ReadSetting(const SetupRow &row, const Setting<int> &setting) {
+    const QString &cell = setting.row.column == SetupColumn::Int ? row.intText(setting.n) : row.value(setting.n);
+    return TryToInt(DigitsOrDefault(cell, QString::number(setting.fallback))).value_or(setting.fallback);
+}
+
+QVariant SettingCell(const Setting<bool> &setting, bool value) {
+    if (setting.row.column == SetupColumn::Int)
+        return value ? 1 : 0;
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QVariant SettingCell(const Setting<int> &setting, int value) {
+    if (setting.row.column == SetupColumn::Int)
+        return value;
+    return QString::number(value);
+}
+
+namespace {
+
+// The options of a row, in column order, bound to the members of the struct that holds them.
+template <typename S, typename T> struct Field {
+    const Setting<T> &setting;
+    T S::*member;
+};
+
+const auto kSoundFields = std::tuple{
+    Field<SoundSettings, bool>{setting::soundOn, &SoundSettings::soundOn},
+    Field<SoundSettings, int>{setting::volume, &SoundSettings::volume},
+    Field<SoundSettings, bool>{setting::internetCheck, &SoundSettings::internetCheck},
+};
+
+const auto kMainFormFields = std::tuple{
+    Field<MainFormFlags, bool>{setting::showOnMessage, &MainFormFlags::showOnMessage},
+    Field<MainFormFlags, bool>{setting::mapView, &MainFormFlags::mapView},
+    Field<MainFormFlags, bool>{setting::infoPanelAtBottom, &MainFormFlags::infoPanelAtBottom},
+    Field<MainFormFlags, bool>{setting::memoAutoLoad, &MainFormFlags::memoAutoLoad},
+    Field<MainFormFlags, bool>{setting::regionPreset, &MainFormFlags::regionPreset},
+    Field<MainFormFlags, bool>{setting::customerAutoLoad, &MainFormFlags::customerAutoLoad},
+};
+
+QString keyText(const char *key) {
+    return QString::fromLatin1(key);
+}
+
+template <typename S, typename Fields> S optionsFrom(const SetupRow &row, const Fields &fields) {
+    S options;
+    std::apply([&](const auto &...f) { ((options.*(f.member) = ReadSetting(row, f.setting)), ...); }, fields);
+    return options;
+}
+
+// The cells of the options in column order (columns 1 to N).
+template <typename S, typename Fields> QVariantList cellsOf(const S &options, const Fields &fields) {
+    QVariantList cells;
+    std::apply([&](const auto &...f) { (cells.append(SettingCell(f.setting, options.*(f.member))), ...); }, fields);
+    return cells;
+}
+
+template <typename S, typename Fields>
+bool writeOptions(const QSqlDatabase &db, const SetupRowKey &key, const S &options, const Fields &fields) {
+    const QVariantList cells = cellsOf(options, fields);
+    if (key.column == SetupColumn::Int) {
+        QList<int> ints;
+        for (const QVariant &c : cells)
+            ints << c.toInt();
+        return UpdateSetupInts(db, keyText(key.key1), keyText(key.key2), ints);
+    }
+    QStringList values;
+    for (const QVariant &c : cells)
+        values << c.toString();
+    return UpdateSetupValues(db, keyText(key.key1), keyText(key.key2), values);
+}
+
+template <typename S, typename Fields>
+bool insertOptions(const QSqlDatabase &db, const SetupRowKey &key, const Fields &fields) {
+    const QVariantList cells = cellsOf(S{}, fields);
+    QList<int> ints;
+    QStringList values;
+    for (const QVariant &c : cells) {
+        if (key.column == SetupColumn::Int)
+            ints << c.toInt();
+        else
+            values << c.toString();
+    }
+    return InsertSetupRow(db, keyText(key.key1), keyText(key.key2), ints, values);
+}
+
+// The row's options; the defaults when it is missing, inserted when `insertMissing`.
+template <typename S, typename Fields>
+S readOptions(const QSqlDatabase &db, const SetupRowKey &key, const Fields &fields, bool insertMissing) {
+    const std::optional<SetupRow> row = ReadSetupRow(db, keyText(key.key1), keyText(key.key2));
+    if (row)
+        return optionsFrom<S>(*row, fields);
+    if (insertMissing)
+        insertOptions<S>(db, key, fields);
+    return S{};
+}
+
+} // namespace
 
 SoundSettings LoadSoundSettings(const QSqlDatabase &db) {
-    SoundSettings sound;
-    const std::optional<SetupRow> row =
-        ReadSetupRow(db, QStringLiteral("delivery"), QStringLiteral("sound"));
-    if (!row) {
-        InsertSetupRow(db, QStringLiteral("delivery"), QStringLiteral("sound"), {0, 3, 0});
-        return sound;
-    }
-    sound.soundOn = row->intText(1).trimmed();
-    sound.volume = DigitsOrDefault(row->intText(2), QStringLiteral("3"));
-    sound.internetCheck = DigitsOrDefault(row->intText(3), QStringLiteral("0"));
-    return sound;
+    return readOptions<SoundSettings>(db, setting::kSoundRow, kSoundFields, true);
 }
 
-bool WriteSoundSettings(const QSqlDatabase &db, int soundOn, int volume, int internetCheck) {
-    return UpdateSetupInts(db, QStringLiteral("delivery"), QStringLiteral("sound"),
-                           {soundOn, volume, internetCheck});
+MainFormFlags LoadMainFormFlags(const QSqlDatabase &db) {
+    return readOptions<MainFormFlags>(db, setting::kMainFormRow, kMainFormFields, true);
 }
 
-// --- main-window switches -------------------------------------------------------------
-
-QStringList MainFormSwitches::values() const {
-    return {showOnMessage, mapView, infoPanelAtBottom, memoAutoLoad, regionPreset, customerAutoLoad};
+SoundSettings ReadSoundSettings(const QSqlDatabase &db) {
+    return readOptions<SoundSettings>(db, setting::kSoundRow, kSoundFields, false);
 }
 
-MainFormSwitches LoadMainFormSwitches(const QSqlDatabase &db) {
-    MainFormSwitches switches;
-    const std::optional<SetupRow> row = ReadSetupRow(db, kMyInfo, QStringLiteral("mainform"));
-    if (!row) {
-        InsertSetupRow(db, kMyInfo, QStringLiteral("mainform"), {}, switches.values());
-        return switches;
-    }
-    const QString zero = QStringLiteral("0");
-    switches.showOnMessage = DigitsOrDefault(row->value(1), zero);
-    switches.mapView = DigitsOrDefault(row->value(2), zero);
-    switches.infoPanelAtBottom = DigitsOrDefault(row->value(3), zero);
-    switches.memoAutoLoad = DigitsOrDefault(row->value(4), zero);
-    switches.regionPreset = DigitsOrDefault(row->value(5), zero);
-    switches.customerAutoLoad = DigitsOrDefault(row->value(6), zero);
-    return switches;
+MainFormFlags ReadMainFormFlags(const QSqlDatabase &db) {
+    return readOptions<MainFormFlags>(db, setting::kMainFormRow, kMainFormFields, false);
 }
 
-MainFormFlags MainFormFlags::from(const MainFormSwitches &switches) {
-    const auto on = [](const QString &text) { return text == QLatin1String("1"); };
-    MainFormFlags flags;
-    flags.showOnMessage = on(switches.showOnMessage);
-    flags.mapView = on(switches.mapView);
-    flags.infoPanelAtBottom = on(switches.infoPanelAtBottom);
-    flags.memoAutoLoad = on(switches.memoAutoLoad);
-    flags.regionPreset = on(switches.regionPreset);
-    flags.customerAutoLoad = on(switches.customerAutoLoad);
-    return flags;
+bool WriteSoundSettings(const QSqlDatabase &db, const SoundSettings &sound) {
+    return writeOptions(db, setting::kSoundRow, sound, kSoundFields);
 }
 
-bool WriteMainFormSwitches(const QSqlDatabase &db, const MainFormSwitches &switches) {
-    return UpdateSetupValues(db, kMyInfo, QStringLiteral("mainform"), switches.values());
+bool WriteMainFormFlags(const QSqlDatabase &db, const MainFormFlags &flags) {
+    return writeOptions(db, setting::kMainFormRow, flags, kMainFormFields);
 }
 
 // --- store position -------------------------------------------------------------------
@@ -362,7 +435,7 @@ GridColumnRow ReadOrInsertGridColumn(const QSqlDatabase &db, const QString &layo
 MainSettings LoadMainSettings(const QSqlDatabase &db) {
     MainSettings settings;
     settings.sound = LoadSoundSettings(db);
-    settings.mainForm = MainFormFlags::from(LoadMainFormSwitches(db));
+    settings.mainForm = LoadMainFormFlags(db);
     if (std::optional<StorePosition> position = ReadStorePosition(db)) {
         settings.storePosition = *position;
         settings.storePositionFromRow = true;

@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <array>
 #include <optional>
@@ -93,35 +94,81 @@ bool WriteStoreUserRow(const QSqlDatabase &db, const StoreUserRow &row);
 std::optional<AgencyRow> ReadAgencyRow(const QSqlDatabase &db);
 bool WriteAgencyRow(const QSqlDatabase &db, const AgencyRow &row);
 
-// --- "delivery"/"sound" ----------------------------------------------------------------
+// --- the options: "delivery"/"sound" and "myinfo"/"mainform" ----------------------------
+//
+// The nine options the settings window edits and the main window reads after login, as one
+// typed table: each option's row, column and default lives in its Setting below and nowhere
+// else, and every option is read and written through ReadSetting / SettingCell.
+
+enum class SetupColumn { Int, Value };
+
+// A Setup row that holds options, and which of its columns it keeps them in.
+struct SetupRowKey {
+    const char *key1;
+    const char *key2;
+    SetupColumn column;
+};
+
+// One option: its row, its column number there (1-based) and its default, which a row is
+// created with and a missing row reads as.
+template <typename T> struct Setting {
+    SetupRowKey row;
+    int n;
+    T fallback;
+};
+
+namespace setting {
+inline constexpr SetupRowKey kSoundRow{"delivery", "sound", SetupColumn::Int};
+inline constexpr SetupRowKey kMainFormRow{"myinfo", "mainform", SetupColumn::Value};
+
+inline constexpr Setting<bool> soundOn{kSoundRow, 1, false};              // plays the announcements
+inline constexpr Setting<int> volume{kSoundRow, 2, 3};                    // 1 low, 2 medium, else normal
+inline constexpr Setting<bool> internetCheck{kSoundRow, 3, false};        // kept; nothing depends on it
+inline constexpr Setting<bool> showOnMessage{kMainFormRow, 1, false};     // bring the window forward on a message
+inline constexpr Setting<bool> mapView{kMainFormRow, 2, false};           // map view enabled
+inline constexpr Setting<bool> infoPanelAtBottom{kMainFormRow, 3, false}; // phone/price panel at the bottom
+inline constexpr Setting<bool> memoAutoLoad{kMainFormRow, 4, false};      // load the customer memo
+inline constexpr Setting<bool> regionPreset{kMainFormRow, 5, false};      // preset province/district in searches
+inline constexpr Setting<bool> customerAutoLoad{kMainFormRow, 6, true};   // load the customer from the phone
+} // namespace setting
+
+// The option as its row holds it. A flag keeps its default unless its cell says otherwise:
+// "1" turns on a flag that is off by default, "0" turns off one that is on by default (the
+// cell read through DigitsOrDefault(cell, "0"), so a text without digits or NULL is "0"). A
+// number is DigitsOrDefault(cell, default) as a number; the default when it does not fit.
+bool ReadSetting(const SetupRow &row, const Setting<bool> &setting);
+int ReadSetting(const SetupRow &row, const Setting<int> &setting);
+// The cell written for a value: a flag as 1 or 0 ("1" or "0" in a text column), a number
+// as it is (its text in a text column).
+QVariant SettingCell(const Setting<bool> &setting, bool value);
+QVariant SettingCell(const Setting<int> &setting, int value);
 
 struct SoundSettings {
-    QString soundOn = QStringLiteral("0");       // int1: "1" plays the announcements
-    QString volume = QStringLiteral("3");        // int2: 1 low, 2 medium, 3 normal
-    QString internetCheck = QStringLiteral("0"); // int3
+    bool soundOn = setting::soundOn.fallback;
+    int volume = setting::volume.fallback; // a stored 0 stays 0 and plays at the normal volume
+    bool internetCheck = setting::internetCheck.fallback;
+    bool operator==(const SoundSettings &) const = default;
 };
 
-// The row read by the program's rule, or the defaults (0, 3, 0) inserted and returned.
+struct MainFormFlags {
+    bool showOnMessage = setting::showOnMessage.fallback;
+    bool mapView = setting::mapView.fallback;
+    bool infoPanelAtBottom = setting::infoPanelAtBottom.fallback;
+    bool memoAutoLoad = setting::memoAutoLoad.fallback;
+    bool regionPreset = setting::regionPreset.fallback;
+    bool customerAutoLoad = setting::customerAutoLoad.fallback;
+    bool operator==(const MainFormFlags &) const = default;
+};
+
+// The row read by the rule above, or the defaults inserted and returned when it is missing.
 SoundSettings LoadSoundSettings(const QSqlDatabase &db);
-bool WriteSoundSettings(const QSqlDatabase &db, int soundOn, int volume, int internetCheck);
-
-// --- "myinfo"/"mainform" ---------------------------------------------------------------
-
-// Each switch "1" or "0"; a stored value that is not a number reads "0".
-struct MainFormSwitches {
-    QString showOnMessage = QStringLiteral("0");     // value1: bring the window forward on a message
-    QString mapView = QStringLiteral("0");           // value2: map view enabled
-    QString infoPanelAtBottom = QStringLiteral("0"); // value3: phone/price panel at the bottom
-    QString memoAutoLoad = QStringLiteral("0");      // value4: load the customer memo
-    QString regionPreset = QStringLiteral("0");      // value5: preset province/district in searches
-    QString customerAutoLoad = QStringLiteral("1");  // value6: load the customer from the phone
-
-    QStringList values() const;
-};
-
-// The row read by the program's rule, or the defaults inserted and returned.
-MainFormSwitches LoadMainFormSwitches(const QSqlDatabase &db);
-bool WriteMainFormSwitches(const QSqlDatabase &db, const MainFormSwitches &switches);
+MainFormFlags LoadMainFormFlags(const QSqlDatabase &db);
+// The row as it is, without inserting: the defaults when it is missing.
+SoundSettings ReadSoundSettings(const QSqlDatabase &db);
+MainFormFlags ReadMainFormFlags(const QSqlDatabase &db);
+// Updates the row; a missing row is not created.
+bool WriteSoundSettings(const QSqlDatabase &db, const SoundSettings &sound);
+bool WriteMainFormFlags(const QSqlDatabase &db, const MainFormFlags &flags);
 
 // --- "company"/"tm128": the store's own map position ------------------------------------
 // (value1 and value2, trimmed, as a StorePosition)
@@ -197,20 +244,6 @@ GridColumnRow ReadOrInsertGridColumn(const QSqlDatabase &db, const QString &layo
                                      int defaultWidth, bool *inserted = nullptr);
 
 // --- after login ---------------------------------------------------------------------------
-
-// The main window's switches of "myinfo"/"mainform" as the program reads them: on when
-// the stored text is "1".
-struct MainFormFlags {
-    bool showOnMessage = false;
-    bool mapView = false;
-    bool infoPanelAtBottom = false;
-    bool memoAutoLoad = false;
-    bool regionPreset = false;
-    bool customerAutoLoad = true;
-
-    static MainFormFlags from(const MainFormSwitches &switches);
-    bool operator==(const MainFormFlags &) const = default;
-};
 
 struct MainSettings {
     SoundSettings sound;

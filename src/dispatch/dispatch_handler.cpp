@@ -19,11 +19,8 @@ void logUnreadable(const QString &code, const QString &field) {
 
 } // namespace
 
-QString CounterLabelText(const QString &waitingSwitch, const QString &assignedSwitch,
-                         const QString &inProgress, const QString &waiting) {
+QString CounterLabelText(bool showWaiting, bool showAssigned, const QString &inProgress, const QString &waiting) {
     QString text;
-    const bool showWaiting = waitingSwitch == QLatin1String("1");
-    const bool showAssigned = assignedSwitch == QLatin1String("1");
     const std::optional<int> busy = TryToInt(inProgress);
     const std::optional<int> open = TryToInt(waiting);
     if (showWaiting) {
@@ -79,10 +76,10 @@ QCoro::Task<> DispatchLineHandler::handle(const DispatchLine &line) {
         windows_.OnPrecheckAnswer(windows_.detailMode(), f);
     } else if (is("TD1002")) {
         const R::FeatureSwitches s = R::featureSwitches(f);
-        riderMessageSwitch_ = s.riderMessage;
-        waitingSwitch_ = s.showWaiting;
+        riderMessages_ = s.riderMessages;
+        showWaiting_ = s.showWaiting;
         if (s.hasAssigned)
-            assignedSwitch_ = s.showAssigned;
+            showAssigned_ = s.showAssigned;
         windows_.showStatusLabel(s.showCounters());
     } else if (is("TPHONE1003_1")) {
         if (R::riderMessageDelivered(f))
@@ -127,7 +124,7 @@ QCoro::Task<> DispatchLineHandler::handle(const DispatchLine &line) {
         handleServerTime(f);
     } else if (is("TD3011")) {
         const R::Counters c = R::counters(f);
-        windows_.setStatusText(CounterLabelText(waitingSwitch_, assignedSwitch_, c.inProgress, c.waiting));
+        windows_.setStatusText(CounterLabelText(showWaiting_, showAssigned_, c.inProgress, c.waiting));
     } else if (is("TD3073")) {
         const R::CardRecord r = R::cardRecord(f);
         if (!r.readable())

@@ -54,8 +54,7 @@ public:
 
 // The status label of "TD3011": waiting and assigned counts by the two switches. A number
 // that cannot be read ends the text where it was.
-QString CounterLabelText(const QString &waitingSwitch, const QString &assignedSwitch,
-                         const QString &inProgress, const QString &waiting);
+QString CounterLabelText(bool showWaiting, bool showAssigned, const QString &inProgress, const QString &waiting);
 
 class DispatchLineHandler : public DispatchHandler {
 public:
@@ -64,9 +63,10 @@ public:
 
     QCoro::Task<> handle(const DispatchLine &line) override;
 
-    QString riderMessageSwitch() const { return riderMessageSwitch_; }
-    QString waitingSwitch() const { return waitingSwitch_; }
-    QString assignedSwitch() const { return assignedSwitch_; }
+    // The switches of the last "TD1002".
+    bool riderMessagesOn() const { return riderMessages_; }
+    bool showWaiting() const { return showWaiting_; }
+    bool showAssigned() const { return showAssigned_; }
     int extraArrivalMinutes() const { return extraArrivalMinutes_; }
     void resetForLogin() { extraArrivalMinutes_ = 0; }
 
@@ -78,8 +78,8 @@ private:
     DispatchWindows &windows_;
     DispatchWriteBacks *writeBacks_;
     bool setSystemClock_;
-    QString riderMessageSwitch_ = QStringLiteral("0");
-    QString waitingSwitch_ = QStringLiteral("0");
-    QString assignedSwitch_ = QStringLiteral("0");
+    bool riderMessages_ = false;
+    bool showWaiting_ = false;
+    bool showAssigned_ = false;
     int extraArrivalMinutes_ = 0;
 };

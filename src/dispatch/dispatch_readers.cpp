@@ -62,10 +62,10 @@ PrecheckAnswer precheckAnswer(const QStringList &f) {
 
 FeatureSwitches featureSwitches(const QStringList &f) {
     FeatureSwitches s;
-    s.riderMessage = DigitsOrDefault(field(f, 1), QStringLiteral("0"));
-    s.showWaiting = field(f, 2);
+    s.riderMessages = is(DigitsOrDefault(field(f, 1), QStringLiteral("0")), "1");
+    s.showWaiting = is(field(f, 2), "1");
     s.hasAssigned = f.size() > 3;
-    s.showAssigned = field(f, 3);
+    s.showAssigned = is(field(f, 3), "1");
     return s;
 }
 

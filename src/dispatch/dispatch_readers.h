@@ -30,14 +30,12 @@ struct PrecheckAnswer {        // TD1000
 };
 PrecheckAnswer precheckAnswer(const QStringList &f);
 
-struct FeatureSwitches {       // TD1002
-    QString riderMessage;      // DigitsOrDefault(field 1, "0")
-    QString showWaiting;       // field 2
-    QString showAssigned;      // field 3 (only when hasAssigned)
+struct FeatureSwitches {        // TD1002; a switch is on when its field is "1"
+    bool riderMessages = false; // DigitsOrDefault(field 1, "0"): messages to riders allowed
+    bool showWaiting = false;   // field 2
+    bool showAssigned = false;  // field 3 (only when hasAssigned)
     bool hasAssigned = false;
-    bool showCounters() const {
-        return showWaiting == QLatin1String("1") || (hasAssigned && showAssigned == QLatin1String("1"));
-    }
+    bool showCounters() const { return showWaiting || (hasAssigned && showAssigned); }
 };
 FeatureSwitches featureSwitches(const QStringList &f);
 

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/display_formats.h"
+#include "core/sale_number.h"
 #include "history/completed_list_model.h"
 #include "history/daily_chart.h"
 #include "history/deposit_list_model.h"
@@ -464,9 +465,10 @@ void DeliveryHistoryDialog::showDetail(int row) {
     if (row < 0 || row >= completed_->dataRowCount())
         return;
     const QStringList cells = completed_->rowTexts(row);
-    const QString saleno = cells.at(ColSaleNo).trimmed();
-    if (saleno.size() <= 11)
+    const std::optional<SaleNumber> number = SaleNumber::fromText(cells.at(ColSaleNo));
+    if (!number)
         return;
+    const QString &saleno = number->text();
     for (int i = 0; i < detailFields_.size(); ++i)
         detailFields_[i]->setText(kDetailFields[i].amount ? QStringLiteral("0") : QString());
     for (int i = 0; i < detailFields_.size(); ++i) {

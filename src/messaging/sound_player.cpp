@@ -15,20 +15,20 @@ static void registerSoundResources() {
     (void)done;
 }
 
-QString EventSoundName(const QString &set, const QString &volume) {
-    if (volume == QLatin1String("1"))
+QString EventSoundName(const QString &set, int volume) {
+    if (volume == 1)
         return set + QStringLiteral("_low");
-    if (volume == QLatin1String("2"))
+    if (volume == 2)
         return set + QStringLiteral("_medium");
     return set;
 }
 
-QString EventSoundResource(const QString &set, const QString &volume) {
+QString EventSoundResource(const QString &set, int volume) {
     return QStringLiteral(":/sounds/") + EventSoundName(set, volume) + QStringLiteral(".wav");
 }
 
 void EventSoundPlayer::PlayEventSound(const QString &set) {
-    if (settings_.soundOn != QLatin1String("1"))
+    if (!settings_.soundOn)
         return;
     output_.play(EventSoundResource(set, settings_.volume));
 }

@@ -19,9 +19,9 @@ class QSoundEffect;
 // The sound switch and volume are the "delivery"/"sound" settings row (SoundSettings).
 
 // The recording to play for a set at a volume: the set name, "_low" or "_medium" added.
-QString EventSoundName(const QString &set, const QString &volume);
+QString EventSoundName(const QString &set, int volume);
 // Its resource path (":/sounds/<name>.wav").
-QString EventSoundResource(const QString &set, const QString &volume);
+QString EventSoundResource(const QString &set, int volume);
 
 // Where recordings are played; the real one goes to the sound device.
 class SoundOutput {

@@ -346,7 +346,7 @@ void DeliveryDetailDialog::fill(const DetailFields &f) {
     pnl_cardtype->setVisible(cardPanelShown());
     chk_card1->setChecked(f.card);
     chk_app1->setChecked(f.prepaid);
-    paymentLocked_ = PaymentLocked(store_.pickupToSettle, f.status);
+    paymentLocked_ = PaymentLocked(store_.terms.pickupToSettle, f.status);
     txt_addr1->setText(f.addr1);
     txt_addr2->setText(f.addr2);
     txt_addr3->setText(f.addr3);

@@ -18,6 +18,7 @@
 
 #include "addresses/address_target.h"
 #include "core/config.h"
+#include "core/store_terms.h"
 #include "dispatch/dispatch_messages.h"
 #include "orders/address_form.h"
 #include "orders/delivery_detail_rules.h"
@@ -59,10 +60,7 @@ class WebClient;
 // The store session values the window reads.
 struct DetailStore {
     DispatchStoreInfo info;
-    QString sendtype1 = QStringLiteral("0");
-    QString sendtype2 = QStringLiteral("0");
-    QString vanzcode;            // 6 or more characters: card payment offered
-    bool pickupToSettle = false; // the payment may change after the pick-up
+    StoreTerms terms; // the sending switches, the card terminal, the payment after pick-up
 };
 
 class DeliveryDetailDialog : public QDialog, public AddressTarget {
@@ -186,7 +184,7 @@ private:
     void finishSave(const OrderChangeResult &result);
     void alert(const QString &title, const QString &text, int ms);
     void LoadCustomerByPhone();
-    bool cardPanelShown() const { return store_.vanzcode.size() >= 6; }
+    bool cardPanelShown() const { return store_.terms.cardPayment(); }
     bool positionCurrent(int minLength) const;
     bool paymentLocked() const { return paymentLocked_; }
     OrderEntryValues entryValues() const;

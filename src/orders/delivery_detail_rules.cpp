@@ -2,6 +2,7 @@
 
 #include "core/display_formats.h"
 #include "core/numbers.h"
+#include "core/sale_number.h"
 
 namespace detail {
 
@@ -12,7 +13,9 @@ int cellNumber(const QString &cell) { return TryToInt(cell.trimmed()).value_or(0
 
 } // namespace
 
-bool DetailOpens(const QString &salenoCell) { return salenoCell.trimmed().size() > 11; }
+bool DetailOpens(const QString &salenoCell) {
+    return SaleNumber::fromText(salenoCell).has_value();
+}
 
 QString ArrivalWithSeconds(const QString &arrival, const QString &requestTime) {
     if (requestTime.size() != 19)
@@ -54,8 +57,8 @@ std::optional<QString> PrecheckRefusal(const QStringList &fields) {
     return std::nullopt;
 }
 
-std::optional<QString> OverLimitText(const QString &sendtype1, int distance, int limit) {
-    if (sendtype1 != QLatin1String("1") || limit <= 0 || distance <= limit)
+std::optional<QString> OverLimitText(bool limitApplies, int distance, int limit) {
+    if (!limitApplies || limit <= 0 || distance <= limit)
         return std::nullopt;
     return QStringLiteral("배달대행 제한 거리를 초과하였습니다.\r[제한거리:") + FormatThousands(QString::number(limit)) +
            QStringLiteral("m, 전송거리:") + FormatThousands(QString::number(distance)) + QStringLiteral("m]");

@@ -53,8 +53,7 @@ inline const QString kBlockedOverLimit = QStringLiteral(
 inline const QString kBlockedNotSaved = QStringLiteral(
     "변경 내용이 저장되지 않아 재전송할 수 없습니다. 창을 닫고 목록에서 다시 열어 재전송하세요.");
 
-// The list row opens the window: its sale number (column 0, trimmed) has more than 11
-// characters.
+// The list row opens the window: its column 0 holds a sale number.
 bool DetailOpens(const QString &salenoCell);
 
 // "도착시간" of the section before the change: the arrival followed by ":" and the seconds
@@ -80,9 +79,9 @@ bool PositionCurrent(const QString &x, const QString &y, const QString &geocoded
 // change may be saved.
 std::optional<QString> PrecheckRefusal(const QStringList &fields);
 
-// The distance limit check of a change: the limit message when `sendtype1` is "1", the
-// limit is more than 0 and the distance is above it.
-std::optional<QString> OverLimitText(const QString &sendtype1, int distance, int limit);
+// The distance limit check of a change: the limit message when the limit applies (the
+// store's "sendtype1" is on), is more than 0 and the distance is above it.
+std::optional<QString> OverLimitText(bool limitApplies, int distance, int limit);
 
 // The window's values from a list row.
 struct DetailFields {

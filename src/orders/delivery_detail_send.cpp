@@ -49,7 +49,7 @@ void DeliveryDetailDialog::CheckDetailFee() {
         return;
     const QString addr1 = txt_addr1->text().trimmed();
     const QString addr2 = txt_addr2->text().trimmed();
-    if (addr1.isEmpty() || (store_.sendtype1 == QLatin1String("1") && addr2.isEmpty()))
+    if (addr1.isEmpty() || (store_.terms.positionRequired.isOn() && addr2.isEmpty()))
         return;
     if (positionCurrent(4) &&
         TryToInt(DigitsOrDefault(txt_price1->text(), kZero)).value_or(0) == TryToInt(quotedPrice_).value_or(0))
@@ -156,12 +156,12 @@ QCoro::Task<> DeliveryDetailDialog::ResendOrderTask() {
         }
     }
     // 4. The customer's position.
-    if (store_.sendtype1 == QLatin1String("1") && (draft().x.size() < 3 || draft().y.size() < 3)) {
+    if (store_.terms.positionRequired.isOn() && (draft().x.size() < 3 || draft().y.size() < 3)) {
         messagebox::info(FormCaption(this), kCustomerAddressMissing, this);
         co_return;
     }
     // 5. The customer's phone.
-    if (store_.sendtype2 == QLatin1String("1") && !CheckCustomerPhone(txt_tel1->text().trimmed())) {
+    if (store_.terms.phoneRequired.isOn() && !CheckCustomerPhone(txt_tel1->text().trimmed())) {
         messagebox::info(kRequestCaption, kCustomerPhoneInvalid);
         co_return;
     }
@@ -259,7 +259,7 @@ void DeliveryDetailDialog::startSave() {
     s.safeNumber = edt_ansim_tel->text().trimmed();
     values.openingPhone = openingPhone_;
     values.customerNo = customerNo_;
-    values.sendtype1 = store_.sendtype1;
+    values.limitApplies = store_.terms.positionRequired.isOn();
 
     OrderChangeServices services;
     services.dispatch = &dispatch_;

@@ -171,7 +171,7 @@ void DeliveryListPanel::fillFromReply(const web::WebReply *reply) {
 }
 
 void DeliveryListPanel::UpdateElapsedMinutes() {
-    if (detailview2_ != QLatin1String("1"))
+    if (!detailView2_)
         return;
     model_->updateElapsed(WallMinutes(clock_.now()));
     grd_delivery_temp->viewport()->update();

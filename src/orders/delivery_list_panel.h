@@ -46,9 +46,9 @@ public:
     void setWebClient(web::WebClient *client) { web_ = client; }
     void setTables(QSqlDatabase db) { db_ = std::move(db); }
     void setStore(const QString &storeid, const QString &centerid);
-    // The store session's display switch: "1" keeps the elapsed column current.
-    void setDetailView2(const QString &value) { detailview2_ = value; }
-    // After login with the switch "1": the elapsed column is shown, 35 wide.
+    // The store's display switch: on keeps the elapsed column current.
+    void setDetailView2(bool on) { detailView2_ = on; }
+    // After login with the switch on: the elapsed column is shown, 35 wide.
     void showElapsedColumn();
 
     // Reloads the whole list; done when the list shows the reply (or the load failed, or
@@ -104,6 +104,6 @@ private:
     QSqlDatabase db_;
     QString storeid_;
     QString centerid_;
-    QString detailview2_ = QStringLiteral("1");
+    bool detailView2_ = true;
     quint64 generation_ = 0;
 };

@@ -34,7 +34,7 @@ QCoro::Task<OrderChangeResult> SaveOrderChange(OrderChangeValues values, OrderCh
                           : kZero;
     const int distance = TryToInt(s.deliveryspace).value_or(0);
     const int limit = TryToInt(DigitsOrDefault(s.limitDistance, kZero)).value_or(0);
-    if (const std::optional<QString> over = detail::OverLimitText(values.sendtype1, distance, limit)) {
+    if (const std::optional<QString> over = detail::OverLimitText(values.limitApplies, distance, limit)) {
         result.outcome = OrderChangeResult::Outcome::OverLimit;
         result.overLimitText = *over;
         co_return result;

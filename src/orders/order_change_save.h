@@ -28,7 +28,7 @@ struct OrderChangeValues {
     OrderSaveValues save; // the window's sale number, times, entry and safe number
     QString openingPhone; // the phone when the window opened
     QString customerNo;   // the customer found at opening or by the phone lookup
-    QString sendtype1;    // "1": the distance limit applies
+    bool limitApplies = false; // the store's "sendtype1" is on: the distance limit applies
 };
 
 // The services the save uses. The dispatch port, the tables and the clock must outlive every

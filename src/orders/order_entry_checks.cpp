@@ -43,7 +43,7 @@ void OrderEntryPanel::RequestFee() {
         r.storeid = settings_.identity.storeid;
         r.terminalid = settings_.identity.terminalid;
         r.now = now;
-        r.arrival = now.addSecs(qint64(settings_.arriveminute) * 60);
+        r.arrival = now.addSecs(qint64(settings_.terms.arriveMinutes) * 60);
         r.amount = quotedPrice_;
         r.distance = distance;
         r.addr1 = txt_addr1->text().trimmed();
@@ -88,7 +88,7 @@ void OrderEntryPanel::txt_addr2Exit() {
         emit alertRequested(kFeeCheckTitle, kLinkDownText, kLinkDownAlertMs);
         return;
     }
-    if (!txt_addr2->text().isEmpty() || settings_.sendtype1 == QLatin1String("0"))
+    if (!txt_addr2->text().isEmpty() || settings_.terms.positionRequired.isOff())
         QCoro::connect(checkAddressWithoutAlert(), this, [] {});
 }
 
@@ -102,7 +102,7 @@ QCoro::Task<> OrderEntryPanel::checkAddressWithoutAlert() {
     const QString line1 = txt_addr1->text().trimmed();
     const QString line2 = txt_addr2->text().trimmed();
     const QString line3 = txt_addr3->text().trimmed();
-    if (line1.isEmpty() || (settings_.sendtype1 == QLatin1String("1") && line2.isEmpty()))
+    if (line1.isEmpty() || (settings_.terms.positionRequired.isOn() && line2.isEmpty()))
         co_return;
     // The answer belongs to these lines: a newer check, a cleared entry or another
     // address makes it stale, and a stale answer is dropped. The reset forgets every
@@ -149,14 +149,14 @@ QCoro::Task<> OrderEntryPanel::SendOrderTask() {
         const OrderEntryValues v = values();
         // 1. A changed arrival time is confirmed first.
         if (const auto time =
-                ArrivalToConfirm(v.delay, v.bookingIndex, v.bookingText, settings_.arriveminute, clock_.now())) {
+                ArrivalToConfirm(v.delay, v.bookingIndex, v.bookingText, settings_.terms.arriveMinutes, clock_.now())) {
             if (!messagebox::confirm(kArrivalCaption, ArrivalConfirmationText(*time)))
                 co_return;
         }
         // 2-4. The store's position, the customer's address and phone, the card amount.
         EntryCheckInput in;
-        in.sendtype1 = settings_.sendtype1;
-        in.sendtype2 = settings_.sendtype2;
+        in.positionRequired = settings_.terms.positionRequired.isOn();
+        in.phoneRequired = settings_.terms.phoneRequired.isOn();
         in.storeX = settings_.position.x;
         in.storeY = settings_.position.y;
         in.addr1 = v.addr1;

@@ -56,9 +56,9 @@ OrderEntryPanel::OrderEntryPanel(const Clock &clock, OrderDispatchPort *dispatch
 
 void OrderEntryPanel::setSettings(const OrderEntrySettings &settings) {
     settings_ = settings;
-    pnl_cardtype->setVisible(settings_.vanzcode.size() >= 6);
+    pnl_cardtype->setVisible(settings_.terms.cardPayment());
     pnl_app->setVisible(started_);
-    rdo_delay_time_m5->setVisible(settings_.arriveMinus5);
+    rdo_delay_time_m5->setVisible(settings_.terms.arriveMinus5);
     UpdateArrivalDisplay();
 }
 
@@ -98,7 +98,7 @@ void OrderEntryPanel::setGeocodedAddress(const QString &addr1, const QString &ad
 }
 
 bool OrderEntryPanel::cardPanelShown() const {
-    return settings_.vanzcode.size() >= 6;
+    return settings_.terms.cardPayment();
 }
 
 DelayChoice OrderEntryPanel::delayChoice() const {
@@ -268,7 +268,7 @@ void OrderEntryPanel::KeypadPress(const QString &key) {
 }
 
 void OrderEntryPanel::UpdateArrivalDisplay() {
-    const int minutes = DisplayedArrivalMinutes(settings_.arriveminute, extraArrivalMinutes_, delayChoice());
+    const int minutes = DisplayedArrivalMinutes(settings_.terms.arriveMinutes, extraArrivalMinutes_, delayChoice());
     txt_arriveminute->setText(QString::number(minutes));
     lbl_arrive_time->setText(ArrivalClock(clock_.now(), minutes));
 }
@@ -310,8 +310,8 @@ void OrderEntryPanel::ClearOrderEntry() {
         dispatch_->setOrderWait(false);
     txt_note1->setCurrentIndex(0);
     customerNo_.clear();
-    txt_arriveminute->setText(
-        QString::number(DisplayedArrivalMinutes(settings_.arriveminute, extraArrivalMinutes_, DelayChoice::Standard)));
+    txt_arriveminute->setText(QString::number(
+        DisplayedArrivalMinutes(settings_.terms.arriveMinutes, extraArrivalMinutes_, DelayChoice::Standard)));
     rdo_delay_time0->setChecked(true);
     btn_ordersend->setEnabled(true);
     setBusyShown(lock_ != Lock::None);

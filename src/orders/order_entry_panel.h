@@ -16,6 +16,7 @@
 #include "addresses/address_target.h"
 #include "addresses/geocoding.h"
 #include "core/store_profile.h"
+#include "core/store_terms.h"
 #include "customers/call_intake.h"
 #include "orders/address_form.h"
 #include "orders/delivery_request.h"
@@ -43,15 +44,11 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 
-// The store session values the entry reads.
+// The store session values the entry reads, and the main window's switches.
 struct OrderEntrySettings {
     StoreIdentity identity;
     StorePosition position; // the store's position
-    int arriveminute = 15;
-    QString sendtype1 = QStringLiteral("0"); // also the first sending option of "myinfo"/"delivery"
-    QString sendtype2 = QStringLiteral("0");
-    QString vanzcode;             // 6 or more characters: card payment offered
-    bool arriveMinus5 = false;    // the "-5분" arrival option is offered
+    StoreTerms terms;       // arrival minutes, sending switches, card terminal, "-5분" option
     bool mapEnabled = false;      // "myinfo"/"mainform" value2 is "1"
     bool customerAutoLoad = true; // a typed phone number loads its customer
     bool memoAutoLoad = false;    // ... and the customer's memo into an empty memo

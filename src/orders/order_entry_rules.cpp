@@ -83,13 +83,13 @@ QString ApplyMountainLot(const QString &lot, bool ticked) {
 
 std::optional<EntryRefusal> CheckOrderEntry(const EntryCheckInput &in) {
     const QString delivery = QStringLiteral("배달요청");
-    if (in.sendtype1 == QLatin1String("1")) {
+    if (in.positionRequired) {
         if (in.storeX.size() <= 4 || in.storeY.size() <= 4)
             return EntryRefusal{QStringLiteral("업소주소"), QStringLiteral("배달대행사로 업소주소확인을 요청하세요.")};
         if (in.addr1.isEmpty() || in.addr2.isEmpty())
             return EntryRefusal{delivery, QStringLiteral("고객주소정보를 정확히 입력하세요.")};
     }
-    if (in.sendtype2 == QLatin1String("1") && !CheckCustomerPhone(in.phone.trimmed()))
+    if (in.phoneRequired && !CheckCustomerPhone(in.phone.trimmed()))
         return EntryRefusal{delivery, QStringLiteral("고객전화번호정보를 정확히 입력하세요.")};
     if (in.cardPanelShown && in.cardTicked) {
         const std::optional<int> amount = TryToInt(in.amount);

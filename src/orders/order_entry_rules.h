@@ -46,8 +46,8 @@ QString ApplyMountainLot(const QString &lot, bool ticked);
 
 // What the send button checks, in its order, after the arrival confirmation.
 struct EntryCheckInput {
-    QString sendtype1;
-    QString sendtype2;
+    bool positionRequired = false; // the store's "sendtype1" is on
+    bool phoneRequired = false;    // the store's "sendtype2" is on
     QString storeX, storeY;  // comktmx, comktmy
     QString addr1, addr2;    // area address, lot number
     QString phone;

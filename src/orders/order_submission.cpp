@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/display_formats.h"
 #include "core/numbers.h"
+#include "core/sale_number.h"
 #include "core/wire_text.h"
 #include "customers/customer_table.h"
 #include "customers/safe_number.h"
@@ -122,7 +123,7 @@ void OrderSubmission::SendTimerTick() {
     // click, and the address answer the wait was for is in.
     request_ = form_.deliveryRequest();
     const OrderEntryValues &v = request_->entry;
-    if (store_.sendtype1 == QLatin1String("1")) {
+    if (store_.terms.positionRequired.isOn()) {
         if (v.x.size() < 3 || v.y.size() < 3 || v.addr1.trimmed() != request_->geocodedAddr1 ||
             v.addr2.trimmed() != request_->geocodedAddr2) {
             giveBack(kAddressCaption, kPositionStale);
@@ -208,7 +209,7 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
     }
 
     // 2. The sale number, then a second's pause so no two orders share it.
-    const QString saleno = SaleNumber(clock_.now());
+    const QString saleno = SaleNumber::at(clock_.now()).text();
     co_await QCoro::sleepFor(std::chrono::milliseconds(1000));
     if (!self)
         co_return;
@@ -219,7 +220,8 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
     if (v.bookingIndex > 0)
         selectStandardDelay();
     const std::optional<QDateTime> arrival =
-        ArrivalMoment(now, v.bookingIndex, v.bookingText, store.arriveminute, v.bookingIndex > 0 ? DelayChoice::Standard : v.delay);
+        ArrivalMoment(now, v.bookingIndex, v.bookingText, store.terms.arriveMinutes,
+                      v.bookingIndex > 0 ? DelayChoice::Standard : v.delay);
     if (!arrival) {
         form_.ClearOrderEntry();
         giveBack(kRequestCaption, kNoArrivalTime);
@@ -231,7 +233,7 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
     // 5. The payment kind comes from the panel; 6. the position check.
     const QString cardtype = v.paymentType;
     const bool feeZero = TryToInt(v.fee).value_or(0) == 0;
-    if (store.sendtype1 == QLatin1String("1") || (!v.addr1.trimmed().isEmpty() && !v.addr2.trimmed().isEmpty())) {
+    if (store.terms.positionRequired.isOn() || (!v.addr1.trimmed().isEmpty() && !v.addr2.trimmed().isEmpty())) {
         if (DigitsOrDefault(v.x, kZero).size() < 4 || DigitsOrDefault(v.y, kZero).size() < 4 || feeZero) {
             giveBack(kAddressCaption, kPositionStale);
             co_return;

@@ -16,11 +16,12 @@
 //   depositChanged -> lbl_delivery_money, lowDepositWarningRequested -> the warning,
 //   serverAlertRequested -> alter_server.
 
+#include "core/store_terms.h"
 #include "customers/safe_number.h"
 #include "dispatch/dispatch_messages.h"
 #include "orders/delivery_request.h"
-#include "orders/submission_form.h"
 #include "orders/order_services.h"
+#include "orders/submission_form.h"
 #include "orders/submission_rules.h"
 #include "web/web_client.h"
 
@@ -42,9 +43,8 @@ class PendingDispatches;
 
 // The store session values the submission sends.
 struct SubmissionStore {
-    DispatchStoreInfo info;  // the store's identity (centre among it) and profile
-    int arriveminute = 15;
-    QString sendtype1 = QStringLiteral("0");
+    DispatchStoreInfo info; // the store's identity (centre among it) and profile
+    StoreTerms terms;       // arrival minutes and the sending switches
 };
 
 class OrderSubmission : public QObject {

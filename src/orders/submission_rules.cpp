@@ -76,6 +76,4 @@ std::optional<QDateTime> ArrivalMoment(const QDateTime &now, int bookingIndex, c
     return now.addSecs((qint64(arriveMinute) + DelayMinutes(delay)) * 60);
 }
 
-QString SaleNumber(const QDateTime &moment) { return moment.toString(QStringLiteral("yyMMddHHmmss")); }
-
 } // namespace submission

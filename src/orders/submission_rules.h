@@ -74,7 +74,4 @@ std::optional<PrecheckDecision> DecidePrecheck(const QStringList &fields);
 std::optional<QDateTime> ArrivalMoment(const QDateTime &now, int bookingIndex, const QString &bookingText,
                                        int arriveMinute, DelayChoice delay);
 
-// "YYMMDDHHNNSS", the sale number of a request started at `moment`.
-QString SaleNumber(const QDateTime &moment);
-
 } // namespace submission

@@ -130,28 +130,29 @@ QWidget *SetupDialog::buildBasicPage() {
 }
 
 void SetupDialog::showBasicOptions(const BasicOptions &o) {
-    set_delivery_sound->setChecked(o.soundOn);
-    soundvolume->setValue(o.volume);
-    cbx_sockettype->setChecked(o.internetCheck);
-    cbx_form_view->setChecked(o.showOnMessage);
-    chk_mapview->setChecked(o.mapView);
-    chk_pnl_position->setChecked(o.infoPanelAtBottom);
-    chk_memo_auto_load1->setChecked(o.memoAutoLoad);
-    chk_road_gugun_auto1->setChecked(o.regionPreset);
-    chk_member_auto_load1->setChecked(o.customerAutoLoadOff);
+    set_delivery_sound->setChecked(o.sound.soundOn);
+    soundvolume->setValue(o.sound.volume);
+    cbx_sockettype->setChecked(o.sound.internetCheck);
+    cbx_form_view->setChecked(o.mainForm.showOnMessage);
+    chk_mapview->setChecked(o.mainForm.mapView);
+    chk_pnl_position->setChecked(o.mainForm.infoPanelAtBottom);
+    chk_memo_auto_load1->setChecked(o.mainForm.memoAutoLoad);
+    chk_road_gugun_auto1->setChecked(o.mainForm.regionPreset);
+    // The box says "사용안함": ticked when the customer load is off.
+    chk_member_auto_load1->setChecked(!o.mainForm.customerAutoLoad);
 }
 
 BasicOptions SetupDialog::basicOptionsShown() const {
     BasicOptions o;
-    o.soundOn = set_delivery_sound->isChecked();
-    o.volume = soundvolume->value();
-    o.internetCheck = cbx_sockettype->isChecked();
-    o.showOnMessage = cbx_form_view->isChecked();
-    o.mapView = chk_mapview->isChecked();
-    o.infoPanelAtBottom = chk_pnl_position->isChecked();
-    o.memoAutoLoad = chk_memo_auto_load1->isChecked();
-    o.regionPreset = chk_road_gugun_auto1->isChecked();
-    o.customerAutoLoadOff = chk_member_auto_load1->isChecked();
+    o.sound.soundOn = set_delivery_sound->isChecked();
+    o.sound.volume = soundvolume->value();
+    o.sound.internetCheck = cbx_sockettype->isChecked();
+    o.mainForm.showOnMessage = cbx_form_view->isChecked();
+    o.mainForm.mapView = chk_mapview->isChecked();
+    o.mainForm.infoPanelAtBottom = chk_pnl_position->isChecked();
+    o.mainForm.memoAutoLoad = chk_memo_auto_load1->isChecked();
+    o.mainForm.regionPreset = chk_road_gugun_auto1->isChecked();
+    o.mainForm.customerAutoLoad = !chk_member_auto_load1->isChecked();
     return o;
 }
 

@@ -1,7 +1,6 @@
 #include "settings/setup_rules.h"
 
 #include "core/local_query.h"
-#include "core/numbers.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -33,51 +32,16 @@ template <typename Body> bool inTransaction(const QSqlDatabase &db, Body body) {
 
 } // namespace
 
-SoundSettings BasicOptions::sound() const {
-    SoundSettings s;
-    s.soundOn = flag(soundOn);
-    s.volume = QString::number(volume);
-    s.internetCheck = flag(internetCheck);
-    return s;
-}
-
-MainFormSwitches BasicOptions::switches() const {
-    MainFormSwitches s;
-    s.showOnMessage = flag(showOnMessage);
-    s.mapView = flag(mapView);
-    s.infoPanelAtBottom = flag(infoPanelAtBottom);
-    s.memoAutoLoad = flag(memoAutoLoad);
-    s.regionPreset = flag(regionPreset);
-    s.customerAutoLoad = flag(!customerAutoLoadOff);
-    return s;
-}
-
 BasicOptions ReadBasicOptions(const QSqlDatabase &db) {
-    BasicOptions options;
-    const QString one = QStringLiteral("1");
-    if (const std::optional<SetupRow> sound = ReadSetupRow(db, QStringLiteral("delivery"), QStringLiteral("sound"))) {
-        options.soundOn = sound->intText(1).trimmed() == one;
-        // A number too large for the slider reads as its top; one that does not fit an
-        // integer at all as the default.
-        const std::optional<int> volume = TryToInt(DigitsOrDefault(sound->intText(2), QStringLiteral("3")));
-        options.volume = volume ? std::clamp(*volume, 1, 3) : 3;
-        options.internetCheck = sound->intText(3).trimmed() == one;
-    }
-    if (const std::optional<SetupRow> form = ReadSetupRow(db, QStringLiteral("myinfo"), QStringLiteral("mainform"))) {
-        const auto value = [&](int n) { return DigitsOrDefault(form->value(n), QStringLiteral("0")); };
-        options.showOnMessage = value(1) == one;
-        options.mapView = value(2) == one;
-        options.infoPanelAtBottom = value(3) == one;
-        options.memoAutoLoad = value(4) == one;
-        options.regionPreset = value(5) == one;
-        options.customerAutoLoadOff = value(6) == QLatin1String("0");
-    }
+    BasicOptions options{ReadSoundSettings(db), ReadMainFormFlags(db)};
+    // A number too large for the slider reads as its top, 0 as its bottom.
+    options.sound.volume = std::clamp(options.sound.volume, 1, 3);
     return options;
 }
 
 bool SaveBasicOptions(const QSqlDatabase &db, const BasicOptions &options) {
-    const bool sound = WriteSoundSettings(db, options.soundOn ? 1 : 0, options.volume, options.internetCheck ? 1 : 0);
-    const bool form = WriteMainFormSwitches(db, options.switches());
+    const bool sound = WriteSoundSettings(db, options.sound);
+    const bool form = WriteMainFormFlags(db, options.mainForm);
     return sound && form;
 }
 

@@ -12,29 +12,15 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// The basic options as the window's boxes and slider show them.
+// The nine basic options: the rows "delivery"/"sound" and "myinfo"/"mainform".
 struct BasicOptions {
-    bool soundOn = false;           // int1 of "delivery"/"sound"
-    int volume = 3;                 // int2: 1 low, 2 medium, 3 normal
-    bool internetCheck = false;     // int3
-    bool showOnMessage = false;     // value1 of "myinfo"/"mainform"
-    bool mapView = false;           // value2
-    bool infoPanelAtBottom = false; // value3
-    bool memoAutoLoad = false;      // value4
-    bool regionPreset = false;      // value5
-    // The box "고객정보 자동불러오기 사용안함": ticked when value6 is "0".
-    bool customerAutoLoadOff = false;
-
-    SoundSettings sound() const;
-    MainFormSwitches switches() const;
-    MainFormFlags flags() const { return MainFormFlags::from(switches()); }
+    SoundSettings sound;
+    MainFormFlags mainForm;
     bool operator==(const BasicOptions &) const = default;
 };
 
-// The options by the window's reading rule: int1 and int3 as trimmed text, the values
-// through DigitsOrDefault(value, "0"), "1" ticking a box (value6: "0" ticks it); the
-// volume from DigitsOrDefault(int2, "3"), kept within 1 to 3 (3 when it does not fit a
-// number). A missing row leaves its boxes unticked and the volume at 3; nothing is
+// The options as the settings table reads them, the volume kept within the slider's 1 to 3
+// (3 when it does not fit a number). A missing row reads as its defaults; nothing is
 // inserted.
 BasicOptions ReadBasicOptions(const QSqlDatabase &db);
 

@@ -203,7 +203,7 @@ TEST_F(LoginWindowTest, OnlineLoginIsAcceptedAndStored) {
     EXPECT_EQ(session_.identity.storeid, QStringLiteral("store01"));
     EXPECT_EQ(session_.identity.terminalid, QStringLiteral("store01-pc"));
     EXPECT_EQ(session_.schedule.start, QTime(23, 59));
-    EXPECT_EQ(session_.arriveMinutes, 15);
+    EXPECT_EQ(session_.terms.arriveMinutes, 15);
     EXPECT_EQ(session_.centertel, QStringLiteral("02-1234-5678"));
     EXPECT_EQ(session_.profile.sido, QStringLiteral("서울특별시"));
     EXPECT_TRUE(lockHeld_);
@@ -400,9 +400,9 @@ TEST_F(LoginWindowTest, OfflineLoginFromTheStoredCopy) {
             EXPECT_EQ(session_.profile.company, QStringLiteral("저장된가게")) << c.name;
             EXPECT_EQ(session_.profile.gugun, QStringLiteral("안산시")) << c.name;
             EXPECT_EQ(session_.identity.centerip, QStringLiteral("10.9.9.9")) << c.name;
-            EXPECT_EQ(session_.arriveMinutes, 15) << c.name;
-            EXPECT_EQ(session_.sendtype1, QStringLiteral("1")) << c.name;
-            EXPECT_TRUE(session_.switches.detailView2) << c.name;
+            EXPECT_EQ(session_.terms.arriveMinutes, 15) << c.name;
+            EXPECT_TRUE(session_.terms.positionRequired.isOn()) << c.name;
+            EXPECT_TRUE(session_.terms.detailView2) << c.name;
             EXPECT_FALSE(lockHeld_) << "offline makes no single-instance check";
         } else {
             EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("사용인증|아이디 또는 비밀번호를 확인하세요.")}) << c.name;

@@ -121,7 +121,7 @@ TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
     ASSERT_TRUE(pos.has_value());
     EXPECT_EQ(pos->x, QStringLiteral("314123.5"));
     // The settings rows read after login exist with their defaults.
-    EXPECT_EQ(w.mainSettings().sound.volume, QStringLiteral("3"));
+    EXPECT_EQ(w.mainSettings().sound.volume, 3);
     // The centre-info load went to the order server with the store's items.
     const auto center = tlsServer.requestsTo(QStringLiteral("/app.quenbypc/app.quenbypc.load.php"));
     ASSERT_EQ(center.size(), 1);

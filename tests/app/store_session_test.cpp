@@ -71,8 +71,8 @@ TEST(StoreSessionFill, FromLoginRow) {
     EXPECT_EQ(s.profile.gugun, QStringLiteral("중구"));
     EXPECT_EQ(s.schedule.start, QTime(9, 0));
     EXPECT_EQ(s.schedule.end, QTime(22, 30));
-    EXPECT_EQ(s.arriveMinutes, 30);
-    EXPECT_FALSE(s.switches.detailView1) << "not trimmed: \" 1 \" is not \"1\"";
+    EXPECT_EQ(s.terms.arriveMinutes, 30);
+    EXPECT_FALSE(s.terms.detailView1) << "not trimmed: \" 1 \" is not \"1\"";
     EXPECT_EQ(s.logserver, QStringLiteral(" log.example ")) << "not trimmed";
     EXPECT_EQ(s.centertel, QStringLiteral("1"));
     EXPECT_TRUE(s.identity.agencyInfoValid());
@@ -87,17 +87,17 @@ TEST(StoreSessionFill, ReplyFieldsBecomeTypedValues) {
         QJsonValue value;
         Check check;
     } cases[] = {
-        {"multishow 1 allows copies", "multishow", "1", [](const StoreSession &s) { return s.switches.severalCopies; }},
-        {"multishow 0", "multishow", "0", [](const StoreSession &s) { return !s.switches.severalCopies; }},
-        {"multishow without digits is 0", "multishow", "yes", [](const StoreSession &s) { return !s.switches.severalCopies; }},
-        {"multishow 2 is not 1", "multishow", "2", [](const StoreSession &s) { return !s.switches.severalCopies; }},
-        {"arrivetimeminus 1", "arrivetimeminus", " 1 ", [](const StoreSession &s) { return s.switches.arriveMinus5; }},
-        {"arrivetimeminus 0", "arrivetimeminus", "0", [](const StoreSession &s) { return !s.switches.arriveMinus5; }},
-        {"detailview2 0 hides the column", "detailview2", "0", [](const StoreSession &s) { return !s.switches.detailView2; }},
-        {"detailview2 1", "detailview2", "1", [](const StoreSession &s) { return s.switches.detailView2; }},
-        {"detailview1 1", "detailview1", "1", [](const StoreSession &s) { return s.switches.detailView1; }},
-        {"pickupToSettle 1", "pickupToSettle", "1", [](const StoreSession &s) { return s.switches.pickupToSettle; }},
-        {"pickupToSettle empty", "pickupToSettle", "", [](const StoreSession &s) { return !s.switches.pickupToSettle; }},
+        {"multishow 1 allows copies", "multishow", "1", [](const StoreSession &s) { return s.terms.severalCopies; }},
+        {"multishow 0", "multishow", "0", [](const StoreSession &s) { return !s.terms.severalCopies; }},
+        {"multishow without digits is 0", "multishow", "yes", [](const StoreSession &s) { return !s.terms.severalCopies; }},
+        {"multishow 2 is not 1", "multishow", "2", [](const StoreSession &s) { return !s.terms.severalCopies; }},
+        {"arrivetimeminus 1", "arrivetimeminus", " 1 ", [](const StoreSession &s) { return s.terms.arriveMinus5; }},
+        {"arrivetimeminus 0", "arrivetimeminus", "0", [](const StoreSession &s) { return !s.terms.arriveMinus5; }},
+        {"detailview2 0 hides the column", "detailview2", "0", [](const StoreSession &s) { return !s.terms.detailView2; }},
+        {"detailview2 1", "detailview2", "1", [](const StoreSession &s) { return s.terms.detailView2; }},
+        {"detailview1 1", "detailview1", "1", [](const StoreSession &s) { return s.terms.detailView1; }},
+        {"pickupToSettle 1", "pickupToSettle", "1", [](const StoreSession &s) { return s.terms.pickupToSettle; }},
+        {"pickupToSettle empty", "pickupToSettle", "", [](const StoreSession &s) { return !s.terms.pickupToSettle; }},
         {"tuesday 0 is a day off", "tuesday", "0",
          [](const StoreSession &s) { return !s.schedule.days.contains(Qt::Tuesday) && s.schedule.days.contains(Qt::Monday); }},
         {"sunday blank is served", "sunday", " ", [](const StoreSession &s) { return s.schedule.days.contains(Qt::Sunday); }},
@@ -105,12 +105,15 @@ TEST(StoreSessionFill, ReplyFieldsBecomeTypedValues) {
         {"ptime1 of four characters is 23:59", "ptime1", "9:00", [](const StoreSession &s) { return s.schedule.start == QTime(23, 59); }},
         {"ptime1 unreadable", "ptime1", "ab:cd", [](const StoreSession &s) { return !s.schedule.start.isValid(); }},
         {"ptime2 read", "ptime2", " 02:00 ", [](const StoreSession &s) { return s.schedule.end == QTime(2, 0); }},
-        {"arriveminute empty is 15", "arriveminute", "", [](const StoreSession &s) { return s.arriveMinutes == 15; }},
-        {"arriveminute with a unit", "arriveminute", "20분", [](const StoreSession &s) { return s.arriveMinutes == 20; }},
+        {"arriveminute empty is 15", "arriveminute", "", [](const StoreSession &s) { return s.terms.arriveMinutes == 15; }},
+        {"arriveminute with a unit", "arriveminute", "20분", [](const StoreSession &s) { return s.terms.arriveMinutes == 20; }},
         {"position kept as text", "comktmx", " 314123.5 ",
          [](const StoreSession &s) { return s.profile.position.x == QStringLiteral("314123.5"); }},
         {"no position", "comktmx", "", [](const StoreSession &s) { return !s.profile.hasPosition(); }},
-        {"sendtype1 as sent", "sendtype1", " 2 ", [](const StoreSession &s) { return s.sendtype1 == QStringLiteral("2"); }},
+        {"sendtype1 as sent", "sendtype1", " 2 ", [](const StoreSession &s) {
+             return s.terms.positionRequired.state() == SendSwitch::State::Neither &&
+                    s.terms.positionRequired.stored() == 2;
+         }},
         {"centertel2 appended", "centertel2", "010-1", [](const StoreSession &s) { return s.centertel == QStringLiteral("1,010-1"); }},
         {"notice lines", "note2", "a<br>b", [](const StoreSession &s) { return s.note2 == QStringLiteral("a\r\nb"); }},
     };
@@ -120,6 +123,60 @@ TEST(StoreSessionFill, ReplyFieldsBecomeTypedValues) {
         StoreSession s;
         ASSERT_TRUE(FillSessionFromLoginRow(s, web::WebReply(row), QStringLiteral("id"), QStringLiteral("pw"))) << c.name;
         EXPECT_TRUE(c.check(s)) << c.name;
+    }
+}
+
+// The flags of the reply become the store's terms, and the offline login reads the same
+// terms back from the stored copy the online login wrote.
+TEST(StoreSessionFill, WireFlagsBecomeStoreTerms) {
+    StoreTerms all; // every flag of fullRow() is "1" but detailview1 (" 1 ", read untrimmed)
+    all.positionRequired = SendSwitch::on();
+    all.phoneRequired = SendSwitch::on();
+    all.arriveMinutes = 30;
+    all.vanCode = QStringLiteral("1");
+    all.arriveMinus5 = true;
+    all.pickupToSettle = true;
+    all.severalCopies = true;
+    all.detailView1 = false;
+    all.detailView2 = true;
+    using Edit = std::function<void(StoreTerms &)>;
+    const struct {
+        const char *field;
+        QJsonValue value;
+        Edit expect;
+    } cases[] = {
+        {"sendtype1", "1", [](StoreTerms &) {}},
+        {"sendtype1", "0", [](StoreTerms &t) { t.positionRequired = SendSwitch::off(); }},
+        {"sendtype1", "", [](StoreTerms &t) { t.positionRequired = SendSwitch::fromText(QString()); }},
+        {"sendtype2", " 0 ", [](StoreTerms &t) { t.phoneRequired = SendSwitch::off(); }},
+        {"sendtype2", "Y", [](StoreTerms &t) { t.phoneRequired = SendSwitch::fromText(QStringLiteral("Y")); }},
+        {"arriveminute", "0", [](StoreTerms &t) { t.arriveMinutes = 15; }},
+        {"vanzcode", " 123456 ", [](StoreTerms &t) { t.vanCode = QStringLiteral("123456"); }},
+        {"arrivetimeminus", "0", [](StoreTerms &t) { t.arriveMinus5 = false; }},
+        {"pickupToSettle", "x", [](StoreTerms &t) { t.pickupToSettle = false; }},
+        {"multishow", "2", [](StoreTerms &t) { t.severalCopies = false; }},
+        {"detailview1", "1", [](StoreTerms &t) { t.detailView1 = true; }},
+        {"detailview2", " 1 ", [](StoreTerms &t) { t.detailView2 = false; }},
+    };
+    for (const auto &c : cases) {
+        const QString what = QString::fromLatin1(c.field) + QLatin1Char('=') + c.value.toString();
+        QJsonObject row = fullRow();
+        row[QString::fromLatin1(c.field)] = c.value;
+        StoreSession s;
+        ASSERT_TRUE(FillSessionFromLoginRow(s, web::WebReply(row), QStringLiteral("id"), QStringLiteral("pw")))
+            << what.toStdString();
+        StoreTerms expected = all;
+        c.expect(expected);
+        EXPECT_EQ(s.terms, expected) << what.toStdString();
+
+        StoreSession offline;
+        FillSessionFromStoredUser(offline, StoredUserFromSession(s, QStringLiteral("id")), QStringLiteral("id"),
+                                  QStringLiteral("pw"));
+        FillSessionFromStoredAgency(offline, StoredAgencyFromSession(s));
+        EXPECT_EQ(offline.terms.positionRequired.stored(), s.terms.positionRequired.stored()) << what.toStdString();
+        EXPECT_EQ(offline.terms.phoneRequired.isOn(), s.terms.phoneRequired.isOn()) << what.toStdString();
+        EXPECT_EQ(offline.terms.arriveMinutes, s.terms.arriveMinutes) << what.toStdString();
+        EXPECT_EQ(offline.terms.vanCode, s.terms.vanCode) << what.toStdString();
     }
 }
 
@@ -146,9 +203,9 @@ TEST(StoreSessionFill, AgencyInfoLimits) {
 TEST(StoreSessionFill, StoredAgencyRoundTrip) {
     StoreSession s;
     s.identity.centerid = QStringLiteral("C001");
-    s.sendtype1 = QStringLiteral("1");
-    s.sendtype2 = QStringLiteral("Y");
-    s.arriveMinutes = 20;
+    s.terms.positionRequired = SendSwitch::fromText(QStringLiteral("1"));
+    s.terms.phoneRequired = SendSwitch::fromText(QStringLiteral("Y"));
+    s.terms.arriveMinutes = 20;
     s.schedule.start = QTime(9, 0);
     const AgencyRow row = StoredAgencyFromSession(s);
     EXPECT_EQ(row.sendType1, 1);
@@ -159,15 +216,15 @@ TEST(StoreSessionFill, StoredAgencyRoundTrip) {
     StoreSession back;
     FillSessionFromStoredAgency(back, row);
     EXPECT_EQ(back.identity.centerid, QStringLiteral("C001"));
-    EXPECT_EQ(back.arriveMinutes, 20);
-    EXPECT_EQ(back.sendtype1, QStringLiteral("1"));
+    EXPECT_EQ(back.terms.arriveMinutes, 20);
+    EXPECT_TRUE(back.terms.positionRequired.isOn());
     EXPECT_EQ(back.schedule.start, QTime(9, 0));
     EXPECT_FALSE(back.schedule.end.isValid());
     EXPECT_EQ(back.schedule.days, ServiceDays::everyDay()) << "offline every day is served";
 
     AgencyRow keysOnly;
     FillSessionFromStoredAgency(back, keysOnly);
-    EXPECT_EQ(back.arriveMinutes, 15);
+    EXPECT_EQ(back.terms.arriveMinutes, 15);
 }
 
 TEST(StatusPanelMarkupTest, WrapsTheValueAndEscapesServerText) {

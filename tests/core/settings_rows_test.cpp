@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // A connection holding the Setup table as the data module defines it, in memory.
@@ -62,10 +64,10 @@ QString s(const char *utf8) { return QString::fromUtf8(utf8); }
 TEST_F(SettingsRows, EmptySetupGetsEveryDefaultRowOnce) {
     EnsureLoginRows(db_);
     const MainSettings first = LoadMainSettings(db_);
-    EXPECT_EQ(first.sound.soundOn, s("0"));
-    EXPECT_EQ(first.sound.volume, s("3"));
-    EXPECT_EQ(first.sound.internetCheck, s("0"));
-    EXPECT_EQ(LoadMainFormSwitches(db_).values(), (QStringList{"0", "0", "0", "0", "0", "1"}));
+    EXPECT_FALSE(first.sound.soundOn);
+    EXPECT_EQ(first.sound.volume, 3);
+    EXPECT_FALSE(first.sound.internetCheck);
+    EXPECT_EQ(LoadMainFormFlags(db_), MainFormFlags{});
     EXPECT_EQ(first.mainForm, MainFormFlags{}) << "only the customer load is on";
     EXPECT_TRUE(first.mainForm.customerAutoLoad);
     EXPECT_FALSE(first.storePositionFromRow);
@@ -102,44 +104,115 @@ TEST_F(SettingsRows, EmptySetupGetsEveryDefaultRowOnce) {
     EXPECT_FALSE(EnsureStorePositionRow(db_));
 }
 
+// Every option of the settings table: an empty Setup reads its default and inserts nothing,
+// the first load creates its row with the default in its cell, and a value written is
+// stored in its cell and read back.
+TEST_F(SettingsRows, EveryOptionReadsItsDefaultAndWhatWasWritten) {
+    struct Options {
+        SoundSettings sound;
+        MainFormFlags form;
+    };
+    struct FlagCase {
+        const char *name;
+        const Setting<bool> &setting;
+        std::function<bool &(Options &)> member;
+    };
+    const FlagCase flags[] = {
+        {"soundOn", setting::soundOn, [](Options &o) -> bool & { return o.sound.soundOn; }},
+        {"internetCheck", setting::internetCheck, [](Options &o) -> bool & { return o.sound.internetCheck; }},
+        {"showOnMessage", setting::showOnMessage, [](Options &o) -> bool & { return o.form.showOnMessage; }},
+        {"mapView", setting::mapView, [](Options &o) -> bool & { return o.form.mapView; }},
+        {"infoPanelAtBottom", setting::infoPanelAtBottom,
+         [](Options &o) -> bool & { return o.form.infoPanelAtBottom; }},
+        {"memoAutoLoad", setting::memoAutoLoad, [](Options &o) -> bool & { return o.form.memoAutoLoad; }},
+        {"regionPreset", setting::regionPreset, [](Options &o) -> bool & { return o.form.regionPreset; }},
+        {"customerAutoLoad", setting::customerAutoLoad, [](Options &o) -> bool & { return o.form.customerAutoLoad; }},
+    };
+    const auto readAll = [&] { return Options{ReadSoundSettings(db_), ReadMainFormFlags(db_)}; };
+    const auto cellOf = [&](const SetupRowKey &key, int n) {
+        const auto row = ReadSetupRow(db_, QString::fromLatin1(key.key1), QString::fromLatin1(key.key2));
+        if (!row)
+            return QStringLiteral("<no row>");
+        return key.column == SetupColumn::Int ? row->intText(n) : row->value(n);
+    };
+
+    Options empty = readAll();
+    EXPECT_EQ(rowCount(), 0) << "reading inserts nothing";
+    for (const FlagCase &c : flags)
+        EXPECT_EQ(c.member(empty), c.setting.fallback) << c.name;
+    EXPECT_EQ(empty.sound.volume, setting::volume.fallback);
+
+    LoadMainSettings(db_);
+    for (const FlagCase &c : flags)
+        EXPECT_EQ(cellOf(c.setting.row, c.setting.n), SettingCell(c.setting, c.setting.fallback).toString()) << c.name;
+    EXPECT_EQ(cellOf(setting::volume.row, setting::volume.n), QStringLiteral("3"));
+
+    for (const FlagCase &c : flags) {
+        Options changed = readAll();
+        c.member(changed) = !c.setting.fallback;
+        ASSERT_TRUE(WriteSoundSettings(db_, changed.sound)) << c.name;
+        ASSERT_TRUE(WriteMainFormFlags(db_, changed.form)) << c.name;
+        EXPECT_EQ(cellOf(c.setting.row, c.setting.n), c.setting.fallback ? QStringLiteral("0") : QStringLiteral("1"))
+            << c.name;
+        Options back = readAll();
+        EXPECT_EQ(c.member(back), !c.setting.fallback) << c.name;
+        EXPECT_EQ(back.sound, changed.sound) << c.name;
+        EXPECT_EQ(back.form, changed.form) << c.name;
+    }
+    SoundSettings quiet = ReadSoundSettings(db_);
+    quiet.volume = 1;
+    ASSERT_TRUE(WriteSoundSettings(db_, quiet));
+    EXPECT_EQ(cellOf(setting::volume.row, setting::volume.n), QStringLiteral("1"));
+    EXPECT_EQ(LoadSoundSettings(db_).volume, 1);
+}
+
 TEST_F(SettingsRows, StoredValuesAreReadByTheProgramsRules) {
     const struct {
         QVariant int1, int2, int3;
-        const char *soundOn, *volume, *internet;
+        bool soundOn;
+        int volume;
+        bool internet;
     } sounds[] = {
-        {1, 0, 1, "1", "0", "1"},                       // a volume of 0 stays "0"
-        {0, 2, 0, "0", "2", "0"},
-        {QVariant(), QVariant(), QVariant(), "", "3", "0"}, // NULLs take the fallbacks
-        {1, s("loud"), s("x"), "1", "3", "0"},          // texts in integer columns
+        {1, 0, 1, true, 0, true}, // a volume of 0 stays 0
+        {0, 2, 0, false, 2, false},
+        {QVariant(), QVariant(), QVariant(), false, 3, false}, // NULLs take the fallbacks
+        {1, s("loud"), s("x"), true, 3, false},                // texts in integer columns
     };
     for (const auto &c : sounds) {
         run(s("DELETE FROM Setup"));
         run(s("INSERT INTO Setup (key1, key2, int1, int2, int3) VALUES ('delivery', 'sound', ?, ?, ?)"),
             {c.int1, c.int2, c.int3});
         const SoundSettings got = LoadSoundSettings(db_);
-        EXPECT_EQ(got.soundOn, s(c.soundOn));
-        EXPECT_EQ(got.volume, s(c.volume));
-        EXPECT_EQ(got.internetCheck, s(c.internet));
+        EXPECT_EQ(got.soundOn, c.soundOn);
+        EXPECT_EQ(got.volume, c.volume);
+        EXPECT_EQ(got.internetCheck, c.internet);
     }
 
     run(s("INSERT INTO Setup (key1, key2, value1, value2, value3, value4, value5, value6) "
           "VALUES ('myinfo', 'mainform', '1', 'yes', '', ' 1 ', '2.7', NULL)"));
-    EXPECT_EQ(LoadMainFormSwitches(db_).values(), (QStringList{"1", "0", "0", "1", "2", "0"}));
-    // The program reads each switch as on only when it is "1".
+    // The program reads each switch as on only when it is "1" ("2.7" reads "2"), and the
+    // customer load (on by default) as off when it is "0" (NULL reads "0").
     MainFormFlags read;
     read.showOnMessage = true;
     read.memoAutoLoad = true;
     read.customerAutoLoad = false;
-    EXPECT_EQ(MainFormFlags::from(LoadMainFormSwitches(db_)), read);
+    EXPECT_EQ(LoadMainFormFlags(db_), read);
 
-    MainFormSwitches edited;
-    edited.mapView = s("1");
-    edited.customerAutoLoad = s("0");
-    ASSERT_TRUE(WriteMainFormSwitches(db_, edited));
-    EXPECT_EQ(LoadMainFormSwitches(db_).values(), edited.values());
+    MainFormFlags edited;
+    edited.mapView = true;
+    edited.customerAutoLoad = false;
+    ASSERT_TRUE(WriteMainFormFlags(db_, edited));
+    EXPECT_EQ(LoadMainFormFlags(db_), edited);
+    const auto mainform = ReadSetupRow(db_, s("myinfo"), s("mainform"));
+    ASSERT_TRUE(mainform);
+    EXPECT_EQ(QStringList(mainform->values.begin(), mainform->values.begin() + 6),
+              (QStringList{"0", "1", "0", "0", "0", "0"}));
 
-    ASSERT_TRUE(WriteSoundSettings(db_, 1, 2, 1));
-    EXPECT_EQ(LoadSoundSettings(db_).volume, s("2"));
+    ASSERT_TRUE(WriteSoundSettings(db_, SoundSettings{true, 2, true}));
+    EXPECT_EQ(LoadSoundSettings(db_), (SoundSettings{true, 2, true}));
+    const auto sound = ReadSetupRow(db_, s("delivery"), s("sound"));
+    ASSERT_TRUE(sound);
+    EXPECT_EQ((QStringList{sound->intText(1), sound->intText(2), sound->intText(3)}), (QStringList{"1", "2", "1"}));
 
     run(s("INSERT INTO Setup (key1, key2, value1, value2) VALUES ('company', 'tm128', ' 300123.5 ', '500777 ')"));
     const auto position = ReadStorePosition(db_);
@@ -243,7 +316,7 @@ TEST_F(SettingsRows, GridColumnRowsAreInsertedOnceWithTheirDefaults) {
 TEST_F(SettingsRows, FailedStatementsAreLoggedAndDefaultsStillApply) {
     run(s("DROP TABLE Setup"));
     const MainSettings settings = LoadMainSettings(db_);
-    EXPECT_EQ(settings.sound.volume, s("3"));
+    EXPECT_EQ(settings.sound.volume, 3);
     EXPECT_TRUE(settings.mainForm.customerAutoLoad);
     EXPECT_FALSE(settings.storePositionFromRow);
     EXPECT_FALSE(WriteStorePosition(db_, s("1"), s("2")));

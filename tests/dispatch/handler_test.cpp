@@ -104,7 +104,7 @@ TEST_F(DispatchHandlerTest, AddressAndFeeAnswersEndTheWait) {
 
 TEST_F(DispatchHandlerTest, CounterSwitchesAndStatusLabel) {
     run("TD1002|1|1|1");
-    EXPECT_EQ(handler->riderMessageSwitch(), "1");
+    EXPECT_TRUE(handler->riderMessagesOn());
     run("TD3011|S|x|5|2");
     run("TD1002|0|0|1");
     run("TD3011|S|x|5|2");
@@ -118,9 +118,9 @@ TEST_F(DispatchHandlerTest, CounterSwitchesAndStatusLabel) {
 }
 
 TEST(CounterLabelText, BuildsAsFarAsItCanRead) {
-    EXPECT_EQ(CounterLabelText("1", "0", "5", "-3"), QStringLiteral("대기:0"));
-    EXPECT_EQ(CounterLabelText("1", "1", "99999999999", "2"), QStringLiteral("대기:2 / "));
-    EXPECT_EQ(CounterLabelText("0", "0", "5", "2"), QString());
+    EXPECT_EQ(CounterLabelText(true, false, "5", "-3"), QStringLiteral("대기:0"));
+    EXPECT_EQ(CounterLabelText(true, true, "99999999999", "2"), QStringLiteral("대기:2 / "));
+    EXPECT_EQ(CounterLabelText(false, false, "5", "2"), QString());
 }
 
 TEST_F(DispatchHandlerTest, WriteBackCodesGoToTheirWriteBack) {

@@ -29,19 +29,19 @@ TEST(DispatchReaders, PrecheckAnswer) {
 TEST(DispatchReaders, FeatureSwitchesAndCounterLabel) {
     const struct {
         const char *line;
-        const char *rider;
+        bool rider;
         bool hasAssigned;
         bool show;
     } cases[] = {
-        {"TD1002|1|1|0", "1", true, true},
-        {"TD1002|0|0|1", "0", true, true},
-        {"TD1002|x|0|0", "0", true, false},
-        {"TD1002|1|0", "1", false, false},
-        {"TD1002|1|1", "1", false, true},
+        {"TD1002|1|1|0", true, true, true},
+        {"TD1002|0|0|1", false, true, true},
+        {"TD1002|x|0|0", false, true, false},
+        {"TD1002|1|0", true, false, false},
+        {"TD1002|1|1", true, false, true},
     };
     for (const auto &c : cases) {
         const R::FeatureSwitches s = R::featureSwitches(fields(c.line));
-        EXPECT_EQ(s.riderMessage, c.rider) << c.line;
+        EXPECT_EQ(s.riderMessages, c.rider) << c.line;
         EXPECT_EQ(s.hasAssigned, c.hasAssigned) << c.line;
         EXPECT_EQ(s.showCounters(), c.show) << c.line;
     }

@@ -33,7 +33,7 @@ protected:
     void beforeLogin() override {
         // Sounds on, so that a ring is heard.
         LoadSoundSettings(session->tables().database());
-        ASSERT_TRUE(WriteSoundSettings(session->tables().database(), 1, 3, 0));
+        ASSERT_TRUE(WriteSoundSettings(session->tables().database(), SoundSettings{true, 3, false}));
     }
 
     // The modem's report of a call, as a caller-ID modem sends it between two rings.

@@ -20,9 +20,9 @@ TEST(EventSoundSample, PlaysTheOrderAnnouncementAtEachVolume) {
     EventSoundSample sample(output);
     for (int volume : {1, 2, 3})
         sample.playSample(volume);
-    EXPECT_EQ(output.played, (QStringList{EventSoundResource(QStringLiteral("delivery_order"), QStringLiteral("1")),
-                                          EventSoundResource(QStringLiteral("delivery_order"), QStringLiteral("2")),
-                                          EventSoundResource(QStringLiteral("delivery_order"), QStringLiteral("3"))}));
+    EXPECT_EQ(output.played, (QStringList{EventSoundResource(QStringLiteral("delivery_order"), 1),
+                                          EventSoundResource(QStringLiteral("delivery_order"), 2),
+                                          EventSoundResource(QStringLiteral("delivery_order"), 3)}));
     EXPECT_NE(output.played.at(0), output.played.at(2)); // low and normal are different recordings
 }
 

@@ -27,25 +27,28 @@ public:
 
 TEST(EventSounds, SwitchAndVolumePickTheRecording) {
     struct Case {
-        QString soundSwitch, volume, set;
+        bool soundOn;
+        int volume;
+        QString set;
         QString expected; // empty: silent
     };
     const QList<Case> cases{
-        {"0", "2", "delivery_order", ""},
-        {"", "3", "delivery_order", ""},
-        {"1", "1", "delivery_order", ":/sounds/delivery_order_low.wav"},
-        {"1", "2", "delivery_order", ":/sounds/delivery_order_medium.wav"},
-        {"1", "3", "delivery_order", ":/sounds/delivery_order.wav"},
-        {"1", "", "delivery_order", ":/sounds/delivery_order.wav"},
-        {"1", "2", "officeman_complete", ":/sounds/officeman_complete_medium.wav"},
+        {false, 2, "delivery_order", ""},
+        {false, 3, "delivery_order", ""},
+        {true, 1, "delivery_order", ":/sounds/delivery_order_low.wav"},
+        {true, 2, "delivery_order", ":/sounds/delivery_order_medium.wav"},
+        {true, 3, "delivery_order", ":/sounds/delivery_order.wav"},
+        {true, 0, "delivery_order", ":/sounds/delivery_order.wav"}, // a stored 0 plays normally
+        {true, 7, "delivery_order", ":/sounds/delivery_order.wav"},
+        {true, 2, "officeman_complete", ":/sounds/officeman_complete_medium.wav"},
     };
     for (const Case &c : cases) {
         RecordingOutput out;
         EventSoundPlayer player(out);
-        player.setSettings({c.soundSwitch, c.volume});
+        player.setSettings({c.soundOn, c.volume});
         player.PlayEventSound(c.set);
         EXPECT_EQ(out.played, c.expected.isEmpty() ? QStringList{} : QStringList{c.expected})
-            << c.soundSwitch.toStdString() << "/" << c.volume.toStdString();
+            << c.soundOn << "/" << c.volume;
     }
 }
 
@@ -66,7 +69,7 @@ TEST(EventSounds, RecordingsAreInTheResourcesInTheirFormat) {
                                                  {"call_ring", 1.2}};
     for (const auto &[set, seconds] : sets) {
         int previousPeak = 256;
-        for (const QString volume : {"3", "2", "1"}) {
+        for (const int volume : {3, 2, 1}) {
             const QString path = EventSoundResource(set, volume);
             SCOPED_TRACE(path.toStdString());
             QFile f(path);

@@ -103,12 +103,12 @@ TEST(DetailRules, PaymentLockOnlyAfterThePickUpAndOnlyWhenTheAgencyForbidsIt) {
 }
 
 TEST(DetailRules, DistanceLimitOfAChange) {
-    const std::optional<QString> over = OverLimitText(QStringLiteral("1"), 3200, 3000);
+    const std::optional<QString> over = OverLimitText(true, 3200, 3000);
     ASSERT_TRUE(over);
     EXPECT_EQ(*over, QStringLiteral("배달대행 제한 거리를 초과하였습니다.\r[제한거리:3,000m, 전송거리:3,200m]"));
-    EXPECT_FALSE(OverLimitText(QStringLiteral("1"), 3200, 0));    // no limit: accepted
-    EXPECT_FALSE(OverLimitText(QStringLiteral("1"), 3000, 3000)); // at the limit
-    EXPECT_FALSE(OverLimitText(QStringLiteral("0"), 3200, 3000)); // positions not required
+    EXPECT_FALSE(OverLimitText(true, 3200, 0));     // no limit: accepted
+    EXPECT_FALSE(OverLimitText(true, 3000, 3000));  // at the limit
+    EXPECT_FALSE(OverLimitText(false, 3200, 3000)); // positions not required
 }
 
 TEST(DetailRules, PrecheckRefusals) {
@@ -268,7 +268,7 @@ protected:
         store.info.identity.storeid = QStringLiteral("demo");
         store.info.identity.terminalid = QStringLiteral("demo-pc");
         store.info.profile.position = StorePosition{QStringLiteral("314987"), QStringLiteral("544750")};
-        store.sendtype1 = QStringLiteral("1");
+        store.terms.positionRequired = SendSwitch::on();
         dialog.setStore(store);
     }
     void TearDown() override {

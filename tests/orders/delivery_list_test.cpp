@@ -229,10 +229,10 @@ TEST(DeliveryListPanel, ElapsedColumnFollowsTheDisplaySwitch) {
     EXPECT_TRUE(panel.grid()->isColumnHidden(ColElapsed));
     EXPECT_TRUE(panel.grid()->isColumnHidden(ColSaleNo));
     EXPECT_EQ(panel.grid()->columnWidth(ColAddr3), 160);
-    panel.setDetailView2(QStringLiteral("0"));
+    panel.setDetailView2(false);
     panel.UpdateElapsedMinutes();
     EXPECT_EQ(panel.model().cell(0, ColElapsed), QStringLiteral("1"));
-    panel.setDetailView2(QStringLiteral("1"));
+    panel.setDetailView2(true);
     panel.showElapsedColumn();
     panel.UpdateElapsedMinutes();
     EXPECT_EQ(panel.model().cell(0, ColElapsed), QStringLiteral("5"));

@@ -40,10 +40,10 @@ protected:
         s.identity.terminalid = QStringLiteral("demo-pc");
         s.position.x = QStringLiteral("309000");
         s.position.y = QStringLiteral("545000");
-        s.arriveminute = 15;
-        s.sendtype1 = QStringLiteral("1");
-        s.sendtype2 = QStringLiteral("1");
-        s.vanzcode = QStringLiteral("123456");
+        s.terms.arriveMinutes = 15;
+        s.terms.positionRequired = SendSwitch::on();
+        s.terms.phoneRequired = SendSwitch::on();
+        s.terms.vanCode = QStringLiteral("123456");
         panel.setSettings(s);
         panel.setStarted(true);
     }

@@ -89,8 +89,8 @@ TEST(MountainLot, PrefixAndRemoval) {
 
 TEST(CheckOrderEntry, RefusesInOrder) {
     EntryCheckInput ok;
-    ok.sendtype1 = QStringLiteral("1");
-    ok.sendtype2 = QStringLiteral("1");
+    ok.positionRequired = true;
+    ok.phoneRequired = true;
     ok.storeX = QStringLiteral("309876.5");
     ok.storeY = QStringLiteral("545123.4");
     ok.addr1 = QStringLiteral("서울 강남구 역삼동");
@@ -116,12 +116,12 @@ TEST(CheckOrderEntry, RefusesInOrder) {
         {"lot missing", [](EntryCheckInput &i) { i.addr2 = QString(); }, "배달요청",
          "고객주소정보를 정확히 입력하세요."},
         {"address not checked without sendtype1",
-         [](EntryCheckInput &i) { i.sendtype1 = QStringLiteral("0"); i.addr1 = QString(); i.storeX = QString(); },
+         [](EntryCheckInput &i) { i.positionRequired = false; i.addr1 = QString(); i.storeX = QString(); },
          nullptr, nullptr},
         {"phone implausible", [](EntryCheckInput &i) { i.phone = QStringLiteral("080-123-4567"); }, "배달요청",
          "고객전화번호정보를 정확히 입력하세요."},
         {"phone not checked without sendtype2",
-         [](EntryCheckInput &i) { i.sendtype2 = QStringLiteral("0"); i.phone = QString(); }, nullptr, nullptr},
+         [](EntryCheckInput &i) { i.phoneRequired = false; i.phone = QString(); }, nullptr, nullptr},
         {"card 999", [](EntryCheckInput &i) { i.amount = QStringLiteral("999"); }, "배달요청",
          "카드결제 최소 금액은 1,000원 입니다."},
         {"cash 0", [](EntryCheckInput &i) { i.cardTicked = false; i.amount = QStringLiteral("0"); }, nullptr, nullptr},

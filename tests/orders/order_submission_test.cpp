@@ -6,6 +6,7 @@
 #include "core/display_formats.h"
 #include "core/local_query.h"
 #include "core/local_tables.h"
+#include "core/sale_number.h"
 #include "customers/customer_table.h"
 #include "customers/safe_number.h"
 #include "fake_order_dispatch.h"
@@ -13,8 +14,8 @@
 #include "orders/order_submission.h"
 #include "orders/pending_dispatches.h"
 #include "orders/submission_rules.h"
-#include "support/sim_harness.h"
 #include "support/fake_message_box.h"
+#include "support/sim_harness.h"
 #include "support/temp_home.h"
 #include "support/wait_until.h"
 #include "web/web_client.h"
@@ -275,14 +276,18 @@ TEST_F(SubmissionTest, TickRefusalsGiveTheButtonBack) {
     const QList<Case> cases{
         {"stale position",
          [](SubmissionTest &t) {
-             t.submission.setStore([&] { auto s = t.submission.store(); s.sendtype1 = "1"; return s; }());
+             t.submission.setStore([&] {
+                 auto s = t.submission.store();
+                 s.terms.positionRequired = SendSwitch::on();
+                 return s;
+             }());
              t.edit("txt_addr2")->setText(QStringLiteral("601"));
          },
          kAddressCaption, kPositionStale},
         {"store position missing",
          [](SubmissionTest &t) {
              auto s = t.submission.store();
-             s.sendtype1 = "1";
+             s.terms.positionRequired = SendSwitch::on();
              s.info.profile.position.x = "123";
              t.submission.setStore(s);
          },
@@ -515,7 +520,7 @@ TEST(SubmissionSim, PrecheckSaveAndDispatch) {
     QSignalSpy saved(&submission, &OrderSubmission::saved);
     // A sale number is the second of the request: the server refuses a second request of the
     // same second as one saved already.
-    ASSERT_TRUE(waitUntil([&] { return submission::SaleNumber(clock.now()) != saleno; }));
+    ASSERT_TRUE(waitUntil([&] { return SaleNumber::at(clock.now()).text() != saleno; }));
     order();
     EXPECT_EQ(submitted.size(), 1);
     ASSERT_EQ(saved.size(), 1);

@@ -93,7 +93,7 @@ TEST_F(SimServices, AddressCheckSendsTheFeeRequestOrAsksTheDispatchServer) {
     s.identity.terminalid = QStringLiteral("demo-pc");
     s.position.x = QStringLiteral("309000");
     s.position.y = QStringLiteral("545000");
-    s.sendtype1 = QStringLiteral("1");
+    s.terms.positionRequired = SendSwitch::on();
     panel.setSettings(s);
     auto *lot = panel.findChild<QLineEdit *>(QStringLiteral("txt_addr2"));
     ASSERT_NE(lot, nullptr);

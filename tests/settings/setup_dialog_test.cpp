@@ -201,9 +201,9 @@ TEST_F(SetupWindow, SavingStoresTheNineValuesAppliesThemAndSaysSo) {
 
     ASSERT_EQ(applied.size(), 1);
     const auto options = applied.first().first().value<BasicOptions>();
-    EXPECT_EQ(options.sound().volume, QStringLiteral("1"));
-    EXPECT_TRUE(options.flags().mapView);
-    EXPECT_FALSE(options.flags().customerAutoLoad);
+    EXPECT_EQ(options.sound.volume, 1);
+    EXPECT_TRUE(options.mainForm.mapView);
+    EXPECT_FALSE(options.mainForm.customerAutoLoad);
     ASSERT_TRUE(dialog_->basicOptions());
     EXPECT_EQ(*dialog_->basicOptions(), options);
 
@@ -216,7 +216,7 @@ TEST_F(SetupWindow, SavingStoresTheNineValuesAppliesThemAndSaysSo) {
     child<QCheckBox>("chk_member_auto_load1")->setChecked(false);
     click("btn_basic_save");
     EXPECT_EQ(ReadSetupRow(db(), QStringLiteral("myinfo"), QStringLiteral("mainform"))->value(6), QStringLiteral("1"));
-    EXPECT_TRUE(dialog_->basicOptions()->flags().customerAutoLoad);
+    EXPECT_TRUE(dialog_->basicOptions()->mainForm.customerAutoLoad);
 }
 
 TEST_F(SetupWindow, ClosingSavesNothing) {
