@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -104,16 +105,27 @@ bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book, TableRows::Reade
         read << std::move(e);
         ranks << *rank;
     }
+    // Grouped by the place of their area code first (a counting sort, keeping the table's
+    // order), then each area's details sorted by name and lot number.
+    QVector<int> start(codeRank.isEmpty() ? 1 : int(codeRank.size()) + 1, 0);
+    for (int r : ranks)
+        ++start[r + 1];
+    for (int r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
     QVector<int> order(read.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&read, &ranks](int a, int b) {
-        if (ranks[a] != ranks[b])
-            return ranks[a] < ranks[b];
-        int c = CompareNoCase(read[a].daddr, read[b].daddr);
+    {
+        QVector<int> next = start;
+        for (int i = 0; i < read.size(); ++i)
+            order[next[ranks[i]]++] = i;
+    }
+    const auto byNameAndLot = [&rows = std::as_const(read)](int a, int b) {
+        int c = CompareNoCase(rows[a].daddr, rows[b].daddr);
         if (c == 0)
-            c = CompareNoCase(read[a].dbunji, read[b].dbunji);
+            c = CompareNoCase(rows[a].dbunji, rows[b].dbunji);
         return c < 0;
-    });
+    };
+    for (int r = 0; r + 1 < start.size(); ++r)
+        std::stable_sort(order.begin() + start[r], order.begin() + start[r + 1], byNameAndLot);
     book.details.reserve(read.size());
     for (int i : order)
         book.details << std::move(read[i]);
@@ -140,6 +152,8 @@ int CompareNoCase(QStringView a, QStringView b) {
             return char32_t(u) - 0x800;
         return u;
     };
+    if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(QChar)) == 0)
+        return 0;
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t x = a[i].unicode();
