@@ -1,20 +1,17 @@
 #include "addresses/address_book.h"
 
 #include "addresses/hangul.h"
-#include "core/local_query.h"
+#include "core/table_rows.h"
 
-#include <QSqlQuery>
-
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace {
 
 const QString kAllGroups = QStringLiteral("그룹전체");
-
-QString text(const QSqlQuery &q, int column) { return q.value(column).toString().trimmed(); }
 
 } // namespace
 
@@ -50,60 +47,125 @@ void IndexDetails(AddressBook &book) {
     book.byCode.resize(d.size());
     std::iota(book.byCode.begin(), book.byCode.end(), 0);
     book.byName = book.byCode;
-    std::stable_sort(book.byCode.begin(), book.byCode.end(), [&d](int a, int b) {
+    const auto byCode = [&d](int a, int b) {
         const int c = QString::compare(d[a].code, d[b].code);
         return c != 0 ? c < 0 : d[a].daddr < d[b].daddr;
-    });
+    };
+    // A loaded book is in that order already, but for letters of either case.
+    if (!std::is_sorted(book.byCode.begin(), book.byCode.end(), byCode))
+        std::stable_sort(book.byCode.begin(), book.byCode.end(), byCode);
     std::stable_sort(book.byName.begin(), book.byName.end(),
                      [&d](int a, int b) { return d[a].daddr < d[b].daddr; });
 }
 
-bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book) {
+bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book, TableRows::Reader reader) {
     book.clear();
-    // Each list is read once, front to back: forward-only queries keep no copy of the rows.
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!OpenLocalQuery(q,
-                        QStringLiteral("SELECT code, addr, sido, gugun, dong, ri FROM AddrMaster "
-                                       "WHERE datatype = ? ORDER BY int1, dong, ri"),
-                        QStringLiteral("LoadMaster: "), {QStringLiteral("1")}))
+    // Each list is read once, front to back, straight into the book (core/table_rows.h).
+    TableRows areas(db,
+                    QStringLiteral("SELECT code, addr, sido, gugun, dong, ri FROM AddrMaster "
+                                   "WHERE datatype = ? ORDER BY int1, dong, ri"),
+                    QStringLiteral("LoadMaster: "), {QStringLiteral("1")}, reader);
+    while (areas.next())
+        book.areas << AreaEntry{areas.text(0), areas.text(1), areas.text(2),
+                                areas.text(3), areas.text(4), areas.text(5)};
+    if (book.areas.isEmpty())
         return false;
-    QSet<QString> visible;
-    do {
-        AreaEntry a{text(q, 0), text(q, 1), text(q, 2), text(q, 3), text(q, 4), text(q, 5)};
-        visible.insert(a.detailCode());
-        book.areas << a;
-    } while (q.next());
 
-    QSqlQuery d(db);
-    d.setForwardOnly(true);
-    if (OpenLocalQuery(d,
-                       QStringLiteral("SELECT code, dcode, daddr, dbunji, gno, dcho FROM AddrDetail "
-                                      "ORDER BY code, daddr, dbunji"),
-                       QStringLiteral("LoadDetail: "))) {
-        book.details.reserve(20000);
-        do {
-            QString code = text(d, 0);
-            if (!visible.contains(code))
-                continue;
-            DetailEntry e{std::move(code), text(d, 1), text(d, 2), text(d, 3), text(d, 4), text(d, 5)};
-            if (e.initials.isEmpty())
-                e.initials = HangulSyllable::Initials(e.daddr);
-            book.details << std::move(e);
-        } while (d.next());
+    // The detail code of each visible area, with its place among them in the tables' order
+    // without regard to case (equal codes share a place).
+    QHash<QString, int> codeRank;
+    {
+        QStringList codes;
+        for (const AreaEntry &a : book.areas)
+            codes << a.detailCode();
+        std::stable_sort(codes.begin(), codes.end(),
+                         [](const QString &x, const QString &y) { return CompareNoCase(x, y) < 0; });
+        int rank = 0;
+        for (int i = 0; i < codes.size(); ++i) {
+            if (i > 0 && CompareNoCase(codes[i - 1], codes[i]) != 0)
+                ++rank;
+            codeRank.insert(codes[i], rank);
+        }
     }
+
+    // The details come in the table's own order and are put in order here: sorting them in
+    // the engine took longer than reading them.
+    TableRows d(db, QStringLiteral("SELECT code, dcode, daddr, dbunji, gno, dcho FROM AddrDetail"),
+                QStringLiteral("LoadDetail: "), {}, reader);
+    QList<DetailEntry> read;
+    QVector<int> ranks;
+    while (d.next()) {
+        QString code = d.text(0);
+        const auto rank = codeRank.constFind(code);
+        if (rank == codeRank.cend())
+            continue; // not a visible area's detail
+        DetailEntry e{std::move(code), d.text(1), d.text(2), d.text(3), d.text(4), d.text(5)};
+        if (e.initials.isEmpty())
+            e.initials = HangulSyllable::Initials(e.daddr);
+        read << std::move(e);
+        ranks << *rank;
+    }
+    // Grouped by the place of their area code first (a counting sort, keeping the table's
+    // order), then each area's details sorted by name and lot number.
+    QVector<int> start(codeRank.isEmpty() ? 1 : int(codeRank.size()) + 1, 0);
+    for (int r : ranks)
+        ++start[r + 1];
+    for (int r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    QVector<int> order(read.size());
+    {
+        QVector<int> next = start;
+        for (int i = 0; i < read.size(); ++i)
+            order[next[ranks[i]]++] = i;
+    }
+    const auto byNameAndLot = [&rows = std::as_const(read)](int a, int b) {
+        int c = CompareNoCase(rows[a].daddr, rows[b].daddr);
+        if (c == 0)
+            c = CompareNoCase(rows[a].dbunji, rows[b].dbunji);
+        return c < 0;
+    };
+    for (int r = 0; r + 1 < start.size(); ++r)
+        std::stable_sort(order.begin() + start[r], order.begin() + start[r + 1], byNameAndLot);
+    book.details.reserve(read.size());
+    for (int i : order)
+        book.details << std::move(read[i]);
     IndexDetails(book);
 
     book.groups << GroupEntry{QStringLiteral("0"), kAllGroups};
-    QSqlQuery g(db);
-    g.setForwardOnly(true);
-    if (OpenLocalQuery(g, QStringLiteral("SELECT gno, gname FROM AddrGroup ORDER BY gname"),
-                       QStringLiteral("LoadGroup: "))) {
-        do {
-            book.groups << GroupEntry{text(g, 0), text(g, 1)};
-        } while (g.next());
-    }
+    TableRows g(db, QStringLiteral("SELECT gno, gname FROM AddrGroup ORDER BY gname"), QStringLiteral("LoadGroup: "),
+                {}, reader);
+    while (g.next())
+        book.groups << GroupEntry{g.text(0), g.text(1)};
     return true;
+}
+
+int CompareNoCase(QStringView a, QStringView b) {
+    // The tables' rule for texts without regard to case: ASCII letters folded to lower case,
+    // then code point order (what the engine's byte order of UTF-8 gives). UTF-16 units
+    // are moved so that surrogates, which stand for code points above U+FFFF, come last.
+    const auto weight = [](char16_t u) -> char32_t {
+        if (u >= u'A' && u <= u'Z')
+            return u + 32;
+        if (u >= 0xD800 && u < 0xE000)
+            return char32_t(u) + 0x2000;
+        if (u >= 0xE000)
+            return char32_t(u) - 0x800;
+        return u;
+    };
+    if (a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(QChar)) == 0)
+        return 0;
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        const char32_t wx = weight(x);
+        const char32_t wy = weight(y);
+        if (wx != wy)
+            return wx < wy ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 QVector<int> FilterAreas(const AddressBook &book, const QString &key) {

@@ -4,6 +4,8 @@
 // (LoadAddressBook); every consonant press or typed initial filters these lists and
 // never touches the tables again.
 
+#include "core/table_rows.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -45,10 +47,15 @@ struct AddressBook {
 };
 
 // Fills the book from AddrMaster (datatype "1", by int1, dong, ri), AddrDetail (rows
-// of visible areas only) and AddrGroup (by gname, after "0" / "그룹전체"). Every value is
-// trimmed. Returns false when there is no visible area or the area statement failed;
-// the book is then empty. A later statement that fails leaves the book partly filled.
-bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book);
+// of visible areas only, by code, daddr, dbunji without regard to case, see CompareNoCase)
+// and AddrGroup (by gname, after "0" / "그룹전체"). Every value is trimmed. Returns false
+// when there is no visible area or the area statement failed; the book is then empty. A
+// later statement that fails leaves the book partly filled. `reader` chooses how the rows
+// are read (core/table_rows.h); both give the same book.
+bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book, TableRows::Reader reader = TableRows::Reader::Best);
+
+// Texts compared as the tables' case-blind rule compares them: negative, 0 or positive.
+int CompareNoCase(QStringView a, QStringView b);
 
 // Builds the two orders of book.details (run by LoadAddressBook; tests that fill a book
 // by hand call it too).

@@ -115,6 +115,29 @@ TablesTransaction::TablesTransaction(LocalTables &tables) : tables_(tables) {
     open_ = begin && ExecPreparedQuery(*begin, QStringLiteral("Transaction: "));
 }
 
+TablesTransaction::TablesTransaction(LocalTables &tables, std::initializer_list<QString> writtenTables)
+    : tables_(tables) {
+    const QString tag = QStringLiteral("Transaction: ");
+    QSqlQuery *begin = tables_.prepared(QStringLiteral("BEGIN"), tag);
+    open_ = begin && ExecPreparedQuery(*begin, tag);
+    if (!open_)
+        return;
+    // A statement that writes a table begins the write of its file, taking the file's write
+    // lock (waited for like any statement) even when it changes no row.
+    for (const QString &table : writtenTables) {
+        const TableDef *def = findTable(table);
+        QSqlQuery *lock =
+            def ? tables_.prepared(QStringLiteral("DELETE FROM %1.%2 WHERE 0").arg(def->schema, def->name), tag)
+                : nullptr;
+        if (!lock || !ExecPreparedQuery(*lock, tag)) {
+            if (QSqlQuery *rollback = tables_.prepared(QStringLiteral("ROLLBACK"), tag))
+                ExecPreparedQuery(*rollback, tag);
+            open_ = false;
+            return;
+        }
+    }
+}
+
 TablesTransaction::~TablesTransaction() {
     if (!open_)
         return;

@@ -19,6 +19,7 @@
 
 #include "core/store_errors.h"
 
+#include <initializer_list>
 #include <memory>
 #include <unordered_map>
 
@@ -86,9 +87,15 @@ private:
 // written together by commit(), and what is not committed is rolled back when it ends.
 // Where a transaction is open already (or none can begin), its statements simply run
 // where they are and commit() has nothing to do.
+//
+// Given the tables it writes, only their files are locked for writing, in the order given,
+// and the other files not at all (each file locked costs the start and the commit a few
+// system calls; the call intake runs so on every call). The files it only reads are read
+// as of their first statement.
 class TablesTransaction {
 public:
     explicit TablesTransaction(LocalTables &tables);
+    TablesTransaction(LocalTables &tables, std::initializer_list<QString> writtenTables);
     ~TablesTransaction();
     TablesTransaction(const TablesTransaction &) = delete;
     TablesTransaction &operator=(const TablesTransaction &) = delete;

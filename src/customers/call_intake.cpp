@@ -62,10 +62,10 @@ std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const Caller
         return std::nullopt;
     const QString when = now.toString(kDateTimeFormat);
 
-    // The lookup, a new customer and the call row are written together, with the files'
-    // write lock held from the lookup on: two programs on the same files never give two
-    // callers the same new number.
-    TablesTransaction work(tables);
+    // The lookup, a new customer and the call row are written together, with the write
+    // lock of the two files held from the lookup on: two programs on the same files never
+    // give two callers the same new number.
+    TablesTransaction work(tables, {QStringLiteral("MEMBER"), QStringLiteral("TELLIST")});
     bool registered = false;
     const QString lookupTag = QStringLiteral("LoadMember: ");
     QSqlQuery *found = tables.prepared(CallerLookupStatement(), lookupTag);

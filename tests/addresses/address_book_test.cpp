@@ -104,6 +104,64 @@ TEST_F(AddressBookTest, LoadKeepsVisibleAreasInOrderAndOnlyTheirDetails) {
     EXPECT_EQ(book.groups[1].gname, QStringLiteral("빌라"));
 }
 
+// The details come ordered by area code, name and lot number without regard to case,
+// and the book is the same whether its rows are read straight from the engine or
+// through QSqlQuery.
+TEST_F(AddressBookTest, DetailsAreOrderedCaseBlindAndBothReadersGiveTheSameBook) {
+    seed();
+    addDetail(
+        {QStringLiteral("JU100"), QStringLiteral("abc빌라"), QStringLiteral("2"), QStringLiteral("1"), QString()});
+    addDetail(
+        {QStringLiteral("JU100"), QStringLiteral("ABC빌라"), QStringLiteral("1"), QStringLiteral("1"), QString()});
+    addDetail(
+        {QStringLiteral("ju300"), QStringLiteral("대치타워"), QStringLiteral("4"), QStringLiteral("1"), QString()});
+    AddressBook direct, viaQt;
+    ASSERT_TRUE(LoadAddressBook(dmf->database(), direct, TableRows::Reader::Best));
+    ASSERT_TRUE(LoadAddressBook(dmf->database(), viaQt, TableRows::Reader::QtQuery));
+    QStringList order;
+    for (const DetailEntry &d : direct.details)
+        order << d.code + QLatin1Char(' ') + d.daddr + QLatin1Char(' ') + d.dbunji;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("JU100  9"), QStringLiteral("JU100 ABC빌라 1"),
+                                  QStringLiteral("JU100 abc빌라 2"), QStringLiteral("JU100 ABC타워 5"),
+                                  QStringLiteral("JU100 가든빌라 12"), QStringLiteral("JU100 삼익아파트 736-1"),
+                                  QStringLiteral("JU100 성원아파트 700"), QStringLiteral("JU200 수리마을 33"),
+                                  QStringLiteral("JU300 삼성빌딩 1-2")}))
+        << order.join(QLatin1Char(',')).toStdString(); // "ju300" matches no visible area's code
+    ASSERT_EQ(viaQt.details.size(), direct.details.size());
+    for (int i = 0; i < direct.details.size(); ++i) {
+        const DetailEntry &a = direct.details[i];
+        const DetailEntry &b = viaQt.details[i];
+        EXPECT_EQ((QStringList{a.code, a.dcode, a.daddr, a.dbunji, a.gno, a.initials}),
+                  (QStringList{b.code, b.dcode, b.daddr, b.dbunji, b.gno, b.initials}));
+    }
+    EXPECT_EQ(direct.byCode, viaQt.byCode);
+    EXPECT_EQ(direct.byName, viaQt.byName);
+    EXPECT_EQ(direct.areas.size(), viaQt.areas.size());
+    EXPECT_EQ(direct.groups.size(), viaQt.groups.size());
+}
+
+TEST(AddressBookOrder, CompareNoCaseFollowsTheTablesRule) {
+    struct Case {
+        QString a, b;
+        int sign;
+    } cases[] = {
+        {QStringLiteral("ABC"), QStringLiteral("abc"), 0},
+        {QStringLiteral("abc"), QStringLiteral("ABD"), -1}, // case-blind, unlike plain comparison
+        {QStringLiteral("_"), QStringLiteral("A"), -1},     // letters compare as lower case
+        {QStringLiteral("Z"), QStringLiteral("가"), -1},
+        {QStringLiteral("ab"), QStringLiteral("abc"), -1},
+        {QStringLiteral("\uFFFD"), QString::fromUcs4(U"\U0001D400"), -1}, // code point order
+        {QStringLiteral("가"), QStringLiteral("가"), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.a + QStringLiteral(" vs ") + c.b).toStdString());
+        const int got = CompareNoCase(c.a, c.b);
+        EXPECT_EQ((got > 0) - (got < 0), c.sign);
+        const int back = CompareNoCase(c.b, c.a);
+        EXPECT_EQ((back > 0) - (back < 0), -c.sign);
+    }
+}
+
 TEST_F(AddressBookTest, EmptyBookLoadsNothingAndPanelStartsTheImport) {
     addArea({QStringLiteral("400"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("논현동"), QString(), QStringLiteral("0"), 0});
     AddressBook book;

@@ -1,6 +1,7 @@
 #include "store_test_util.h"
 
 #include "core/paths.h"
+#include "core/table_rows.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -73,4 +74,39 @@ TEST_F(Runner, ErrorsAreLoggedWithTagAndStatementAndReturnFalse) {
     // A failure leaves the query usable for the next statement.
     EXPECT_TRUE(OpenLocalQuery(q, QStringLiteral("SELECT count(*) FROM MEMBER"), QStringLiteral("LoadMember: ")));
     EXPECT_EQ(q.value(0).toInt(), 3);
+}
+
+// The reader of long lists gives the same rows, trimmed texts and errors whether it reads
+// straight from the engine or through QSqlQuery.
+TEST_F(Runner, TableRowsReadTheSameRowsEitherWay) {
+    ASSERT_TRUE(exec(dmf, QStringLiteral("UPDATE MEMBER SET M_BIGO = ' 문 앞 ' WHERE M_NO = 2")));
+    ASSERT_TRUE(TableRows::directAvailable(dmf.database())); // the driver runs on the linked engine
+    for (const TableRows::Reader reader : {TableRows::Reader::Best, TableRows::Reader::QtQuery}) {
+        SCOPED_TRACE(reader == TableRows::Reader::Best ? "straight from the engine" : "through QSqlQuery");
+        QFile::remove(Paths::infoLogFile());
+        TableRows rows(dmf.database(),
+                       QStringLiteral("SELECT M_NO, M_TEL1, M_BIGO FROM MEMBER WHERE M_NO >= ? ORDER BY M_NO"),
+                       QStringLiteral("LoadMember: "), {2}, reader);
+        EXPECT_EQ(rows.direct(), reader == TableRows::Reader::Best);
+        QStringList seen;
+        while (rows.next())
+            seen << rows.text(0) + QLatin1Char('|') + rows.text(1) + QLatin1Char('|') + rows.text(2);
+        EXPECT_FALSE(rows.next());
+        EXPECT_FALSE(rows.failed());
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("2|0100000002|문 앞"), QStringLiteral("3|0100000003|")}));
+        EXPECT_FALSE(QFile::exists(Paths::infoLogFile()));
+
+        const char *bad[][2] = {{"SELECT M_NOPE FROM MEMBER", nullptr},
+                                {"SELECT M_NO FROM MEMBER WHERE M_NO = ? AND M_TEL1 = ?", "1"},
+                                {"SELECT M_NO FROM MEMBER; SELECT M_NO FROM TELLIST", nullptr}};
+        for (const auto &b : bad) {
+            SCOPED_TRACE(b[0]);
+            const QString statement = QString::fromLatin1(b[0]);
+            TableRows failing(dmf.database(), statement, QStringLiteral("LoadMember: "),
+                              b[1] ? QVariantList{QString::fromLatin1(b[1])} : QVariantList{}, reader);
+            EXPECT_FALSE(failing.next());
+            EXPECT_TRUE(failing.failed());
+            EXPECT_TRUE(readText(Paths::infoLogFile()).trimmed().endsWith(QStringLiteral("LoadMember: ") + statement));
+        }
+    }
 }

@@ -244,3 +244,51 @@ TEST(Tables, OldMemberAndAddrDetailFilesLoadAsTheyAreAndAreUpgraded) {
               QStringLiteral("수원"));
     EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT daddr FROM AddrDetail")).toString(), QStringLiteral("한빛아파트"));
 }
+
+// A unit of work naming the tables it writes holds the write lock of their files from its
+// start to its end, and leaves every other file free for another program; the files are
+// written durably in write-ahead mode (a killed program loses no committed row).
+TEST(Tables, AWorkOnNamedTablesLocksTheirFilesOnly) {
+    TempHome home;
+    LocalTables dmf;
+    for (const TableDef &def : tableDefs()) {
+        SCOPED_TRACE(def.schema.toStdString());
+        EXPECT_EQ(scalar(dmf, QStringLiteral("PRAGMA %1.journal_mode").arg(def.schema)).toString(), "wal");
+        EXPECT_EQ(scalar(dmf, QStringLiteral("PRAGMA %1.synchronous").arg(def.schema)).toInt(), 1); // NORMAL
+    }
+    // Whether another program could begin writing the file now.
+    const auto writable = [](const QString &file) {
+        const QString name = QStringLiteral("other_program");
+        bool began = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(fdb(file));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                began = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                q.exec(QStringLiteral("ROLLBACK"));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return began;
+    };
+    {
+        TablesTransaction work(dmf, {QStringLiteral("MEMBER"), QStringLiteral("TELLIST")});
+        EXPECT_FALSE(writable(QStringLiteral("SQLMTMember.bin")));
+        EXPECT_FALSE(writable(QStringLiteral("SQLMTTelList.bin")));
+        EXPECT_TRUE(writable(QStringLiteral("SQLMTSetup.bin")));
+        EXPECT_TRUE(writable(QStringLiteral("SQLMTAddrDetail.bin")));
+        ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO TELLIST (TL_TEL) VALUES ('0212345678')")));
+        EXPECT_TRUE(work.commit());
+    }
+    EXPECT_TRUE(writable(QStringLiteral("SQLMTMember.bin")));
+    EXPECT_EQ(rowCount(dmf, QStringLiteral("TELLIST")), 1);
+    {
+        // What is not committed is undone.
+        TablesTransaction work(dmf, {QStringLiteral("TELLIST")});
+        ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO TELLIST (TL_TEL) VALUES ('0298765432')")));
+    }
+    EXPECT_EQ(rowCount(dmf, QStringLiteral("TELLIST")), 1);
+}
