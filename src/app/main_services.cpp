@@ -1,7 +1,7 @@
+#include "app/main_services.h"
 #include "app/map_module_view.h"
 #include "orders/delivery_list_model.h"
 #include "orders/delivery_list_rules.h"
-#include "app/main_services.h"
 
 #include "addresses/address_book_panel.h"
 #include "addresses/address_import_launcher.h"
@@ -61,8 +61,8 @@ MainServices::MainServices(AppContext &ctx, const StoreSession &session, MainLay
       serverAlerts_(*new EventAlertWindow(QStringLiteral("alter_server"), &window)),
       depositWarning_(*new DepositWarning(&alerts_, &window)),
       dispatchWindows_(MainDispatchLabels{layout.deposit().amount(), &layout.deliveryStatus()}, ctx.clockSetter),
-      soundOutput_(*new QtSoundOutput(&window)), soundPlayer_(soundOutput_), soundSample_(soundOutput_),
-      writeBackPorts_(list_, soundPlayer_, &serverAlerts_),
+      soundOutput_(*new SoundModuleOutput(ctx.soundModuleFile, &window)), soundPlayer_(soundOutput_),
+      soundSample_(soundOutput_), writeBackPorts_(list_, soundPlayer_, &serverAlerts_),
       writeBacks_(
           WriteBackSession{}, DispatchWriteBackRunner::posterFor(ctx.web),
           [link = &dispatch_](const QString &line) { return link->send(line); }, writeBackPorts_, writeBackPorts_,

@@ -78,7 +78,7 @@ public:
     DispatchController &dispatch() { return dispatch_; }
     const DispatchController &dispatch() const { return dispatch_; }
     DepositWarning &depositWarning() const { return depositWarning_; }
-    QtSoundOutput &soundOutput() { return soundOutput_; }
+    SoundModuleOutput &soundOutput() { return soundOutput_; }
     EventSoundPlayer &soundPlayer() { return soundPlayer_; }
     EventSoundSample &soundSample() { return soundSample_; }
     MainWriteBackPorts &writeBackPorts() { return writeBackPorts_; }
@@ -133,7 +133,7 @@ private:
     EventAlertWindow &serverAlerts_; // alter_server
     DepositWarning &depositWarning_;
     MainDispatchWindows dispatchWindows_;
-    QtSoundOutput &soundOutput_;
+    SoundModuleOutput &soundOutput_;
     EventSoundPlayer soundPlayer_;
     EventSoundSample soundSample_;
     MainWriteBackPorts writeBackPorts_;
