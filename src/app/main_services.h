@@ -95,7 +95,8 @@ public:
     CallListPanel &callList() { return callList_; }
     MessagePanel &messagePanel() { return messagePanel_; }
     MessageCenter &messages() { return messages_; }
-    DeliveryDetailDialog &detail() { return detail_; }
+    // The order detail window, made on first use.
+    DeliveryDetailDialog &detail();
 
     // The link state (and the requests not dispatched) in the status bar.
     void showLinkStatus();
@@ -154,6 +155,6 @@ private:
     MessagePanel &messagePanel_;
     MessageCenter messages_;
     MessageCenterRiderSender riderMessages_;
-    DeliveryDetailDialog &detail_;
+    DeliveryDetailDialog *detail_ = nullptr;
     CallerIdSource *callerId_ = nullptr; // none configured: none
 };
