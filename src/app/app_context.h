@@ -24,4 +24,5 @@ struct AppContext {
     SingleInstance &singleInstance;
     QString loginSettingsFile; // empty: quenbypc.ini of the working folder
     QString mapModuleFile;     // the map's engine module; empty: looked for beside the program
+    QString soundModuleFile;   // the sound module; empty: looked for beside the program
 };

@@ -1,7 +1,7 @@
+#include "app/main_services.h"
 #include "app/map_module_view.h"
 #include "orders/delivery_list_model.h"
 #include "orders/delivery_list_rules.h"
-#include "app/main_services.h"
 
 #include "addresses/address_book_panel.h"
 #include "addresses/address_import_launcher.h"
@@ -61,8 +61,8 @@ MainServices::MainServices(AppContext &ctx, const StoreSession &session, MainLay
       serverAlerts_(*new EventAlertWindow(QStringLiteral("alter_server"), &window)),
       depositWarning_(*new DepositWarning(&alerts_, &window)),
       dispatchWindows_(MainDispatchLabels{layout.deposit().amount(), &layout.deliveryStatus()}, ctx.clockSetter),
-      soundOutput_(*new QtSoundOutput(&window)), soundPlayer_(soundOutput_), soundSample_(soundOutput_),
-      writeBackPorts_(list_, soundPlayer_, &serverAlerts_),
+      soundOutput_(*new SoundModuleOutput(ctx.soundModuleFile, &window)), soundPlayer_(soundOutput_),
+      soundSample_(soundOutput_), writeBackPorts_(list_, soundPlayer_, &serverAlerts_),
       writeBacks_(
           WriteBackSession{}, DispatchWriteBackRunner::posterFor(ctx.web),
           [link = &dispatch_](const QString &line) { return link->send(line); }, writeBackPorts_, writeBackPorts_,
@@ -87,28 +87,42 @@ MainServices::MainServices(AppContext &ctx, const StoreSession &session, MainLay
       callList_(placed(layout.callRegion(), new CallListPanel(ctx.dm, ctx.clock, orderEntry_, &layout.callRegion()))),
       messagePanel_(placed(layout.messageRegion(), new MessagePanel(&layout.messageRegion()))),
       messages_(ctx.clock, messagePanel_, layout.deliveryState(), soundPlayer_, messagePorts()),
-      riderMessages_(messages_), detail_(*new DeliveryDetailDialog(ctx.clock, orderPort_, ctx.config, orderServices_,
-                                                                   list_.model(), riderMessages_, &window)) {
+      riderMessages_(messages_) {
     depositWarning_.timer().setObjectName(QStringLiteral("MapTimer1"));
     dispatchWindows_.setAlertWindow(&alerts_);
     dispatchWindows_.setOrderEntry(&orderEntry_);
     dispatchWindows_.setSubmission(&submission_);
     dispatchWindows_.setMessages(&messages_);
-    dispatchWindows_.setDetail(&detail_);
     writeBackPorts_.setMessages(&messages_);
     dispatch_.setHandler(&dispatchHandler_);
     connectDispatch(minuteClock);
     connectOrderEntry(sendTimer);
     connectAddressPanels();
-    connectDetail();
     startCallerId();
 }
 
 MainServices::~MainServices() {
     // The order detail and the submission are the window's children but hold the services
     // by reference: they go before the services do.
-    delete &detail_;
+    delete detail_;
     delete &submission_;
+}
+
+DeliveryDetailDialog &MainServices::detail() {
+    // Made on first use (the start after the login fills it in), so the window before the
+    // login never pays for it.
+    if (!detail_) {
+        detail_ = new DeliveryDetailDialog(ctx_.clock, orderPort_, ctx_.config, orderServices_, list_.model(),
+                                           riderMessages_, &window_);
+        dispatchWindows_.setDetail(detail_);
+        connectDetail();
+        // The ready-made texts received so far; later ones come with the signals.
+        if (!messages_.agencyTexts().isEmpty())
+            detail_->setMemoPresets(messages_.agencyTexts());
+        if (!messages_.riderTexts().isEmpty())
+            detail_->setRiderPresets(messages_.riderTexts());
+    }
+    return *detail_;
 }
 
 MessageCenterPorts MainServices::messagePorts() {
@@ -230,15 +244,15 @@ void MainServices::connectDetail() {
     // While the window is open the pre-check, address and fee answers go to it. Its resend
     // has the order entry's bounds: the pre-check's time bound stops once the answer is in
     // hand, and a dropped link gives "재전송" back.
-    connect(&dispatch_, &DispatchController::submissionStopped, &detail_, &DeliveryDetailDialog::onLinkLost);
-    connect(&dispatch_, &DispatchController::lineArrived, &detail_, [detail = &detail_](const DispatchLine &line) {
+    connect(&dispatch_, &DispatchController::submissionStopped, detail_, &DeliveryDetailDialog::onLinkLost);
+    connect(&dispatch_, &DispatchController::lineArrived, detail_, [detail = detail_](const DispatchLine &line) {
         if (line.code() == QLatin1String("TD1000"))
             detail->precheckAnswerArrived();
     });
-    connect(&messages_, &MessageCenter::agencyTextsChanged, &detail_, &DeliveryDetailDialog::setMemoPresets);
-    connect(&messages_, &MessageCenter::riderTextsChanged, &detail_, &DeliveryDetailDialog::setRiderPresets);
+    connect(&messages_, &MessageCenter::agencyTextsChanged, detail_, &DeliveryDetailDialog::setMemoPresets);
+    connect(&messages_, &MessageCenter::riderTextsChanged, detail_, &DeliveryDetailDialog::setRiderPresets);
     // A changed or cancelled request: the list shows what the order web server now holds.
-    connect(&detail_, &DeliveryDetailDialog::requestChanged, this, &MainServices::reloadList);
+    connect(detail_, &DeliveryDetailDialog::requestChanged, this, &MainServices::reloadList);
 }
 
 void MainServices::startCallerId() {

@@ -78,7 +78,7 @@ public:
     DispatchController &dispatch() { return dispatch_; }
     const DispatchController &dispatch() const { return dispatch_; }
     DepositWarning &depositWarning() const { return depositWarning_; }
-    QtSoundOutput &soundOutput() { return soundOutput_; }
+    SoundModuleOutput &soundOutput() { return soundOutput_; }
     EventSoundPlayer &soundPlayer() { return soundPlayer_; }
     EventSoundSample &soundSample() { return soundSample_; }
     MainWriteBackPorts &writeBackPorts() { return writeBackPorts_; }
@@ -95,7 +95,8 @@ public:
     CallListPanel &callList() { return callList_; }
     MessagePanel &messagePanel() { return messagePanel_; }
     MessageCenter &messages() { return messages_; }
-    DeliveryDetailDialog &detail() { return detail_; }
+    // The order detail window, made on first use.
+    DeliveryDetailDialog &detail();
 
     // The link state (and the requests not dispatched) in the status bar.
     void showLinkStatus();
@@ -133,7 +134,7 @@ private:
     EventAlertWindow &serverAlerts_; // alter_server
     DepositWarning &depositWarning_;
     MainDispatchWindows dispatchWindows_;
-    QtSoundOutput &soundOutput_;
+    SoundModuleOutput &soundOutput_;
     EventSoundPlayer soundPlayer_;
     EventSoundSample soundSample_;
     MainWriteBackPorts writeBackPorts_;
@@ -154,6 +155,6 @@ private:
     MessagePanel &messagePanel_;
     MessageCenter messages_;
     MessageCenterRiderSender riderMessages_;
-    DeliveryDetailDialog &detail_;
+    DeliveryDetailDialog *detail_ = nullptr;
     CallerIdSource *callerId_ = nullptr; // none configured: none
 };

@@ -39,7 +39,7 @@ class OrderSubmission;
 class PendingDispatches;
 class QProgressBar;
 class QPushButton;
-class QtSoundOutput;
+class SoundModuleOutput;
 class StartupUpdate;
 class StoreToolsBar;
 class UrlOpener;
@@ -66,7 +66,7 @@ public:
     // The calls that rang and were not taken into the order form yet.
     CallListPanel &callList() { return services_.callList(); }
     // Where the event sounds are played.
-    QtSoundOutput &soundOutput() { return services_.soundOutput(); }
+    SoundModuleOutput &soundOutput() { return services_.soundOutput(); }
     // The support page, VAN portal and password-change buttons.
     StoreToolsBar &storeTools() { return *storeTools_; }
     // The map panel (pnl_map); tests put their own view into it.

@@ -1,6 +1,7 @@
 #include "app/map_module_view.h"
 
 #include "addresses/map_view_factory.h"
+#include "core/program_modules.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,9 +17,7 @@ Q_LOGGING_CATEGORY(lcMapModule, "quenbypc.map.module")
 const char *const kMapModuleFileName = "quenbypc-map.so";
 
 QStringList MapModuleCandidates(const QString &programFolder) {
-    const QDir folder(programFolder);
-    const QString name = QString::fromLatin1(kMapModuleFileName);
-    return {folder.filePath(name), QDir::cleanPath(folder.filePath(QStringLiteral("../lib/quenbypc/modules/") + name))};
+    return ProgramModuleCandidates(programFolder, QString::fromLatin1(kMapModuleFileName));
 }
 
 QString MapModuleMissingText() {

@@ -5,15 +5,15 @@
 #include "app/first_start_dialog.h"
 #include "app/main_window.h"
 #include "app/stall_meter.h"
-#include "platform/credential_store.h"
-#include "platform/single_instance.h"
-#include "platform/system_clock_setter.h"
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/local_tables.h"
 #include "core/logs.h"
 #include "core/paths.h"
 #include "core/store_errors.h"
+#include "platform/credential_store.h"
+#include "platform/single_instance.h"
+#include "platform/system_clock_setter.h"
 #include "ui_common/message_box.h"
 #include "update/program_launcher.h"
 #include "web/web_client.h"
@@ -80,7 +80,7 @@ int RunProgram(QApplication &app) {
         SetStoreFullHandler([&app](const QString &text) {
             QTimer::singleShot(0, &app, [text] { messagebox::error(kStoreCaption, text); });
         });
-        AppContext ctx{clock, config, dm, web, credentials, clockSetter, instance, QString(), QString()};
+        AppContext ctx{clock, config, dm, web, credentials, clockSetter, instance, QString(), QString(), QString()};
         MainWindow mainf(ctx);
         // Developer switches for long-run checks; both are off unless their variable is set.
         StallMeter *stallMeter = StallMeter::fromEnvironment(&mainf);

@@ -1,13 +1,17 @@
 #include "messaging/sound_player.h"
 
 #include "core/logs.h"
+#include "core/program_modules.h"
 
+#include <QCoreApplication>
 #include <QFile>
-#include <QSoundEffect>
-#include <QUrl>
+#include <QFileInfo>
+#include <QPluginLoader>
+
+const char *const kSoundModuleFileName = "quenbypc-sound.so";
 
 // The resources live in this static library; they are registered once before first use.
-static void registerSoundResources() {
+void RegisterSoundResources() {
     static const bool done = [] {
         Q_INIT_RESOURCE(sounds);
         return true;
@@ -33,23 +37,46 @@ void EventSoundPlayer::PlayEventSound(const QString &set) {
     output_.play(EventSoundResource(set, settings_.volume));
 }
 
-QtSoundOutput::QtSoundOutput(QObject *parent) : QObject(parent) { registerSoundResources(); }
+SoundModuleOutput::SoundModuleOutput(QString moduleFile, QObject *parent)
+    : QObject(parent), moduleFile_(std::move(moduleFile)) {
+    RegisterSoundResources();
+}
 
-QtSoundOutput::~QtSoundOutput() = default;
+SoundModuleOutput::~SoundModuleOutput() = default;
 
-void QtSoundOutput::play(const QString &resource) {
-    if (current_) {
-        current_->stop();
-        current_->deleteLater();
+bool SoundModuleOutput::loadModule() {
+    if (tried_)
+        return output_ != nullptr;
+    tried_ = true;
+    const QStringList candidates =
+        moduleFile_.isEmpty()
+            ? ProgramModuleCandidates(QCoreApplication::applicationDirPath(), QString::fromLatin1(kSoundModuleFileName))
+            : QStringList{moduleFile_};
+    for (const QString &file : candidates) {
+        if (!QFileInfo(file).isFile())
+            continue;
+        // The loader is not unloaded: the module's code stays for the rest of the run.
+        QPluginLoader loader(file);
+        auto *factory = qobject_cast<SoundOutputFactory *>(loader.instance());
+        if (!factory) {
+            WriteInfoLog(
+                QStringLiteral("PlayEventSound: sound module not usable: %1 %2").arg(file, loader.errorString()));
+            continue;
+        }
+        output_ = factory->createSoundOutput();
+        return output_ != nullptr;
     }
+    WriteInfoLog(QStringLiteral("PlayEventSound: no sound module among %1").arg(candidates.join(QStringLiteral(", "))));
+    return false;
+}
+
+void SoundModuleOutput::play(const QString &resource) {
     if (!QFile::exists(resource)) {
         WriteInfoLog(QStringLiteral("PlayEventSound: no recording %1").arg(resource));
         return;
     }
-    auto *effect = new QSoundEffect(this);
-    effect->setSource(QUrl(QStringLiteral("qrc") + resource));
-    // A sound that is not loaded yet starts as soon as it is.
-    effect->play();
-    current_ = effect;
+    if (!loadModule())
+        return;
+    output_->play(resource);
     emit started(resource);
 }

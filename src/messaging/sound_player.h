@@ -1,7 +1,7 @@
 #pragma once
 // The event sounds. Seven sound sets (delivery_order, delivery_complete, delivery_message,
-// delivery_deny, officeman_start, officeman_complete, and call_ring for a ringing phone), each recorded in a normal, a medium
-// and a low version, carried in the program's resources as ":/sounds/<name>.wav".
+// delivery_deny, officeman_start, officeman_complete, and call_ring for a ringing phone), each recorded in a normal, a
+// medium and a low version, carried in the program's resources as ":/sounds/<name>.wav".
 //
 // The settings row 'delivery'/'sound' decides: int1 "1" plays sounds (anything else keeps
 // silent), int2 picks the version ("1" low, "2" medium, anything else normal).
@@ -9,12 +9,12 @@
 // cannot be played is skipped without a word to the caller.
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-#include "core/settings_rows.h"
+#include <memory>
 
-class QSoundEffect;
+#include "core/settings_rows.h"
+#include "messaging/sound_output.h"
 
 // The sound switch and volume are the "delivery"/"sound" settings row (SoundSettings).
 
@@ -23,13 +23,9 @@ QString EventSoundName(const QString &set, int volume);
 // Its resource path (":/sounds/<name>.wav").
 QString EventSoundResource(const QString &set, int volume);
 
-// Where recordings are played; the real one goes to the sound device.
-class SoundOutput {
-public:
-    virtual ~SoundOutput() = default;
-    // Plays the resource, cutting off whatever this output still plays.
-    virtual void play(const QString &resource) = 0;
-};
+// Registers the recordings with the program's resources; done by SoundModuleOutput, and
+// needed before reading them any other way.
+void RegisterSoundResources();
 
 class SoundPlayer {
 public:
@@ -50,18 +46,33 @@ private:
     SoundSettings settings_;
 };
 
-// Qt Multimedia output: one sound effect at a time, replaced by the next.
-class QtSoundOutput : public QObject, public SoundOutput {
+// The program's sound output. The recording is looked up here; the sound module (Qt
+// Multimedia) that plays it is loaded on the first sound and kept for the run. Where the
+// module is missing or refused, sounds are skipped with a line in the log.
+//
+// The module is looked for beside the program, then in ../lib/quenbypc/modules beside its
+// folder (ProgramModuleCandidates).
+class SoundModuleOutput : public QObject, public SoundOutput {
     Q_OBJECT
 public:
-    explicit QtSoundOutput(QObject *parent = nullptr);
-    ~QtSoundOutput() override;
+    // `moduleFile`: the module to load; empty looks beside the running program.
+    explicit SoundModuleOutput(QString moduleFile = QString(), QObject *parent = nullptr);
+    ~SoundModuleOutput() override;
     void play(const QString &resource) override;
+    // Whether the module is loaded (it is, after the first sound that found it).
+    bool moduleLoaded() const { return output_ != nullptr; }
 
 signals:
     // A recording was handed to the sound device.
     void started(const QString &resource);
 
 private:
-    QPointer<QSoundEffect> current_;
+    bool loadModule();
+
+    QString moduleFile_;
+    bool tried_ = false;
+    std::unique_ptr<SoundOutput> output_;
 };
+
+// The sound module's file name.
+extern const char *const kSoundModuleFileName;

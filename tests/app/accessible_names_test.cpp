@@ -1,6 +1,6 @@
 // Every control a store works with has a name a screen reader can say (the text fields of
 // editable combo boxes included): the main window's own regions, the open-request list,
-// the status bar, the order detail window (created with the main window), the login
+// the status bar, the order detail window (made on first use), the login
 // window, the address import window, the column-layout window and the alert window.
 
 #include "addresses/address_import_dialog.h"
@@ -26,6 +26,8 @@ class AccessibleNamesTest : public ::testing::Test, protected OfflineApp {};
 TEST_F(AccessibleNamesTest, MainWindowRegionsListStatusBarAndColumnLayoutWindow) {
     std::unique_ptr<MainWindow> held = makeWindow(QSize(1366, 728));
     MainWindow &w = *held;
+    // The order detail window is made on first use (by the start after the login).
+    w.orderDetail();
     // Every control of the assembled window, the panels placed into it included.
     EXPECT_EQ(UnnamedControls(&w), QStringList());
     // The text field of each editable combo box (the memo and the message selectors, the

@@ -8,6 +8,7 @@
 #include "core/local_tables.h"
 #include "core/logs.h"
 #include "core/paths.h"
+#include "orders/delivery_detail_dialog.h"
 #include "support/fake_app_context.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_home.h"
@@ -30,8 +31,7 @@ QString readFile(const QString &path) {
 
 class ShellTest : public ::testing::Test {
 protected:
-    ShellTest()
-        : clock(QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC)) {
+    ShellTest() : clock(QDateTime(QDate(2026, 12, 15), QTime(3, 0), Qt::UTC)) {
         // Both web servers are the local test server.
         config.setHost(QStringLiteral("order"), QStringLiteral("127.0.0.1"));
         config.setHost(QStringLiteral("maker"), QStringLiteral("127.0.0.1"));
@@ -81,8 +81,8 @@ TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
     MainWindow w(*ctx);
     w.setLoginRunner(&ShellTest::acceptLogin);
     const MainWindow::CycleTimers timers = w.timers();
-    for (const QTimer *t : {&timers.login, &timers.socketConn, &timers.confirm, &timers.send, &timers.check,
-                            &timers.depositWarning})
+    for (const QTimer *t :
+         {&timers.login, &timers.socketConn, &timers.confirm, &timers.send, &timers.check, &timers.depositWarning})
         EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
     // The work buttons wait for the login, "메세지/공지" with the others.
     const char *const workButtons[] = {"btn_member", "btn_delivery_log", "btn_setup", "btn_messageshow"};
@@ -91,21 +91,26 @@ TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
         ASSERT_NE(button, nullptr) << name;
         EXPECT_FALSE(button->isEnabled()) << name;
     }
+    // The order detail window is made by the start after the login, not before.
+    EXPECT_EQ(w.findChild<DeliveryDetailDialog *>(), nullptr);
     QSignalSpy started(&w, &MainWindow::startupFinished);
     w.show();
     ASSERT_TRUE(started.wait(10000));
     EXPECT_TRUE(started.first().first().toBool());
     for (const char *name : workButtons)
         EXPECT_TRUE(w.findChild<QPushButton *>(QLatin1String(name))->isEnabled()) << name;
+    DeliveryDetailDialog *detail = w.findChild<DeliveryDetailDialog *>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail, &w.orderDetail());
 
-    const QStringList expected{QStringLiteral("created"),       QStringLiteral("shown"),
-                               QStringLiteral("activated"),     QStringLiteral("login"),
-                               QStringLiteral("security log"),  QStringLiteral("upgrade tables"),
-                               QStringLiteral("main settings"), QStringLiteral("map panel"),
-                               QStringLiteral("address book"),
-                               QStringLiteral("dispatch connect"), QStringLiteral("store position"),
-                               QStringLiteral("center info"),   QStringLiteral("order entry"),
-                               QStringLiteral("keep-alive started"), QStringLiteral("map store marked")};
+    const QStringList expected{QStringLiteral("created"),         QStringLiteral("shown"),
+                               QStringLiteral("activated"),       QStringLiteral("login"),
+                               QStringLiteral("security log"),    QStringLiteral("upgrade tables"),
+                               QStringLiteral("main settings"),   QStringLiteral("map panel"),
+                               QStringLiteral("address book"),    QStringLiteral("dispatch connect"),
+                               QStringLiteral("store position"),  QStringLiteral("center info"),
+                               QStringLiteral("order entry"),     QStringLiteral("keep-alive started"),
+                               QStringLiteral("map store marked")};
     EXPECT_EQ(w.cycleTrace(), expected);
     EXPECT_EQ(w.dispatchPort(), 4040);
     EXPECT_TRUE(w.timers().confirm.isActive());

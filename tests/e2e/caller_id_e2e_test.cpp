@@ -5,12 +5,12 @@
 #include "order_form_fixture.h"
 
 #include "callerid/call_list_panel.h"
-#include "customers/customer_management_dialog.h"
-#include "support/fake_save_file_chooser.h"
 #include "core/settings_rows.h"
+#include "customers/customer_management_dialog.h"
 #include "fake_modem.h"
 #include "messaging/sound_player.h"
 #include "orders/order_submission.h"
+#include "support/fake_save_file_chooser.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,7 +77,7 @@ TEST_F(CallerIdEndToEnd, AKnownCustomersCallFillsTheFormAndASecondCallWaitsInThe
     ASSERT_TRUE(find("txt_tel1")->text().isEmpty());
 
     // The customer calls again: the idle form takes the call at once, and it rings.
-    QSignalSpy sounds(&w().soundOutput(), &QtSoundOutput::started);
+    QSignalSpy sounds(&w().soundOutput(), &SoundModuleOutput::started);
     ring("01012345678");
     ASSERT_TRUE(waitUntil([&] { return find("txt_tel1")->text() == QStringLiteral("01012345678"); }, 15000));
     EXPECT_EQ(find("txt_addr1")->text(), addr1);
@@ -90,7 +90,8 @@ TEST_F(CallerIdEndToEnd, AKnownCustomersCallFillsTheFormAndASecondCallWaitsInThe
     QStringList played;
     for (const QList<QVariant> &args : sounds)
         played << args.at(0).toString();
-    EXPECT_TRUE(played.contains(QStringLiteral(":/sounds/call_ring.wav"))) << played.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(played.contains(QStringLiteral(":/sounds/call_ring.wav")))
+        << played.join(QLatin1Char(' ')).toStdString();
 
     // A second caller while the form is busy: listed, the form untouched.
     ring("010-9876-5432");
@@ -129,8 +130,8 @@ TEST_F(CallerIdEndToEnd, AKnownCustomersCallFillsTheFormAndASecondCallWaitsInThe
     chooser.answer = dir.filePath(QStringLiteral("손님들"));
     QTest::mouseClick(find<QPushButton>("btn_member"), Qt::LeftButton);
     QPointer<CustomerManagementDialog> members;
-    ASSERT_TRUE(waitUntil([&] { return (members = w().findChild<CustomerManagementDialog *>()) && members->isVisible(); },
-                          5000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (members = w().findChild<CustomerManagementDialog *>()) && members->isVisible(); }, 5000));
     auto *grid = members->findChild<QTableView *>(QStringLiteral("grid_member1"));
     ASSERT_TRUE(waitUntil([&] { return grid->model()->rowCount() == 2; }, 5000));
     QList<QStringList> shown;
@@ -151,9 +152,10 @@ TEST_F(CallerIdEndToEnd, AKnownCustomersCallFillsTheFormAndASecondCallWaitsInThe
     // A spreadsheet's reader sees the same cells (the check-box column stays empty).
     QProcess python;
     python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"), QStringLiteral("import csv, json, sys\n"
-                                                       "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-                                                       "    print(json.dumps(list(csv.reader(f))))"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv, json, sys\n"
+                                 "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                                 "    print(json.dumps(list(csv.reader(f))))"),
                   csvFile});
     ASSERT_TRUE(python.waitForFinished(30000));
     const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();

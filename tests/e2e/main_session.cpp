@@ -4,7 +4,7 @@
 
 #include "app/login_dialog.h"
 #include "dispatch/dispatch_controller.h"
-#include "support/map_module_file.h"
+#include "support/built_modules.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -53,9 +53,9 @@ protected:
 };
 
 TEST_F(MessagesEndToEnd, AnAgencyMessageIsShownSavedSoundedAndBringsTheWindowBack) {
-    auto *sounds = w().findChild<QtSoundOutput *>();
+    auto *sounds = w().findChild<SoundModuleOutput *>();
     ASSERT_TRUE(sounds);
-    QSignalSpy played(sounds, &QtSoundOutput::started);
+    QSignalSpy played(sounds, &SoundModuleOutput::started);
     w().showMinimized();
     QApplication::processEvents();
     const QString text = QStringLiteral("오늘 비가 와서 배차가 늦습니다 <b>주의</b>");

@@ -61,8 +61,7 @@ protected:
     }
     void resendAndWaitForTheClose() {
         QTest::mouseClick(inDetail<QPushButton>("btn_resend"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !detail().isVisible(); }, 30000))
-            << detail().blockedText().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !detail().isVisible(); }, 30000)) << detail().blockedText().toStdString();
         for (const MessageBoxRequest &box : session->boxes().calls())
             ADD_FAILURE() << box.text.toStdString();
     }
@@ -82,6 +81,12 @@ TEST_F(OrderDetailEndToEnd, ChangeResendChangeTheLotAndCancel) {
     const qsizetype addressAsks = linesIn(sim, QStringLiteral("TD1006")).size();
     const qsizetype feeAsks = linesIn(sim, QStringLiteral("TD7004")).size();
     auto *memo = inDetail<QComboBox>("txt_note1");
+    // The store's memo texts, as the order form lists them.
+    QStringList memos;
+    for (int i = 0; i < memo->count(); ++i)
+        memos << memo->itemText(i);
+    EXPECT_EQ(memos, (QStringList{QString(), QStringLiteral("벨 누르지 마세요"), QStringLiteral("전화 주세요"),
+                                  QStringLiteral("문 앞에 두세요")}));
     memo->setFocus();
     memo->lineEdit()->clear();
     commitText(memo->lineEdit(), QStringLiteral("문앞"));
@@ -140,10 +145,12 @@ TEST_F(OrderDetailEndToEnd, ChangeResendChangeTheLotAndCancel) {
 TEST_F(OrderDetailEndToEnd, ARequestUnderWayKeepsItsPaymentAndIsNotCancelled) {
     const QString saleno = sendRequest();
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/order/status"), {{"saleno", saleno}, {"status", "3"}}));
-    ASSERT_TRUE(waitUntil([&] {
-        const int row = listRow(saleno);
-        return row >= 0 && list()->model().cell(row, DeliveryList::ColStatus).trimmed() == QLatin1String("3");
-    }, 15000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const int row = listRow(saleno);
+            return row >= 0 && list()->model().cell(row, DeliveryList::ColStatus).trimmed() == QLatin1String("3");
+        },
+        15000));
     openFromList(saleno);
     auto *card = inDetail<QCheckBox>("chk_app1");
     QTest::mouseClick(card, Qt::LeftButton);
@@ -216,8 +223,8 @@ TEST_F(OrderDetailEndToEnd, ALinkThatDropsWhileThePrecheckIsOutGivesTheResendBac
 
     // Once the link is back, "재전송" sends the change.
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/code"), {{"code", "TD1000"}, {"clear", "1"}}));
-    ASSERT_TRUE(waitUntil([&] { return !w().dispatch().socketConnTimer().isActive() && w().dispatch().isUp(); },
-                          30000));
+    ASSERT_TRUE(
+        waitUntil([&] { return !w().dispatch().socketConnTimer().isActive() && w().dispatch().isUp(); }, 30000));
     session->boxes().clear();
     resendAndWaitForTheClose();
     ASSERT_TRUE(waitUntil([&] { return linesIn(sim, QStringLiteral("TD1010")).size() == 2; }, 15000));

@@ -14,9 +14,9 @@
 namespace {
 
 TEST_F(OrderFormEndToEnd, VoiceSwitchedOnInTheSettingsIsHeardWithTheNextReport) {
-    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/riders"), {{"assign_ms", "500"}, {"start_ms", "500"},
-                                                             {"deliver_ms", "500"}, {"ack_ms", "8000"}}));
-    QSignalSpy sounds(&w().soundOutput(), &QtSoundOutput::started);
+    ASSERT_TRUE(sim.control(QStringLiteral("/_sim/riders"),
+                            {{"assign_ms", "500"}, {"start_ms", "500"}, {"deliver_ms", "500"}, {"ack_ms", "8000"}}));
+    QSignalSpy sounds(&w().soundOutput(), &SoundModuleOutput::started);
 
     QTest::mouseClick(find<QPushButton>("btn_setup"), Qt::LeftButton);
     QPointer<SetupDialog> setup;

@@ -1,14 +1,17 @@
 // Sounds (the switch and volume rule, the recordings in the resources), alert windows
 // (markup, escaping, replacement, fade-out) and the delivery labels and deposit warning.
 
-#include "ui_common/alert_window.h"
 #include "messaging/delivery_labels.h"
 #include "messaging/sound_player.h"
+#include "support/built_modules.h"
 #include "support/wait_until.h"
+#include "ui_common/alert_window.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
 
@@ -62,11 +65,10 @@ TEST(EventSounds, DefaultSettingsKeepSilent) {
 // Every set has its three recordings in the resources: 8000 Hz mono 8-bit PCM WAV of the
 // set's length, the medium one quieter than the normal one and the low one quieter still.
 TEST(EventSounds, RecordingsAreInTheResourcesInTheirFormat) {
-    QtSoundOutput registersResources;
-    const QList<std::pair<QString, double>> sets{{"delivery_order", 1.8},  {"delivery_complete", 2.1},
-                                                 {"delivery_message", 1.5}, {"delivery_deny", 5.0},
-                                                 {"officeman_start", 0.8}, {"officeman_complete", 1.7},
-                                                 {"call_ring", 1.2}};
+    RegisterSoundResources();
+    const QList<std::pair<QString, double>> sets{
+        {"delivery_order", 1.8},  {"delivery_complete", 2.1},  {"delivery_message", 1.5}, {"delivery_deny", 5.0},
+        {"officeman_start", 0.8}, {"officeman_complete", 1.7}, {"call_ring", 1.2}};
     for (const auto &[set, seconds] : sets) {
         int previousPeak = 256;
         for (const int volume : {3, 2, 1}) {
@@ -98,8 +100,45 @@ TEST(EventSounds, RecordingsAreInTheResourcesInTheirFormat) {
     }
 }
 
+// The program's output loads the sound module on the first recording it finds, not before,
+// and hands every recording after that to it.
+TEST(SoundModule, LoadedOnTheFirstSoundAndPlaysEach) {
+    SoundModuleOutput out(BuiltSoundModuleFile());
+    QSignalSpy started(&out, &SoundModuleOutput::started);
+    EXPECT_FALSE(out.moduleLoaded());
+    out.play(QStringLiteral(":/sounds/no_such_set.wav"));
+    EXPECT_FALSE(out.moduleLoaded()) << "nothing to play, nothing loaded";
+    EXPECT_TRUE(started.isEmpty());
+    for (const QString &set : {QStringLiteral("call_ring"), QStringLiteral("delivery_order")})
+        out.play(EventSoundResource(set, QStringLiteral("2")));
+    EXPECT_TRUE(out.moduleLoaded());
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(started[0].value(0).toString(), QStringLiteral(":/sounds/call_ring_medium.wav"));
+    EXPECT_EQ(started[1].value(0).toString(), QStringLiteral(":/sounds/delivery_order_medium.wav"));
+}
+
+// A missing module and a file that is no module: sounds are skipped, quietly, every time.
+TEST(SoundModule, MissingOrRefusedModuleSkipsTheSounds) {
+    for (const bool junk : {false, true}) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("quenbypc-sound.so"));
+        if (junk) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("not a module");
+        }
+        SoundModuleOutput out(file);
+        QSignalSpy started(&out, &SoundModuleOutput::started);
+        out.play(EventSoundResource(QStringLiteral("call_ring"), QString()));
+        out.play(EventSoundResource(QStringLiteral("delivery_order"), QString()));
+        EXPECT_FALSE(out.moduleLoaded()) << junk;
+        EXPECT_TRUE(started.isEmpty()) << junk;
+    }
+}
+
 TEST(Alerts, MarkupEscapesServerTextAndKeepsTheProgramsOwn) {
-    EXPECT_EQ(EventAlertMarkup(QStringLiteral("배달요청"), QStringLiteral("대행업무를 수행할 수 없습니다.\r업소에서 처리바랍니다.")),
+    EXPECT_EQ(EventAlertMarkup(QStringLiteral("배달요청"),
+                               QStringLiteral("대행업무를 수행할 수 없습니다.\r업소에서 처리바랍니다.")),
               QStringLiteral("<P align=\"center\"></P>[ 배달요청 ]<br><br><P align=\"center\"></P> "
                              "대행업무를 수행할 수 없습니다.<br>업소에서 처리바랍니다.<br>"));
     EXPECT_EQ(EventAlertMarkup(QStringLiteral("t"), QStringLiteral("<img src=x onerror=1> & \"q\"")),
@@ -135,8 +174,8 @@ TEST(DeliveryLabels, BalanceDelayAndDepositWarningRule) {
         qint64 balance;
         bool due;
     };
-    for (const W &w : QList<W>{{true, 19999, true}, {true, 20000, false}, {true, 0, false}, {true, 1, true},
-                               {false, 5000, false}})
+    for (const W &w :
+         QList<W>{{true, 19999, true}, {true, 20000, false}, {true, 0, false}, {true, 1, true}, {false, 5000, false}})
         EXPECT_EQ(DepositWarningDue(w.prepaid, w.balance), w.due) << w.balance;
     EXPECT_EQ(DepositWarningText(QStringLiteral("19999")), QStringLiteral("남은예치금 [19,999]\r예치금을 입금하세요."));
 
