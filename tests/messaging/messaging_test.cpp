@@ -110,7 +110,7 @@ TEST(SoundModule, LoadedOnTheFirstSoundAndPlaysEach) {
     EXPECT_FALSE(out.moduleLoaded()) << "nothing to play, nothing loaded";
     EXPECT_TRUE(started.isEmpty());
     for (const QString &set : {QStringLiteral("call_ring"), QStringLiteral("delivery_order")})
-        out.play(EventSoundResource(set, QStringLiteral("2")));
+        out.play(EventSoundResource(set, 2));
     EXPECT_TRUE(out.moduleLoaded());
     ASSERT_EQ(started.size(), 2);
     EXPECT_EQ(started[0].value(0).toString(), QStringLiteral(":/sounds/call_ring_medium.wav"));
