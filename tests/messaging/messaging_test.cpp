@@ -129,8 +129,8 @@ TEST(SoundModule, MissingOrRefusedModuleSkipsTheSounds) {
         }
         SoundModuleOutput out(file);
         QSignalSpy started(&out, &SoundModuleOutput::started);
-        out.play(EventSoundResource(QStringLiteral("call_ring"), QString()));
-        out.play(EventSoundResource(QStringLiteral("delivery_order"), QString()));
+        out.play(EventSoundResource(QStringLiteral("call_ring"), 0));
+        out.play(EventSoundResource(QStringLiteral("delivery_order"), 0));
         EXPECT_FALSE(out.moduleLoaded()) << junk;
         EXPECT_TRUE(started.isEmpty()) << junk;
     }
