@@ -1,5 +1,6 @@
 // The message history load: a "deliverymsg2" reply of 1,000 agency and 1,000 rider
-// messages read and shown in both boxes of the message panel (target: under 50 ms).
+// messages read and shown in both boxes of the message panel, each box keeping its newest
+// 500 (target: under 50 ms).
 
 #include "bench_main.h"
 #include "core/clock.h"
@@ -14,6 +15,8 @@
 #include <QTimeZone>
 
 #include <qcoro/qcorotask.h>
+
+#include <algorithm>
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +67,9 @@ void BM_LoadMessageHistory(benchmark::State &state) {
         QCoro::waitFor(center.LoadMessageHistory());
         benchmark::DoNotOptimize(panel.entries(MessageBoxKind::Agency).size());
     }
-    if (panel.entries(MessageBoxKind::Agency).size() != perBox || panel.entries(MessageBoxKind::Rider).size() != perBox)
+    // Each box keeps its newest lines only, up to its bound.
+    const qsizetype shown = std::min<qsizetype>(perBox, MessagePanel::kMaxBoxLines);
+    if (panel.entries(MessageBoxKind::Agency).size() != shown || panel.entries(MessageBoxKind::Rider).size() != shown)
         state.SkipWithError("the boxes were not filled");
     state.SetItemsProcessed(state.iterations() * 2 * perBox);
 }
