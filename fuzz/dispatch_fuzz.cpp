@@ -91,7 +91,8 @@ void readAll(const QStringList &f) {
     namespace R = DispatchRead;
     check(R::field(f, int(f.size())).isEmpty() && R::field(f, -1).isEmpty(), "missing fields read as empty");
     R::precheckAnswer(f);
-    check(digitsOnly(R::featureSwitches(f).riderMessage), "rider message switch is digits");
+    const R::FeatureSwitches switches = R::featureSwitches(f);
+    check(switches.hasAssigned || !switches.showAssigned, "the assigned counter is shown only when it is sent");
     R::riderMessageDelivered(f);
     const R::Coordinates c = R::coordinates(f);
     check(digitsOnly(c.x) && digitsOnly(c.y), "coordinates are digits");
