@@ -7,10 +7,11 @@
 #include "core/clock.h"
 #include "core/local_query.h"
 #include "core/local_tables.h"
+#include "core/workbook_writer.h"
 #include "customers/customer_management_dialog.h"
-#include "ui_common/save_file_chooser.h"
 #include "ui_common/alert_window.h"
 #include "ui_common/message_box.h"
+#include "ui_common/save_file_chooser.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -170,6 +171,10 @@ void BM_ExportAllCustomers(benchmark::State &state) {
     auto *excel = f.dialog->findChild<QPushButton *>(QStringLiteral("btn_excel1"));
     for (auto _ : state)
         excel->click();
+    if (!QFileInfo::exists(f.file.path)) {
+        state.SkipWithError("the workbook was not written");
+        return;
+    }
     state.counters["bytes"] = QFileInfo(f.file.path).size();
 }
 BENCHMARK(BM_ExportAllCustomers)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -189,6 +194,8 @@ qint64 statusKb(const char *field) {
 // before: the peak resident size is reset before each export (clear_refs) and read after it.
 void BM_ExportAllCustomersWorkbook(benchmark::State &state) {
     Fixture &f = fixture();
+    // The workbook module as the build writes it, beside the program.
+    SetWorkbookModuleFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/quenbypc-workbook.so"));
     f.dialog->LoadMemberList(QString());
     f.file.path = f.home.filePath(QStringLiteral("export.xlsx"));
     auto *excel = f.dialog->findChild<QPushButton *>(QStringLiteral("btn_excel1"));

@@ -22,7 +22,8 @@ struct AppContext {
     CredentialStore &credentials;
     SystemClockSetter &clockSetter;
     SingleInstance &singleInstance;
-    QString loginSettingsFile; // empty: quenbypc.ini of the working folder
-    QString mapModuleFile;     // the map's engine module; empty: looked for beside the program
-    QString soundModuleFile;   // the sound module; empty: looked for beside the program
+    QString loginSettingsFile;  // empty: quenbypc.ini of the working folder
+    QString mapModuleFile;      // the map's engine module; empty: looked for beside the program
+    QString soundModuleFile;    // the sound module; empty: looked for beside the program
+    QString workbookModuleFile; // the workbook module of the exports; empty: looked for beside the program
 };

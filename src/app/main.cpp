@@ -1,6 +1,7 @@
 // quenbypc: the store-side program of a delivery agency.
 
 #include "app/program.h"
+#include "ui_common/style_pixmaps.h"
 
 #include <QApplication>
 #include <QFont>
@@ -50,5 +51,6 @@ int main(int argc, char **argv) {
     QFont font(QStringLiteral("NanumGothic"));
     font.setPointSize(10);
     QApplication::setFont(font);
+    PreloadStylePixmaps();
     return RunProgram(app);
 }

@@ -17,6 +17,7 @@
 #include "core/clock.h"
 #include "core/local_tables.h"
 #include "core/settings_rows.h"
+#include "core/workbook_writer.h"
 #include "messaging/delivery_labels.h"
 #include "messaging/message_panel.h"
 #include "orders/delivery_detail_dialog.h"
@@ -88,6 +89,8 @@ MainServices::MainServices(AppContext &ctx, const StoreSession &session, MainLay
       messagePanel_(placed(layout.messageRegion(), new MessagePanel(&layout.messageRegion()))),
       messages_(ctx.clock, messagePanel_, layout.deliveryState(), soundPlayer_, messagePorts()),
       riderMessages_(messages_) {
+    // The exports of every window (customers, history) load the workbook module from here.
+    SetWorkbookModuleFile(ctx.workbookModuleFile);
     depositWarning_.timer().setObjectName(QStringLiteral("MapTimer1"));
     dispatchWindows_.setAlertWindow(&alerts_);
     dispatchWindows_.setOrderEntry(&orderEntry_);

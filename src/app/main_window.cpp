@@ -316,9 +316,14 @@ void MainWindow::onShown() {
     lastWindowState_ = windowState() & ~Qt::WindowMinimized;
     layout_.placeFloatingPanels();
     // The saved column layouts: the open-request list's widths now, the history rows for
-    // the history window. A failure leaves the start widths.
-    ApplyMainLayout(ctx_.dm.database(), services_.listColumns());
-    CreateHistoryLayout(ctx_.dm.database());
+    // the history window. A failure leaves the start widths. The rows a first start adds
+    // (some fifty) are written together, not each as its own commit.
+    {
+        TablesTransaction layouts(ctx_.dm, {QStringLiteral("Setup")});
+        ApplyMainLayout(ctx_.dm.database(), services_.listColumns());
+        CreateHistoryLayout(ctx_.dm.database());
+        layouts.commit();
+    }
     updateCaption();
     step(QStringLiteral("shown"));
     // Activation normally follows the first show; where no window manager activates the

@@ -80,7 +80,7 @@ int RunProgram(QApplication &app) {
         SetStoreFullHandler([&app](const QString &text) {
             QTimer::singleShot(0, &app, [text] { messagebox::error(kStoreCaption, text); });
         });
-        AppContext ctx{clock, config, dm, web, credentials, clockSetter, instance, QString(), QString(), QString()};
+        AppContext ctx{clock, config, dm, web, credentials, clockSetter, instance, QString(), QString(), QString(), QString()};
         MainWindow mainf(ctx);
         // Developer switches for long-run checks; both are off unless their variable is set.
         StallMeter *stallMeter = StallMeter::fromEnvironment(&mainf);

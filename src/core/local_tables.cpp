@@ -25,12 +25,16 @@ QString nextConnectionName() {
     return QStringLiteral("qb_tables_%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-QString tablePath(const TableDef &def) { return Paths::fdbDir() + QLatin1Char('/') + def.fileName; }
+QString tablePath(const TableDef &def) {
+    return Paths::fdbDir() + QLatin1Char('/') + def.fileName;
+}
 
 // Whether the program may write there (permissions, a read-only disk), asked of the
 // system without creating anything. A table opened from a folder it cannot write
 // would read well and then lose every change.
-bool writable(const QString &path) { return ::access(QFile::encodeName(path).constData(), W_OK) == 0; }
+bool writable(const QString &path) {
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
+}
 
 void setAside(const QString &path, const QString &kind, const QString &reason) {
     const QString moved = setAsideTableFile(path, kind, logNow());
@@ -92,9 +96,13 @@ LocalTables::~LocalTables() {
     QSqlDatabase::removeDatabase(connection_);
 }
 
-QSqlDatabase LocalTables::database() const { return QSqlDatabase::database(connection_, false); }
+QSqlDatabase LocalTables::database() const {
+    return QSqlDatabase::database(connection_, false);
+}
 
-QSqlQuery LocalTables::query() const { return QSqlQuery(database()); }
+QSqlQuery LocalTables::query() const {
+    return QSqlQuery(database());
+}
 
 QSqlQuery *LocalTables::prepared(const QString &statement, const QString &tag) {
     const auto kept = prepared_.find(statement);
@@ -158,7 +166,9 @@ bool TablesTransaction::commit() {
     return false;
 }
 
-bool LocalTables::isOpen() const { return database().isOpen(); }
+bool LocalTables::isOpen() const {
+    return database().isOpen();
+}
 
 bool LocalTables::LoadTables() {
     loadError_ = StoreError::None;
@@ -181,6 +191,7 @@ bool LocalTables::LoadTables() {
     const TableDef &setup = tableDefs().first();
     const bool setupFileExisted = QFileInfo::exists(tablePath(setup));
     allLoaded_ = true;
+    createdSchemas_.clear();
     for (const TableDef &def : tableDefs()) {
         const StoreError stop = attachTable(def);
         if (stop != StoreError::None) {
@@ -193,6 +204,12 @@ bool LocalTables::LoadTables() {
         }
     }
     CreateTables();
+    // The new files' tables exist: from here their rows are written as every file's are.
+    for (const QString &schema : std::as_const(createdSchemas_)) {
+        QSqlQuery q = query();
+        ExecLocalQuery(q, QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(schema), QStringLiteral("LoadTables: "));
+    }
+    createdSchemas_.clear();
     if (!setupFileExisted) {
         const QString seed = Paths::fdbDir() + QStringLiteral("/SQLMTSetup.sql");
         const QFileInfo seedInfo(seed);
@@ -202,14 +219,16 @@ bool LocalTables::LoadTables() {
     return allLoaded_;
 }
 
-QString LocalTables::loadErrorText() const { return StoreErrorMessage(loadError_, Paths::fdbDir()); }
+QString LocalTables::loadErrorText() const {
+    return StoreErrorMessage(loadError_, Paths::fdbDir());
+}
 
 StoreError LocalTables::attachTable(const TableDef &def) {
     const QString path = tablePath(def);
     const TableFileCheck check = inspectTableFile(path);
-    if (check.state == TableFileState::Unreadable ||
-        (check.state != TableFileState::Missing && !writable(path))) {
-        const QString reason = check.state == TableFileState::Unreadable ? check.reason : QStringLiteral("file cannot be written");
+    if (check.state == TableFileState::Unreadable || (check.state != TableFileState::Missing && !writable(path))) {
+        const QString reason =
+            check.state == TableFileState::Unreadable ? check.reason : QStringLiteral("file cannot be written");
         WriteInfoLog(QStringLiteral("LoadTables: %1 (%2); nothing was changed").arg(def.fileName, reason));
         return StoreError::Access;
     }
@@ -249,7 +268,7 @@ StoreError LocalTables::attachTable(const TableDef &def) {
         allLoaded_ = false;
         return StoreError::None;
     }
-    const StoreError error = tryAttach(def, path, &reason);
+    const StoreError error = tryAttach(def, path, &reason, true);
     if (error == StoreError::None)
         return StoreError::None;
     WriteInfoLog(QStringLiteral("LoadTables: %1 cannot be created (%2)").arg(def.fileName, reason));
@@ -258,7 +277,7 @@ StoreError LocalTables::attachTable(const TableDef &def) {
     return IsStoreStopError(error) ? error : StoreError::Access;
 }
 
-StoreError LocalTables::tryAttach(const TableDef &def, const QString &path, QString *reason) {
+StoreError LocalTables::tryAttach(const TableDef &def, const QString &path, QString *reason, bool created) {
     QSqlQuery q = query();
     // The schema name is one of the fixed names of the catalogue, never data.
     q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + def.schema);
@@ -270,8 +289,16 @@ StoreError LocalTables::tryAttach(const TableDef &def, const QString &path, QStr
     // The file holds customer data: owner-only, before its write-ahead log is made
     // (SQLite gives the log and its index the permissions of the file).
     Paths::makePrivate(path);
+    // A new file is made without waiting for the disk until its table exists (LoadTables
+    // then sets NORMAL): the switch to write-ahead mode writes the empty file's first page
+    // through a rollback journal (three flushes to disk: journal, folder, file) and the
+    // table's creation starts the log (two more: its header, the folder), five flushes a
+    // file that guard no row, as there is none yet. Cut short by a power cut, the file is
+    // short, damaged or without its table, which the next start sets aside or makes anew.
+    // Every row written after that has the usual durability.
     const QStringList checks{
-        QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(def.schema),
+        QStringLiteral("PRAGMA %1.synchronous=%2")
+            .arg(def.schema, created ? QStringLiteral("OFF") : QStringLiteral("NORMAL")),
         QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(def.schema),
         QStringLiteral("SELECT name FROM %1.sqlite_master").arg(def.schema),
     };
@@ -297,7 +324,8 @@ StoreError LocalTables::tryAttach(const TableDef &def, const QString &path, QStr
     q.addBindValue(def.name);
     if (error == StoreError::None && q.exec() && q.next()) {
         for (const QString &order : {QStringLiteral("ASC"), QStringLiteral("DESC")}) {
-            if (!q.exec(QStringLiteral("SELECT * FROM %1.%2 ORDER BY rowid %3 LIMIT 1").arg(def.schema, def.name, order)) ||
+            if (!q.exec(
+                    QStringLiteral("SELECT * FROM %1.%2 ORDER BY rowid %3 LIMIT 1").arg(def.schema, def.name, order)) ||
                 (!q.next() && q.lastError().isValid())) {
                 *reason = q.lastError().text();
                 error = ClassifyStoreError(q.lastError());
@@ -308,6 +336,8 @@ StoreError LocalTables::tryAttach(const TableDef &def, const QString &path, QStr
     if (error != StoreError::None) {
         q.finish();
         q.exec(QStringLiteral("DETACH DATABASE %1").arg(def.schema));
+    } else if (created) {
+        createdSchemas_ << def.schema;
     }
     return error;
 }
@@ -330,7 +360,9 @@ bool LocalTables::CreateTables() {
     QSqlQuery q = query();
     for (const TableDef &def : tableDefs()) {
         const bool exists = OpenLocalQuery(
-            q, QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE").arg(def.schema),
+            q,
+            QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
+                .arg(def.schema),
             QStringLiteral("CreateTables: "), {def.name});
         if (exists)
             continue;
@@ -349,7 +381,8 @@ bool LocalTables::SaveTables() {
     QSqlQuery q = query();
     for (const TableDef &def : tableDefs())
         ok = ExecLocalQuery(q, QStringLiteral("PRAGMA %1.wal_checkpoint(TRUNCATE)").arg(def.schema),
-                            QStringLiteral("SaveTables: ")) && ok;
+                            QStringLiteral("SaveTables: ")) &&
+             ok;
     return ok;
 }
 

@@ -72,13 +72,16 @@ public:
 
 private:
     StoreError attachTable(const TableDef &def);
-    StoreError tryAttach(const TableDef &def, const QString &path, QString *reason);
+    // `created`: the file is not there yet and the attach makes it.
+    StoreError tryAttach(const TableDef &def, const QString &path, QString *reason, bool created = false);
     void detachAll();
     void seedSetup(const QString &sqlFile);
 
     QString connection_;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> prepared_;
     bool allLoaded_ = false;
+    // The files this load made, written without waiting for the disk until their tables exist.
+    QStringList createdSchemas_;
     StoreError loadError_ = StoreError::None;
 };
 

@@ -1,299 +1,90 @@
 #include "core/workbook_writer.h"
 
-#include <QDate>
-#include <QDir>
-#include <QFile>
+#include "core/logs.h"
+#include "core/program_modules.h"
+
+#include <QCoreApplication>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <QTime>
+#include <QPluginLoader>
 
-#include <xlsxwriter.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <optional>
-
-#include <fcntl.h>
-#include <unistd.h>
+const char *const kWorkbookModuleFileName = "quenbypc-workbook.so";
 
 namespace {
 
-constexpr double kMinWidth = 6;
-constexpr double kMaxWidth = 60;
-// Excel keeps at most 32,767 characters in a cell.
-constexpr qsizetype kMaxCellChars = 32767;
-// Beyond this a number would lose digits as a spreadsheet's double.
-constexpr int kMaxNumberDigits = 15;
-
-// A text as XML can carry it: control characters other than tab and line feed are
-// dropped, and line breaks become line feeds.
-QString cellText(const QString &text) {
-    bool plain = true;
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
-            plain = false;
-    if (plain)
-        return text;
-    QString out = text;
-    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    out.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n'); });
-    return out;
-}
-
-// The UTF-8 of a text, cut to what a cell holds (never inside a surrogate pair).
-QByteArray cellBytes(const QString &text) {
-    QString t = cellText(text);
-    if (t.size() > kMaxCellChars) {
-        qsizetype end = kMaxCellChars;
-        if (t.at(end - 1).isHighSurrogate())
-            --end;
-        t.truncate(end);
-    }
-    return t.toUtf8();
-}
-
-// A plain whole or decimal number of at most 15 digits; nullopt for any other text.
-std::optional<double> numberOf(const QString &text) {
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    if (n > 0 && text.at(0) == QLatin1Char('-'))
-        ++i;
-    int digits = 0, point = 0, afterPoint = 0;
-    for (; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            ++digits;
-            afterPoint += point;
-        } else if (c == QLatin1Char('.') && point == 0) {
-            point = 1;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0 || digits > kMaxNumberDigits || (point == 1 && afterPoint == 0))
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
-int digitsAt(const QString &t, int pos, int width) {
-    int n = 0;
-    for (int i = pos; i < pos + width; ++i) {
-        const QChar c = t.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-        n = n * 10 + (c.unicode() - '0');
-    }
-    return n;
-}
-
-struct Stamp {
-    lxw_datetime value;
-    bool hasTime;
+struct WorkbookModule {
+    QString file; // empty: beside the program
+    WorkbookSheetFactory *factory = nullptr;
 };
 
-// "yyyy-MM-dd", "yyyy-MM-dd HH:mm" or "yyyy-MM-dd HH:mm:ss" of a real day and time from 1900 on.
-std::optional<Stamp> stampOf(const QString &t) {
-    const qsizetype n = t.size();
-    if ((n != 10 && n != 16 && n != 19) || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
-        return std::nullopt;
-    const QDate day(digitsAt(t, 0, 4), digitsAt(t, 5, 2), digitsAt(t, 8, 2));
-    if (!day.isValid() || day.year() < 1900)
-        return std::nullopt;
-    Stamp s{{day.year(), day.month(), day.day(), 0, 0, 0}, n > 10};
-    if (n == 10)
-        return s;
-    if (t.at(10) != QLatin1Char(' ') || t.at(13) != QLatin1Char(':') || (n == 19 && t.at(16) != QLatin1Char(':')))
-        return std::nullopt;
-    const QTime time(digitsAt(t, 11, 2), digitsAt(t, 14, 2), n == 19 ? digitsAt(t, 17, 2) : 0);
-    if (!time.isValid())
-        return std::nullopt;
-    s.value.hour = time.hour();
-    s.value.min = time.minute();
-    s.value.sec = time.second();
-    return s;
+WorkbookModule &workbookModule() {
+    static WorkbookModule module;
+    return module;
 }
 
-// How wide a text shows, in the sheet's character widths: Hangul and other wide
-// characters take two.
-double shownWidth(const QString &text) {
-    double width = 0, line = 0;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\n')) {
-            width = std::max(width, line);
-            line = 0;
+// The module's factory, loaded on first use and kept for the run (the loader is never
+// unloaded); null, with a line in the log, where no candidate is a usable module.
+WorkbookSheetFactory *loadFactory() {
+    WorkbookModule &module = workbookModule();
+    if (module.factory)
+        return module.factory;
+    const QStringList candidates = module.file.isEmpty()
+                                       ? ProgramModuleCandidates(QCoreApplication::applicationDirPath(),
+                                                                 QString::fromLatin1(kWorkbookModuleFileName))
+                                       : QStringList{module.file};
+    for (const QString &file : candidates) {
+        if (!QFileInfo(file).isFile())
+            continue;
+        QPluginLoader loader(file);
+        auto *factory = qobject_cast<WorkbookSheetFactory *>(loader.instance());
+        if (!factory) {
+            WriteInfoLog(
+                QStringLiteral("WorkbookWriter: workbook module not usable: %1 %2").arg(file, loader.errorString()));
             continue;
         }
-        const char16_t u = c.unicode();
-        const bool wide = (u >= 0x1100 && u <= 0x11FF) || (u >= 0x2E80 && u <= 0xA4CF) ||
-                          (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFF60);
-        line += wide ? 2 : 1;
+        module.factory = factory;
+        return factory;
     }
-    return std::max(width, line);
-}
-
-// Digits grouped by thousands, as "#,##0" shows a number.
-double numberWidth(double value) {
-    const QString digits = QString::number(static_cast<qint64>(value < 0 ? -value : value));
-    return static_cast<double>(digits.size() + (digits.size() - 1) / 3 + (value < 0 ? 1 : 0));
+    WriteInfoLog(
+        QStringLiteral("WorkbookWriter: no workbook module among %1").arg(candidates.join(QStringLiteral(", "))));
+    return nullptr;
 }
 
 } // namespace
 
-struct WorkbookWriter::State {
-    QString path;
-    QList<WorkbookColumn> columns;
-    QList<double> widths;
-    std::unique_ptr<QTemporaryFile> file;
-    lxw_workbook *book = nullptr;
-    lxw_worksheet *sheet = nullptr;
-    // Formats by [bold][kind]: text, number, date-time, date.
-    lxw_format *formats[2][4] = {};
-    lxw_row_t nextRow = 0;
-    QString error;
-    bool committed = false;
-
-    bool fail(const QString &why) {
-        if (error.isEmpty())
-            error = why;
-        return false;
-    }
-    bool check(lxw_error result) { return result == LXW_NO_ERROR || fail(QString::fromUtf8(lxw_strerror(result))); }
-    void widen(int column, double width) { widths[column] = std::max(widths[column], width); }
-
-    bool write(int column, const QString &text, bool bold) {
-        if (text.isEmpty())
-            return true;
-        const auto col = static_cast<lxw_col_t>(column);
-        lxw_format **f = formats[bold ? 1 : 0];
-        switch (columns.at(column).type) {
-        case CellType::Number:
-            if (const auto value = numberOf(text)) {
-                widen(column, numberWidth(*value));
-                return check(worksheet_write_number(sheet, nextRow, col, *value, f[1]));
-            }
-            break;
-        case CellType::DateTime:
-            if (auto stamp = stampOf(text)) {
-                widen(column, stamp->hasTime ? 19 : 10);
-                return check(worksheet_write_datetime(sheet, nextRow, col, &stamp->value, f[stamp->hasTime ? 2 : 3]));
-            }
-            break;
-        case CellType::Text:
-            break;
-        }
-        widen(column, shownWidth(text));
-        return check(worksheet_write_string(sheet, nextRow, col, cellBytes(text).constData(), f[0]));
-    }
-
-    // Writes the file out (or throws it away) and frees the library's workbook.
-    lxw_error close() {
-        if (!book)
-            return LXW_NO_ERROR;
-        lxw_workbook *b = book;
-        book = nullptr;
-        sheet = nullptr;
-        return workbook_close(b);
-    }
-};
-
-WorkbookWriter::WorkbookWriter(const QString &path, const QString &sheetName, QList<WorkbookColumn> columns)
-    : d_(std::make_unique<State>()) {
-    d_->path = path;
-    d_->columns = std::move(columns);
-    d_->widths = QList<double>(d_->columns.size(), kMinWidth);
-
-    // The temporary file beside the chosen one is created owner-only (0600); the library
-    // writes into it and keeps its permissions.
-    const QFileInfo target(path);
-    d_->file = std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                                                QStringLiteral(".XXXXXX"));
-    if (!d_->file->open()) {
-        d_->fail(d_->file->errorString());
+void SetWorkbookModuleFile(const QString &file) {
+    WorkbookModule &module = workbookModule();
+    if (module.file == file)
         return;
-    }
-    d_->file->close();
-
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    d_->book = workbook_new_opt(QFile::encodeName(d_->file->fileName()).constData(), &options);
-    if (!d_->book) {
-        d_->fail(QStringLiteral("workbook"));
-        return;
-    }
-    d_->sheet = workbook_add_worksheet(d_->book, sheetName.left(31).toUtf8().constData());
-    if (!d_->sheet) {
-        d_->fail(QStringLiteral("worksheet"));
-        return;
-    }
-    const char *numberFormats[4] = {"@", "#,##0", "yyyy-mm-dd hh:mm:ss", "yyyy-mm-dd"};
-    for (int bold = 0; bold < 2; ++bold)
-        for (int kind = 0; kind < 4; ++kind) {
-            lxw_format *f = workbook_add_format(d_->book);
-            format_set_num_format(f, numberFormats[kind]);
-            if (bold)
-                format_set_bold(f);
-            d_->formats[bold][kind] = f;
-        }
-    for (int c = 0; c < d_->columns.size() && ok(); ++c) {
-        const QString &header = d_->columns.at(c).header;
-        d_->widen(c, shownWidth(header) + 2); // the bold header and the filter arrow
-        d_->check(worksheet_write_string(d_->sheet, 0, static_cast<lxw_col_t>(c), cellBytes(header).constData(),
-                                         d_->formats[1][0]));
-    }
-    d_->nextRow = 1;
+    module.file = file;
+    module.factory = nullptr;
 }
 
-WorkbookWriter::~WorkbookWriter() {
-    d_->close(); // the temporary file goes with d_->file
+bool WorkbookModuleLoaded() {
+    return workbookModule().factory != nullptr;
 }
+
+WorkbookWriter::WorkbookWriter(const QString &path, const QString &sheetName, QList<WorkbookColumn> columns) {
+    if (WorkbookSheetFactory *factory = loadFactory())
+        sheet_ = factory->createWorkbook(path, sheetName, columns);
+    if (!sheet_)
+        error_ = QStringLiteral("엑셀 파일을 만드는 구성 요소(%1)를 찾지 못했습니다. 프로그램을 다시 설치해 주십시오.")
+                     .arg(QString::fromLatin1(kWorkbookModuleFileName));
+}
+
+WorkbookWriter::~WorkbookWriter() = default;
 
 bool WorkbookWriter::ok() const {
-    return d_->error.isEmpty();
+    return sheet_ && sheet_->ok();
 }
 
 QString WorkbookWriter::errorString() const {
-    return d_->error;
+    return sheet_ ? sheet_->errorString() : error_;
 }
 
 bool WorkbookWriter::addRow(const QStringList &cells, bool bold) {
-    if (!ok() || d_->committed)
-        return false;
-    if (d_->nextRow >= LXW_ROW_MAX)
-        return d_->fail(QStringLiteral("한 시트에 담을 수 있는 행 수(1,048,576)를 넘었습니다."));
-    const int count = std::min<int>(static_cast<int>(cells.size()), static_cast<int>(d_->columns.size()));
-    for (int c = 0; c < count; ++c)
-        if (!d_->write(c, cells.at(c), bold))
-            return false;
-    ++d_->nextRow;
-    return true;
+    return sheet_ && sheet_->addRow(cells, bold);
 }
 
 bool WorkbookWriter::commit() {
-    if (!ok() || d_->committed)
-        return false;
-    for (int c = 0; c < d_->columns.size(); ++c)
-        d_->check(worksheet_set_column(d_->sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                       std::min(d_->widths.at(c) + 1, kMaxWidth), nullptr));
-    worksheet_freeze_panes(d_->sheet, 1, 0);
-    if (!d_->check(d_->close()) || !ok())
-        return false;
-
-    // On disk before it replaces the chosen file, so that a crash leaves the old file or the whole new one.
-    const QByteArray temp = QFile::encodeName(d_->file->fileName());
-    const int fd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const int syncError = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
-        return d_->fail(QString::fromLocal8Bit(std::strerror(syncError)));
-    if (std::rename(temp.constData(), QFile::encodeName(d_->path).constData()) != 0)
-        return d_->fail(QString::fromLocal8Bit(std::strerror(errno)));
-    d_->file->setAutoRemove(false);
-    d_->committed = true;
-    return true;
+    return sheet_ && sheet_->commit();
 }

@@ -7,10 +7,10 @@
 #include "core/local_tables.h"
 #include "core/numbers.h"
 #include "core/workbook_writer.h"
-#include "ui_common/save_file_chooser.h"
 #include "ui_common/alert_window.h"
 #include "ui_common/controls.h"
 #include "ui_common/message_box.h"
+#include "ui_common/save_file_chooser.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -287,12 +287,14 @@ void CustomerManagementDialog::btn_excel1Click() {
     if (chosen.isEmpty())
         return;
     const ExportTarget target = ExportTargetFor(chosen, fileType);
+    QString why;
     const bool written =
-        target.format == ExportFormat::Workbook ? writeMemberWorkbook(target.path) : writeMemberCsv(target.path);
+        target.format == ExportFormat::Workbook ? writeMemberWorkbook(target.path, &why) : writeMemberCsv(target.path);
     if (!written) {
-        messagebox::error(kMemberCaption,
-                          QStringLiteral("파일을 저장하지 못했습니다.\n%1").arg(QDir::toNativeSeparators(target.path)),
-                          this);
+        QString text = QStringLiteral("파일을 저장하지 못했습니다.\n%1").arg(QDir::toNativeSeparators(target.path));
+        if (!why.isEmpty())
+            text += QLatin1Char('\n') + why;
+        messagebox::error(kMemberCaption, text, this);
         return;
     }
     ShowAlert(&alert_, QStringLiteral("문서변환"), QStringLiteral("엑셀 변환 작업이 완료 되었습니다."));
@@ -321,8 +323,9 @@ bool CustomerManagementDialog::writeMemberCsv(const QString &path) {
 }
 
 // The same customers as a workbook: the columns after the grid's check column, phones,
-// addresses, coordinates and memos as text, the registration day as a date.
-bool CustomerManagementDialog::writeMemberWorkbook(const QString &path) {
+// addresses, coordinates and memos as text, the registration day as a date. `why` gets the
+// writer's reason when it fails (a full disk, the workbook module missing).
+bool CustomerManagementDialog::writeMemberWorkbook(const QString &path, QString *why) {
     const QStringList headers = CustomerListModel::headers(CustomerListModel::Kind::Customers);
     QList<WorkbookColumn> columns;
     for (int c = CustomerColumn::No; c < headers.size(); ++c)
@@ -331,7 +334,10 @@ bool CustomerManagementDialog::writeMemberWorkbook(const QString &path) {
     const bool read = book.ok() && ForEachMember(tables_, memberSearch_, [&book](const CustomerGridRow &row) {
                           return book.addRow(row.cells.mid(CustomerColumn::No));
                       });
-    return read && book.commit();
+    if (read && book.commit())
+        return true;
+    *why = book.errorString();
+    return false;
 }
 
 void CustomerManagementDialog::gridDblClick(const CustomerListModel &model, int row) {

@@ -60,7 +60,7 @@ private:
     void btn_excel1Click();
     void gridDblClick(const CustomerListModel &model, int row);
     bool writeMemberCsv(const QString &path);
-    bool writeMemberWorkbook(const QString &path);
+    bool writeMemberWorkbook(const QString &path, QString *why);
 
     LocalTables &tables_;
     EventAlertWindow &alert_;

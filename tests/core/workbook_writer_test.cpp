@@ -5,6 +5,7 @@
 
 #include "core/export_target.h"
 #include "core/workbook_writer.h"
+#include "support/built_modules.h"
 #include "support/workbook_reader.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ int modeOf(const QString &path) {
 } // namespace
 
 TEST(WorkbookWriter, CellsTakeTheirColumnTypeOnlyWhenTheTextIsOne) {
+    SetWorkbookModuleFile(BuiltWorkbookModuleFile());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("목록.xlsx"));
     struct Case {
@@ -101,6 +103,7 @@ TEST(WorkbookWriter, CellsTakeTheirColumnTypeOnlyWhenTheTextIsOne) {
 }
 
 TEST(WorkbookWriter, TheFileIsReplacedWholeOrNotAtAll) {
+    SetWorkbookModuleFile(BuiltWorkbookModuleFile());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.xlsx"));
     QFile old(path);
@@ -138,6 +141,40 @@ TEST(WorkbookWriter, TheFileIsReplacedWholeOrNotAtAll) {
     EXPECT_FALSE(book.addRow({QStringLiteral("x")}));
     EXPECT_FALSE(book.commit());
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// The writer is in a module loaded on the first workbook. Without it (or with a file that is
+// no module) a workbook fails at once, says why and leaves no file; the right module is then
+// loaded by the next writer.
+TEST(WorkbookWriter, TheModuleIsLoadedByTheFirstWorkbookAndItsAbsenceIsPlain) {
+    QTemporaryDir dir;
+    QFile notAModule(dir.filePath(QStringLiteral("quenbypc-workbook.so")));
+    ASSERT_TRUE(notAModule.open(QIODevice::WriteOnly));
+    notAModule.write("not a module");
+    notAModule.close();
+    const QList<WorkbookColumn> columns{{QStringLiteral("a"), CellType::Text}};
+    for (const QString &module :
+         {dir.filePath(QStringLiteral("없는폴더/quenbypc-workbook.so")), notAModule.fileName()}) {
+        SCOPED_TRACE(module.toStdString());
+        SetWorkbookModuleFile(module);
+        const QString path = dir.filePath(QStringLiteral("list.xlsx"));
+        WorkbookWriter book(path, QStringLiteral("s"), columns);
+        EXPECT_FALSE(book.ok());
+        EXPECT_TRUE(book.errorString().contains(QStringLiteral("quenbypc-workbook.so")));
+        EXPECT_FALSE(book.addRow({QStringLiteral("x")}));
+        EXPECT_FALSE(book.commit());
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_FALSE(WorkbookModuleLoaded());
+    }
+
+    SetWorkbookModuleFile(BuiltWorkbookModuleFile());
+    EXPECT_FALSE(WorkbookModuleLoaded());
+    const QString path = dir.filePath(QStringLiteral("list.xlsx"));
+    WorkbookWriter book(path, QStringLiteral("s"), columns);
+    EXPECT_TRUE(WorkbookModuleLoaded());
+    ASSERT_TRUE(book.addRow({QStringLiteral("x")})) << book.errorString().toStdString();
+    ASSERT_TRUE(book.commit()) << book.errorString().toStdString();
+    EXPECT_EQ(cellAt(ReadWorkbook(path), 1, 0)[QStringLiteral("v")].toString(), QStringLiteral("x"));
 }
 
 TEST(ExportTarget, TheChosenNameAndFileTypePickTheKind) {

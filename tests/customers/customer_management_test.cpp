@@ -4,6 +4,8 @@
 #include "customer_window_fixture.h"
 
 #include "core/export_target.h"
+#include "core/workbook_writer.h"
+#include "support/built_modules.h"
 #include "support/unnamed_controls.h"
 #include "support/workbook_reader.h"
 
@@ -364,6 +366,7 @@ TEST_F(CustomerManagementTest, ExportWritesEveryCustomerOfTheSearchAsCsv) {
 }
 
 TEST_F(CustomerManagementTest, ExportWritesAWorkbookWithPhonesAsText) {
+    SetWorkbookModuleFile(BuiltWorkbookModuleFile());
     MemberValues m;
     m.no = 1, m.tel1 = QStringLiteral("01012345678"), m.tel2 = QStringLiteral("0212345678"),
     m.addr1 = QStringLiteral("서울 강남구, 역삼동"), m.addr2 = QStringLiteral("12-3"),
@@ -446,19 +449,38 @@ TEST_F(CustomerManagementTest, ExportNamesEndInCsv) {
     EXPECT_TRUE(boxes.calls().isEmpty());
 }
 
+// A file that cannot be written, and a workbook without the module that writes workbooks:
+// an error box that says why, no alert of success, no file.
 TEST_F(CustomerManagementTest, UnwritableExportSaysSoAndShowsNoAlert) {
     addMember(1, QStringLiteral("01012340001"));
     open();
-    const QString path = home.file(QStringLiteral("없는폴더/고객.csv"));
-    files.answer = path;
-    click("btn_excel1");
-    ASSERT_EQ(boxes.calls().size(), 1);
-    EXPECT_EQ(boxes.last().caption, QStringLiteral("고객목록"));
-    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("저장하지 못했습니다")));
-    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("고객.csv")));
-    EXPECT_FALSE(alert.holding());
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_EQ(members()->rowCount(), 1);
+    struct Case {
+        const char *file;
+        bool workbook;
+        QString module;
+        const char *reason; // besides the file name
+    } cases[] = {
+        {"없는폴더/고객.csv", false, BuiltWorkbookModuleFile(), "저장하지 못했습니다"},
+        {"고객.xlsx", true, home.file(QStringLiteral("없는폴더/quenbypc-workbook.so")), "quenbypc-workbook.so"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        SetWorkbookModuleFile(c.module);
+        boxes.clear();
+        const QString path = home.file(QString::fromUtf8(c.file));
+        files.answer = path;
+        files.answerFilter = c.workbook ? WorkbookFileFilter() : QString();
+        click("btn_excel1");
+        ASSERT_EQ(boxes.calls().size(), 1);
+        EXPECT_EQ(boxes.last().caption, QStringLiteral("고객목록"));
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("저장하지 못했습니다")));
+        EXPECT_TRUE(boxes.last().text.contains(QFileInfo(path).fileName()));
+        EXPECT_TRUE(boxes.last().text.contains(QString::fromUtf8(c.reason)));
+        EXPECT_FALSE(alert.holding());
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_EQ(members()->rowCount(), 1);
+    }
+    SetWorkbookModuleFile(BuiltWorkbookModuleFile());
 }
 
 TEST_F(CustomerManagementTest, DoubleClickChoosesOnlyACustomer) {

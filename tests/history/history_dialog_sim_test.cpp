@@ -4,34 +4,36 @@
 #include "core/config.h"
 #include "core/export_target.h"
 #include "core/local_tables.h"
+#include "core/workbook_writer.h"
 #include "history/completed_list_model.h"
 #include "history/daily_chart.h"
 #include "history/delivery_history_dialog.h"
 #include "history/deposit_list_model.h"
-#include "support/fake_save_file_chooser.h"
 #include "settings/grid_layouts.h"
-#include "support/sim_harness.h"
+#include "support/built_modules.h"
 #include "support/fake_message_box.h"
+#include "support/fake_save_file_chooser.h"
+#include "support/sim_harness.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 #include "support/widget_reach.h"
 #include "support/workbook_reader.h"
-#include "support/wait_until.h"
 #include "web/web_client.h"
 
 #include <QDateEdit>
 #include <QFile>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QJsonArray>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,7 @@ namespace {
 class HistoryWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        SetWorkbookModuleFile(BuiltWorkbookModuleFile());
         ASSERT_TRUE(sim_.start());
         config_ = Config::load(sim_.configFile);
         web_ = std::make_unique<web::WebClient>(config_, clock_);
@@ -171,12 +174,16 @@ TEST_F(HistoryWindow, ThreeMonthRuleAndNinetyDaysOfVolume) {
 TEST_F(HistoryWindow, AFailedSearchEmptiesTheListAndSaysWhy) {
     open();
     ASSERT_GT(dialog_->completedModel().dataRowCount(), 0);
-    struct Case { const char *fault; const char *says; };
+    struct Case {
+        const char *fault;
+        const char *says;
+    };
     const Case cases[] = {{"html", "서버의 응답을 읽을 수 없습니다."}, {"badjson", "서버의 응답을 읽을 수 없습니다."}};
     for (const Case &c : cases) {
-        ASSERT_TRUE(sim_.control(QStringLiteral("/_sim/web/fault"), {{QStringLiteral("action"), QStringLiteral("deliverymasterload")},
-                                                                     {QStringLiteral("fault"), QLatin1String(c.fault)},
-                                                                     {QStringLiteral("count"), QStringLiteral("1")}}));
+        ASSERT_TRUE(sim_.control(QStringLiteral("/_sim/web/fault"),
+                                 {{QStringLiteral("action"), QStringLiteral("deliverymasterload")},
+                                  {QStringLiteral("fault"), QLatin1String(c.fault)},
+                                  {QStringLiteral("count"), QStringLiteral("1")}}));
         find<QPushButton>("btn_search1")->click();
         ASSERT_TRUE(waitIdle());
         EXPECT_EQ(dialog_->completedModel().dataRowCount(), 0) << c.fault;
@@ -190,10 +197,11 @@ TEST_F(HistoryWindow, AFailedSearchEmptiesTheListAndSaysWhy) {
 
 TEST_F(HistoryWindow, CancelStopsASlowSearch) {
     open();
-    ASSERT_TRUE(sim_.control(QStringLiteral("/_sim/web/fault"), {{QStringLiteral("action"), QStringLiteral("deliverymasterload")},
-                                                                 {QStringLiteral("fault"), QStringLiteral("late")},
-                                                                 {QStringLiteral("delay_ms"), QStringLiteral("3000")},
-                                                                 {QStringLiteral("count"), QStringLiteral("1")}}));
+    ASSERT_TRUE(sim_.control(QStringLiteral("/_sim/web/fault"),
+                             {{QStringLiteral("action"), QStringLiteral("deliverymasterload")},
+                              {QStringLiteral("fault"), QStringLiteral("late")},
+                              {QStringLiteral("delay_ms"), QStringLiteral("3000")},
+                              {QStringLiteral("count"), QStringLiteral("1")}}));
     find<QPushButton>("btn_search1")->click();
     ASSERT_TRUE(dialog_->completedSearchRunning());
     EXPECT_TRUE(find<QWidget>("pnl_wait")->isVisible());
@@ -243,8 +251,8 @@ TEST_F(HistoryWindow, ExportsReadBackAsCsv) {
     files_.answer = home_.file(QStringLiteral("정산"));
     find<QPushButton>("btn_excel1")->click();
     ASSERT_EQ(files_.calls, 1);
-    EXPECT_TRUE(files_.askedStart.endsWith(QStringLiteral("%1~%2 배달대행처리현황.csv")
-                                                 .arg(ShortDate(today().addDays(-1)), ShortDate(today()))));
+    EXPECT_TRUE(files_.askedStart.endsWith(
+        QStringLiteral("%1~%2 배달대행처리현황.csv").arg(ShortDate(today().addDays(-1)), ShortDate(today()))));
     ASSERT_EQ(boxes_.calls().size(), 1);
     EXPECT_EQ(boxes_.last().caption, "자료변환");
     EXPECT_EQ(boxes_.last().text, "변환이 완료되었습니다.");
@@ -255,12 +263,13 @@ TEST_F(HistoryWindow, ExportsReadBackAsCsv) {
     file.close();
 
     QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import csv,sys\nrows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
-                                 "print(len(rows));print(rows[0][1]);print(rows[-1][1]);print(rows[1][12]);"
-                                 "print(rows[0][-1]);print(sum(1 for r in rows[1:-1] if r[-1]=='완료'))"),
-                  path});
+    python.start(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import csv,sys\nrows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',newline='')))\n"
+                        "print(len(rows));print(rows[0][1]);print(rows[-1][1]);print(rows[1][12]);"
+                        "print(rows[0][-1]);print(sum(1 for r in rows[1:-1] if r[-1]=='완료'))"),
+         path});
     ASSERT_TRUE(python.waitForFinished(20000));
     const QStringList out = QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'));
     const CompletedListModel &m = dialog_->completedModel();

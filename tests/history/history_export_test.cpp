@@ -7,6 +7,7 @@
 #include "history/history_rules.h"
 #include "history/totals_last_proxy.h"
 #include "history_replies.h"
+#include "support/built_modules.h"
 #include "support/workbook_reader.h"
 
 #include <QFile>
@@ -125,6 +126,7 @@ TEST(HistoryRowBound, AReplyPastTheBoundIsCutAndSaysSo) {
 }
 
 TEST(HistoryExport, TheCompletedListCarriesItsStatusInBothKinds) {
+    SetWorkbookModuleFile(BuiltWorkbookModuleFile());
     CompletedListModel model;
     model.setPage(bigPage(), true);
     TotalsLastProxy proxy(CompletedListModel::TotalsRowRole, CompletedListModel::SortRole);

@@ -1,5 +1,5 @@
 #pragma once
-// This build's loadable modules (the map's engine, the sound output), written beside the
+// This build's loadable modules (the map's engine, the sound output, the workbook writer), written beside the
 // program (build/src/app) while the test programs sit two folders down in build/tests/<folder>.
 
 #include <QCoreApplication>
@@ -13,4 +13,7 @@ inline QString BuiltMapModuleFile() {
 }
 inline QString BuiltSoundModuleFile() {
     return BuiltModuleFile(QStringLiteral("quenbypc-sound.so"));
+}
+inline QString BuiltWorkbookModuleFile() {
+    return BuiltModuleFile(QStringLiteral("quenbypc-workbook.so"));
 }

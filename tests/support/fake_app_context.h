@@ -1,8 +1,8 @@
 #pragma once
 // The services every window shares (`AppContext`), for a test: real local tables in the
 // working folder and a real web client over the clock and configuration the test gives, with
-// fakes for the keyring, the system clock and the single-instance lock, and this build's map
-// and sound modules. Made once the test's
+// fakes for the keyring, the system clock and the single-instance lock, and this build's map,
+// sound and workbook modules. Made once the test's
 // configuration is set up; it outlives every window made from `ctx`.
 
 #include "app/app_context.h"
@@ -24,7 +24,8 @@ struct FakeAppServices {
                                                                  instance,
                                                                  QString(),
                                                                  BuiltMapModuleFile(),
-                                                                 BuiltSoundModuleFile()} {}
+                                                                 BuiltSoundModuleFile(),
+                                                                 BuiltWorkbookModuleFile()} {}
     FakeAppServices(const FakeAppServices &) = delete;
     FakeAppServices &operator=(const FakeAppServices &) = delete;
 
