@@ -192,4 +192,11 @@ TEST(HistoryExport, TheCompletedListCarriesItsStatusInBothKinds) {
     const ExportTarget nowhere{dir.filePath(QStringLiteral("없는폴더/a.xlsx")), ExportFormat::Workbook};
     EXPECT_FALSE(WriteExport(nowhere, ExportPage::Completed, sheet).isEmpty());
     EXPECT_FALSE(QFile::exists(nowhere.path));
+
+    // So does a workbook without the module that writes workbooks.
+    SetWorkbookModuleFile(dir.filePath(QStringLiteral("없는폴더/quenbypc-workbook.so")));
+    const ExportTarget unwritten{dir.filePath(QStringLiteral("b.xlsx")), ExportFormat::Workbook};
+    EXPECT_TRUE(WriteExport(unwritten, ExportPage::Completed, sheet).contains(QStringLiteral("quenbypc-workbook.so")));
+    EXPECT_FALSE(QFile::exists(unwritten.path));
+    SetWorkbookModuleFile(BuiltWorkbookModuleFile());
 }
