@@ -1,10 +1,11 @@
 #include "settings/grid_layouts.h"
 
-#include "core/numbers.h"
 #include "core/local_query.h"
 #include "core/logs.h"
+#include "core/numbers.h"
 #include "core/settings_rows.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QSqlQuery>
 #include <QTableView>
@@ -37,16 +38,23 @@ std::optional<int> storedWidth(const GridColumnRow &row, int fallback, const QSt
     return width;
 }
 
+// A layout's stored rows by column name, read with one statement (the start reads two
+// layouts of some fifty columns; a statement a column cost more than the rest of their work).
+QHash<QString, GridColumnRow> storedColumns(const QSqlDatabase &db, const QString &layoutKey, const QString &tag) {
+    QHash<QString, GridColumnRow> out;
+    for (GridColumnRow &row : ReadGridColumns(db, layoutKey, tag))
+        out.insert(row.column, std::move(row));
+    return out;
+}
+
 } // namespace
 
 const QList<LayoutColumnDefault> &MainLayoutDefaults() {
     static const QList<LayoutColumnDefault> rows{
-        fixed("col_02", "상태", 54),     fixed("col_05", "결제", 35),
-        fixed("col_06", "도착시간", 55), fixed("col_07", "대행금액", 58),
-        fixed("col_08", "고객전화", 90), fixed("col_09", "고객주소", 105),
-        fixed("col_10", "번지", 60),     fixed("col_11", "상세주소", 160),
-        fixed("col_15", "직원전화", 85), fixed("col_16", "이름", 50),
-        fixed("col_17", "거리", 45),     fixed("col_25", "요청시간", 90),
+        fixed("col_02", "상태", 54),     fixed("col_05", "결제", 35),      fixed("col_06", "도착시간", 55),
+        fixed("col_07", "대행금액", 58), fixed("col_08", "고객전화", 90),  fixed("col_09", "고객주소", 105),
+        fixed("col_10", "번지", 60),     fixed("col_11", "상세주소", 160), fixed("col_15", "직원전화", 85),
+        fixed("col_16", "이름", 50),     fixed("col_17", "거리", 45),      fixed("col_25", "요청시간", 90),
     };
     return rows;
 }
@@ -78,12 +86,11 @@ std::optional<int> LayoutWidth(const QString &text, const QString &fallback) {
     return TryToInt(DigitsOrDefault(text, fallback));
 }
 
-bool UpdateLayoutWidth(const QSqlDatabase &db, const QString &layoutKey, const QString &column,
-                       int width, const QString &tag) {
+bool UpdateLayoutWidth(const QSqlDatabase &db, const QString &layoutKey, const QString &column, int width,
+                       const QString &tag) {
     QSqlQuery query(db);
-    return ExecLocalQuery(query,
-                          QStringLiteral("UPDATE Setup SET int2 = ? WHERE key1 = ? AND key2 = ?"),
-                          tag, {width, layoutKey, column});
+    return ExecLocalQuery(query, QStringLiteral("UPDATE Setup SET int2 = ? WHERE key1 = ? AND key2 = ?"), tag,
+                          {width, layoutKey, column});
 }
 
 // --- a QTableView as the list on screen ------------------------------------------------
@@ -141,9 +148,10 @@ QList<QPair<QString, int>> TableViewLayoutTarget::columnWidths() const {
 // --- the layout routines ----------------------------------------------------------------
 
 void ApplyMainLayout(const QSqlDatabase &db, LayoutTarget &mainList) {
+    const QHash<QString, GridColumnRow> rows = storedColumns(db, kMainLayoutKey, kMainReadTag);
     for (const LayoutColumnDefault &d : MainLayoutDefaults()) {
         int width = d.widthCreated;
-        if (const std::optional<GridColumnRow> row = ReadGridColumn(db, kMainLayoutKey, d.column, kMainReadTag)) {
+        if (const auto row = rows.constFind(d.column); row != rows.cend()) {
             const std::optional<int> stored = storedWidth(*row, d.widthReset, kMainReadTag);
             if (!stored)
                 continue;
@@ -156,10 +164,10 @@ void ApplyMainLayout(const QSqlDatabase &db, LayoutTarget &mainList) {
 }
 
 void CreateHistoryLayout(const QSqlDatabase &db) {
+    const QHash<QString, GridColumnRow> rows = storedColumns(db, kHistoryLayoutKey, kHistoryCreateReadTag);
     for (const LayoutColumnDefault &d : HistoryLayoutDefaults()) {
-        if (!ReadGridColumn(db, kHistoryLayoutKey, d.column, kHistoryCreateReadTag))
-            InsertGridColumn(db, kHistoryLayoutKey, d.column, d.title, 1, d.widthCreated,
-                             kHistoryCreateInsertTag);
+        if (!rows.contains(d.column))
+            InsertGridColumn(db, kHistoryLayoutKey, d.column, d.title, 1, d.widthCreated, kHistoryCreateInsertTag);
     }
 }
 
