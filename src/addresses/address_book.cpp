@@ -49,8 +49,8 @@ private:
     Value last_;
 };
 
-// Whether the case-blind order of the text is its plain order: no capital ASCII letter
-// (folded by that order) and no surrogate (moved by it).
+// Whether the case-blind order of the text is surely its plain order: no capital ASCII
+// letter (folded by that order) and no surrogate (moved by it).
 bool caseBlindIsPlain(QStringView text) {
     for (QChar c : text) {
         const char16_t u = c.unicode();
@@ -150,7 +150,7 @@ bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book, TableRows::Reade
     SharedTexts groups;
     QList<DetailEntry> read;
     QVector<int> ranks;
-    bool plainNames = true;
+    QVector<int> mixedCase(codeRank.size() + 1, 0); // per area, whether a name has capitals
     while (d.next()) {
         const SharedTexts::Value &code = codes.value(d, 0, [&codeRank](const QString &text) {
             const auto rank = codeRank.constFind(text);
@@ -161,53 +161,57 @@ bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book, TableRows::Reade
         DetailEntry e{code.text, d.text(1), d.text(2), d.text(3), groups.value(d, 4).text, d.text(5)};
         if (e.initials.isEmpty())
             e.initials = HangulSyllable::Initials(e.daddr);
-        plainNames = plainNames && caseBlindIsPlain(e.daddr);
+        if (!caseBlindIsPlain(e.daddr))
+            mixedCase[code.tag] = 1;
         read << std::move(e);
         ranks << code.tag;
     }
     // The names in their plain order (stable over the table's order): the order of the
-    // name index, and, where it is also the case-blind one, of the details of each area.
+    // name index, and, where no name has a capital, the case-blind one as well.
     QVector<int> nameOrder(read.size());
     std::iota(nameOrder.begin(), nameOrder.end(), 0);
     std::stable_sort(nameOrder.begin(), nameOrder.end(),
                      [&rows = std::as_const(read)](int a, int b) { return rows[a].daddr < rows[b].daddr; });
 
-    // Grouped by the place of their area code first (a counting sort), then each area's
-    // details by name and lot number, case-blind, equal ones in the table's order.
+    // Grouped by the place of their area code first (a counting sort, in name order), then
+    // each area's details by name and lot number, case-blind, equal ones in the table's
+    // order.
     QVector<int> start(codeRank.isEmpty() ? 1 : int(codeRank.size()) + 1, 0);
     for (int r : ranks)
         ++start[r + 1];
     for (int r = 1; r < start.size(); ++r)
         start[r] += start[r - 1];
     QVector<int> order(read.size());
-    const auto byLot = [&rows = std::as_const(read)](int a, int b) {
-        return CompareNoCase(rows[a].dbunji, rows[b].dbunji) < 0;
-    };
-    if (plainNames) {
-        // Taken in name order, each area's details are in order but for the lot numbers of
-        // equal names.
+    {
         QVector<int> next = start;
         for (int i : std::as_const(nameOrder))
             order[next[ranks[i]]++] = i;
-        for (int r = 0; r + 1 < start.size(); ++r) {
-            for (int b = start[r], e = b; b < start[r + 1]; b = e) {
-                e = b + 1;
-                while (e < start[r + 1] && read[order[e]].daddr == read[order[b]].daddr)
-                    ++e;
-                if (e - b > 1)
-                    std::stable_sort(order.begin() + b, order.begin() + e, byLot);
-            }
+    }
+    const auto byLot = [&rows = std::as_const(read)](int a, int b) {
+        return CompareNoCase(rows[a].dbunji, rows[b].dbunji) < 0;
+    };
+    const auto caseBlind = [&rows = std::as_const(read)](int a, int b) {
+        int c = CompareNoCase(rows[a].daddr, rows[b].daddr);
+        if (c == 0)
+            c = CompareNoCase(rows[a].dbunji, rows[b].dbunji);
+        return c != 0 ? c < 0 : a < b;
+    };
+    for (int r = 0; r + 1 < start.size(); ++r) {
+        const auto first = order.begin() + start[r];
+        const auto last = order.begin() + start[r + 1];
+        // Taken in name order, the details are in order but for the lot numbers of equal
+        // names.
+        for (auto b = first, e = first; b != last; b = e) {
+            e = b + 1;
+            while (e != last && read[*e].daddr == read[*b].daddr)
+                ++e;
+            if (e - b > 1)
+                std::stable_sort(b, e, byLot);
         }
-    } else {
-        QVector<int> next = start;
-        for (int i = 0; i < read.size(); ++i)
-            order[next[ranks[i]]++] = i;
-        const auto byNameAndLot = [&rows = std::as_const(read), &byLot](int a, int b) {
-            const int c = CompareNoCase(rows[a].daddr, rows[b].daddr);
-            return c != 0 ? c < 0 : byLot(a, b);
-        };
-        for (int r = 0; r + 1 < start.size(); ++r)
-            std::stable_sort(order.begin() + start[r], order.begin() + start[r + 1], byNameAndLot);
+        // Capitals can order names otherwise case-blind (rarely: only against the few
+        // signs between the capitals and the small letters, or the other case).
+        if (mixedCase[r] && !std::is_sorted(first, last, caseBlind))
+            std::sort(first, last, caseBlind);
     }
     QVector<int> place(read.size());
     book.details.reserve(read.size());
