@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -168,10 +169,23 @@ bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book, TableRows::Reade
     }
     // The names in their plain order (stable over the table's order): the order of the
     // name index, and, where no name has a capital, the case-blind one as well.
+    // Each name's first four UTF-16 units make one number in the same order (a shorter
+    // name padded with zeros), so most pairs are told apart without reading the texts.
     QVector<int> nameOrder(read.size());
     std::iota(nameOrder.begin(), nameOrder.end(), 0);
-    std::stable_sort(nameOrder.begin(), nameOrder.end(),
-                     [&rows = std::as_const(read)](int a, int b) { return rows[a].daddr < rows[b].daddr; });
+    {
+        std::vector<quint64> lead(read.size());
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            const QString &name = read[i].daddr;
+            quint64 key = 0;
+            for (qsizetype u = 0; u < 4; ++u)
+                key = key << 16 | (u < name.size() ? name[u].unicode() : 0u);
+            lead[i] = key;
+        }
+        std::stable_sort(nameOrder.begin(), nameOrder.end(), [&rows = std::as_const(read), &lead](int a, int b) {
+            return lead[a] != lead[b] ? lead[a] < lead[b] : rows[a].daddr < rows[b].daddr;
+        });
+    }
 
     // Grouped by the place of their area code first (a counting sort, in name order), then
     // each area's details by name and lot number, case-blind, equal ones in the table's
