@@ -222,8 +222,9 @@ bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book, TableRows::Reade
             if (e - b > 1)
                 std::stable_sort(b, e, byLot);
         }
-        // Capitals can order names otherwise case-blind (rarely: only against the few
-        // signs between the capitals and the small letters, or the other case).
+        // With a capital in a name the case-blind order can differ from the plain one (a
+        // capital against the signs between capitals and small letters, or names equal but
+        // for case): such an area is checked, and sorted only where it differs.
         if (mixedCase[r] && !std::is_sorted(first, last, caseBlind))
             std::sort(first, last, caseBlind);
     }
