@@ -8,10 +8,72 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 namespace {
 
 const QString kAllGroups = QStringLiteral("그룹전체");
+
+// A column that holds few distinct values (area codes, group numbers): each value becomes a
+// string once, shared by every row that holds it, which spares a string per row to make
+// and to release. Values are known by their bytes where the rows come straight from the
+// engine; otherwise each row's text is made as usual.
+class SharedTexts {
+public:
+    struct Value {
+        QString text;
+        int tag = 0;
+    };
+
+    // The column's text in the current row, with the tag `tagOf` gave it on first sight.
+    template <typename TagOf> const Value &value(const TableRows &rows, int column, TagOf tagOf) {
+        if (!rows.direct()) {
+            last_.text = rows.text(column);
+            last_.tag = tagOf(last_.text);
+            return last_;
+        }
+        const QByteArrayView raw = rows.raw(column);
+        const auto known = values_.constFind(QByteArray::fromRawData(raw.data(), raw.size()));
+        if (known != values_.cend())
+            return *known;
+        Value made;
+        made.text = rows.text(column);
+        made.tag = tagOf(made.text);
+        return *values_.insert(raw.toByteArray(), std::move(made));
+    }
+    const Value &value(const TableRows &rows, int column) {
+        return value(rows, column, [](const QString &) { return 0; });
+    }
+
+private:
+    QHash<QByteArray, Value> values_;
+    Value last_;
+};
+
+// Whether the case-blind order of the text is surely its plain order: no capital ASCII
+// letter (folded by that order) and no surrogate (moved by it).
+bool caseBlindIsPlain(QStringView text) {
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= u'A' && u <= u'Z') || (u >= 0xD800 && u < 0xE000))
+            return false;
+    }
+    return true;
+}
+
+// The order of book.details by code, then name (stable).
+void indexByCode(AddressBook &book) {
+    const auto &d = book.details;
+    book.byCode.resize(d.size());
+    std::iota(book.byCode.begin(), book.byCode.end(), 0);
+    const auto byCode = [&d](int a, int b) {
+        const int c = QString::compare(d[a].code, d[b].code);
+        return c != 0 ? c < 0 : d[a].daddr < d[b].daddr;
+    };
+    // A loaded book is in that order already, but for letters of either case.
+    if (!std::is_sorted(book.byCode.begin(), book.byCode.end(), byCode))
+        std::stable_sort(book.byCode.begin(), book.byCode.end(), byCode);
+}
 
 } // namespace
 
@@ -43,17 +105,10 @@ void AddressBook::clear() {
 }
 
 void IndexDetails(AddressBook &book) {
+    indexByCode(book);
     const auto &d = book.details;
-    book.byCode.resize(d.size());
-    std::iota(book.byCode.begin(), book.byCode.end(), 0);
-    book.byName = book.byCode;
-    const auto byCode = [&d](int a, int b) {
-        const int c = QString::compare(d[a].code, d[b].code);
-        return c != 0 ? c < 0 : d[a].daddr < d[b].daddr;
-    };
-    // A loaded book is in that order already, but for letters of either case.
-    if (!std::is_sorted(book.byCode.begin(), book.byCode.end(), byCode))
-        std::stable_sort(book.byCode.begin(), book.byCode.end(), byCode);
+    book.byName.resize(d.size());
+    std::iota(book.byName.begin(), book.byName.end(), 0);
     std::stable_sort(book.byName.begin(), book.byName.end(),
                      [&d](int a, int b) { return d[a].daddr < d[b].daddr; });
 }
@@ -92,21 +147,49 @@ bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book, TableRows::Reade
     // the engine took longer than reading them.
     TableRows d(db, QStringLiteral("SELECT code, dcode, daddr, dbunji, gno, dcho FROM AddrDetail"),
                 QStringLiteral("LoadDetail: "), {}, reader);
+    SharedTexts codes;
+    SharedTexts groups;
     QList<DetailEntry> read;
     QVector<int> ranks;
+    QVector<int> mixedCase(codeRank.size() + 1, 0); // per area, whether a name has capitals
     while (d.next()) {
-        QString code = d.text(0);
-        const auto rank = codeRank.constFind(code);
-        if (rank == codeRank.cend())
+        const SharedTexts::Value &code = codes.value(d, 0, [&codeRank](const QString &text) {
+            const auto rank = codeRank.constFind(text);
+            return rank == codeRank.cend() ? -1 : *rank;
+        });
+        if (code.tag < 0)
             continue; // not a visible area's detail
-        DetailEntry e{std::move(code), d.text(1), d.text(2), d.text(3), d.text(4), d.text(5)};
+        DetailEntry e{code.text, d.text(1), d.text(2), d.text(3), groups.value(d, 4).text, d.text(5)};
         if (e.initials.isEmpty())
             e.initials = HangulSyllable::Initials(e.daddr);
+        if (!caseBlindIsPlain(e.daddr))
+            mixedCase[code.tag] = 1;
         read << std::move(e);
-        ranks << *rank;
+        ranks << code.tag;
     }
-    // Grouped by the place of their area code first (a counting sort, keeping the table's
-    // order), then each area's details sorted by name and lot number.
+    // The names in their plain order (stable over the table's order): the order of the
+    // name index, and, where no name has a capital, the case-blind one as well.
+    // Each name's first four UTF-16 units make one number in the same order (a shorter
+    // name padded with zeros), so most pairs are told apart without reading the texts.
+    QVector<int> nameOrder(read.size());
+    std::iota(nameOrder.begin(), nameOrder.end(), 0);
+    {
+        std::vector<quint64> lead(read.size());
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            const QString &name = read[i].daddr;
+            quint64 key = 0;
+            for (qsizetype u = 0; u < 4; ++u)
+                key = key << 16 | (u < name.size() ? name[u].unicode() : 0u);
+            lead[i] = key;
+        }
+        std::stable_sort(nameOrder.begin(), nameOrder.end(), [&rows = std::as_const(read), &lead](int a, int b) {
+            return lead[a] != lead[b] ? lead[a] < lead[b] : rows[a].daddr < rows[b].daddr;
+        });
+    }
+
+    // Grouped by the place of their area code first (a counting sort, in name order), then
+    // each area's details by name and lot number, case-blind, equal ones in the table's
+    // order.
     QVector<int> start(codeRank.isEmpty() ? 1 : int(codeRank.size()) + 1, 0);
     for (int r : ranks)
         ++start[r + 1];
@@ -115,21 +198,55 @@ bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book, TableRows::Reade
     QVector<int> order(read.size());
     {
         QVector<int> next = start;
-        for (int i = 0; i < read.size(); ++i)
+        for (int i : std::as_const(nameOrder))
             order[next[ranks[i]]++] = i;
     }
-    const auto byNameAndLot = [&rows = std::as_const(read)](int a, int b) {
+    const auto byLot = [&rows = std::as_const(read)](int a, int b) {
+        return CompareNoCase(rows[a].dbunji, rows[b].dbunji) < 0;
+    };
+    const auto caseBlind = [&rows = std::as_const(read)](int a, int b) {
         int c = CompareNoCase(rows[a].daddr, rows[b].daddr);
         if (c == 0)
             c = CompareNoCase(rows[a].dbunji, rows[b].dbunji);
-        return c < 0;
+        return c != 0 ? c < 0 : a < b;
     };
-    for (int r = 0; r + 1 < start.size(); ++r)
-        std::stable_sort(order.begin() + start[r], order.begin() + start[r + 1], byNameAndLot);
+    for (int r = 0; r + 1 < start.size(); ++r) {
+        const auto first = order.begin() + start[r];
+        const auto last = order.begin() + start[r + 1];
+        // Taken in name order, the details are in order but for the lot numbers of equal
+        // names.
+        for (auto b = first, e = first; b != last; b = e) {
+            e = b + 1;
+            while (e != last && read[*e].daddr == read[*b].daddr)
+                ++e;
+            if (e - b > 1)
+                std::stable_sort(b, e, byLot);
+        }
+        // With a capital in a name the case-blind order can differ from the plain one (a
+        // capital against the signs between capitals and small letters, or names equal but
+        // for case): such an area is checked, and sorted only where it differs.
+        if (mixedCase[r] && !std::is_sorted(first, last, caseBlind))
+            std::sort(first, last, caseBlind);
+    }
+    QVector<int> place(read.size());
     book.details.reserve(read.size());
-    for (int i : order)
+    for (int i : std::as_const(order)) {
+        place[i] = int(book.details.size());
         book.details << std::move(read[i]);
-    IndexDetails(book);
+    }
+    // The name index is the name order in the book's places, equal names by place.
+    book.byName.resize(nameOrder.size());
+    for (int k = 0; k < nameOrder.size(); ++k)
+        book.byName[k] = place[nameOrder[k]];
+    const auto &details = std::as_const(book.details);
+    for (int b = 0, e = 0; b < book.byName.size(); b = e) {
+        e = b + 1;
+        while (e < book.byName.size() && details[book.byName[e]].daddr == details[book.byName[b]].daddr)
+            ++e;
+        if (e - b > 1)
+            std::sort(book.byName.begin() + b, book.byName.begin() + e);
+    }
+    indexByCode(book);
 
     book.groups << GroupEntry{QStringLiteral("0"), kAllGroups};
     TableRows g(db, QStringLiteral("SELECT gno, gname FROM AddrGroup ORDER BY gname"), QStringLiteral("LoadGroup: "),

@@ -26,6 +26,7 @@ struct DetailEntry {
     QString code, dcode, daddr, dbunji, gno;
     QString initials; // `dcho`, or the initials of `daddr` when that is empty
 };
+Q_DECLARE_TYPEINFO(DetailEntry, Q_RELOCATABLE_TYPE);
 
 struct GroupEntry {
     QString gno, gname;

@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/setup_seed.h"
 #include "core/table_file.h"
+#include "core/table_rows.h"
 #include "core/table_schema.h"
 #include "core/table_switch.h"
 #include "core/tables_lock.h"
@@ -15,6 +16,8 @@
 #include <QSqlError>
 
 #include <optional>
+
+#include <sqlite3.h>
 
 #include <unistd.h>
 
@@ -83,17 +86,71 @@ LocalTables::LocalTables(QObject *parent) : QObject(parent), connection_(nextCon
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
     if (!db.open())
         WriteInfoLog(QStringLiteral("LoadTables: ") + db.lastError().text());
+    // The logs are moved into the files at idle time instead of on the commit that passes
+    // a thousand pages (the engine's own rule), which put a checkpoint and its flush to
+    // disk on the way of a call now and then. Watching the commits replaces that rule.
+    engine_ = TableRows::directHandle(db);
+    if (engine_)
+        sqlite3_wal_hook(engine_, &LocalTables::onLogWritten, this);
+    idleCheckpoint_.setSingleShot(true);
+    idleCheckpoint_.setInterval(kIdleCheckpointMs);
+    connect(&idleCheckpoint_, &QTimer::timeout, this, &LocalTables::checkpointLogs);
     LoadTables();
 }
 
 LocalTables::~LocalTables() {
     prepared_.clear();
+    idleCheckpoint_.stop();
+    if (engine_)
+        sqlite3_wal_hook(engine_, nullptr, nullptr);
     SaveTables();
     {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection_);
+}
+
+int LocalTables::onLogWritten(void *self, sqlite3 *engine, const char *schema, int pages) {
+    auto *tables = static_cast<LocalTables *>(self);
+    if (pages >= kLogPagesLimit) {
+        // A log this long (a large import, writes with no idle moment) is moved at once, as
+        // the engine would; readers of an older state only hold back part of it.
+        const int rc = sqlite3_wal_checkpoint_v2(engine, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            tables->unsavedLogs_.erase(schema);
+            return SQLITE_OK;
+        }
+    }
+    tables->unsavedLogs_.insert(schema);
+    tables->idleCheckpoint_.start(); // restarted by every commit: it runs when they pause
+    return SQLITE_OK;
+}
+
+bool LocalTables::checkpointLogs() {
+    if (!engine_ || unsavedLogs_.empty())
+        return true;
+    bool ok = true;
+    bool again = false;
+    for (auto it = unsavedLogs_.begin(); it != unsavedLogs_.end();) {
+        int logPages = 0;
+        int moved = 0;
+        const int rc = sqlite3_wal_checkpoint_v2(engine_, it->c_str(), SQLITE_CHECKPOINT_PASSIVE, &logPages, &moved);
+        if (rc == SQLITE_OK && moved >= logPages) {
+            it = unsavedLogs_.erase(it);
+            continue;
+        }
+        if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
+            WriteInfoLog(QStringLiteral("SaveTables: %1: %2")
+                             .arg(QString::fromUtf8(it->c_str()), QString::fromUtf8(sqlite3_errmsg(engine_))));
+            ok = false;
+        }
+        again = true; // held back by a reader or a writer of another program: later
+        ++it;
+    }
+    if (again)
+        idleCheckpoint_.start();
+    return ok;
 }
 
 QSqlDatabase LocalTables::database() const {
@@ -172,7 +229,9 @@ bool LocalTables::isOpen() const {
 
 bool LocalTables::LoadTables() {
     loadError_ = StoreError::None;
-    prepared_.clear(); // they would hold the files being closed
+    prepared_.clear();    // they would hold the files being closed
+    unsavedLogs_.clear(); // a file's log is moved into it when the file is closed
+    idleCheckpoint_.stop();
     if (!isOpen())
         return false;
     detachAll();
@@ -383,6 +442,10 @@ bool LocalTables::SaveTables() {
         ok = ExecLocalQuery(q, QStringLiteral("PRAGMA %1.wal_checkpoint(TRUNCATE)").arg(def.schema),
                             QStringLiteral("SaveTables: ")) &&
              ok;
+    if (ok) {
+        unsavedLogs_.clear();
+        idleCheckpoint_.stop();
+    }
     return ok;
 }
 

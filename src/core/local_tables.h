@@ -4,7 +4,10 @@
 // one connection so statements name the tables plainly ("SELECT ... FROM MEMBER").
 //
 // Every committed change is written through at once (write-ahead log, synchronous
-// NORMAL): a crash or a killed process loses nothing that was committed.
+// NORMAL): a crash or a killed process loses nothing that was committed. What the logs
+// hold is moved into the table files when the program is idle (a second after the last
+// commit), at once when a log passes 4,096 pages, and at SaveTables; never on the way of
+// a commit of ordinary size (see checkpointLogs()).
 // A table file under 128 bytes is treated as missing and one that is not a readable
 // database is set aside under another name (never deleted, noted in the info log);
 // the table then starts empty. A file that another program holds locked is waited for
@@ -16,14 +19,17 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QTimer>
 
 #include "core/store_errors.h"
 
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 struct TableDef;
+struct sqlite3;
 
 class LocalTables : public QObject {
     Q_OBJECT
@@ -51,6 +57,15 @@ public:
     bool CreateTables();
     // Moves everything from the write-ahead logs into the table files.
     bool SaveTables();
+    // The idle step: moves what the logs written since the last step hold into the table
+    // files, as far as no reader of an older state holds it back (then it is tried again
+    // later). Runs by itself a second after the last commit; false when a file could not
+    // be written.
+    bool checkpointLogs();
+    // How long after the last commit the idle step runs, and the log size (pages) past
+    // which a commit moves its log at once, so that a log never grows without bound.
+    static constexpr int kIdleCheckpointMs = 1000;
+    static constexpr int kLogPagesLimit = 4096;
     // Adds what files of older versions lack: MEMBER.M_ANSIM, MEMBER.M_SALENO,
     // AddrDetail.dcho, then every index a new file has (IDX_SALENO, the phone and call
     // indexes among them) under its name. Failures are logged and skipped.
@@ -76,8 +91,15 @@ private:
     StoreError tryAttach(const TableDef &def, const QString &path, QString *reason, bool created = false);
     void detachAll();
     void seedSetup(const QString &sqlFile);
+    static int onLogWritten(void *self, sqlite3 *engine, const char *schema, int pages);
 
     QString connection_;
+    // The engine's handle where its commits can be watched; nullptr leaves the engine's
+    // own checkpoint (every thousand pages, on the commit) in charge.
+    sqlite3 *engine_ = nullptr;
+    // The schemas whose logs hold pages not yet in their files.
+    std::set<std::string> unsavedLogs_;
+    QTimer idleCheckpoint_;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> prepared_;
     bool allLoaded_ = false;
     // The files this load made, written without waiting for the disk until their tables exist.

@@ -44,6 +44,10 @@ bool TableRows::directAvailable(const QSqlDatabase &db) {
     return engineHandle(db) && sameLibrary(db);
 }
 
+sqlite3 *TableRows::directHandle(const QSqlDatabase &db) {
+    return directAvailable(db) ? engineHandle(db) : nullptr;
+}
+
 TableRows::TableRows(const QSqlDatabase &db, const QString &statement, const QString &tag, const QVariantList &binds,
                      Reader reader)
     : statement_(statement), tag_(tag) {
@@ -143,4 +147,11 @@ QString TableRows::text(int column) const {
         return QString::fromUtf8(utf8, sqlite3_column_bytes(stmt_, column)).trimmed();
     }
     return query_ ? query_->value(column).toString().trimmed() : QString();
+}
+
+QByteArrayView TableRows::raw(int column) const {
+    if (!stmt_)
+        return {};
+    const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, column));
+    return utf8 ? QByteArrayView(utf8, sqlite3_column_bytes(stmt_, column)) : QByteArrayView();
 }

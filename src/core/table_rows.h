@@ -11,6 +11,7 @@
 // read through a forward-only QSqlQuery. Failing statements are logged with `tag` and
 // the statement, like the statement runners do (core/local_query.h).
 
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -18,6 +19,7 @@
 
 #include <memory>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 class TableRows {
@@ -36,6 +38,9 @@ public:
     bool next();
     // The column of the current row, trimmed; empty for NULL.
     QString text(int column) const;
+    // The column's bytes as the engine holds them (UTF-8, untrimmed), valid until the
+    // next row; only where the rows come straight from the engine (direct()).
+    QByteArrayView raw(int column) const;
     // Whether the statement could not be prepared or a row could not be read.
     bool failed() const { return failed_; }
     // Whether the rows come straight from the engine (not through QSqlQuery).
@@ -43,6 +48,9 @@ public:
 
     // Whether the tables' connection can be read straight from the engine.
     static bool directAvailable(const QSqlDatabase &db);
+    // The engine's handle of the connection where it can be used straight (directAvailable),
+    // else nullptr.
+    static sqlite3 *directHandle(const QSqlDatabase &db);
 
 private:
     void fail(int code, const QString &message);

@@ -140,6 +140,43 @@ TEST_F(AddressBookTest, DetailsAreOrderedCaseBlindAndBothReadersGiveTheSameBook)
     EXPECT_EQ(direct.groups.size(), viaQt.groups.size());
 }
 
+// Names without capitals: equal names of an area are ordered by lot number, equal ones
+// in the table's order (told apart by their group), and both indexes are what sorting
+// the loaded details afresh gives, whichever reader read them.
+TEST_F(AddressBookTest, EqualNamesAreOrderedByLotAndTheIndexesMatchAFreshSort) {
+    addArea({QStringLiteral("100"), QStringLiteral("서울"), QStringLiteral("강남구"), QStringLiteral("역삼동"),
+             QString(), QStringLiteral("1"), 2});
+    addArea({QStringLiteral("200"), QStringLiteral("경기"), QStringLiteral("양평군"), QStringLiteral("양서면"),
+             QStringLiteral("양수리"), QStringLiteral("1"), 1});
+    const DetailRow rows[] = {
+        {QStringLiteral("JU100"), QStringLiteral("가든빌라"), QStringLiteral("3"), QStringLiteral("1"), {}},
+        {QStringLiteral("JU200"), QStringLiteral("가든빌라"), QStringLiteral("7"), QStringLiteral("1"), {}},
+        {QStringLiteral("JU100"), QStringLiteral("삼익아파트"), QStringLiteral("1"), QStringLiteral("1"), {}},
+        {QStringLiteral("JU100"), QStringLiteral("가든빌라"), QStringLiteral("12"), QStringLiteral("1"), {}},
+        {QStringLiteral("JU100"), QStringLiteral("가든빌라"), QStringLiteral("3"), QStringLiteral("2"), {}},
+        {QStringLiteral("JU200"), QStringLiteral("나래빌"), QStringLiteral("1"), QStringLiteral("1"), {}},
+    };
+    for (const DetailRow &row : rows)
+        addDetail(row);
+    for (const TableRows::Reader reader : {TableRows::Reader::Best, TableRows::Reader::QtQuery}) {
+        SCOPED_TRACE(reader == TableRows::Reader::Best ? "best" : "qt");
+        AddressBook book;
+        ASSERT_TRUE(LoadAddressBook(dmf->database(), book, reader));
+        QStringList order;
+        for (const DetailEntry &d : book.details)
+            order << QStringList{d.code, d.daddr, d.dbunji, d.gno}.join(QLatin1Char(' '));
+        EXPECT_EQ(order, (QStringList{QStringLiteral("JU100 가든빌라 12 1"), QStringLiteral("JU100 가든빌라 3 1"),
+                                      QStringLiteral("JU100 가든빌라 3 2"), QStringLiteral("JU100 삼익아파트 1 1"),
+                                      QStringLiteral("JU200 가든빌라 7 1"), QStringLiteral("JU200 나래빌 1 1")}))
+            << order.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(book.byName, (QVector<int>{0, 1, 2, 4, 5, 3}));
+        AddressBook sorted = book;
+        IndexDetails(sorted);
+        EXPECT_EQ(book.byName, sorted.byName);
+        EXPECT_EQ(book.byCode, sorted.byCode);
+    }
+}
+
 TEST(AddressBookOrder, CompareNoCaseFollowsTheTablesRule) {
     struct Case {
         QString a, b;

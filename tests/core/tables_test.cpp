@@ -3,11 +3,13 @@
 #include "core/paths.h"
 #include "core/table_schema.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +33,29 @@ void buildFile(const QString &path, const QStringList &statements) {
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// The rows of `table` that its file holds by itself, without its write-ahead log: read
+// from a copy of the file alone; -1 when the copy cannot be read.
+int rowsInFileAlone(const QString &file, const QString &table) {
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(file);
+    if (!QFile::copy(fdb(file), copy))
+        return -1;
+    const QString name = QStringLiteral("file_alone");
+    int rows = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(copy);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT count(*) FROM ") + table) && q.next())
+                rows = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
 }
 
 } // namespace
@@ -291,4 +316,24 @@ TEST(Tables, AWorkOnNamedTablesLocksTheirFilesOnly) {
         ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO TELLIST (TL_TEL) VALUES ('0298765432')")));
     }
     EXPECT_EQ(rowCount(dmf, QStringLiteral("TELLIST")), 1);
+}
+
+TEST(Tables, LogsAreMovedIntoTheFilesWhenIdleOrWhenLong) {
+    TempHome home;
+    LocalTables dmf;
+    ASSERT_TRUE(dmf.SaveTables());
+    const QString file = QStringLiteral("SQLMTTelList.bin");
+    ASSERT_EQ(rowsInFileAlone(file, QStringLiteral("TELLIST")), 0);
+
+    // A commit is written to the log only; the idle step moves it into the file.
+    ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO TELLIST (TL_TEL) VALUES ('0212345678')")));
+    EXPECT_EQ(rowCount(dmf, QStringLiteral("TELLIST")), 1);
+    EXPECT_EQ(rowsInFileAlone(file, QStringLiteral("TELLIST")), 0);
+    EXPECT_TRUE(waitUntil([&] { return rowsInFileAlone(file, QStringLiteral("TELLIST")) == 1; }));
+
+    // A commit that makes the log longer than its limit moves it at once, idle or not.
+    const int bytes = (LocalTables::kLogPagesLimit + 64) * 4096;
+    ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_ADDR1) VALUES ('0298765432', zeroblob(?))"),
+                     {bytes}));
+    EXPECT_EQ(rowsInFileAlone(file, QStringLiteral("TELLIST")), 2);
 }
