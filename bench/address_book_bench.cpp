@@ -39,14 +39,14 @@ struct Fixture {
 // Made on first use and destroyed before the application object.
 std::unique_ptr<Fixture> g_fixture;
 
-Fixture &fixture() {
+Fixture &SharedFixture() {
     if (!g_fixture)
         g_fixture = std::make_unique<Fixture>();
     return *g_fixture;
 }
 
 void BM_LoadAddressBook(benchmark::State &state) {
-    Fixture &f = fixture();
+    Fixture &f = SharedFixture();
     for (auto _ : state)
         benchmark::DoNotOptimize(f.panel->LoadAddressBook(f.dmf->database()));
     state.counters["details"] = static_cast<double>(f.panel->book().details.size());
@@ -54,7 +54,7 @@ void BM_LoadAddressBook(benchmark::State &state) {
 BENCHMARK(BM_LoadAddressBook)->Unit(benchmark::kMillisecond);
 
 void BM_ConsonantPress(benchmark::State &state) {
-    Fixture &f = fixture();
+    Fixture &f = SharedFixture();
     f.panel->grd_addrgroupClickCell(0);
     for (auto _ : state) {
         f.panel->btn_initial_1Click(QStringLiteral("ㅅ"));
@@ -68,7 +68,7 @@ void BM_ConsonantPress(benchmark::State &state) {
 BENCHMARK(BM_ConsonantPress)->Unit(benchmark::kMillisecond);
 
 void BM_TypedInitials(benchmark::State &state) {
-    Fixture &f = fixture();
+    Fixture &f = SharedFixture();
     f.panel->grd_addrgroupClickCell(0);
     auto *cho = f.panel->findChild<QLineEdit *>(QStringLiteral("txt_cho_detail"));
     cho->setText(QStringLiteral("ㅇㅍ"));

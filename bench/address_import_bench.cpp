@@ -59,7 +59,7 @@ void BM_ReplaceAddressBook(benchmark::State &state) {
     Fixture &f = *g_fixture;
     QElapsedTimer clock;
     qint64 written = 0, switched = 0, writeNs = 0, switchNs = 0;
-    setTableSwitchHook([&](TableSwitchStep step, int) {
+    SetTableSwitchHook([&](TableSwitchStep step, int) {
         if (step == TableSwitchStep::NewFilesWritten)
             written = clock.nsecsElapsed();
         else if (step == TableSwitchStep::Finished)
@@ -73,7 +73,7 @@ void BM_ReplaceAddressBook(benchmark::State &state) {
         writeNs += written;
         switchNs += switched - written;
     }
-    setTableSwitchHook({});
+    SetTableSwitchHook({});
     if (!allStored)
         state.SkipWithError("an import was not stored");
     state.counters["write_ms"] = benchmark::Counter(double(writeNs) / 1e6, benchmark::Counter::kAvgIterations);

@@ -22,7 +22,7 @@ namespace {
 constexpr int kCustomers = 200000;
 constexpr int kCalls = 1000000;
 
-QString phoneOf(int n, int kind) { return QStringLiteral("010%1%2").arg(kind).arg(n, 7, 10, QLatin1Char('0')); }
+QString PhoneOf(int n, int kind) { return QStringLiteral("010%1%2").arg(kind).arg(n, 7, 10, QLatin1Char('0')); }
 
 struct Fixture {
     QTemporaryDir home;
@@ -42,8 +42,8 @@ struct Fixture {
                                       "'312000', '549000', '문 앞에 두세요', '2026-01-01 10:00:00')"));
         for (int n = 1; n <= kCustomers; ++n) {
             member.addBindValue(n);
-            member.addBindValue(phoneOf(n, 1));
-            member.addBindValue(phoneOf(n, 4));
+            member.addBindValue(PhoneOf(n, 1));
+            member.addBindValue(PhoneOf(n, 4));
             member.addBindValue(QString::number(100 + n % 900));
             member.exec();
         }
@@ -52,7 +52,7 @@ struct Fixture {
                                     "VALUES (?, '1', '1', '서울 강남구 역삼동', ?)"));
         const QDateTime start(QDate(2026, 1, 1), QTime(9, 0));
         for (int n = 0; n < kCalls; ++n) {
-            call.addBindValue(phoneOf(1 + n % kCustomers, 1));
+            call.addBindValue(PhoneOf(1 + n % kCustomers, 1));
             call.addBindValue(start.addSecs(n * 25).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
             call.exec();
         }
@@ -65,18 +65,18 @@ struct Fixture {
 
 std::unique_ptr<Fixture> g_fixture;
 
-Fixture &fixture() {
+Fixture &SharedFixture() {
     if (!g_fixture)
         g_fixture = std::make_unique<Fixture>();
     return *g_fixture;
 }
 
-void intake(benchmark::State &state, int kind) {
-    Fixture &f = fixture();
+void Intake(benchmark::State &state, int kind) {
+    Fixture &f = SharedFixture();
     int n = 0;
     bool filled = true;
     for (auto _ : state) {
-        const QString number = kind == 4 ? phoneOf(1 + (n * 7919) % kCustomers, 4) : phoneOf(n, 9);
+        const QString number = kind == 4 ? PhoneOf(1 + (n * 7919) % kCustomers, 4) : PhoneOf(n, 9);
         f.calls->Multicid1CidMsgRx(QStringLiteral("0  ") + number, 0);
         state.PauseTiming();
         filled = filled && f.form->customerNo().size() > 0 && f.calls->calls().isEmpty();
@@ -88,8 +88,8 @@ void intake(benchmark::State &state, int kind) {
         state.SkipWithError("a call did not reach the order form");
 }
 
-void BM_IntakeOfAKnownCaller(benchmark::State &state) { intake(state, 4); }
-void BM_IntakeOfANewCaller(benchmark::State &state) { intake(state, 9); }
+void BM_IntakeOfAKnownCaller(benchmark::State &state) { Intake(state, 4); }
+void BM_IntakeOfANewCaller(benchmark::State &state) { Intake(state, 9); }
 BENCHMARK(BM_IntakeOfAKnownCaller)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_IntakeOfANewCaller)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 

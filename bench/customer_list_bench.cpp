@@ -103,14 +103,14 @@ struct Fixture {
 
 std::unique_ptr<Fixture> g_fixture;
 
-Fixture &fixture() {
+Fixture &SharedFixture() {
     if (!g_fixture)
         g_fixture = std::make_unique<Fixture>();
     return *g_fixture;
 }
 
 void BM_MemberListFirstScreen(benchmark::State &state) {
-    Fixture &f = fixture();
+    Fixture &f = SharedFixture();
     for (auto _ : state) {
         f.dialog->LoadMemberList(QString());
         benchmark::DoNotOptimize(f.memberGrid->grab()); // the grid's first paint reads its rows
@@ -121,7 +121,7 @@ void BM_MemberListFirstScreen(benchmark::State &state) {
 BENCHMARK(BM_MemberListFirstScreen)->Unit(benchmark::kMillisecond);
 
 void BM_MemberSearch(benchmark::State &state) {
-    Fixture &f = fixture();
+    Fixture &f = SharedFixture();
     for (auto _ : state) {
         f.dialog->LoadMemberList(QStringLiteral("1234"));
         benchmark::DoNotOptimize(f.memberGrid->grab());
@@ -132,7 +132,7 @@ void BM_MemberSearch(benchmark::State &state) {
 BENCHMARK(BM_MemberSearch)->Unit(benchmark::kMillisecond);
 
 void BM_MemberSearchRare(benchmark::State &state) {
-    Fixture &f = fixture();
+    Fixture &f = SharedFixture();
     for (auto _ : state) {
         f.dialog->LoadMemberList(QStringLiteral("99999999"));
         benchmark::DoNotOptimize(f.memberGrid->grab());
@@ -142,8 +142,8 @@ void BM_MemberSearchRare(benchmark::State &state) {
 }
 BENCHMARK(BM_MemberSearchRare)->Unit(benchmark::kMillisecond);
 
-void callList(benchmark::State &state, const QDate &first) {
-    Fixture &f = fixture();
+void CallList(benchmark::State &state, const QDate &first) {
+    Fixture &f = SharedFixture();
     f.dialog->findChild<QDateEdit *>(QStringLiteral("dtp_date2_1"))->setDate(first);
     f.dialog->findChild<QDateEdit *>(QStringLiteral("dtp_date2_2"))->setDate(QDate(2026, 12, 20));
     for (auto _ : state) {
@@ -155,17 +155,17 @@ void callList(benchmark::State &state, const QDate &first) {
 }
 
 void BM_CallListOneDay(benchmark::State &state) {
-    callList(state, QDate(2026, 12, 20));
+    CallList(state, QDate(2026, 12, 20));
 }
 BENCHMARK(BM_CallListOneDay)->Unit(benchmark::kMillisecond);
 
 void BM_CallListWholeYear(benchmark::State &state) {
-    callList(state, QDate(2026, 1, 1));
+    CallList(state, QDate(2026, 1, 1));
 }
 BENCHMARK(BM_CallListWholeYear)->Unit(benchmark::kMillisecond);
 
 void BM_ExportAllCustomers(benchmark::State &state) {
-    Fixture &f = fixture();
+    Fixture &f = SharedFixture();
     f.dialog->LoadMemberList(QString());
     f.file.path = f.home.filePath(QStringLiteral("export.csv"));
     auto *excel = f.dialog->findChild<QPushButton *>(QStringLiteral("btn_excel1"));
@@ -180,7 +180,7 @@ void BM_ExportAllCustomers(benchmark::State &state) {
 BENCHMARK(BM_ExportAllCustomers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A field of /proc/self/status in kB ("VmRSS:", "VmHWM:").
-qint64 statusKb(const char *field) {
+qint64 StatusKb(const char *field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -193,7 +193,7 @@ qint64 statusKb(const char *field) {
 // Every customer to an Excel workbook, and the memory that costs above what the process held
 // before: the peak resident size is reset before each export (clear_refs) and read after it.
 void BM_ExportAllCustomersWorkbook(benchmark::State &state) {
-    Fixture &f = fixture();
+    Fixture &f = SharedFixture();
     // The workbook module as the build writes it, beside the program.
     SetWorkbookModuleFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/quenbypc-workbook.so"));
     f.dialog->LoadMemberList(QString());
@@ -206,11 +206,11 @@ void BM_ExportAllCustomersWorkbook(benchmark::State &state) {
         if (peak.open(QIODevice::WriteOnly))
             peak.write("5"); // the peak resident size starts again from the present one
         peak.close();
-        const qint64 before = statusKb("VmRSS:");
+        const qint64 before = StatusKb("VmRSS:");
         state.ResumeTiming();
         excel->click();
         state.PauseTiming();
-        extraKb = std::max(extraKb, statusKb("VmHWM:") - before);
+        extraKb = std::max(extraKb, StatusKb("VmHWM:") - before);
         state.ResumeTiming();
     }
     state.counters["bytes"] = QFileInfo(f.file.path).size();

@@ -24,14 +24,14 @@ namespace {
 constexpr int kOrders = 300;
 constexpr int kCustomers = 20000;
 
-QString saleno(int i) { return QStringLiteral("2026121%1").arg(50000 + i, 5, 10, QLatin1Char('0')); }
+QString Saleno(int i) { return QStringLiteral("2026121%1").arg(50000 + i, 5, 10, QLatin1Char('0')); }
 
-QByteArray replyBody() {
+QByteArray ReplyBody() {
     QJsonArray rows;
     for (int i = 0; i < kOrders; ++i) {
         const QTime arrival = QTime(10, 0).addSecs(60 * (i % 240));
         rows.append(QJsonObject{
-            {"saleno", saleno(i)}, {"status", QString::number(1 + i % 4)}, {"status_txt", "배차"},
+            {"saleno", Saleno(i)}, {"status", QString::number(1 + i % 4)}, {"status_txt", "배차"},
             {"price1", QString::number(12000 + 500 * (i % 20))}, {"cardtype", "01"}, {"cardtype_txt", "현금"},
             {"datetime2", "2026-12-15 " + arrival.toString("HH:mm:ss")},
             {"deliveryprice", "3500"}, {"tel2", "010-1234-" + QString::number(1000 + i)},
@@ -51,7 +51,7 @@ struct Fixture {
     std::unique_ptr<LocalTables> dmf;
     ManualClock clock{QDateTime::currentDateTimeUtc()};
     std::unique_ptr<DeliveryListPanel> panel;
-    QByteArray body = replyBody();
+    QByteArray body = ReplyBody();
 
     Fixture() {
         qputenv("QUENBYPC_HOME", home.path().toUtf8());
@@ -64,7 +64,7 @@ struct Fixture {
             ExecLocalQuery(q, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_SALENO) VALUES (?, ?, ?)"),
                            QStringLiteral("Bench: "),
                            {i + 1, QStringLiteral("0101234%1").arg(i, 4, 10, QLatin1Char('0')),
-                            i % 10 == 0 && i / 10 < kOrders ? saleno(i / 10) : QStringLiteral("2025%1").arg(i)});
+                            i % 10 == 0 && i / 10 < kOrders ? Saleno(i / 10) : QStringLiteral("2025%1").arg(i)});
         db.commit();
         clock.setKoreanTime(QDateTime(QDate(2026, 12, 15), QTime(12, 0, 40)));
         panel = std::make_unique<DeliveryListPanel>(clock);
@@ -77,7 +77,7 @@ struct Fixture {
 
 std::unique_ptr<Fixture> g_fixture;
 
-Fixture &fixture() {
+Fixture &SharedFixture() {
     if (!g_fixture)
         g_fixture = std::make_unique<Fixture>();
     return *g_fixture;
@@ -85,7 +85,7 @@ Fixture &fixture() {
 
 // Reply parsing, row reading with the customer lookups, the model reset and one paint.
 void BM_LoadDeliveryList300(benchmark::State &state) {
-    Fixture &f = fixture();
+    Fixture &f = SharedFixture();
     for (auto _ : state) {
         const auto reply = web::WebReply::parse(f.body);
         f.panel->fillFromReply(reply ? &*reply : nullptr);
@@ -96,7 +96,7 @@ void BM_LoadDeliveryList300(benchmark::State &state) {
 BENCHMARK(BM_LoadDeliveryList300)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateElapsedMinutes300(benchmark::State &state) {
-    Fixture &f = fixture();
+    Fixture &f = SharedFixture();
     const auto reply = web::WebReply::parse(f.body);
     f.panel->fillFromReply(&*reply);
     for (auto _ : state) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-QByteArray wire(int lines) {
+QByteArray Wire(int lines) {
     const QStringList samples{
         QStringLiteral("TD1090|  1520000\n"),
         QStringLiteral("TD3011|S100|x|12|3\n"),
@@ -29,34 +29,34 @@ QByteArray wire(int lines) {
     };
     QByteArray bytes;
     for (int i = 0; i < lines; ++i)
-        bytes += cp949::encode(samples[i % samples.size()]);
+        bytes += cp949::Encode(samples[i % samples.size()]);
     return bytes;
 }
 
 void SplitAndRead10k(benchmark::State &state) {
-    const QByteArray bytes = wire(10000);
+    const QByteArray bytes = Wire(10000);
     for (auto _ : state) {
         DispatchLineBuffer buffer;
         qint64 sum = 0;
         for (const QByteArray &raw : buffer.append(bytes)) {
-            const DispatchLine line = DispatchFraming::decodeLine(raw);
+            const DispatchLine line = DispatchFraming::DecodeLine(raw);
             const QString code = line.code();
             if (code == QLatin1String("TD1090"))
-                sum += DispatchRead::balance(line.fields).value_or(0);
+                sum += DispatchRead::Balance(line.fields).value_or(0);
             else if (code == QLatin1String("TD3011"))
-                sum += DispatchRead::counters(line.fields).waiting.size();
+                sum += DispatchRead::ReadCounters(line.fields).waiting.size();
             else if (code == QLatin1String("TD2100"))
-                sum += DispatchRead::delay(line.fields).silent;
+                sum += DispatchRead::ReadDelay(line.fields).silent;
             else if (code == QLatin1String("TD2200"))
-                sum += DispatchRead::riderAssigned(line.fields).riderPhone.size();
+                sum += DispatchRead::ReadRiderAssigned(line.fields).riderPhone.size();
             else if (code == QLatin1String("T030"))
-                sum += DispatchRead::deliveryStarted(line.fields).state.size();
+                sum += DispatchRead::ReadDeliveryStarted(line.fields).state.size();
             else if (code == QLatin1String("TD3000"))
-                sum += DispatchRead::serverTime(line.fields).has_value();
+                sum += DispatchRead::ReadServerTime(line.fields).has_value();
             else if (code == QLatin1String("TD1006"))
-                sum += DispatchRead::coordinates(line.fields).x.size();
+                sum += DispatchRead::ReadCoordinates(line.fields).x.size();
             else
-                sum += DispatchRead::agencyText(line.fields).size();
+                sum += DispatchRead::AgencyText(line.fields).size();
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -91,7 +91,7 @@ void ReceiveAndHandle10k(benchmark::State &state) {
     };
     QByteArray bytes;
     for (int i = 0; i < 10000; ++i)
-        bytes += cp949::encode(samples[i % samples.size()] + QLatin1Char('\n'));
+        bytes += cp949::Encode(samples[i % samples.size()] + QLatin1Char('\n'));
     ManualClock clock(QDateTime::currentDateTimeUtc());
     DispatchController controller(clock, nullptr);
     CountingWindows windows;
@@ -100,7 +100,7 @@ void ReceiveAndHandle10k(benchmark::State &state) {
     for (auto _ : state) {
         DispatchLineBuffer buffer;
         for (const QByteArray &raw : buffer.append(bytes))
-            controller.inbox().post(DispatchFraming::decodeLine(raw));
+            controller.inbox().post(DispatchFraming::DecodeLine(raw));
     }
     benchmark::DoNotOptimize(windows.n);
     state.SetItemsProcessed(state.iterations() * 10000);

@@ -22,7 +22,7 @@ constexpr int kDays = 90;
 constexpr int kPerDay = 150;
 const QDate kFirst(2027, 1, 1);
 
-QByteArray replyBody() {
+QByteArray ReplyBody() {
     QJsonArray rows, cards;
     for (int d = 0; d < kDays; ++d) {
         for (int i = 0; i < kPerDay; ++i) {
@@ -72,7 +72,7 @@ QByteArray replyBody() {
 }
 
 void BM_HistoryNinetyDays(benchmark::State &state) {
-    const QByteArray body = replyBody();
+    const QByteArray body = ReplyBody();
     CompletedListModel model;
     TotalsLastProxy proxy(CompletedListModel::TotalsRowRole, CompletedListModel::SortRole);
     proxy.setSourceModel(&model);
@@ -96,7 +96,7 @@ BENCHMARK(BM_HistoryNinetyDays)->Unit(benchmark::kMillisecond);
 
 // The reading alone: the reply's bytes decoded into rows, totals and card approvals.
 void BM_HistoryRead(benchmark::State &state) {
-    const QByteArray body = replyBody();
+    const QByteArray body = ReplyBody();
     for (auto _ : state) {
         history::CompletedPage page;
         history::ReadCompletedReply(body, true, page);
@@ -108,7 +108,7 @@ BENCHMARK(BM_HistoryRead)->Unit(benchmark::kMillisecond);
 // Scrolling the full list a page at a time: the view paints only the visible rows.
 void BM_HistoryScroll(benchmark::State &state) {
     history::CompletedPage page;
-    history::ReadCompletedReply(replyBody(), true, page);
+    history::ReadCompletedReply(ReplyBody(), true, page);
     CompletedListModel model;
     model.setPage(std::move(page), true);
     QTableView view;

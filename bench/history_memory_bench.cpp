@@ -14,7 +14,7 @@
 
 namespace {
 
-qint64 statusKib(const char *field) {
+qint64 StatusKib(const char *field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
@@ -25,14 +25,14 @@ qint64 statusKib(const char *field) {
 }
 
 // Forgets the peak so far (Linux): VmHWM starts again from the present size.
-void resetPeak() {
+void ResetPeak() {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
 }
 
 // A reply of real rows' shape, up to `bytes` long.
-QByteArray replyOf(qint64 bytes) {
+QByteArray ReplyOf(qint64 bytes) {
     QByteArray rows;
     rows.reserve(bytes);
     int n = 0;
@@ -75,19 +75,19 @@ QByteArray replyOf(qint64 bytes) {
 }
 
 void BM_HistoryReadMemory(benchmark::State &state) {
-    const QByteArray body = replyOf(history::kMaxReplyBytes - 1024);
-    const qint64 before = statusKib("VmRSS:");
+    const QByteArray body = ReplyOf(history::kMaxReplyBytes - 1024);
+    const qint64 before = StatusKib("VmRSS:");
     qint64 peak = 0, after = 0, rows = 0;
     for (auto _ : state) {
-        resetPeak();
+        ResetPeak();
         {
             history::CompletedPage page;
             history::ReadCompletedReply(body, true, page);
             rows = page.rows.size();
-            peak = statusKib("VmHWM:") - before;
+            peak = StatusKib("VmHWM:") - before;
         }
         history::ReleaseReplyBuffers();
-        after = statusKib("VmRSS:") - before;
+        after = StatusKib("VmRSS:") - before;
     }
     state.counters["reply_MB"] = body.size() / 1e6;
     state.counters["rows"] = double(rows);

@@ -11,7 +11,7 @@
 
 namespace {
 
-QStringList buildingNames(int count) {
+QStringList BuildingNames(int count) {
     const QStringList brands = {
         QStringLiteral("삼익"), QStringLiteral("현대"), QStringLiteral("한신"),
         QStringLiteral("대림"), QStringLiteral("우성"), QStringLiteral("롯데캐슬"),
@@ -37,7 +37,7 @@ QStringList buildingNames(int count) {
 }
 
 void BM_InitialsAndConsonantMatch(benchmark::State &state) {
-    const QStringList names = buildingNames(50000);
+    const QStringList names = BuildingNames(50000);
     const QString key = QStringLiteral("ㅅ");
     for (auto _ : state) {
         qsizetype letters = 0;
@@ -54,7 +54,7 @@ void BM_InitialsAndConsonantMatch(benchmark::State &state) {
 BENCHMARK(BM_InitialsAndConsonantMatch)->Unit(benchmark::kMillisecond);
 
 void BM_ConsonantMatchOnly(benchmark::State &state) {
-    const QStringList names = buildingNames(50000);
+    const QStringList names = BuildingNames(50000);
     const QString key = QStringLiteral("ㅎ");
     for (auto _ : state) {
         int matches = 0;

@@ -24,7 +24,7 @@ namespace {
 const char *kChildUrl = "QUENBYPC_MAP_BENCH_URL";
 
 // A field of a /proc status-like file, in kB; 0 when missing.
-qint64 procKb(const QString &file, const QByteArray &field) {
+qint64 ProcKb(const QString &file, const QByteArray &field) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
@@ -35,7 +35,7 @@ qint64 procKb(const QString &file, const QByteArray &field) {
 }
 
 // This process and every process below it (the engine's zygote and renderers).
-QList<int> processTree() {
+QList<int> ProcessTree() {
     QMap<int, int> parentOf;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool ok = false;
@@ -64,17 +64,17 @@ QList<int> processTree() {
 struct Memory {
     qint64 rssKb = 0, pssKb = 0;
 };
-Memory treeMemory() {
+Memory TreeMemory() {
     Memory m;
-    for (int pid : processTree()) {
-        m.rssKb += procKb(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
-        m.pssKb += procKb(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:");
+    for (int pid : ProcessTree()) {
+        m.rssKb += ProcKb(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
+        m.pssKb += ProcKb(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:");
     }
     return m;
 }
 
 template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs) {
+bool WaitFor(Condition condition, int timeoutMs) {
     QElapsedTimer t;
     t.start();
     while (!condition()) {
@@ -86,7 +86,7 @@ bool waitFor(Condition condition, int timeoutMs) {
 }
 
 // The child: one map panel, the option on, the page loaded and the store marked.
-int runChild(const QUrl &page) {
+int RunChild(const QUrl &page) {
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
@@ -95,7 +95,7 @@ int runChild(const QUrl &page) {
     QApplication app(argc, argv);
     const GeoConverter::Point store = GeoConverter::GeoToTm128().Convert(37.5010, 127.0363);
 
-    const Memory before = treeMemory();
+    const Memory before = TreeMemory();
     QElapsedTimer t;
     t.start();
     MapPanel panel;
@@ -111,7 +111,7 @@ int runChild(const QUrl &page) {
     panel.MarkStoreAndCentre();
     bool marked = false;
     bool asking = false;
-    const bool done = waitFor([&] {
+    const bool done = WaitFor([&] {
         if (!marked && !asking && view->pageLoaded()) {
             asking = true;
             QCoro::connect(view->evaluate(QStringLiteral("markerAt('0') !== null")), view, [&](const QVariant &v) {
@@ -124,7 +124,7 @@ int runChild(const QUrl &page) {
     const double ms = double(t.nsecsElapsed()) / 1e6;
     if (!done)
         return 2;
-    const Memory after = treeMemory();
+    const Memory after = TreeMemory();
     printf("map-bench %.1f %lld %lld %lld\n", ms, after.rssKb - before.rssKb, after.pssKb - before.pssKb,
            after.rssKb);
     fflush(stdout);
@@ -183,6 +183,6 @@ BENCHMARK(BM_MapOnToStoreMarked)->Iterations(5)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv) {
     const QByteArray page = qgetenv(kChildUrl);
     if (!page.isEmpty())
-        return runChild(QUrl(QString::fromUtf8(page)));
+        return RunChild(QUrl(QString::fromUtf8(page)));
     return RunBenchmarks<QCoreApplication>(argc, argv);
 }

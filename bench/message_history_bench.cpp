@@ -27,7 +27,7 @@ public:
     void PlayEventSound(const QString &) override {}
 };
 
-QJsonObject historyReply(int perBox) {
+QJsonObject HistoryReply(int perBox) {
     QJsonArray agency, rider;
     for (int i = 0; i < perBox; ++i) {
         const QString date = QStringLiteral("2026-03-%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
@@ -48,7 +48,7 @@ QJsonObject historyReply(int perBox) {
 
 void BM_LoadMessageHistory(benchmark::State &state) {
     const int perBox = int(state.range(0));
-    const QJsonObject reply = historyReply(perBox);
+    const QJsonObject reply = HistoryReply(perBox);
     ManualClock clock(QDateTime(QDate(2026, 3, 7), QTime(0, 0), QTimeZone::utc()));
     MessagePanel panel;
     panel.resize(1100, 580);

@@ -48,7 +48,7 @@ public:
     bool send(const QString &, const QString &) override { return false; }
 };
 
-DeliveryList::Row listedRequest() {
+DeliveryList::Row ListedRequest() {
     using namespace DeliveryList;
     Row r;
     r[ColSaleNo] = QStringLiteral("261214180237");
@@ -108,7 +108,7 @@ void BM_OpenOrderDetail(benchmark::State &state) {
     if (!g_fixture)
         g_fixture = std::make_unique<Fixture>();
     Fixture &f = *g_fixture;
-    const DeliveryList::Row row = listedRequest();
+    const DeliveryList::Row row = ListedRequest();
     for (auto _ : state) {
         if (!f.detail->OpenOrderDetail(row)) {
             state.SkipWithError("the listed request did not open");

@@ -13,7 +13,7 @@
 
 namespace {
 
-QString programPath() {
+QString ProgramPath() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/app/quenbypc");
 }
 
@@ -39,7 +39,7 @@ void BM_StartToLoginWindow(benchmark::State &state) {
         p.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
-        p.start(programPath(), {});
+        p.start(ProgramPath(), {});
         bool done = false;
         while (!done && p.waitForReadyRead(10000)) {
             while (p.canReadLine()) {

@@ -22,7 +22,7 @@
 namespace {
 
 // Runs `sql` over the numbers i = 1..rows (?1); ?2 is `extra`.
-void fill(LocalTables &dmf, const QString &sql, qint64 rows, const QVariant &extra = {}) {
+void FillTable(LocalTables &dmf, const QString &sql, qint64 rows, const QVariant &extra = {}) {
     QSqlQuery q = dmf.query();
     QVariantList binds{rows};
     if (extra.isValid())
@@ -39,20 +39,20 @@ struct Fixture {
         qputenv("QUENBYPC_HOME", dir.path().toLocal8Bit());
         LocalTables dmf;
         dmf.database().transaction();
-        fill(dmf, QStringLiteral("INSERT INTO Setup (key1, key2, value1) SELECT 'key' || i, 'row', 'value' FROM n"), 100);
-        fill(dmf, QStringLiteral("INSERT INTO AddrMaster (code, addr, sido, gugun, dong) "
+        FillTable(dmf, QStringLiteral("INSERT INTO Setup (key1, key2, value1) SELECT 'key' || i, 'row', 'value' FROM n"), 100);
+        FillTable(dmf, QStringLiteral("INSERT INTO AddrMaster (code, addr, sido, gugun, dong) "
                                  "SELECT i, '경기 수원시 팔달구 인계' || i || '동', '경기', '수원시 팔달구', '인계' || i || '동' FROM n"),
              2000);
-        fill(dmf, QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr, dbunji, gno, dcho) "
+        FillTable(dmf, QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr, dbunji, gno, dcho) "
                                  "SELECT 'JU' || (i % 2000), i, '한빛아파트 ' || i || '동', i % 900 || '-' || i % 40, i % 500, 'ㅎㅂㅇㅍㅌ' FROM n"),
              50000);
-        fill(dmf, QStringLiteral("INSERT INTO AddrGroup (gno, gname) SELECT i, '단지 ' || i FROM n"), 500);
-        fill(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_TEL2, M_ADDR1, M_ADDR2, M_ADDR3, M_MAPX, M_MAPY, M_REGDATE) "
+        FillTable(dmf, QStringLiteral("INSERT INTO AddrGroup (gno, gname) SELECT i, '단지 ' || i FROM n"), 500);
+        FillTable(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_TEL2, M_ADDR1, M_ADDR2, M_ADDR3, M_MAPX, M_MAPY, M_REGDATE) "
                                  "SELECT i, printf('010%08d', i), CASE WHEN i % 3 = 0 THEN printf('031%07d', i) END, "
                                  "'경기 수원시 팔달구 인계동', i % 900 || '-' || i % 40, (i % 30) || '동 ' || (i % 1500) || '호', "
                                  "'308000.5', '515000.25', '2025-01-01 10:00:00' FROM n"),
              memberRows);
-        fill(dmf, QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_BLOCK, TL_LINE, TL_ADDR1, TL_ADDR2, TL_ADDR3, TL_MAPX, TL_MAPY, TL_REGDATE) "
+        FillTable(dmf, QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_BLOCK, TL_LINE, TL_ADDR1, TL_ADDR2, TL_ADDR3, TL_MAPX, TL_MAPY, TL_REGDATE) "
                                  "SELECT printf('010%08d', i % ?2 + 1), '1', '1', '경기 수원시 팔달구 인계동', '12-3', '101동 1203호', "
                                  "'308000.5', '515000.25', printf('2025-%02d-%02d %02d:%02d:%02d', i % 12 + 1, i % 28 + 1, i % 24, i % 60, i % 59) FROM n"),
              callRows, memberRows);

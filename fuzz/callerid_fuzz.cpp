@@ -15,7 +15,7 @@
 
 namespace {
 
-void modemLine(const QByteArray &line) {
+void ModemLine(const QByteArray &line) {
     const std::optional<QString> number = ModemCallerId::numberOfReportLine(line);
     const std::optional<QString> kind = ModemCallerId::unknownReportKind(line);
     fuzz::check(!(number && kind), "a report is no unknown kind");
@@ -26,11 +26,11 @@ void modemLine(const QByteArray &line) {
     }
 }
 
-void socketLine(const QByteArray &line) {
+void SocketLine(const QByteArray &line) {
     const std::optional<SocketCallerId::Call> call = SocketCallerId::parseLine(line);
     if (!call)
         return;
-    fuzz::check(fuzz::asciiDigits(call->number), "a socket number is ASCII digits");
+    fuzz::check(fuzz::AsciiDigits(call->number), "a socket number is ASCII digits");
     fuzz::check(call->number.size() <= CallerIdSource::kNumberWidth, "a socket number fits the event");
     fuzz::check(call->line >= 0 && call->line <= 9 && call->block >= 0, "line and block are in range");
     const std::optional<CallerIdReport> report =
@@ -47,7 +47,7 @@ void socketLine(const QByteArray &line) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    fuzz::startApplication(argc, argv);
+    fuzz::StartApplication(argc, argv);
     return 0;
 }
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0)
         return 0;
     const bool modem = (data[0] & 1) == 0;
-    const QByteArray all = fuzz::bytes(data + 1, size - 1);
+    const QByteArray all = fuzz::Bytes(data + 1, size - 1);
     qsizetype start = 0;
     for (qsizetype i = 0; i <= all.size(); ++i) {
         const bool end = i == all.size() || all[i] == '\n' || (modem && all[i] == '\r');
@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const QByteArray line = all.mid(start, i - start);
         start = i + 1;
         if (modem)
-            modemLine(line.trimmed());
+            ModemLine(line.trimmed());
         else if (line.size() <= SocketCallerId::kMaxLine)
-            socketLine(line);
+            SocketLine(line);
     }
     return 0;
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-void check(bool condition, const char *what) {
+void Check(bool condition, const char *what) {
     if (!condition) {
         std::fprintf(stderr, "dispatch_fuzz: broken promise: %s\n", what);
         std::abort();
@@ -34,7 +34,7 @@ void check(bool condition, const char *what) {
 }
 
 // Digits with at most a leading minus, as the number readers hand them out.
-bool digitsOnly(const QString &text) {
+bool IsSignedNumber(const QString &text) {
     const qsizetype start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
     if (text.size() <= start)
         return false;
@@ -49,11 +49,11 @@ public:
     bool detailMode() const override { return detail; }
     void OnPrecheckAnswer(bool, const QStringList &) override { ++calls; }
     void applyAddressAnswer(bool, const QString &x, const QString &y) override {
-        check(digitsOnly(x) && digitsOnly(y), "coordinates handed on are digits");
+        Check(IsSignedNumber(x) && IsSignedNumber(y), "coordinates handed on are digits");
         ++calls;
     }
     void ApplyFeeAnswer(bool, const QString &fee, const QString &limit) override {
-        check(digitsOnly(fee) && digitsOnly(limit), "fee and limit handed on are digits");
+        Check(IsSignedNumber(fee) && IsSignedNumber(limit), "fee and limit handed on are digits");
         ++calls;
     }
     void showBalance(int) override { ++calls; }
@@ -65,7 +65,7 @@ public:
         ++calls;
     }
     void setSystemClockUtc(const QDateTime &utc) override {
-        check(utc.isValid(), "the clock is only set to a valid time");
+        Check(utc.isValid(), "the clock is only set to a valid time");
         ++calls;
     }
     bool detail = false;
@@ -87,36 +87,36 @@ public:
 };
 
 // Every reader over the fields; the digit fields must come out as digits.
-void readAll(const QStringList &f) {
+void ReadAll(const QStringList &f) {
     namespace R = DispatchRead;
-    check(R::field(f, int(f.size())).isEmpty() && R::field(f, -1).isEmpty(), "missing fields read as empty");
-    R::precheckAnswer(f);
-    const R::FeatureSwitches switches = R::featureSwitches(f);
-    check(switches.hasAssigned || !switches.showAssigned, "the assigned counter is shown only when it is sent");
-    R::riderMessageDelivered(f);
-    const R::Coordinates c = R::coordinates(f);
-    check(digitsOnly(c.x) && digitsOnly(c.y), "coordinates are digits");
-    R::dispatchAnswer(f);
-    R::duplicateAnswer(f);
-    R::deniedSaleno(f);
-    R::balance(f);
-    R::timeChange(f);
-    R::agencyText(f);
-    R::delay(f);
-    R::extraMinutes(f);
-    R::riderAssigned(f);
-    const R::FeeAnswer fee = R::feeAnswer(f);
-    check(digitsOnly(fee.fee) && digitsOnly(fee.limit), "fee answer is digits");
-    R::riderMessage(f);
-    R::deliveryStarted(f);
-    if (const auto t = R::serverTime(f))
-        check(t->isValid(), "a read server time is valid");
-    R::counters(f);
-    R::delivered(f);
-    const R::CardRecord card = R::cardRecord(f);
+    Check(R::Field(f, int(f.size())).isEmpty() && R::Field(f, -1).isEmpty(), "missing fields read as empty");
+    R::ReadPrecheckAnswer(f);
+    const R::FeatureSwitches switches = R::ReadFeatureSwitches(f);
+    Check(switches.hasAssigned || !switches.showAssigned, "the assigned counter is shown only when it is sent");
+    R::RiderMessageDelivered(f);
+    const R::Coordinates c = R::ReadCoordinates(f);
+    Check(IsSignedNumber(c.x) && IsSignedNumber(c.y), "coordinates are digits");
+    R::ReadDispatchAnswer(f);
+    R::ReadDuplicateAnswer(f);
+    R::DeniedSaleno(f);
+    R::Balance(f);
+    R::ReadTimeChange(f);
+    R::AgencyText(f);
+    R::ReadDelay(f);
+    R::ExtraMinutes(f);
+    R::ReadRiderAssigned(f);
+    const R::FeeAnswer fee = R::ReadFeeAnswer(f);
+    Check(IsSignedNumber(fee.fee) && IsSignedNumber(fee.limit), "fee answer is digits");
+    R::ReadRiderMessage(f);
+    R::ReadDeliveryStarted(f);
+    if (const auto t = R::ReadServerTime(f))
+        Check(t->isValid(), "a read server time is valid");
+    R::ReadCounters(f);
+    R::ReadDelivered(f);
+    const R::CardRecord card = R::ReadCardRecord(f);
     if (card.readable())
         card.beforeLogging();
-    check(digitsOnly(R::addressCorrection(f).fourth), "address correction's fourth field is digits");
+    Check(IsSignedNumber(R::ReadAddressCorrection(f).fourth), "address correction's fourth field is digits");
 }
 
 struct World {
@@ -135,7 +135,7 @@ World *world = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    fuzz::startApplication(argc, argv);
+    fuzz::StartApplication(argc, argv);
     world = new World;
     return 0;
 }
@@ -152,19 +152,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     DispatchLineBuffer buffer;
     QList<QByteArray> lines = buffer.append(all.left(cut));
     lines += buffer.append(all.mid(cut));
-    check(buffer.pendingBytes() <= DispatchLineBuffer::kMaxLineBytes, "pending text stays bounded");
+    Check(buffer.pendingBytes() <= DispatchLineBuffer::kMaxLineBytes, "pending text stays bounded");
 
     for (const QByteArray &bytes : lines) {
-        check(!bytes.contains('\n'), "a line holds no LF");
-        check(bytes.size() <= DispatchLineBuffer::kMaxLineBytes, "a line is no longer than allowed");
-        const DispatchLine line = DispatchFraming::decodeLine(bytes);
+        Check(!bytes.contains('\n'), "a line holds no LF");
+        Check(bytes.size() <= DispatchLineBuffer::kMaxLineBytes, "a line is no longer than allowed");
+        const DispatchLine line = DispatchFraming::DecodeLine(bytes);
         for (const QString &field : line.fields) {
-            check(!field.isEmpty(), "no empty field");
-            check(!field.startsWith(QLatin1Char(' ')) && !field.startsWith(QLatin1Char('\t')),
+            Check(!field.isEmpty(), "no empty field");
+            Check(!field.startsWith(QLatin1Char(' ')) && !field.startsWith(QLatin1Char('\t')),
                   "no field starts with a blank");
-            check(!field.contains(QLatin1Char('\r')), "no field holds a CR");
+            Check(!field.contains(QLatin1Char('\r')), "no field holds a CR");
         }
-        readAll(line.fields);
+        ReadAll(line.fields);
         if (line.fields.isEmpty())
             continue; // the controller hands no empty line to the handler
         // Through the inbox, as the controller hands lines on: it ends a line's handling
@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         inbox.post(line);
         for (int i = 0; i < 100 && inbox.busy(); ++i)
             QCoreApplication::processEvents();
-        check(!inbox.busy() && inbox.pending() == 0, "every line's handling ends");
+        Check(!inbox.busy() && inbox.pending() == 0, "every line's handling ends");
     }
     return 0;
 }

@@ -14,31 +14,31 @@
 
 namespace fuzz {
 
-inline void check(bool condition, const char *what) {
+inline void Check(bool condition, const char *what) {
     if (!condition) {
         std::fprintf(stderr, "broken promise: %s\n", what);
         std::abort();
     }
 }
 
-inline void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+inline void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 // Points the program's working folder at a fresh temporary one (logs land there) and
 // starts the application object the readers may need. Returns the folder's path.
-inline QString startApplication(int *argc, char ***argv) {
+inline QString StartApplication(int *argc, char ***argv) {
     static QTemporaryDir home;
     qputenv("QUENBYPC_HOME", home.path().toLocal8Bit());
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(Quiet);
     static QCoreApplication app(*argc, *argv);
     return home.path();
 }
 
-inline QByteArray bytes(const uint8_t *data, size_t size) {
+inline QByteArray Bytes(const uint8_t *data, size_t size) {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
 }
 
 // ASCII digits only, and at least one.
-inline bool asciiDigits(const QString &text) {
+inline bool AsciiDigits(const QString &text) {
     if (text.isEmpty())
         return false;
     for (const QChar c : text)

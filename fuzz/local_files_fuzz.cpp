@@ -22,18 +22,18 @@ namespace {
 
 QString g_dataDir;
 
-void writeFile(const QString &path, const QByteArray &content) {
+void WriteFile(const QString &path, const QByteArray &content) {
     QFile f(path);
     fuzz::check(f.open(QIODevice::WriteOnly | QIODevice::Truncate), "a file in the test folder can be written");
     f.write(content);
 }
 
-QByteArray readFile(const QString &path) {
+QByteArray ReadFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void description(const QByteArray &bytes) {
+void Description(const QByteArray &bytes) {
     const std::optional<update::UpdateDescription> d = update::ParseDescription(bytes);
     if (!d)
         return;
@@ -46,10 +46,10 @@ void description(const QByteArray &bytes) {
                 "a description written back reads the same");
 }
 
-void seed(const QByteArray &bytes) {
-    for (const QString &statement : splitSqlStatements(decodeSeedText(bytes))) {
+void Seed(const QByteArray &bytes) {
+    for (const QString &statement : SplitSqlStatements(DecodeSeedText(bytes))) {
         fuzz::check(!statement.trimmed().isEmpty(), "no blank statement");
-        if (isSetupInsert(statement)) {
+        if (IsSetupInsert(statement)) {
             const QString head = statement.simplified().left(40).toUpper();
             fuzz::check(head.startsWith(QLatin1String("INSERT")) || head.startsWith(QLatin1String("REPLACE")),
                         "only inserts pass the seed's filter");
@@ -59,24 +59,24 @@ void seed(const QByteArray &bytes) {
 
 // A data folder with an old and a new customer file and a file of the store's own, and
 // the input as the switch marker; the recovery must leave the store's file alone.
-void marker(const QByteArray &bytes) {
+void Marker(const QByteArray &bytes) {
     const QDir dir(g_dataDir);
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
         QFile::remove(dir.filePath(name));
-    writeFile(dir.filePath(QStringLiteral("SQLMTMember.bin")), "old");
-    writeFile(dir.filePath(QStringLiteral("SQLMTMember.bin.new")), "new");
-    writeFile(dir.filePath(QStringLiteral("notes.txt")), "mine");
-    writeFile(dir.filePath(tableSwitchMarkerName()), bytes);
+    WriteFile(dir.filePath(QStringLiteral("SQLMTMember.bin")), "old");
+    WriteFile(dir.filePath(QStringLiteral("SQLMTMember.bin.new")), "new");
+    WriteFile(dir.filePath(QStringLiteral("notes.txt")), "mine");
+    WriteFile(dir.filePath(TableSwitchMarkerName()), bytes);
     RecoverTableSwitch(g_dataDir);
-    fuzz::check(readFile(dir.filePath(QStringLiteral("notes.txt"))) == "mine", "a file of the store's own is kept");
-    const QByteArray member = readFile(dir.filePath(QStringLiteral("SQLMTMember.bin")));
+    fuzz::check(ReadFile(dir.filePath(QStringLiteral("notes.txt"))) == "mine", "a file of the store's own is kept");
+    const QByteArray member = ReadFile(dir.filePath(QStringLiteral("SQLMTMember.bin")));
     fuzz::check(member == "old" || member == "new", "the customer file is the old or the new one");
 }
 
-void tableHeader(const QByteArray &bytes) {
+void TableHeader(const QByteArray &bytes) {
     const QString path = QDir(g_dataDir).filePath(QStringLiteral("header.bin"));
-    writeFile(path, bytes);
-    const TableFileCheck check = inspectTableFile(path);
+    WriteFile(path, bytes);
+    const TableFileCheck check = InspectTableFile(path);
     fuzz::check(check.state != TableFileState::Missing, "a file that is there is not missing");
     if (bytes.size() < 128)
         fuzz::check(check.state == TableFileState::Short, "a file under 128 bytes is short");
@@ -85,7 +85,7 @@ void tableHeader(const QByteArray &bytes) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    const QString home = fuzz::startApplication(argc, argv);
+    const QString home = fuzz::StartApplication(argc, argv);
     g_dataDir = home + QStringLiteral("/fdb");
     QDir().mkpath(g_dataDir);
     return 0;
@@ -94,22 +94,22 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0)
         return 0;
-    const QByteArray bytes = fuzz::bytes(data + 1, size - 1);
+    const QByteArray bytes = fuzz::Bytes(data + 1, size - 1);
     switch (data[0] % 5) {
     case 0:
-        description(bytes);
+        Description(bytes);
         break;
     case 1:
         update::DecodeSignature(bytes);
         break;
     case 2:
-        seed(bytes);
+        Seed(bytes);
         break;
     case 3:
-        marker(bytes);
+        Marker(bytes);
         break;
     default:
-        tableHeader(bytes);
+        TableHeader(bytes);
         break;
     }
     return 0;

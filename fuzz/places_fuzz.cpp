@@ -11,14 +11,14 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    fuzz::startApplication(argc, argv);
+    fuzz::StartApplication(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0)
         return 0;
-    const QByteArray body = fuzz::bytes(data + 1, size - 1);
+    const QByteArray body = fuzz::Bytes(data + 1, size - 1);
     switch (data[0] % 3) {
     case 0: {
         const geocoding::GeocodeReading reading = geocoding::ReadGeocodeReply(body);

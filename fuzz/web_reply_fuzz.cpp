@@ -30,8 +30,8 @@ enum Reader : uint8_t {
     ReaderCount,
 };
 
-void readLogin(const web::WebReply &reply) {
-    web::judgeLogin(reply);
+void ReadLogin(const web::WebReply &reply) {
+    web::JudgeLogin(reply);
     reply.textOr(QStringLiteral("serverdate"), QString());
     if (const auto row = reply.element(QStringLiteral("rows"), 0)) {
         StoreSession session;
@@ -39,22 +39,22 @@ void readLogin(const web::WebReply &reply) {
     }
 }
 
-void readStore(const web::WebReply &reply) {
-    web::judgeCommon(reply);
-    web::judgeCenterInfo(reply);
-    web::recordsCount(reply);
+void ReadStore(const web::WebReply &reply) {
+    web::JudgeCommon(reply);
+    web::JudgeCenterInfo(reply);
+    web::RecordsCount(reply);
     reply.textOr(QStringLiteral("msg"), QString());
     if (const auto row = reply.element(QStringLiteral("rows"), 0))
         row->text(QStringLiteral("center_webserver"));
 }
 
-void readList(const web::WebReply &reply) {
+void ReadList(const web::WebReply &reply) {
     const QList<DeliveryList::Row> rows =
         DeliveryList::ReadLoadReply(reply, [](const QString &) { return QString(); }, 29000000);
     fuzz::check(rows.size() <= DeliveryList::kMaxRows, "the open list keeps its row bound");
 }
 
-void readZones(Reader reader, const web::WebReply &reply) {
+void ReadZones(Reader reader, const web::WebReply &reply) {
     if (reader == ZoneList) {
         if (auto areas = ReadZoneList(reply)) {
             for (ZoneArea &a : *areas)
@@ -74,7 +74,7 @@ void readZones(Reader reader, const web::WebReply &reply) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-    fuzz::startApplication(argc, argv);
+    fuzz::StartApplication(argc, argv);
     return 0;
 }
 
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0)
         return 0;
     const auto reader = Reader(data[0] % ReaderCount);
-    const QByteArray body = fuzz::bytes(data + 1, size - 1);
+    const QByteArray body = fuzz::Bytes(data + 1, size - 1);
     switch (reader) {
     case Completed: {
         history::CompletedPage page;
@@ -107,19 +107,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     switch (reader) {
     case Login:
-        readLogin(*reply);
+        ReadLogin(*reply);
         break;
     case Store:
-        readStore(*reply);
+        ReadStore(*reply);
         break;
     case OpenList:
-        readList(*reply);
+        ReadList(*reply);
         break;
     case Messages:
         ReadMessageHistory(*reply);
         break;
     default:
-        readZones(reader, *reply);
+        ReadZones(reader, *reply);
         break;
     }
     return 0;

@@ -16,9 +16,9 @@
 
 namespace {
 
-QString tlsDir(const QString &stateDir) { return QDir(stateDir).absoluteFilePath(QStringLiteral("tls")); }
+QString TlsDir(const QString &stateDir) { return QDir(stateDir).absoluteFilePath(QStringLiteral("tls")); }
 
-bool readPort(const QString &text, quint16 &port) {
+bool ReadPort(const QString &text, quint16 &port) {
     bool ok = false;
     const int p = text.toInt(&ok);
     if (!ok || p < 0 || p > 65535)
@@ -101,9 +101,9 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions &out, QString &e
         error = QStringLiteral("--listen: not an address");
         return false;
     }
-    if ((p.isSet(dport) && !readPort(p.value(dport), out.dispatchPort))
-        || (p.isSet(hport) && !readPort(p.value(hport), out.httpPort))
-        || (p.isSet(sport) && !readPort(p.value(sport), out.httpsPort))) {
+    if ((p.isSet(dport) && !ReadPort(p.value(dport), out.dispatchPort))
+        || (p.isSet(hport) && !ReadPort(p.value(hport), out.httpPort))
+        || (p.isSet(sport) && !ReadPort(p.value(sport), out.httpsPort))) {
         error = QStringLiteral("ports must be numbers from 0 to 65535");
         return false;
     }
@@ -131,7 +131,7 @@ AgencySim::AgencySim(const SimOptions &options)
 AgencySim::~AgencySim() = default;
 
 bool AgencySim::ensureCertificates(QString &error) const {
-    const QString dir = tlsDir(options_.stateDir);
+    const QString dir = TlsDir(options_.stateDir);
     if (QFileInfo::exists(dir + QStringLiteral("/server.crt")) && QFileInfo::exists(dir + QStringLiteral("/server.key"))
         && QFileInfo::exists(dir + QStringLiteral("/ca.crt")))
         return true;
@@ -173,7 +173,7 @@ bool AgencySim::start(QString &error) {
     http_ = std::make_unique<HttpFront>(*router_, false);
     https_ = std::make_unique<HttpFront>(*router_, true);
 
-    const QString dir = tlsDir(options_.stateDir);
+    const QString dir = TlsDir(options_.stateDir);
     const QList<QSslCertificate> certs = QSslCertificate::fromPath(dir + QStringLiteral("/server.crt"));
     QFile keyFile(dir + QStringLiteral("/server.key"));
     if (certs.isEmpty() || !keyFile.open(QIODevice::ReadOnly)) {
@@ -239,7 +239,7 @@ bool AgencySim::writeClientConfig(const QString &file) const {
     c.setEndpoint(QStringLiteral("update"), 80, plain);
     c.setEndpoint(QStringLiteral("support"), 80, plain);
     c.setEndpoint(QStringLiteral("dispatch"), 4040, QStringLiteral("%1:%2").arg(host).arg(dispatchPort()));
-    c.setCaFile(tlsDir(options_.stateDir) + QStringLiteral("/ca.crt"));
+    c.setCaFile(TlsDir(options_.stateDir) + QStringLiteral("/ca.crt"));
     c.setRequestKeyAddend(keys_.requestKeyAddend);
     c.setTraceNoAddend(keys_.traceNoAddend);
     c.setGeocodeKey(keys_.geocodeKey);

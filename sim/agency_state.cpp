@@ -17,9 +17,9 @@ const QString kCards = QStringLiteral("cards");
 const QString kLedger = QStringLiteral("ledger");
 const QString kSafe = QStringLiteral("safe_numbers");
 
-QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString Stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-QString makeVerifier(const QString &password) {
+QString MakeVerifier(const QString &password) {
     const QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
@@ -44,7 +44,7 @@ bool AgencyState::open(const QString &dir) {
             root_ = doc.object();
     }
     if (root_.value(QStringLiteral("verifier")).toString().isEmpty()) {
-        root_.insert(QStringLiteral("verifier"), makeVerifier(seed_.store.password));
+        root_.insert(QStringLiteral("verifier"), MakeVerifier(seed_.store.password));
         root_.insert(QStringLiteral("balance"), QString::number(seed_.store.balance));
         root_.insert(QStringLiteral("prepaid"), seed_.store.prepaid);
         seedLedger();
@@ -71,7 +71,7 @@ bool AgencyState::checkPassword(const QString &password) const {
 }
 
 bool AgencyState::setPassword(const QString &password) {
-    const QString v = makeVerifier(password);
+    const QString v = MakeVerifier(password);
     if (v.isEmpty())
         return false;
     root_.insert(QStringLiteral("verifier"), v);
@@ -197,7 +197,7 @@ void AgencyState::addMovement(qint64 amount, const QString &note, const QString 
                               const QString &saleno) {
     const qint64 before = balance();
     QJsonArray all = root_.value(kLedger).toArray();
-    all.append(QJsonObject{{QStringLiteral("datetime1"), stamp(clock_.now()) + QStringLiteral(".000")},
+    all.append(QJsonObject{{QStringLiteral("datetime1"), Stamp(clock_.now()) + QStringLiteral(".000")},
                            {QStringLiteral("balance"), QString::number(before)},
                            {QStringLiteral("receipt_money"), QString::number(amount)},
                            {QStringLiteral("note1"), note},
@@ -223,13 +223,13 @@ void AgencyState::seedLedger() {
     const QDateTime now = clock_.now();
     const qint64 total = seed_.store.balance;
     QJsonArray all;
-    all.append(QJsonObject{{QStringLiteral("datetime1"), stamp(now.addDays(-7)) + QStringLiteral(".000")},
+    all.append(QJsonObject{{QStringLiteral("datetime1"), Stamp(now.addDays(-7)) + QStringLiteral(".000")},
                            {QStringLiteral("balance"), QStringLiteral("0")},
                            {QStringLiteral("receipt_money"), QString::number(total - 50000)},
                            {QStringLiteral("note1"), QStringLiteral("예치금 입금")},
                            {QStringLiteral("user_note1"), QStringLiteral("계좌이체")},
                            {QStringLiteral("saleno"), QStringLiteral("0")}});
-    all.append(QJsonObject{{QStringLiteral("datetime1"), stamp(now.addDays(-1)) + QStringLiteral(".000")},
+    all.append(QJsonObject{{QStringLiteral("datetime1"), Stamp(now.addDays(-1)) + QStringLiteral(".000")},
                            {QStringLiteral("balance"), QString::number(total - 50000)},
                            {QStringLiteral("receipt_money"), QStringLiteral("50000")},
                            {QStringLiteral("note1"), QStringLiteral("예치금 입금")},

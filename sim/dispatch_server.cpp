@@ -16,15 +16,15 @@ const QString kStage = QStringLiteral("stage");
 const QString kSince = QStringLiteral("since");
 const QString kAwait = QStringLiteral("await");
 
-qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
-QString str(const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)).toString(); }
+QString Str(const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)).toString(); }
 
-QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString Stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 // Fee by distance band, in won, and the greatest distance the agency accepts.
 constexpr int kDistanceLimit = 5000;
-int feeForDistance(double metres) {
+int FeeForDistance(double metres) {
     if (metres <= 1000)
         return 3000;
     if (metres <= 1500)
@@ -36,7 +36,7 @@ int feeForDistance(double metres) {
     return 4500 + 500 * static_cast<int>((metres - 3000 + 999) / 1000);
 }
 
-QString doorPaymentFor(const QString &cardType) {
+QString DoorPaymentFor(const QString &cardType) {
     if (cardType == QLatin1String("02"))
         return QStringLiteral("C");
     if (cardType == QLatin1String("03"))
@@ -107,7 +107,7 @@ DispatchServer::Session *DispatchServer::sessionFor(const QString &storeId) {
 }
 
 void DispatchServer::handleLine(Session *s, const QByteArray &bytes) {
-    const wire::StoreLine line = wire::readStoreLine(bytes, s->storeId, s->terminalId);
+    const wire::StoreLine line = wire::ReadStoreLine(bytes, s->storeId, s->terminalId);
     QJsonObject rec{{QStringLiteral("line"), line.text}};
     if (!line.validCp949)
         rec.insert(QStringLiteral("hex"), QString::fromLatin1(bytes.toHex()));
@@ -170,7 +170,7 @@ void DispatchServer::answer(Session *s, const QString &forCode, const QStringLis
 void DispatchServer::send(Session *s, const QStringList &fields) {
     if (!s->socket || s->socket->state() != QAbstractSocket::ConnectedState)
         return;
-    s->socket->write(wire::buildLine(fields));
+    s->socket->write(wire::BuildLine(fields));
     journal_.write(QStringLiteral("dispatch-out"), {{QStringLiteral("line"), fields.join(QLatin1Char('|'))}});
 }
 
@@ -179,7 +179,7 @@ int DispatchServer::sendRaw(const QString &line) {
     for (Session *s : sessions_) {
         if (!s->socket || s->socket->state() != QAbstractSocket::ConnectedState)
             continue;
-        s->socket->write(wire::buildLine({line}));
+        s->socket->write(wire::BuildLine({line}));
         journal_.write(QStringLiteral("dispatch-out"), {{QStringLiteral("line"), line}});
         ++n;
     }
@@ -197,7 +197,7 @@ bool DispatchServer::sendRiderMessageTo(Session *s, const QString &phone, const 
     if (!s->socket || s->socket->state() != QAbstractSocket::ConnectedState || s->storeId.isEmpty())
         return false;
     send(s, {QStringLiteral("TPHONE002_1"), phone, text});
-    riderAcks_ << RiderAck{s->storeId, phone, nowMs() + ackBoundMs};
+    riderAcks_ << RiderAck{s->storeId, phone, NowMs() + ackBoundMs};
     return true;
 }
 
@@ -283,7 +283,7 @@ void DispatchServer::onPrecheck(Session *s, const QStringList &) {
 void DispatchServer::onFeeRequest(Session *s, const QStringList &f) {
     const double metres = f.value(4).toDouble();
     answer(s, QStringLiteral("TD7004"), {QStringLiteral("TD7005"), s->storeId,
-                                         QString::number(feeForDistance(metres)),
+                                         QString::number(FeeForDistance(metres)),
                                          QString::number(kDistanceLimit)});
 }
 
@@ -291,12 +291,12 @@ void DispatchServer::onAddressRequest(Session *s, const QStringList &f) {
     QString x = QStringLiteral("0"), y = QStringLiteral("0");
     const SeedData &seed = state_.seed();
     if (const Lot *lot = seed.findLot(f.value(3), f.value(4))) {
-        const KatecPoint p = wgs84ToKatec(lot->lat, lot->lng);
+        const KatecPoint p = Wgs84ToKatec(lot->lat, lot->lng);
         x = QString::number(p.x, 'f', 2);
         y = QString::number(p.y, 'f', 2);
     } else if (const Area *area = seed.areaByText(f.value(3))) {
         // A lot the agency does not list: the centre of its area.
-        const KatecPoint p = wgs84ToKatec(area->lat, area->lng);
+        const KatecPoint p = Wgs84ToKatec(area->lat, area->lng);
         x = QString::number(p.x, 'f', 2);
         y = QString::number(p.y, 'f', 2);
     }
@@ -325,13 +325,13 @@ void DispatchServer::onDispatch(Session *s, const QStringList &f, bool wellForme
             return;
         }
         d.insert(kStage, QStringLiteral("cancelled"));
-        d.insert(kSince, nowMs());
+        d.insert(kSince, NowMs());
         if (behaviour_.codes.value(code).silent || behaviour_.codes.value(code).delayMs > 0) {
             state_.putDispatch(d);
             answer(s, code, {QStringLiteral("TD1020"), saleno, QStringLiteral("ok"), QStringLiteral("4")});
         } else {
             report(s, d, {QStringLiteral("TD1020"), saleno, QStringLiteral("ok"), QStringLiteral("4")},
-                   QStringLiteral("TD1070"), nowMs());
+                   QStringLiteral("TD1070"), NowMs());
         }
         sendCounters(s);
         return;
@@ -357,13 +357,13 @@ void DispatchServer::onDispatch(Session *s, const QStringList &f, bool wellForme
         sendCounters(s);
         return;
     }
-    const qint64 now = nowMs();
+    const qint64 now = NowMs();
     QJsonObject d{{QStringLiteral("saleno"), saleno},
                   {QStringLiteral("storeid"), s->storeId},
                   {kStage, QStringLiteral("accepted")},
                   {kSince, now},
                   {QStringLiteral("requested"), f.value(3)},
-                  {QStringLiteral("accepted_at"), stamp(state_.clock().now())},
+                  {QStringLiteral("accepted_at"), Stamp(state_.clock().now())},
                   {QStringLiteral("price"), f.value(15)},
                   {QStringLiteral("cardtype"), f.value(16)},
                   {QStringLiteral("arrival"), f.value(18)},
@@ -421,10 +421,10 @@ void DispatchServer::onAcknowledgement(Session *s, const QString &code, const QS
             d.insert(kStage, QStringLiteral("card"));
             report(s, d,
                    {QStringLiteral("TD3073"), s->storeId, saleno, approval,
-                    str(d, "price").isEmpty() ? QStringLiteral("0") : str(d, "price"),
+                    Str(d, "price").isEmpty() ? QStringLiteral("0") : Str(d, "price"),
                     now.toString(QStringLiteral("yyMMddHHmmss")), QStringLiteral("KB국민카드"),
                     QStringLiteral("00")},
-                   QStringLiteral("TD3073"), nowMs());
+                   QStringLiteral("TD3073"), NowMs());
             QJsonObject a = d.value(kAwait).toObject();
             a.insert(QStringLiteral("key"), approval);
             d.insert(kAwait, a);
@@ -450,7 +450,7 @@ void DispatchServer::report(Session *s, QJsonObject &d, const QStringList &field
 }
 
 void DispatchServer::tick() {
-    const qint64 now = nowMs();
+    const qint64 now = NowMs();
     checkRiderAcks(now);
     for (QJsonObject d : state_.dispatches()) {
         Session *s = sessionFor(d.value(QStringLiteral("storeid")).toString());
@@ -464,7 +464,7 @@ void DispatchServer::tick() {
 }
 
 void DispatchServer::advance(Session *s, QJsonObject &d, qint64 now) {
-    const QString saleno = str(d, "saleno");
+    const QString saleno = Str(d, "saleno");
     const QString stage = d.value(kStage).toString();
     const qint64 since = static_cast<qint64>(d.value(kSince).toDouble());
     const RiderTimings &t = behaviour_.timings;
@@ -501,7 +501,7 @@ void DispatchServer::advance(Session *s, QJsonObject &d, qint64 now) {
         const Rider &r = riders.at(random_.bounded(riders.size()));
         d.insert(QStringLiteral("rider"), r.phone);
         d.insert(QStringLiteral("rider_name"), r.name);
-        d.insert(QStringLiteral("assigned_at"), stamp(wall));
+        d.insert(QStringLiteral("assigned_at"), Stamp(wall));
         d.insert(kStage, QStringLiteral("assigned"));
         d.insert(kSince, now);
         state_.putDispatch(d);
@@ -511,35 +511,35 @@ void DispatchServer::advance(Session *s, QJsonObject &d, qint64 now) {
             sendRiderMessageTo(s, r.phone, QStringLiteral("%1 기사입니다. 지금 픽업하러 가겠습니다.").arg(r.name),
                                kRiderAckBoundMs);
     } else if (stage == QLatin1String("assigned") && now - since >= behaviour_.scaled(t.startMs)) {
-        d.insert(QStringLiteral("started_at"), stamp(wall));
+        d.insert(QStringLiteral("started_at"), Stamp(wall));
         d.insert(kStage, QStringLiteral("started"));
         d.insert(kSince, now);
         state_.putDispatch(d);
-        send(s, {QStringLiteral("T030"), saleno, str(d, "rider"), QStringLiteral("1")});
+        send(s, {QStringLiteral("T030"), saleno, Str(d, "rider"), QStringLiteral("1")});
         sendCounters(s);
         if (behaviour_.extras && random_.bounded(100) < 10)
-            send(s, {QStringLiteral("TD5001"), s->storeId, saleno, str(d, "addr1"), str(d, "addr2"),
-                     str(d, "addr3") + QStringLiteral(" 후문"), QStringLiteral("0")});
+            send(s, {QStringLiteral("TD5001"), s->storeId, saleno, Str(d, "addr1"), Str(d, "addr2"),
+                     Str(d, "addr3") + QStringLiteral(" 후문"), QStringLiteral("0")});
         if (behaviour_.extras && random_.bounded(100) < 10)
             send(s, {QStringLiteral("TD1200"), QStringLiteral("도착시간이 10분 늦어집니다."), saleno,
-                     stamp(wall.addSecs(20 * 60))});
+                     Stamp(wall.addSecs(20 * 60))});
     } else if (stage == QLatin1String("started") && now - since >= behaviour_.scaled(t.deliverMs)) {
-        QString door = doorPaymentFor(str(d, "cardtype"));
+        QString door = DoorPaymentFor(Str(d, "cardtype"));
         if (!behaviour_.doorPayment.isEmpty())
             door = behaviour_.doorPayment;
         else if (behaviour_.extras && random_.bounded(100) < 20)
             door = door == QLatin1String("K") ? QStringLiteral("C") : QStringLiteral("K");
         const QString code = door == QLatin1String("C") ? QStringLiteral("TD3072") : QStringLiteral("TD3071");
         d.insert(QStringLiteral("door"), door);
-        d.insert(QStringLiteral("delivered_at"), stamp(wall));
+        d.insert(QStringLiteral("delivered_at"), Stamp(wall));
         d.insert(kStage, QStringLiteral("reported"));
         d.insert(kSince, now);
         auto orZero = [](const QString &v) { return v.isEmpty() ? QStringLiteral("0") : v; };
-        const QStringList fields{code, s->storeId, saleno, orZero(str(d, "price")), orZero(str(d, "fee")),
-                                 orZero(str(d, "cardtype")), str(d, "rider"), str(d, "rider_name"),
-                                 str(d, "accepted_at"), str(d, "assigned_at"), str(d, "started_at"),
-                                 str(d, "delivered_at"), orZero(str(d, "addr1")), orZero(str(d, "addr2")),
-                                 orZero(str(d, "addr3")), orZero(str(d, "distance")), QStringLiteral("0"),
+        const QStringList fields{code, s->storeId, saleno, orZero(Str(d, "price")), orZero(Str(d, "fee")),
+                                 orZero(Str(d, "cardtype")), Str(d, "rider"), Str(d, "rider_name"),
+                                 Str(d, "accepted_at"), Str(d, "assigned_at"), Str(d, "started_at"),
+                                 Str(d, "delivered_at"), orZero(Str(d, "addr1")), orZero(Str(d, "addr2")),
+                                 orZero(Str(d, "addr3")), orZero(Str(d, "distance")), QStringLiteral("0"),
                                  QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
                                  QStringLiteral("0"), QStringLiteral("0"),
                                  state_.seed().store.row.value(QStringLiteral("centerid")), door};
@@ -547,7 +547,7 @@ void DispatchServer::advance(Session *s, QJsonObject &d, qint64 now) {
         // deposit when the delivery is done.
         const qint64 night =
             AgencyState::nightSurcharge(state_.order(saleno).value(QStringLiteral("datetime1")).toString());
-        state_.addMovement(-(str(d, "fee").toLongLong() + night), QStringLiteral("배달대행료"),
+        state_.addMovement(-(Str(d, "fee").toLongLong() + night), QStringLiteral("배달대행료"),
                            state_.seed().store.row.value(QStringLiteral("company")), saleno);
         report(s, d, fields, code, now);
         sendCounters(s);
@@ -591,7 +591,7 @@ bool DispatchServer::moveOrderTo(const QString &saleno, int status, QString *why
     Session *s = sessionFor(d.value(QStringLiteral("storeid")).toString());
     if (!s)
         return fail(QStringLiteral("the store of %1 is not connected").arg(saleno));
-    const qint64 now = nowMs();
+    const qint64 now = NowMs();
     // Each step of advance() waits out its stage's time since `since`; a `since` of 0 has
     // waited long enough, so every call takes exactly one step.
     for (int guard = 0; guard < 2; ++guard) {

@@ -35,7 +35,7 @@ struct Message {
     QList<Rule> rules;
 };
 
-const QHash<QString, Message> &catalogue() {
+const QHash<QString, Message> &Catalogue() {
     static const QHash<QString, Message> m = [] {
         QHash<QString, Message> c;
         const Rule store{1, Kind::StoreId};
@@ -71,25 +71,25 @@ const QHash<QString, Message> &catalogue() {
     return m;
 }
 
-bool matches(const QString &pattern, const QString &text) {
+bool Matches(const QString &pattern, const QString &text) {
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch();
 }
 
-QString checkField(const Rule &r, const QString &v, const QString &storeId, const QString &terminalId) {
+QString CheckField(const Rule &r, const QString &v, const QString &storeId, const QString &terminalId) {
     bool ok = true;
     switch (r.kind) {
     case Kind::Any: break;
     case Kind::StoreId: ok = !storeId.isEmpty() && v == storeId; break;
     case Kind::TerminalId: ok = !terminalId.isEmpty() && v == terminalId; break;
-    case Kind::SaleNo: ok = matches(QStringLiteral("\\d{12}"), v); break;
-    case Kind::SaleNoOrBlank: ok = v == QLatin1String(" ") || matches(QStringLiteral("\\d{12}"), v); break;
-    case Kind::Integer: ok = matches(QStringLiteral("-?\\d+"), v); break;
-    case Kind::Decimal: ok = matches(QStringLiteral("-?\\d+(\\.\\d+)?"), v); break;
-    case Kind::Stamp: ok = matches(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"), v); break;
+    case Kind::SaleNo: ok = Matches(QStringLiteral("\\d{12}"), v); break;
+    case Kind::SaleNoOrBlank: ok = v == QLatin1String(" ") || Matches(QStringLiteral("\\d{12}"), v); break;
+    case Kind::Integer: ok = Matches(QStringLiteral("-?\\d+"), v); break;
+    case Kind::Decimal: ok = Matches(QStringLiteral("-?\\d+(\\.\\d+)?"), v); break;
+    case Kind::Stamp: ok = Matches(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d"), v); break;
     case Kind::StampOrMinute:
-        ok = matches(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d(:\\d\\d)?"), v);
+        ok = Matches(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d(:\\d\\d)?"), v);
         break;
-    case Kind::ClockTime: ok = matches(QStringLiteral("\\d\\d:\\d\\d"), v); break;
+    case Kind::ClockTime: ok = Matches(QStringLiteral("\\d\\d:\\d\\d"), v); break;
     case Kind::CardType: ok = v == QLatin1String("01") || v == QLatin1String("02") || v == QLatin1String("03"); break;
     case Kind::DispatchOrCancel: ok = v == QLatin1String("1") || v == QLatin1String("4"); break;
     case Kind::Literal: ok = v == QLatin1String(r.literal); break;
@@ -101,12 +101,12 @@ QString checkField(const Rule &r, const QString &v, const QString &storeId, cons
 
 } // namespace
 
-bool isStoreCode(const QString &code) { return catalogue().contains(code); }
+bool IsStoreCode(const QString &code) { return Catalogue().contains(code); }
 
-StoreLine readStoreLine(const QByteArray &bytes, const QString &storeId, const QString &terminalId) {
+StoreLine ReadStoreLine(const QByteArray &bytes, const QString &storeId, const QString &terminalId) {
     StoreLine line;
-    line.validCp949 = cp949::isValid(bytes);
-    line.text = cp949::decode(bytes);
+    line.validCp949 = cp949::IsValid(bytes);
+    line.text = cp949::Decode(bytes);
     if (!line.validCp949)
         line.violations << QStringLiteral("not valid CP949");
     if (line.text.contains(QLatin1Char('\r')))
@@ -116,8 +116,8 @@ StoreLine readStoreLine(const QByteArray &bytes, const QString &storeId, const Q
     if (line.text.endsWith(QLatin1Char('|')))
         line.violations << QStringLiteral("\"|\" before the line end");
 
-    const auto it = catalogue().constFind(code);
-    if (it == catalogue().constEnd()) {
+    const auto it = Catalogue().constFind(code);
+    if (it == Catalogue().constEnd()) {
         line.violations << QStringLiteral("unknown code \"%1\"").arg(code);
         return line;
     }
@@ -136,7 +136,7 @@ StoreLine readStoreLine(const QByteArray &bytes, const QString &storeId, const Q
     for (const Rule &r : it->rules) {
         if (r.index >= line.fields.size() || line.fields.at(r.index).isEmpty())
             continue;
-        const QString v = checkField(r, line.fields.at(r.index), storeId, terminalId);
+        const QString v = CheckField(r, line.fields.at(r.index), storeId, terminalId);
         if (!v.isEmpty())
             line.violations << v;
     }
@@ -146,8 +146,8 @@ StoreLine readStoreLine(const QByteArray &bytes, const QString &storeId, const Q
     return line;
 }
 
-QByteArray buildLine(const QStringList &fields) {
-    return cp949::encode(fields.join(QLatin1Char('|'))) + '\n';
+QByteArray BuildLine(const QStringList &fields) {
+    return cp949::Encode(fields.join(QLatin1Char('|'))) + '\n';
 }
 
 } // namespace wire

@@ -18,12 +18,12 @@ struct StoreLine {
 
 // Reads one line as received (the bytes before the LF). `storeId` and
 // `terminalId` are those announced with CONN on this connection (empty before it).
-StoreLine readStoreLine(const QByteArray &bytes, const QString &storeId, const QString &terminalId);
+StoreLine ReadStoreLine(const QByteArray &bytes, const QString &storeId, const QString &terminalId);
 
 // Builds a line to send: fields joined by "|", CP949, LF at the end.
-QByteArray buildLine(const QStringList &fields);
+QByteArray BuildLine(const QStringList &fields);
 
 // The message codes a store may send.
-bool isStoreCode(const QString &code);
+bool IsStoreCode(const QString &code);
 
 } // namespace wire

@@ -4,7 +4,7 @@
 
 namespace {
 
-QString decodePart(QByteArray raw, QStringList *problems) {
+QString DecodePart(QByteArray raw, QStringList *problems) {
     raw.replace('+', ' ');
     const QByteArray bytes = QByteArray::fromPercentEncoding(raw);
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -16,7 +16,7 @@ QString decodePart(QByteArray raw, QStringList *problems) {
 
 } // namespace
 
-FormItems decodeFormBody(const QByteArray &body, QStringList *problems) {
+FormItems DecodeFormBody(const QByteArray &body, QStringList *problems) {
     FormItems items;
     if (body.isEmpty())
         return items;
@@ -25,33 +25,33 @@ FormItems decodeFormBody(const QByteArray &body, QStringList *problems) {
             continue;
         const int eq = pair.indexOf('=');
         FormItem item;
-        item.name = decodePart(eq < 0 ? pair : pair.left(eq), problems);
-        item.value = eq < 0 ? QString() : decodePart(pair.mid(eq + 1), problems);
+        item.name = DecodePart(eq < 0 ? pair : pair.left(eq), problems);
+        item.value = eq < 0 ? QString() : DecodePart(pair.mid(eq + 1), problems);
         items.append(item);
     }
     return items;
 }
 
-QString itemValue(const FormItems &items, const QString &name) {
+QString ItemValue(const FormItems &items, const QString &name) {
     for (const FormItem &i : items)
         if (i.name == name)
             return i.value;
     return {};
 }
 
-bool hasItem(const FormItems &items, const QString &name) {
+bool HasItem(const FormItems &items, const QString &name) {
     for (const FormItem &i : items)
         if (i.name == name)
             return true;
     return false;
 }
 
-QString requestKeyFor(const QDate &day, qint64 addend) {
+QString RequestKeyFor(const QDate &day, qint64 addend) {
     const qint64 date = day.year() * 10000LL + day.month() * 100 + day.day();
     return QString::number(date + addend);
 }
 
-QStringList checkItemOrder(const FormItems &items, const QStringList &expected) {
+QStringList CheckItemOrder(const FormItems &items, const QStringList &expected) {
     QStringList got;
     for (const FormItem &i : items)
         got << i.name;

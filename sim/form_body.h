@@ -17,14 +17,14 @@ using FormItems = QList<FormItem>;
 
 // Items in body order. A name or value that is not valid UTF-8 is reported in
 // `problems` and decoded with replacement characters.
-FormItems decodeFormBody(const QByteArray &body, QStringList *problems = nullptr);
+FormItems DecodeFormBody(const QByteArray &body, QStringList *problems = nullptr);
 
 // The value of the first item with that name; empty when absent.
-QString itemValue(const FormItems &items, const QString &name);
-bool hasItem(const FormItems &items, const QString &name);
+QString ItemValue(const FormItems &items, const QString &name);
+bool HasItem(const FormItems &items, const QString &name);
 
 // The request key of a day: YYYYMMDD read as a number plus the agreed addend.
-QString requestKeyFor(const QDate &day, qint64 addend);
+QString RequestKeyFor(const QDate &day, qint64 addend);
 
 // Violations when the item names are not exactly `expected`, in that order.
-QStringList checkItemOrder(const FormItems &items, const QStringList &expected);
+QStringList CheckItemOrder(const FormItems &items, const QStringList &expected);

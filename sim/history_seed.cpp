@@ -14,7 +14,7 @@ const char *const kStreets[] = {"서울 강남구 역삼동", "서울 강남구 
 const char *const kRiders[] = {"김민수", "이준호", "박서연", "최지훈", "정예린", "한도윤"};
 const char *const kCompanies[] = {"신한카드", "국민카드", "삼성카드", "현대카드", "BC카드"};
 
-QString money(int n) { return QString::number(n); }
+QString Money(int n) { return QString::number(n); }
 
 } // namespace
 
@@ -56,35 +56,35 @@ void AppendSeededHistory(const QDate &today, const HistorySeedSettings &settings
             const QString stamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
             rows.append(QJsonObject{
                 {QStringLiteral("saleno"), saleno}, {QStringLiteral("servertime1"), requested.toString(stamp)},
-                {QStringLiteral("amount"), money(amount)}, {QStringLiteral("fix"), money(fix)},
-                {QStringLiteral("divided"), money(divided)}, {QStringLiteral("card_cash"), cardCash},
+                {QStringLiteral("amount"), Money(amount)}, {QStringLiteral("fix"), Money(fix)},
+                {QStringLiteral("divided"), Money(divided)}, {QStringLiteral("card_cash"), cardCash},
                 {QStringLiteral("card_sign"), done ? cardSign : QString()},
                 {QStringLiteral("proval_num"), approval},
                 {QStringLiteral("proval_date"), card ? completed.toString(stamp) : QString()},
-                {QStringLiteral("proval_price"), money(card ? amount : 0)},
-                {QStringLiteral("proval_count"), money(card ? 1 : 0)}, {QStringLiteral("proval_company"), company},
+                {QStringLiteral("proval_price"), Money(card ? amount : 0)},
+                {QStringLiteral("proval_count"), Money(card ? 1 : 0)}, {QStringLiteral("proval_company"), company},
                 {QStringLiteral("addr1"), QString::fromUtf8(kStreets[gen.bounded(6)])},
                 {QStringLiteral("addr2"), QStringLiteral("%1-%2").arg(100 + gen.bounded(800)).arg(1 + gen.bounded(30))},
                 {QStringLiteral("addr3"), QStringLiteral("%1층, %2호").arg(1 + gen.bounded(9)).arg(101 + gen.bounded(20))},
-                {QStringLiteral("discount_rate"), money(far)}, {QStringLiteral("rainy_rate"), money(rain)},
-                {QStringLiteral("snow_rate"), QStringLiteral("0")}, {QStringLiteral("accident_rate"), money(night)},
-                {QStringLiteral("weekend_rate"), money(weekend)}, {QStringLiteral("dong_rate"), QStringLiteral("0")},
+                {QStringLiteral("discount_rate"), Money(far)}, {QStringLiteral("rainy_rate"), Money(rain)},
+                {QStringLiteral("snow_rate"), QStringLiteral("0")}, {QStringLiteral("accident_rate"), Money(night)},
+                {QStringLiteral("weekend_rate"), Money(weekend)}, {QStringLiteral("dong_rate"), QStringLiteral("0")},
                 {QStringLiteral("timezone_rate"), QStringLiteral("0")}, {QStringLiteral("callover_rate"), QStringLiteral("0")},
                 {QStringLiteral("manual_rate"), QStringLiteral("0")}, {QStringLiteral("twotime"), QStringLiteral("0")},
                 {QStringLiteral("twotime_rate"), QStringLiteral("0")}, {QStringLiteral("twotime_saleno"), QString()},
                 {QStringLiteral("calltime1"), requested.addSecs(20 * 60).toString(stamp)},
                 {QStringLiteral("sawon"), QString::fromUtf8(kRiders[rider])},
                 {QStringLiteral("sawon_tel"), QStringLiteral("010-55%1-%2").arg(rider).arg(1000 + rider * 1111)},
-                {QStringLiteral("distance"), money(distance)}, {QStringLiteral("modi_price"), QStringLiteral("0")},
+                {QStringLiteral("distance"), Money(distance)}, {QStringLiteral("modi_price"), QStringLiteral("0")},
                 {QStringLiteral("modi_time"), QStringLiteral("0")}, {QStringLiteral("quick_part"), QStringLiteral("1")},
-                {QStringLiteral("part_count"), money(done ? 1 : 0)}, {QStringLiteral("part_money"), money(done ? 100 : 0)},
+                {QStringLiteral("part_count"), Money(done ? 1 : 0)}, {QStringLiteral("part_money"), Money(done ? 100 : 0)},
                 {QStringLiteral("status"), status}, {QStringLiteral("saleszone_rate"), QStringLiteral("0")},
                 {QStringLiteral("addr_charge_rate"), QStringLiteral("0")}, {QStringLiteral("extra_zone_rate"), QStringLiteral("0")},
                 {QStringLiteral("old_calltime1"), done ? completed.toString(stamp) : QString()}});
             if (card)
                 cards.append(QJsonObject{{QStringLiteral("provaldate"), completed.toString(stamp)},
                                          {QStringLiteral("provalnum"), approval},
-                                         {QStringLiteral("provalprice"), money(amount)},
+                                         {QStringLiteral("provalprice"), Money(amount)},
                                          {QStringLiteral("provalcompany"), company},
                                          {QStringLiteral("canceldate"), QString()},
                                          {QStringLiteral("saleno"), saleno}});

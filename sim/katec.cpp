@@ -20,10 +20,10 @@ constexpr double kLat0 = 0.663225115757845;
 constexpr double kFalseEasting = 400000;
 constexpr double kFalseNorthing = 600000;
 
-double eccentricitySquared(const Ellipsoid &e) { return 1 - (e.b / e.a) * (e.b / e.a); }
+double EccentricitySquared(const Ellipsoid &e) { return 1 - (e.b / e.a) * (e.b / e.a); }
 
-double meridianDistance(const Ellipsoid &e, double phi) {
-    const double es = eccentricitySquared(e);
+double MeridianDistance(const Ellipsoid &e, double phi) {
+    const double es = EccentricitySquared(e);
     const double e0 = 1 - es / 4 * (1 + es / 16 * (3 + 1.25 * es));
     const double e1 = 0.375 * es * (1 + 0.25 * es * (1 + 0.46875 * es));
     const double e2 = 0.05859375 * es * es * (1 + 0.75 * es);
@@ -32,11 +32,11 @@ double meridianDistance(const Ellipsoid &e, double phi) {
 }
 
 // WGS84 to Bessel: shift (128, -481, -664) metres.
-void molodensky(double &phi, double &lambda) {
+void Molodensky(double &phi, double &lambda) {
     const Ellipsoid &src = kWgs84;
     const Ellipsoid &dst = kBessel;
     const double dX = 128, dY = -481, dZ = -664;
-    const double es = eccentricitySquared(src);
+    const double es = EccentricitySquared(src);
     const double t = src.b / src.a;
     const double da = dst.a - src.a;
     const double df = t - dst.b / dst.a;
@@ -53,13 +53,13 @@ void molodensky(double &phi, double &lambda) {
 
 } // namespace
 
-KatecPoint wgs84ToKatec(double latitudeDeg, double longitudeDeg) {
+KatecPoint Wgs84ToKatec(double latitudeDeg, double longitudeDeg) {
     double phi = latitudeDeg * kPi / 180;
     double lambda = longitudeDeg * kPi / 180;
-    molodensky(phi, lambda);
+    Molodensky(phi, lambda);
 
     const Ellipsoid &e = kBessel;
-    const double es = eccentricitySquared(e);
+    const double es = EccentricitySquared(e);
     const double esp = es / (1 - es);
     const double dl = lambda - kLon0;
     const double a = std::cos(phi) * dl;
@@ -70,7 +70,7 @@ KatecPoint wgs84ToKatec(double latitudeDeg, double longitudeDeg) {
     KatecPoint p;
     p.x = kK0 * n * a * (1 + a2 / 6 * (1 - t + c + a2 / 20 * (5 - 18 * t + t * t + 72 * c - 58 * esp)))
         + kFalseEasting;
-    p.y = kK0 * (meridianDistance(e, phi) - meridianDistance(e, kLat0)
+    p.y = kK0 * (MeridianDistance(e, phi) - MeridianDistance(e, kLat0)
                  + n * std::tan(phi) * a2
                        * (0.5 + a2 / 24 * (5 - t + 9 * c + 4 * c * c
                                            + a2 / 30 * (61 - 58 * t + t * t + 600 * c - 330 * esp))))

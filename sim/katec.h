@@ -8,4 +8,4 @@ struct KatecPoint {
     double y = 0;
 };
 
-KatecPoint wgs84ToKatec(double latitudeDeg, double longitudeDeg);
+KatecPoint Wgs84ToKatec(double latitudeDeg, double longitudeDeg);

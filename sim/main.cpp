@@ -13,7 +13,7 @@
 namespace {
 int signalPipe[2] = {-1, -1};
 
-void onSignal(int) {
+void OnSignal(int) {
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
 }
@@ -41,8 +41,8 @@ int main(int argc, char *argv[]) {
         [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &c, 1);
         QCoreApplication::quit();
     });
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
 
     AgencySim sim(options);
     if (!sim.start(error)) {

@@ -13,7 +13,7 @@
 namespace {
 
 // An XML answer of the public services, with what the request did wrong.
-WebReply xmlReply(const QByteArray &body, const QStringList &violations) {
+WebReply XmlReply(const QByteArray &body, const QStringList &violations) {
     WebReply r = WebReply::text(body, "application/xml; charset=utf-8");
     r.violations = violations;
     return r;
@@ -29,7 +29,7 @@ const QString kLeafletJs = QStringLiteral("/api/daum/leaflet/leaflet.js");
 const QString kLeafletCss = QStringLiteral("/api/daum/leaflet/leaflet.css");
 const QString kSupport = QStringLiteral("/seetrol/default.html");
 
-QString digitsOf(const QString &s) {
+QString DigitsOf(const QString &s) {
     QString d;
     for (QChar c : s)
         if (c.isDigit())
@@ -45,7 +45,7 @@ struct RoadEntry {
     QString zip;
 };
 
-QString buildingName(const Lot &l) {
+QString BuildingName(const Lot &l) {
     if (l.gno == QLatin1String("1")) {
         const int blank = l.daddr.lastIndexOf(QLatin1Char(' '));
         return blank > 0 ? l.daddr.left(blank) : l.daddr;
@@ -53,7 +53,7 @@ QString buildingName(const Lot &l) {
     return l.gno == QLatin1String("3") ? l.daddr : QString();
 }
 
-RoadEntry roadEntry(const Area &a, const Lot &l) {
+RoadEntry MakeRoadEntry(const Area &a, const Lot &l) {
     RoadEntry e;
     const bool hasRi = !a.ri.isEmpty() && a.ri != QLatin1String("x");
     QStringList road{a.sidoLong, a.gugun};
@@ -61,7 +61,7 @@ RoadEntry roadEntry(const Area &a, const Lot &l) {
         road << a.dong;
     road << l.road << l.buildingNo;
     e.roadPart1 = road.join(QLatin1Char(' '));
-    const QString name = buildingName(l);
+    const QString name = BuildingName(l);
     const QString place = hasRi ? a.ri : a.dong;
     e.roadPart2 = name.isEmpty() ? QStringLiteral(" (%1)").arg(place) : QStringLiteral(" (%1, %2)").arg(place, name);
     QStringList jibun{a.sidoLong, a.gugun, a.dong};
@@ -75,7 +75,7 @@ RoadEntry roadEntry(const Area &a, const Lot &l) {
     return e;
 }
 
-QByteArray xmlError(const QString &code, const QString &message) {
+QByteArray XmlError(const QString &code, const QString &message) {
     QByteArray out;
     QXmlStreamWriter w(&out);
     w.writeStartDocument();
@@ -87,7 +87,7 @@ QByteArray xmlError(const QString &code, const QString &message) {
     return out;
 }
 
-WebReply json(const QJsonObject &o, const QStringList &violations = {}) {
+WebReply Json(const QJsonObject &o, const QStringList &violations = {}) {
     WebReply r = WebReply::fromJson(o, violations);
     r.json = false; // not an agency action: "results" faults do not apply
     return r;
@@ -142,20 +142,20 @@ WebReply PublicServices::handle(const QString &path, const FormItems &items, QSt
 }
 
 WebReply PublicServices::geocode(const FormItems &items) {
-    QStringList violations = checkItemOrder(
+    QStringList violations = CheckItemOrder(
         items, {QStringLiteral("apikey"), QStringLiteral("output"), QStringLiteral("q")});
-    if (itemValue(items, QStringLiteral("apikey")) != keys_.geocodeKey) {
-        violations << QStringLiteral("wrong geocoding key \"%1\"").arg(itemValue(items, QStringLiteral("apikey")));
-        WebReply r = WebReply::text(xmlError(QStringLiteral("401"), QStringLiteral("invalid apikey")),
+    if (ItemValue(items, QStringLiteral("apikey")) != keys_.geocodeKey) {
+        violations << QStringLiteral("wrong geocoding key \"%1\"").arg(ItemValue(items, QStringLiteral("apikey")));
+        WebReply r = WebReply::text(XmlError(QStringLiteral("401"), QStringLiteral("invalid apikey")),
                                     "application/xml; charset=utf-8", 401);
         r.violations = violations;
         return r;
     }
-    if (itemValue(items, QStringLiteral("output")) != QLatin1String("xml"))
+    if (ItemValue(items, QStringLiteral("output")) != QLatin1String("xml"))
         violations << QStringLiteral("output is not xml");
 
     // "서울 강남구 역삼동 736-1": the area words, then the lot number.
-    const QString query = normaliseAreaText(itemValue(items, QStringLiteral("q")));
+    const QString query = NormaliseAreaText(ItemValue(items, QStringLiteral("q")));
     const int blank = query.lastIndexOf(QLatin1Char(' '));
     const Lot *lot = blank > 0 ? state_.seed().findLot(query.left(blank), query.mid(blank + 1)) : nullptr;
 
@@ -180,16 +180,16 @@ WebReply PublicServices::geocode(const FormItems &items) {
     }
     w.writeEndElement();
     w.writeEndDocument();
-    return xmlReply(out, violations);
+    return XmlReply(out, violations);
 }
 
 WebReply PublicServices::roadSearch(const FormItems &items) {
-    QStringList violations = checkItemOrder(
+    QStringList violations = CheckItemOrder(
         items, {QStringLiteral("confmKey"), QStringLiteral("currentPage"), QStringLiteral("countPerPage"),
                 QStringLiteral("keyword")});
-    if (itemValue(items, QStringLiteral("confmKey")) != keys_.roadSearchKey) {
+    if (ItemValue(items, QStringLiteral("confmKey")) != keys_.roadSearchKey) {
         // The national service answers a wrong approval key with an error code.
-        violations << QStringLiteral("wrong approval key \"%1\"").arg(itemValue(items, QStringLiteral("confmKey")));
+        violations << QStringLiteral("wrong approval key \"%1\"").arg(ItemValue(items, QStringLiteral("confmKey")));
         QByteArray out;
         QXmlStreamWriter w(&out);
         w.writeStartDocument();
@@ -201,12 +201,12 @@ WebReply PublicServices::roadSearch(const FormItems &items) {
         w.writeEndElement();
         w.writeEndElement();
         w.writeEndDocument();
-        return xmlReply(out, violations);
+        return XmlReply(out, violations);
     }
 
-    const QStringList words = normaliseAreaText(itemValue(items, QStringLiteral("keyword")))
+    const QStringList words = NormaliseAreaText(ItemValue(items, QStringLiteral("keyword")))
                                   .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const int perPage = qBound(1, itemValue(items, QStringLiteral("countPerPage")).toInt(), 100);
+    const int perPage = qBound(1, ItemValue(items, QStringLiteral("countPerPage")).toInt(), 100);
     QList<RoadEntry> found;
     QStringList seen;
     if (words.size() >= 2) {
@@ -214,7 +214,7 @@ WebReply PublicServices::roadSearch(const FormItems &items) {
             const Area *a = state_.seed().areaByCode(l.areaCode);
             if (!a || a->sido != words.first())
                 continue;
-            const RoadEntry e = roadEntry(*a, l);
+            const RoadEntry e = MakeRoadEntry(*a, l);
             const QString hay = e.roadPart1 + QLatin1Char(' ') + e.jibun;
             bool all = true;
             for (int i = 1; i < words.size() && all; ++i)
@@ -249,57 +249,57 @@ WebReply PublicServices::roadSearch(const FormItems &items) {
     }
     w.writeEndElement();
     w.writeEndDocument();
-    return xmlReply(out, violations);
+    return XmlReply(out, violations);
 }
 
 WebReply PublicServices::safeNumber(const FormItems &items) {
-    const QString code = itemValue(items, QStringLiteral("SERVICE_CODE"));
+    const QString code = ItemValue(items, QStringLiteral("SERVICE_CODE"));
     const bool assign = code == QLatin1String("DVRY_IN_ANSIM_CT");
     QStringList violations;
     if (assign)
-        violations = checkItemOrder(items, {QStringLiteral("SERVICE_CODE"), QStringLiteral("TRACE_NO"),
+        violations = CheckItemOrder(items, {QStringLiteral("SERVICE_CODE"), QStringLiteral("TRACE_NO"),
                                             QStringLiteral("in_ORDER_TEL"), QStringLiteral("in_MPT_TYPE"),
                                             QStringLiteral("in_EPD_DATE")});
     else if (code == QLatin1String("DVRY_IN_ANSIM_RT"))
-        violations = checkItemOrder(items, {QStringLiteral("SERVICE_CODE"), QStringLiteral("TRACE_NO"),
+        violations = CheckItemOrder(items, {QStringLiteral("SERVICE_CODE"), QStringLiteral("TRACE_NO"),
                                             QStringLiteral("in_ORDER_TEL"), QStringLiteral("in_ORDER_ANSIM")});
     else
-        return json({{QStringLiteral("RESULT"), QStringLiteral("E100")}},
+        return Json({{QStringLiteral("RESULT"), QStringLiteral("E100")}},
                     {QStringLiteral("unknown service code \"%1\"").arg(code)});
 
-    if (itemValue(items, QStringLiteral("TRACE_NO")) != requestKeyFor(state_.clock().today(), keys_.traceNoAddend)) {
-        violations << QStringLiteral("wrong trace number \"%1\"").arg(itemValue(items, QStringLiteral("TRACE_NO")));
-        return json({{QStringLiteral("RESULT"), QStringLiteral("E101")}}, violations);
+    if (ItemValue(items, QStringLiteral("TRACE_NO")) != RequestKeyFor(state_.clock().today(), keys_.traceNoAddend)) {
+        violations << QStringLiteral("wrong trace number \"%1\"").arg(ItemValue(items, QStringLiteral("TRACE_NO")));
+        return Json({{QStringLiteral("RESULT"), QStringLiteral("E101")}}, violations);
     }
-    const QString tel = itemValue(items, QStringLiteral("in_ORDER_TEL"));
-    if (tel != digitsOf(tel) || tel.size() < 8) {
+    const QString tel = ItemValue(items, QStringLiteral("in_ORDER_TEL"));
+    if (tel != DigitsOf(tel) || tel.size() < 8) {
         violations << QStringLiteral("customer number \"%1\" is not 8 or more digits").arg(tel);
-        return json({{QStringLiteral("RESULT"), QStringLiteral("E102")}}, violations);
+        return Json({{QStringLiteral("RESULT"), QStringLiteral("E102")}}, violations);
     }
     if (!assign) {
-        const bool released = state_.releaseSafeNumber(itemValue(items, QStringLiteral("in_ORDER_ANSIM")));
-        return json({{QStringLiteral("RESULT"), released ? QStringLiteral("1") : QStringLiteral("0")}}, violations);
+        const bool released = state_.releaseSafeNumber(ItemValue(items, QStringLiteral("in_ORDER_ANSIM")));
+        return Json({{QStringLiteral("RESULT"), released ? QStringLiteral("1") : QStringLiteral("0")}}, violations);
     }
-    return json({{QStringLiteral("RESULT"), state_.safeNumberFor(tel)}}, violations);
+    return Json({{QStringLiteral("RESULT"), state_.safeNumberFor(tel)}}, violations);
 }
 
 WebReply PublicServices::safeNumberFallback(const QString &path, const FormItems &items) {
     QStringList violations;
-    if (itemValue(items, QStringLiteral("subcode")) != QLatin1String("tarvex"))
-        violations << QStringLiteral("subcode \"%1\" unknown").arg(itemValue(items, QStringLiteral("subcode")));
+    if (ItemValue(items, QStringLiteral("subcode")) != QLatin1String("tarvex"))
+        violations << QStringLiteral("subcode \"%1\" unknown").arg(ItemValue(items, QStringLiteral("subcode")));
     if (path == kSafeAssign) {
-        violations << checkItemOrder(items, {QStringLiteral("called"), QStringLiteral("term"), QStringLiteral("subcode")});
-        const QString tel = itemValue(items, QStringLiteral("called"));
-        if (tel != digitsOf(tel) || tel.size() < 8) {
+        violations << CheckItemOrder(items, {QStringLiteral("called"), QStringLiteral("term"), QStringLiteral("subcode")});
+        const QString tel = ItemValue(items, QStringLiteral("called"));
+        if (tel != DigitsOf(tel) || tel.size() < 8) {
             violations << QStringLiteral("customer number \"%1\" is not 8 or more digits").arg(tel);
-            return json({{QStringLiteral("RESULT"), QStringLiteral("-1")}}, violations);
+            return Json({{QStringLiteral("RESULT"), QStringLiteral("-1")}}, violations);
         }
-        return json({{QStringLiteral("RESULT"), state_.safeNumberFor(tel)}}, violations);
+        return Json({{QStringLiteral("RESULT"), state_.safeNumberFor(tel)}}, violations);
     }
-    violations << checkItemOrder(items, {QStringLiteral("code"), QStringLiteral("caller"), QStringLiteral("called"),
+    violations << CheckItemOrder(items, {QStringLiteral("code"), QStringLiteral("caller"), QStringLiteral("called"),
                                          QStringLiteral("in_ment"), QStringLiteral("out_ment"),
                                          QStringLiteral("subcode")});
-    const bool released = state_.releaseSafeNumber(itemValue(items, QStringLiteral("caller")));
-    return json({{QStringLiteral("RESULT"), released ? QStringLiteral("1") : QStringLiteral("0")}}, violations);
+    const bool released = state_.releaseSafeNumber(ItemValue(items, QStringLiteral("caller")));
+    return Json({{QStringLiteral("RESULT"), released ? QStringLiteral("1") : QStringLiteral("0")}}, violations);
 }
 

@@ -21,9 +21,9 @@ struct AreaPlan {
     int houses;
 };
 
-QString fixed(double v) { return QString::number(v, 'f', 2); }
+QString Fixed(double v) { return QString::number(v, 'f', 2); }
 
-QList<AreaPlan> plans() {
+QList<AreaPlan> Plans() {
     QList<AreaPlan> p;
     p.append({{QStringLiteral("1001"), QStringLiteral("서울"), QStringLiteral("서울특별시"),
                QStringLiteral("강남구"), QStringLiteral("역삼동"), QStringLiteral("x"),
@@ -72,7 +72,7 @@ QList<AreaPlan> plans() {
     return p;
 }
 
-QString fourDigits(int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')); }
+QString FourDigits(int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')); }
 
 } // namespace
 
@@ -83,7 +83,7 @@ QString Area::text() const {
     return parts.join(QLatin1Char(' '));
 }
 
-QString normaliseAreaText(const QString &text) {
+QString NormaliseAreaText(const QString &text) {
     QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (!words.isEmpty()) {
         static const QMap<QString, QString> shortNames{
@@ -102,14 +102,14 @@ SeedData SeedData::build() {
                 {QStringLiteral("3"), QStringLiteral("상가/오피스")},
                 {QStringLiteral("4"), QStringLiteral("주택")}};
 
-    for (const AreaPlan &plan : plans()) {
+    for (const AreaPlan &plan : Plans()) {
         d.areas.append(plan.area);
         int seq = 0;
         int bunji = plan.bunjiBase;
         auto add = [&](const QString &name, const QString &lotNo, const QString &gno, int spread) {
             Lot lot;
             lot.areaCode = plan.area.code;
-            lot.dcode = fourDigits(++seq);
+            lot.dcode = FourDigits(++seq);
             lot.daddr = name;
             lot.bunji = lotNo;
             lot.gno = gno;
@@ -171,7 +171,7 @@ SeedData SeedData::build() {
     s.balance = 150000;
     s.prepaid = false;
     const Area &home = d.areas.first();
-    const KatecPoint pos = wgs84ToKatec(home.lat + 0.0004, home.lng - 0.0003);
+    const KatecPoint pos = Wgs84ToKatec(home.lat + 0.0004, home.lng - 0.0003);
     s.row = {
         {QStringLiteral("centerid"), QStringLiteral("gn01")},
         {QStringLiteral("centerip"), QStringLiteral("127.0.0.1")},
@@ -194,8 +194,8 @@ SeedData SeedData::build() {
         {QStringLiteral("vancompany"), QStringLiteral("KICC")},
         {QStringLiteral("sendtype1"), QStringLiteral("1")},
         {QStringLiteral("sendtype2"), QStringLiteral("1")},
-        {QStringLiteral("comktmx"), fixed(pos.x)},
-        {QStringLiteral("comktmy"), fixed(pos.y)},
+        {QStringLiteral("comktmx"), Fixed(pos.x)},
+        {QStringLiteral("comktmy"), Fixed(pos.y)},
         {QStringLiteral("arriveminute"), QStringLiteral("20")},
         {QStringLiteral("multishow"), QStringLiteral("0")},
         {QStringLiteral("arrivetimeminus"), QStringLiteral("1")},
@@ -235,7 +235,7 @@ const Area *SeedData::areaByCode(const QString &code) const {
 }
 
 const Area *SeedData::areaByText(const QString &addr1) const {
-    const QString wanted = normaliseAreaText(addr1);
+    const QString wanted = NormaliseAreaText(addr1);
     for (const Area &a : areas)
         if (a.text() == wanted)
             return &a;

@@ -76,4 +76,4 @@ struct SeedData {
 };
 
 // Blanks collapsed and the province written short ("서울특별시" -> "서울").
-QString normaliseAreaText(const QString &text);
+QString NormaliseAreaText(const QString &text);

@@ -14,29 +14,29 @@ namespace {
 const QString kFolder = QStringLiteral("/velmora/quenbypc/");
 const QString kDescription = QStringLiteral("/velmora/quenbypc/quenbypc.inf");
 
-QByteArray readFile(const QString &path) {
+QByteArray ReadFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes) {
+bool WriteFile(const QString &path, const QByteArray &bytes) {
     QSaveFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }
 
 // The demo program of a version: a script that says which version it is.
-bool makeArchive(const QString &dir, const QString &version, const QString &archive, QString &error) {
+bool MakeArchive(const QString &dir, const QString &version, const QString &archive, QString &error) {
     const QString payload = QDir(dir).filePath(QStringLiteral("payload-") + version);
     QDir(payload).removeRecursively();
     QDir().mkpath(payload);
     const QString program = QDir(payload).filePath(QStringLiteral("quenbypc"));
-    if (!writeFile(program, QStringLiteral("#!/bin/sh\necho \"quenbypc %1\"\n").arg(version).toUtf8()) ||
+    if (!WriteFile(program, QStringLiteral("#!/bin/sh\necho \"quenbypc %1\"\n").arg(version).toUtf8()) ||
         !QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                             QFileDevice::ReadGroup | QFileDevice::ExeGroup)) {
         error = QStringLiteral("cannot write %1").arg(program);
         return false;
     }
-    writeFile(QDir(payload).filePath(QStringLiteral("VERSION")), version.toUtf8() + '\n');
+    WriteFile(QDir(payload).filePath(QStringLiteral("VERSION")), version.toUtf8() + '\n');
     QProcess tar;
     tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), archive, QStringLiteral("-C"), payload,
                                       QStringLiteral("quenbypc"), QStringLiteral("VERSION")});
@@ -62,16 +62,16 @@ bool UpdateFeed::prepare(const QString &stateDir, const Options &options, QStrin
 
     const QString secretFile = dir.filePath(QStringLiteral("update.key"));
     if (!options.secretKeyFile.isEmpty()) {
-        secretKey_ = update::DecodeKey(QString::fromLatin1(readFile(options.secretKeyFile)), 64);
+        secretKey_ = update::DecodeKey(QString::fromLatin1(ReadFile(options.secretKeyFile)), 64);
         if (secretKey_.isEmpty()) {
             error = QStringLiteral("cannot read the secret key %1").arg(options.secretKeyFile);
             return false;
         }
     } else {
-        secretKey_ = update::DecodeKey(QString::fromLatin1(readFile(secretFile)), 64);
+        secretKey_ = update::DecodeKey(QString::fromLatin1(ReadFile(secretFile)), 64);
         if (secretKey_.isEmpty()) {
             secretKey_ = update::GenerateKeyPair().secretKey;
-            if (secretKey_.isEmpty() || !writeFile(secretFile, secretKey_.toBase64() + '\n')) {
+            if (secretKey_.isEmpty() || !WriteFile(secretFile, secretKey_.toBase64() + '\n')) {
                 error = QStringLiteral("cannot make the test update key in %1").arg(dir.path());
                 return false;
             }
@@ -82,18 +82,18 @@ bool UpdateFeed::prepare(const QString &stateDir, const Options &options, QStrin
     otherSecretKey_ = update::GenerateKeyPair().secretKey;
 
     if (!options.archive.isEmpty()) {
-        archive_ = readFile(options.archive);
+        archive_ = ReadFile(options.archive);
         if (archive_.isEmpty()) {
             error = QStringLiteral("cannot read the update archive %1").arg(options.archive);
             return false;
         }
     } else {
         const QString made = dir.filePath(archiveName());
-        archive_ = readFile(made);
+        archive_ = ReadFile(made);
         if (archive_.isEmpty()) {
-            if (!makeArchive(dir.path(), version_, made, error))
+            if (!MakeArchive(dir.path(), version_, made, error))
                 return false;
-            archive_ = readFile(made);
+            archive_ = ReadFile(made);
         }
     }
     return !archive_.isEmpty();

@@ -18,14 +18,14 @@ const QString kGcm = QStringLiteral("/app.gcm/app.gcm.php");
 const QString kHistory = QStringLiteral("/app.delivery.tarvex/store/app.store.load.php");
 const QString kClock = QStringLiteral("/api/naver/jibun.php");
 
-QStringList params(std::initializer_list<int> numbers) {
+QStringList Params(std::initializer_list<int> numbers) {
     QStringList out;
     for (int n : numbers)
         out << QStringLiteral("param%1").arg(n);
     return out;
 }
 
-QStringList range(int from, int to) {
+QStringList Range(int from, int to) {
     QStringList out;
     for (int n = from; n <= to; ++n)
         out << QStringLiteral("param%1").arg(n);
@@ -34,24 +34,24 @@ QStringList range(int from, int to) {
 
 const QStringList kHead{QStringLiteral("key1"), QStringLiteral("key2")};
 
-QJsonObject refusal(const QString &msg) {
+QJsonObject Refusal(const QString &msg) {
     return {{QStringLiteral("results"), QStringLiteral("0")},
             {QStringLiteral("records"), QStringLiteral("0")},
             {QStringLiteral("msg"), msg}};
 }
 
-QJsonObject done(int records = 1) {
+QJsonObject Done(int records = 1) {
     return {{QStringLiteral("results"), QStringLiteral("1")}, {QStringLiteral("records"), records}};
 }
 
-QString v(const FormItems &items, int param) { return itemValue(items, QStringLiteral("param%1").arg(param)); }
+QString V(const FormItems &items, int param) { return ItemValue(items, QStringLiteral("param%1").arg(param)); }
 
-bool isStamp(const QString &s) {
+bool IsStamp(const QString &s) {
     static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     return re.match(s).hasMatch();
 }
 
-QDate readDate(const QString &text) {
+QDate ReadDate(const QString &text) {
     for (const char *f : {"yyyy-MM-dd", "yyyy/MM/dd", "yyyy.MM.dd", "yyyyMMdd"}) {
         const QDate d = QDate::fromString(text.trimmed(), QLatin1String(f));
         if (d.isValid())
@@ -70,46 +70,46 @@ const QStringList kListKeys{
     QStringLiteral("limitspace"), QStringLiteral("datetime1"), QStringLiteral("newaddress"),
     QStringLiteral("newbunji"), QStringLiteral("tel1")};
 
-void setStatus(QJsonObject &o, int status) {
+void SetStatus(QJsonObject &o, int status) {
     o.insert(QStringLiteral("status"), QString::number(status));
     o.insert(QStringLiteral("status_txt"), AgencyState::statusText(status));
 }
 
-int statusOf(const QJsonObject &o) { return o.value(QStringLiteral("status")).toString().toInt(); }
+int StatusOf(const QJsonObject &o) { return o.value(QStringLiteral("status")).toString().toInt(); }
 
 } // namespace
 
 const QHash<QString, QPair<QString, QStringList>> &WebActions::actionTable() {
     static const QHash<QString, QPair<QString, QStringList>> t = [] {
         QHash<QString, QPair<QString, QStringList>> m;
-        const QStringList storeSale = params({1, 3, 4});
-        m.insert(QStringLiteral("companyload"), {kLoadAsp, kHead + params({1, 2, 6})});
-        m.insert(QStringLiteral("centerinfo"), {kCenter, kHead + params({1, 4})});
-        m.insert(QStringLiteral("endcompanyedit"), {kEditAsp, kHead + params({1})});
-        m.insert(QStringLiteral("companypassedit"), {kEditAsp, kHead + params({1, 2, 4, 11, 12})});
-        m.insert(QStringLiteral("zonemasterlist"), {kLoadAsp, kHead + params({4})});
-        m.insert(QStringLiteral("zonedetaillist"), {kLoadAsp, kHead + params({4, 6})});
-        m.insert(QStringLiteral("jibunchangelist"), {kChanges, kHead + params({4})});
+        const QStringList storeSale = Params({1, 3, 4});
+        m.insert(QStringLiteral("companyload"), {kLoadAsp, kHead + Params({1, 2, 6})});
+        m.insert(QStringLiteral("centerinfo"), {kCenter, kHead + Params({1, 4})});
+        m.insert(QStringLiteral("endcompanyedit"), {kEditAsp, kHead + Params({1})});
+        m.insert(QStringLiteral("companypassedit"), {kEditAsp, kHead + Params({1, 2, 4, 11, 12})});
+        m.insert(QStringLiteral("zonemasterlist"), {kLoadAsp, kHead + Params({4})});
+        m.insert(QStringLiteral("zonedetaillist"), {kLoadAsp, kHead + Params({4, 6})});
+        m.insert(QStringLiteral("jibunchangelist"), {kChanges, kHead + Params({4})});
         m.insert(QStringLiteral("deliverysave"),
-                 {kEdit2, kHead + params({1, 3, 4}) + range(5, 25) + range(31, 37)});
-        m.insert(QStringLiteral("deliveryload"), {kLoad2, kHead + params({1, 3, 4, 11, 12})});
+                 {kEdit2, kHead + Params({1, 3, 4}) + Range(5, 25) + Range(31, 37)});
+        m.insert(QStringLiteral("deliveryload"), {kLoad2, kHead + Params({1, 3, 4, 11, 12})});
         m.insert(QStringLiteral("deliveryedit"),
-                 {kEdit2, kHead + params({1, 3, 4}) + range(8, 25) + params({31, 32, 34, 35, 36, 37})});
-        m.insert(QStringLiteral("sendsuccess"), {kEdit2, kHead + storeSale + params({5})});
+                 {kEdit2, kHead + Params({1, 3, 4}) + Range(8, 25) + Params({31, 32, 34, 35, 36, 37})});
+        m.insert(QStringLiteral("sendsuccess"), {kEdit2, kHead + storeSale + Params({5})});
         for (const char *a : {"deliverycancel", "deliveryfault", "doublesaleno", "deliverydeny"})
             m.insert(QLatin1String(a), {kEdit2, kHead + storeSale});
-        m.insert(QStringLiteral("calltimeedit"), {kEdit2, kHead + storeSale + params({22})});
-        m.insert(QStringLiteral("sawonsave"), {kEdit2, kHead + storeSale + params({21, 22})});
-        m.insert(QStringLiteral("deliverystart"), {kEdit2, kHead + storeSale + params({22})});
-        m.insert(QStringLiteral("deliverysuccess"), {kEdit2, kHead + storeSale + params({5, 6, 11})});
-        m.insert(QStringLiteral("deliverycardlog2"), {kEdit2, kHead + storeSale + params({6, 7, 8, 9, 10})});
-        m.insert(QStringLiteral("sawonaddredit"), {kEdit2, kHead + storeSale + params({11, 12, 13, 14})});
-        m.insert(QStringLiteral("deliverymsg2"), {kLoad2, kHead + params({1, 4})});
+        m.insert(QStringLiteral("calltimeedit"), {kEdit2, kHead + storeSale + Params({22})});
+        m.insert(QStringLiteral("sawonsave"), {kEdit2, kHead + storeSale + Params({21, 22})});
+        m.insert(QStringLiteral("deliverystart"), {kEdit2, kHead + storeSale + Params({22})});
+        m.insert(QStringLiteral("deliverysuccess"), {kEdit2, kHead + storeSale + Params({5, 6, 11})});
+        m.insert(QStringLiteral("deliverycardlog2"), {kEdit2, kHead + storeSale + Params({6, 7, 8, 9, 10})});
+        m.insert(QStringLiteral("sawonaddredit"), {kEdit2, kHead + storeSale + Params({11, 12, 13, 14})});
+        m.insert(QStringLiteral("deliverymsg2"), {kLoad2, kHead + Params({1, 4})});
         m.insert(QStringLiteral("msgsave"),
-                 {kEdit2, kHead + QStringList{QStringLiteral("key3")} + params({1, 4, 21, 31})});
-        m.insert(QStringLiteral("ctod"), {kGcm, kHead + params({1, 4, 21, 31})});
-        m.insert(QStringLiteral("deliverymasterload"), {kHistory, kHead + params({1, 3, 4, 11, 12})});
-        m.insert(QStringLiteral("callmoneysubload"), {kHistory, kHead + params({1, 3, 4, 11, 12})});
+                 {kEdit2, kHead + QStringList{QStringLiteral("key3")} + Params({1, 4, 21, 31})});
+        m.insert(QStringLiteral("ctod"), {kGcm, kHead + Params({1, 4, 21, 31})});
+        m.insert(QStringLiteral("deliverymasterload"), {kHistory, kHead + Params({1, 3, 4, 11, 12})});
+        m.insert(QStringLiteral("callmoneysubload"), {kHistory, kHead + Params({1, 3, 4, 11, 12})});
         return m;
     }();
     return t;
@@ -129,49 +129,49 @@ bool WebActions::handlesPath(const QString &path) const {
 WebReply WebActions::handle(const QString &path, const FormItems &items, QString *action) {
     QStringList violations;
     const QString today = state_.clock().today().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString key = requestKeyFor(state_.clock().today(), keys_.requestKeyAddend);
+    const QString key = RequestKeyFor(state_.clock().today(), keys_.requestKeyAddend);
 
     if (path == kClock) {
         *action = QStringLiteral("clock");
-        violations << checkItemOrder(items, QStringList{QStringLiteral("key2")} + params({1, 2}));
-        if (itemValue(items, QStringLiteral("key2")) != key) {
-            violations << QStringLiteral("wrong request key \"%1\"").arg(itemValue(items, QStringLiteral("key2")));
-            return WebReply::fromJson(refusal(QStringLiteral("인증키 오류")), violations);
+        violations << CheckItemOrder(items, QStringList{QStringLiteral("key2")} + Params({1, 2}));
+        if (ItemValue(items, QStringLiteral("key2")) != key) {
+            violations << QStringLiteral("wrong request key \"%1\"").arg(ItemValue(items, QStringLiteral("key2")));
+            return WebReply::fromJson(Refusal(QStringLiteral("인증키 오류")), violations);
         }
-        QJsonObject o = done();
+        QJsonObject o = Done();
         o.insert(QStringLiteral("serverdate"), today);
         o.insert(QStringLiteral("servertime"), state_.clock().now().toString(QStringLiteral("HH:mm:ss")));
         return WebReply::fromJson(o, violations);
     }
 
-    const QString key1 = itemValue(items, QStringLiteral("key1"));
+    const QString key1 = ItemValue(items, QStringLiteral("key1"));
     *action = key1;
     const auto it = actionTable().constFind(key1);
     if (it == actionTable().constEnd()) {
         violations << QStringLiteral("unknown action \"%1\"").arg(key1);
-        return WebReply::fromJson(refusal(QStringLiteral("알 수 없는 요청입니다.")), violations);
+        return WebReply::fromJson(Refusal(QStringLiteral("알 수 없는 요청입니다.")), violations);
     }
     if (it->first != path) {
         violations << QStringLiteral("action %1 posted to %2, expected %3").arg(key1, path, it->first);
-        return WebReply::fromJson(refusal(QStringLiteral("알 수 없는 요청입니다.")), violations);
+        return WebReply::fromJson(Refusal(QStringLiteral("알 수 없는 요청입니다.")), violations);
     }
-    violations << checkItemOrder(items, it->second);
-    if (itemValue(items, QStringLiteral("key2")) != key) {
-        violations << QStringLiteral("wrong request key \"%1\"").arg(itemValue(items, QStringLiteral("key2")));
-        QJsonObject o = refusal(QStringLiteral("인증키 오류"));
+    violations << CheckItemOrder(items, it->second);
+    if (ItemValue(items, QStringLiteral("key2")) != key) {
+        violations << QStringLiteral("wrong request key \"%1\"").arg(ItemValue(items, QStringLiteral("key2")));
+        QJsonObject o = Refusal(QStringLiteral("인증키 오류"));
         o.insert(QStringLiteral("serverdate"), today);
         return WebReply::fromJson(o, violations);
     }
     const QStringList &expected = it->second;
     if (expected.contains(QStringLiteral("param1")) && key1 != QLatin1String("companyload")
-        && !state_.isStore(v(items, 1).trimmed().toLower())) {
-        violations << QStringLiteral("unknown store \"%1\"").arg(v(items, 1));
-        return WebReply::fromJson(refusal(QStringLiteral("등록되지 않은 업소입니다.")), violations);
+        && !state_.isStore(V(items, 1).trimmed().toLower())) {
+        violations << QStringLiteral("unknown store \"%1\"").arg(V(items, 1));
+        return WebReply::fromJson(Refusal(QStringLiteral("등록되지 않은 업소입니다.")), violations);
     }
     const QString centerId = state_.seed().store.row.value(QStringLiteral("centerid"));
-    if (expected.contains(QStringLiteral("param4")) && v(items, 4).trimmed().toLower() != centerId) {
-        violations << QStringLiteral("wrong centre \"%1\"").arg(v(items, 4));
-        return WebReply::fromJson(refusal(QStringLiteral("배달대행 정보가 없습니다.")), violations);
+    if (expected.contains(QStringLiteral("param4")) && V(items, 4).trimmed().toLower() != centerId) {
+        violations << QStringLiteral("wrong centre \"%1\"").arg(V(items, 4));
+        return WebReply::fromJson(Refusal(QStringLiteral("배달대행 정보가 없습니다.")), violations);
     }
     const QJsonObject reply = run(key1, items, violations);
     return WebReply::fromJson(reply, violations);
@@ -182,7 +182,7 @@ QJsonObject WebActions::run(const QString &action, const FormItems &items, QStri
     if (action == QLatin1String("companyload"))
         return companyLoad(items);
     if (action == QLatin1String("centerinfo")) {
-        QJsonObject o = done();
+        QJsonObject o = Done();
         o.insert(QStringLiteral("records"), QStringLiteral("1"));
         o.insert(QStringLiteral("rows"),
                  QJsonArray{QJsonObject{{QStringLiteral("center_webserver"), QStringLiteral("127.0.0.1")},
@@ -190,7 +190,7 @@ QJsonObject WebActions::run(const QString &action, const FormItems &items, QStri
         return o;
     }
     if (action == QLatin1String("endcompanyedit") || action == QLatin1String("ctod"))
-        return done();
+        return Done();
     if (action == QLatin1String("companypassedit"))
         return passwordChange(items);
     if (action == QLatin1String("zonemasterlist")) {
@@ -199,7 +199,7 @@ QJsonObject WebActions::run(const QString &action, const FormItems &items, QStri
             rows.append(QJsonObject{{QStringLiteral("code"), a.code}, {QStringLiteral("sido"), a.sido},
                                     {QStringLiteral("gugun"), a.gugun}, {QStringLiteral("dong"), a.dong},
                                     {QStringLiteral("ri"), a.ri}});
-        QJsonObject o = done(rows.size());
+        QJsonObject o = Done(rows.size());
         o.insert(QStringLiteral("rows"), rows);
         return o;
     }
@@ -212,7 +212,7 @@ QJsonObject WebActions::run(const QString &action, const FormItems &items, QStri
                                     {QStringLiteral("dong"), c.dong}, {QStringLiteral("ri"), c.ri},
                                     {QStringLiteral("bunji"), c.bunji}, {QStringLiteral("apt"), c.apt},
                                     {QStringLiteral("gno"), c.gno}});
-        QJsonObject o = done(rows.size());
+        QJsonObject o = Done(rows.size());
         o.insert(QStringLiteral("rows"), rows);
         return o;
     }
@@ -223,11 +223,11 @@ QJsonObject WebActions::run(const QString &action, const FormItems &items, QStri
     if (action == QLatin1String("deliveryload"))
         return loadOrders(items);
     if (action == QLatin1String("msgsave")) {
-        const QString type = itemValue(items, QStringLiteral("key3"));
+        const QString type = ItemValue(items, QStringLiteral("key3"));
         if (type.isEmpty())
             violations << QStringLiteral("msgsave without a type");
-        state_.addMessage(type, v(items, 31), v(items, 21));
-        return done();
+        state_.addMessage(type, V(items, 31), V(items, 21));
+        return Done();
     }
     if (action == QLatin1String("deliverymsg2"))
         return loadMessages();
@@ -240,10 +240,10 @@ QJsonObject WebActions::run(const QString &action, const FormItems &items, QStri
 
 QJsonObject WebActions::companyLoad(const FormItems &items) {
     const QString today = state_.clock().today().toString(QStringLiteral("yyyy-MM-dd"));
-    const QString id = v(items, 1);
+    const QString id = V(items, 1);
     QJsonObject o;
-    if (!state_.isStore(id) || !state_.checkPassword(v(items, 2))) {
-        o = refusal(QStringLiteral("아이디 또는 비밀번호가 일치하지 않습니다."));
+    if (!state_.isStore(id) || !state_.checkPassword(V(items, 2))) {
+        o = Refusal(QStringLiteral("아이디 또는 비밀번호가 일치하지 않습니다."));
     } else {
         QJsonObject row;
         const auto &fields = state_.seed().store.row;
@@ -253,7 +253,7 @@ QJsonObject WebActions::companyLoad(const FormItems &items) {
             row.insert(QStringLiteral("comktmx"), QStringLiteral("0"));
             row.insert(QStringLiteral("comktmy"), QStringLiteral("0"));
         }
-        o = done();
+        o = Done();
         o.insert(QStringLiteral("msg"), QString());
         o.insert(QStringLiteral("rows"), QJsonArray{row});
     }
@@ -262,20 +262,20 @@ QJsonObject WebActions::companyLoad(const FormItems &items) {
 }
 
 QJsonObject WebActions::passwordChange(const FormItems &items) {
-    const QString next = v(items, 11);
-    if (!state_.checkPassword(v(items, 2)))
-        return refusal(QStringLiteral("기존 비밀번호가 일치하지 않습니다."));
-    if (next.isEmpty() || next != v(items, 12))
-        return refusal(QStringLiteral("새 비밀번호와 확인이 일치하지 않습니다."));
+    const QString next = V(items, 11);
+    if (!state_.checkPassword(V(items, 2)))
+        return Refusal(QStringLiteral("기존 비밀번호가 일치하지 않습니다."));
+    if (next.isEmpty() || next != V(items, 12))
+        return Refusal(QStringLiteral("새 비밀번호와 확인이 일치하지 않습니다."));
     if (!state_.setPassword(next))
-        return refusal(QStringLiteral("비밀번호를 변경하지 못했습니다."));
-    QJsonObject o = done();
+        return Refusal(QStringLiteral("비밀번호를 변경하지 못했습니다."));
+    QJsonObject o = Done();
     o.insert(QStringLiteral("msg"), QStringLiteral("비밀번호가 변경되었습니다."));
     return o;
 }
 
 QJsonObject WebActions::zoneDetails(const FormItems &items) {
-    const QStringList codes = v(items, 6).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    const QStringList codes = V(items, 6).split(QLatin1Char('|'), Qt::SkipEmptyParts);
     QJsonArray details;
     for (const Lot &l : state_.seed().lots)
         if (codes.contains(l.areaCode))
@@ -285,7 +285,7 @@ QJsonObject WebActions::zoneDetails(const FormItems &items) {
     QJsonArray groups;
     for (const Group &g : state_.seed().groups)
         groups.append(QJsonObject{{QStringLiteral("gno"), g.gno}, {QStringLiteral("gname"), g.gname}});
-    QJsonObject o = done(details.size());
+    QJsonObject o = Done(details.size());
     o.insert(QStringLiteral("rows_detail"), details);
     o.insert(QStringLiteral("records_group"), groups.size());
     o.insert(QStringLiteral("rows_group"), groups);
@@ -293,51 +293,51 @@ QJsonObject WebActions::zoneDetails(const FormItems &items) {
 }
 
 QJsonObject WebActions::saveOrder(const FormItems &items, QStringList &violations) {
-    const QString saleno = v(items, 3);
+    const QString saleno = V(items, 3);
     static const QRegularExpression saleRe(QStringLiteral("^\\d{12}$"));
     if (!saleRe.match(saleno).hasMatch()) {
         violations << QStringLiteral("sale number \"%1\" malformed").arg(saleno);
-        return refusal(QStringLiteral("전표번호 오류"));
+        return Refusal(QStringLiteral("전표번호 오류"));
     }
-    if (!isStamp(v(items, 6)) || !isStamp(v(items, 7)))
+    if (!IsStamp(V(items, 6)) || !IsStamp(V(items, 7)))
         violations << QStringLiteral("request or arrival time malformed");
-    const QString cardType = v(items, 17);
+    const QString cardType = V(items, 17);
     if (cardType != QLatin1String("01") && cardType != QLatin1String("02") && cardType != QLatin1String("03"))
         violations << QStringLiteral("payment type \"%1\" malformed").arg(cardType);
     if (state_.hasOrder(saleno))
-        return refusal(QStringLiteral("이미 저장된 전표번호입니다."));
+        return Refusal(QStringLiteral("이미 저장된 전표번호입니다."));
 
     QJsonObject o{{QStringLiteral("saleno"), saleno},
-                  {QStringLiteral("storeid"), v(items, 1).trimmed().toLower()},
-                  {QStringLiteral("datetime1"), v(items, 6)},
-                  {QStringLiteral("datetime2"), v(items, 7)},
-                  {QStringLiteral("company"), v(items, 8)},
-                  {QStringLiteral("store_tel"), v(items, 9)},
-                  {QStringLiteral("store_addr1"), v(items, 11)},
-                  {QStringLiteral("store_addr2"), v(items, 12)},
-                  {QStringLiteral("store_addr3"), v(items, 13)},
-                  {QStringLiteral("price1"), v(items, 14)},
+                  {QStringLiteral("storeid"), V(items, 1).trimmed().toLower()},
+                  {QStringLiteral("datetime1"), V(items, 6)},
+                  {QStringLiteral("datetime2"), V(items, 7)},
+                  {QStringLiteral("company"), V(items, 8)},
+                  {QStringLiteral("store_tel"), V(items, 9)},
+                  {QStringLiteral("store_addr1"), V(items, 11)},
+                  {QStringLiteral("store_addr2"), V(items, 12)},
+                  {QStringLiteral("store_addr3"), V(items, 13)},
+                  {QStringLiteral("price1"), V(items, 14)},
                   {QStringLiteral("cardtype"), cardType},
                   {QStringLiteral("cardtype_txt"), AgencyState::cardTypeText(cardType)},
-                  {QStringLiteral("tel1"), v(items, 19)},
-                  {QStringLiteral("tel2"), v(items, 20)},
-                  {QStringLiteral("addr1"), v(items, 21)},
-                  {QStringLiteral("addr2"), v(items, 22)},
-                  {QStringLiteral("addr3"), v(items, 23)},
-                  {QStringLiteral("ktm_x"), v(items, 24)},
-                  {QStringLiteral("ktm_y"), v(items, 25)},
-                  {QStringLiteral("note1"), v(items, 31)},
-                  {QStringLiteral("deliveryspace"), v(items, 32)},
-                  {QStringLiteral("arrivalclock"), v(items, 33)},
-                  {QStringLiteral("limitspace"), v(items, 34)},
-                  {QStringLiteral("deliveryprice"), v(items, 35)},
-                  {QStringLiteral("newaddress"), v(items, 36)},
-                  {QStringLiteral("newbunji"), v(items, 37)},
+                  {QStringLiteral("tel1"), V(items, 19)},
+                  {QStringLiteral("tel2"), V(items, 20)},
+                  {QStringLiteral("addr1"), V(items, 21)},
+                  {QStringLiteral("addr2"), V(items, 22)},
+                  {QStringLiteral("addr3"), V(items, 23)},
+                  {QStringLiteral("ktm_x"), V(items, 24)},
+                  {QStringLiteral("ktm_y"), V(items, 25)},
+                  {QStringLiteral("note1"), V(items, 31)},
+                  {QStringLiteral("deliveryspace"), V(items, 32)},
+                  {QStringLiteral("arrivalclock"), V(items, 33)},
+                  {QStringLiteral("limitspace"), V(items, 34)},
+                  {QStringLiteral("deliveryprice"), V(items, 35)},
+                  {QStringLiteral("newaddress"), V(items, 36)},
+                  {QStringLiteral("newbunji"), V(items, 37)},
                   {QStringLiteral("sawon"), QString()},
                   {QStringLiteral("sawon_name"), QString()}};
-    setStatus(o, v(items, 5).toInt());
+    SetStatus(o, V(items, 5).toInt());
     state_.putOrder(o);
-    return done();
+    return Done();
 }
 
 QString WebActions::putSampleOrder() {
@@ -373,19 +373,19 @@ QString WebActions::putSampleOrder() {
                   {QStringLiteral("newbunji"), QStringLiteral("152")},
                   {QStringLiteral("sawon"), QString()},
                   {QStringLiteral("sawon_name"), QString()}};
-    setStatus(o, 0);
+    SetStatus(o, 0);
     state_.putOrder(o);
     return saleno;
 }
 
 QJsonObject WebActions::editOrder(const FormItems &items, QStringList &violations) {
-    const QString saleno = v(items, 3);
+    const QString saleno = V(items, 3);
     if (!state_.hasOrder(saleno))
-        return refusal(QStringLiteral("전표를 찾을 수 없습니다."));
+        return Refusal(QStringLiteral("전표를 찾을 수 없습니다."));
     QJsonObject o = state_.order(saleno);
-    if (!AgencyState::isOpenStatus(statusOf(o))) {
+    if (!AgencyState::isOpenStatus(StatusOf(o))) {
         violations << QStringLiteral("deliveryedit of closed order %1").arg(saleno);
-        return refusal(QStringLiteral("완료된 전표는 수정할 수 없습니다."));
+        return Refusal(QStringLiteral("완료된 전표는 수정할 수 없습니다."));
     }
     const QList<QPair<int, const char *>> fields{
         {8, "company"}, {9, "store_tel"}, {11, "store_addr1"}, {12, "store_addr2"}, {13, "store_addr3"},
@@ -393,80 +393,80 @@ QJsonObject WebActions::editOrder(const FormItems &items, QStringList &violation
         {23, "addr3"}, {24, "ktm_x"}, {25, "ktm_y"}, {31, "note1"}, {32, "deliveryspace"},
         {34, "limitspace"}, {35, "deliveryprice"}, {36, "newaddress"}, {37, "newbunji"}};
     for (const auto &f : fields)
-        o.insert(QLatin1String(f.second), v(items, f.first));
-    o.insert(QStringLiteral("cardtype_txt"), AgencyState::cardTypeText(v(items, 17)));
+        o.insert(QLatin1String(f.second), V(items, f.first));
+    o.insert(QStringLiteral("cardtype_txt"), AgencyState::cardTypeText(V(items, 17)));
     // The store sends the changed order to the dispatch server next ("TD1010" again).
     o.insert(QStringLiteral("edit_pending"), true);
     state_.putOrder(o);
-    return done();
+    return Done();
 }
 
 QJsonObject WebActions::loadOrders(const FormItems &items) {
-    const QString store = v(items, 1).trimmed().toLower();
+    const QString store = V(items, 1).trimmed().toLower();
     QJsonArray rows;
     for (const QJsonObject &o : state_.orders()) {
-        if (o.value(QStringLiteral("storeid")).toString() != store || !AgencyState::isOpenStatus(statusOf(o)))
+        if (o.value(QStringLiteral("storeid")).toString() != store || !AgencyState::isOpenStatus(StatusOf(o)))
             continue;
         QJsonObject row;
         for (const QString &k : kListKeys)
             row.insert(k, o.value(k).toString());
         rows.append(row);
     }
-    QJsonObject r = done(rows.size());
+    QJsonObject r = Done(rows.size());
     r.insert(QStringLiteral("rows"), rows);
     return r;
 }
 
 QJsonObject WebActions::writeBack(const QString &action, const FormItems &items, QStringList &violations) {
-    const QString saleno = v(items, 3).trimmed();
+    const QString saleno = V(items, 3).trimmed();
     if (!state_.hasOrder(saleno)) {
         violations << QStringLiteral("%1 for unknown sale number \"%2\"").arg(action, saleno);
-        return refusal(QStringLiteral("전표를 찾을 수 없습니다."));
+        return Refusal(QStringLiteral("전표를 찾을 수 없습니다."));
     }
     QJsonObject o = state_.order(saleno);
-    const int status = statusOf(o);
+    const int status = StatusOf(o);
     const QString now = state_.clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (action == QLatin1String("sendsuccess")) {
-        if (status < v(items, 5).toInt())
-            setStatus(o, v(items, 5).toInt());
+        if (status < V(items, 5).toInt())
+            SetStatus(o, V(items, 5).toInt());
     } else if (action == QLatin1String("deliverycancel")) {
-        setStatus(o, 4);
+        SetStatus(o, 4);
         o.insert(QStringLiteral("old_calltime1"), now);
     } else if (action == QLatin1String("deliveryfault")) {
-        setStatus(o, 5);
+        SetStatus(o, 5);
     } else if (action == QLatin1String("doublesaleno")) {
-        setStatus(o, 8);
+        SetStatus(o, 8);
     } else if (action == QLatin1String("deliverydeny")) {
-        setStatus(o, 7);
+        SetStatus(o, 7);
         o.insert(QStringLiteral("old_calltime1"), now);
     } else if (action == QLatin1String("calltimeedit")) {
-        if (!isStamp(v(items, 22)))
-            violations << QStringLiteral("new time \"%1\" malformed").arg(v(items, 22));
-        o.insert(QStringLiteral("datetime2"), v(items, 22));
+        if (!IsStamp(V(items, 22)))
+            violations << QStringLiteral("new time \"%1\" malformed").arg(V(items, 22));
+        o.insert(QStringLiteral("datetime2"), V(items, 22));
     } else if (action == QLatin1String("sawonsave")) {
-        const Rider *r = state_.seed().riderByPhone(v(items, 21));
-        o.insert(QStringLiteral("sawon"), v(items, 21));
-        o.insert(QStringLiteral("sawon_name"), r ? r->name : v(items, 22));
+        const Rider *r = state_.seed().riderByPhone(V(items, 21));
+        o.insert(QStringLiteral("sawon"), V(items, 21));
+        o.insert(QStringLiteral("sawon_name"), r ? r->name : V(items, 22));
         if (status < 2)
-            setStatus(o, 2);
+            SetStatus(o, 2);
     } else if (action == QLatin1String("deliverystart")) {
-        if (v(items, 22) == QLatin1String("1") && status < 3)
-            setStatus(o, 3);
+        if (V(items, 22) == QLatin1String("1") && status < 3)
+            SetStatus(o, 3);
     } else if (action == QLatin1String("deliverysuccess")) {
-        const QStringList line = v(items, 11).split(QLatin1Char('|'));
-        if (line.size() < 24 || (v(items, 6) != QLatin1String("TD3071") && v(items, 6) != QLatin1String("TD3072")))
+        const QStringList line = V(items, 11).split(QLatin1Char('|'));
+        if (line.size() < 24 || (V(items, 6) != QLatin1String("TD3071") && V(items, 6) != QLatin1String("TD3072")))
             violations << QStringLiteral("deliverysuccess without the received line or code");
-        setStatus(o, v(items, 5).toInt());
+        SetStatus(o, V(items, 5).toInt());
         o.insert(QStringLiteral("card_sign"), line.value(23).trimmed());
-        o.insert(QStringLiteral("done_code"), v(items, 6));
+        o.insert(QStringLiteral("done_code"), V(items, 6));
         o.insert(QStringLiteral("old_calltime1"), now);
     } else if (action == QLatin1String("deliverycardlog2")) {
         const QJsonObject card{{QStringLiteral("saleno"), saleno},
-                               {QStringLiteral("provalnum"), v(items, 6).trimmed()},
-                               {QStringLiteral("provaldate"), v(items, 7).trimmed()},
-                               {QStringLiteral("provalcompany"), v(items, 8).trimmed()},
-                               {QStringLiteral("provalprice"), v(items, 9).trimmed()},
-                               {QStringLiteral("installment"), v(items, 10).trimmed()},
+                               {QStringLiteral("provalnum"), V(items, 6).trimmed()},
+                               {QStringLiteral("provaldate"), V(items, 7).trimmed()},
+                               {QStringLiteral("provalcompany"), V(items, 8).trimmed()},
+                               {QStringLiteral("provalprice"), V(items, 9).trimmed()},
+                               {QStringLiteral("installment"), V(items, 10).trimmed()},
                                {QStringLiteral("canceldate"), QString()}};
         if (card.value(QStringLiteral("provaldate")).toString().size() < 7)
             violations << QStringLiteral("approval date too short");
@@ -477,12 +477,12 @@ QJsonObject WebActions::writeBack(const QString &action, const FormItems &items,
         o.insert(QStringLiteral("proval_count"), QStringLiteral("1"));
         o.insert(QStringLiteral("proval_company"), card.value(QStringLiteral("provalcompany")));
     } else if (action == QLatin1String("sawonaddredit")) {
-        o.insert(QStringLiteral("addr1"), v(items, 11));
-        o.insert(QStringLiteral("addr2"), v(items, 12));
-        o.insert(QStringLiteral("addr3"), v(items, 13));
+        o.insert(QStringLiteral("addr1"), V(items, 11));
+        o.insert(QStringLiteral("addr2"), V(items, 12));
+        o.insert(QStringLiteral("addr3"), V(items, 13));
     }
     state_.putOrder(o);
-    return done();
+    return Done();
 }
 
 QJsonObject WebActions::loadMessages() {
@@ -493,7 +493,7 @@ QJsonObject WebActions::loadMessages() {
             || type == QLatin1String("TPHONE002_1");
         (rider ? riders : agency).append(m);
     }
-    QJsonObject o = done(agency.size() + riders.size());
+    QJsonObject o = Done(agency.size() + riders.size());
     o.insert(QStringLiteral("rows_delivery"), agency);
     o.insert(QStringLiteral("records_sawon"), riders.size());
     o.insert(QStringLiteral("rows_sawon"), riders);
@@ -501,18 +501,18 @@ QJsonObject WebActions::loadMessages() {
 }
 
 QJsonObject WebActions::history(const FormItems &items, QStringList &violations) {
-    const QDate from = readDate(v(items, 11)), to = readDate(v(items, 12));
+    const QDate from = ReadDate(V(items, 11)), to = ReadDate(V(items, 12));
     if (!from.isValid() || !to.isValid()) {
-        violations << QStringLiteral("date range \"%1\" - \"%2\" unreadable").arg(v(items, 11), v(items, 12));
-        return refusal(QStringLiteral("조회 기간 오류"));
+        violations << QStringLiteral("date range \"%1\" - \"%2\" unreadable").arg(V(items, 11), V(items, 12));
+        return Refusal(QStringLiteral("조회 기간 오류"));
     }
-    const QString store = v(items, 1).trimmed().toLower();
+    const QString store = V(items, 1).trimmed().toLower();
     QJsonArray rows, cards;
     if (state_.isStore(store))
         AppendSeededHistory(state_.clock().now().date(), historySeed_, from, to, rows, cards);
     QStringList salenos;
     for (const QJsonObject &o : state_.orders()) {
-        const int status = statusOf(o);
+        const int status = StatusOf(o);
         if (o.value(QStringLiteral("storeid")).toString() != store || (status != 4 && status != 6 && status != 7))
             continue;
         const QDate day = QDate::fromString(o.value(QStringLiteral("datetime1")).toString().left(10),
@@ -558,17 +558,17 @@ QJsonObject WebActions::history(const FormItems &items, QStringList &violations)
     for (const QJsonValue &c : state_.cardApprovals())
         if (salenos.contains(c.toObject().value(QStringLiteral("saleno")).toString()))
             cards.append(c);
-    QJsonObject o = done(rows.size());
+    QJsonObject o = Done(rows.size());
     o.insert(QStringLiteral("rows"), rows);
     o.insert(QStringLiteral("rows_card"), cards);
     return o;
 }
 
 QJsonObject WebActions::depositHistory(const FormItems &items, QStringList &violations) {
-    const QDate from = readDate(v(items, 11)), to = readDate(v(items, 12));
+    const QDate from = ReadDate(V(items, 11)), to = ReadDate(V(items, 12));
     if (!from.isValid() || !to.isValid()) {
-        violations << QStringLiteral("date range \"%1\" - \"%2\" unreadable").arg(v(items, 11), v(items, 12));
-        return refusal(QStringLiteral("조회 기간 오류"));
+        violations << QStringLiteral("date range \"%1\" - \"%2\" unreadable").arg(V(items, 11), V(items, 12));
+        return Refusal(QStringLiteral("조회 기간 오류"));
     }
     QJsonArray rows;
     for (const QJsonValue &m : state_.ledger()) {
@@ -577,7 +577,7 @@ QJsonObject WebActions::depositHistory(const FormItems &items, QStringList &viol
         if (day.isValid() && day >= from && day <= to)
             rows.append(m);
     }
-    QJsonObject o = done(rows.size());
+    QJsonObject o = Done(rows.size());
     o.insert(QStringLiteral("rows"), rows);
     return o;
 }

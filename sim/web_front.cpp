@@ -27,14 +27,14 @@ constexpr int kSilentHoldMs = 120000;
 // How long /_sim/call waits for the program's socket; it is local, so this is generous.
 constexpr int kCallConnectMs = 2000;
 
-QByteArray header(const QHttpServerRequest &r, const QByteArray &name) {
+QByteArray Header(const QHttpServerRequest &r, const QByteArray &name) {
     for (const auto &h : r.headers())
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
             return h.second;
     return {};
 }
 
-WebFault faultByName(const QString &name, bool *ok) {
+WebFault FaultByName(const QString &name, bool *ok) {
     static const QHash<QString, WebFault> names{
         {QStringLiteral("none"), WebFault::None},       {QStringLiteral("http500"), WebFault::Http500},
         {QStringLiteral("html"), WebFault::Html},       {QStringLiteral("badjson"), WebFault::BadJson},
@@ -44,7 +44,7 @@ WebFault faultByName(const QString &name, bool *ok) {
     return names.value(name);
 }
 
-WebReply controlReply(bool ok, const QString &text, QJsonObject extra = {}) {
+WebReply ControlReply(bool ok, const QString &text, QJsonObject extra = {}) {
     extra.insert(QStringLiteral("ok"), ok);
     if (!text.isEmpty())
         extra.insert(QStringLiteral("text"), text);
@@ -54,7 +54,7 @@ WebReply controlReply(bool ok, const QString &text, QJsonObject extra = {}) {
     return r;
 }
 
-void writeReply(QHttpServerResponder &responder, const WebReply &reply) {
+void WriteReply(QHttpServerResponder &responder, const WebReply &reply) {
     responder.write(reply.body, {{QByteArrayLiteral("Content-Type"), reply.contentType}},
                     static_cast<QHttpServerResponder::StatusCode>(reply.status));
 }
@@ -70,12 +70,12 @@ WebRouter::Outcome WebRouter::route(const QHttpServerRequest &request, bool tls)
     const QString path = request.url().path();
     const bool post = request.method() == QHttpServerRequest::Method::Post;
     QStringList violations;
-    FormItems items = decodeFormBody(request.url().query(QUrl::FullyEncoded).toUtf8(), &violations);
+    FormItems items = DecodeFormBody(request.url().query(QUrl::FullyEncoded).toUtf8(), &violations);
     if (post) {
         if (!request.body().isEmpty()
-            && !header(request, "Content-Type").startsWith("application/x-www-form-urlencoded"))
+            && !Header(request, "Content-Type").startsWith("application/x-www-form-urlencoded"))
             violations << QStringLiteral("body is not application/x-www-form-urlencoded");
-        items += decodeFormBody(request.body(), &violations);
+        items += DecodeFormBody(request.body(), &violations);
     }
 
     Outcome out;
@@ -83,7 +83,7 @@ WebRouter::Outcome WebRouter::route(const QHttpServerRequest &request, bool tls)
     if (path.startsWith(QLatin1String("/_sim/"))) {
         // The switches are for tests and demos on this machine only.
         const bool local = request.remoteAddress().isLoopback();
-        out.reply = local ? control(path, items) : controlReply(false, QStringLiteral("control from loopback only"));
+        out.reply = local ? control(path, items) : ControlReply(false, QStringLiteral("control from loopback only"));
         if (!local)
             out.reply.status = 403;
         name = QStringLiteral("control");
@@ -210,17 +210,17 @@ QString WebRouter::controlHelp() {
 }
 
 WebReply WebRouter::messageControl(const QString &path, const FormItems &items) {
-    auto has = [&](const char *n) { return hasItem(items, QLatin1String(n)); };
-    auto val = [&](const char *n) { return itemValue(items, QLatin1String(n)); };
-    auto sent = [](int n) { return controlReply(true, {}, {{QStringLiteral("sent"), n}}); };
+    auto has = [&](const char *n) { return HasItem(items, QLatin1String(n)); };
+    auto val = [&](const char *n) { return ItemValue(items, QLatin1String(n)); };
+    auto sent = [](int n) { return ControlReply(true, {}, {{QStringLiteral("sent"), n}}); };
     if (path == QLatin1String("/_sim/message/agency")) {
         if (val("text").isEmpty())
-            return controlReply(false, QStringLiteral("text is required"));
+            return ControlReply(false, QStringLiteral("text is required"));
         return sent(dispatch_.sendRaw(QStringLiteral("TD2001|") + val("text")));
     }
     if (path == QLatin1String("/_sim/message/rider")) {
         if (val("text").isEmpty() || val("phone").isEmpty())
-            return controlReply(false, QStringLiteral("phone and text are required"));
+            return ControlReply(false, QStringLiteral("phone and text are required"));
         const int bound = has("ack_ms") ? qMax(0, val("ack_ms").toInt()) : DispatchServer::kRiderAckBoundMs;
         return sent(dispatch_.sendRiderMessage(val("phone"), val("text"), bound));
     }
@@ -228,12 +228,12 @@ WebReply WebRouter::messageControl(const QString &path, const FormItems &items) 
         bool ok = false;
         const int minutes = val("minutes").toInt(&ok);
         if (!ok || minutes < 0)
-            return controlReply(false, QStringLiteral("minutes (0 or more) is required"));
+            return ControlReply(false, QStringLiteral("minutes (0 or more) is required"));
         return sent(dispatch_.sendRaw(QStringLiteral("TD2100|%1").arg(minutes)));
     }
     if (path == QLatin1String("/_sim/message/timechange")) {
         if (val("saleno").isEmpty() || val("time").isEmpty())
-            return controlReply(false, QStringLiteral("saleno and time are required"));
+            return ControlReply(false, QStringLiteral("saleno and time are required"));
         const QString text = has("text") ? val("text") : QStringLiteral("도착시간이 변경되었습니다.");
         QString line = QStringLiteral("TD1200|%1|%2|%3").arg(text, val("saleno"), val("time"));
         if (val("silent") == QLatin1String("1"))
@@ -243,16 +243,16 @@ WebReply WebRouter::messageControl(const QString &path, const FormItems &items) 
     if (path == QLatin1String("/_sim/message/history")) {
         const QString type = val("type");
         if (type.size() != 1 || !QStringLiteral("1234").contains(type) || val("text").isEmpty())
-            return controlReply(false, QStringLiteral("type (1 to 4) and text are required"));
+            return ControlReply(false, QStringLiteral("type (1 to 4) and text are required"));
         state_.addMessage(type, val("text"), val("rider"));
-        return controlReply(true, {});
+        return ControlReply(true, {});
     }
-    return controlReply(false, QStringLiteral("unknown control path; see /_sim/help"));
+    return ControlReply(false, QStringLiteral("unknown control path; see /_sim/help"));
 }
 
 WebReply WebRouter::control(const QString &path, const FormItems &items) {
-    auto has = [&](const char *n) { return hasItem(items, QLatin1String(n)); };
-    auto val = [&](const char *n) { return itemValue(items, QLatin1String(n)); };
+    auto has = [&](const char *n) { return HasItem(items, QLatin1String(n)); };
+    auto val = [&](const char *n) { return ItemValue(items, QLatin1String(n)); };
 
     if (path == QLatin1String("/_sim/help"))
         return WebReply::text(controlHelp().toUtf8(), "text/plain; charset=utf-8");
@@ -262,7 +262,7 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
             orders.append(o);
         for (const QJsonObject &d : state_.dispatches())
             dispatches.append(d);
-        return controlReply(true, {}, {{QStringLiteral("balance"), QString::number(state_.balance())},
+        return ControlReply(true, {}, {{QStringLiteral("balance"), QString::number(state_.balance())},
                                        {QStringLiteral("prepaid"), state_.prepaid()},
                                        {QStringLiteral("orders"), orders},
                                        {QStringLiteral("dispatches"), dispatches},
@@ -277,9 +277,9 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
             {QStringLiteral("unregistered"), PrecheckMode::Unregistered},
             {QStringLiteral("self"), PrecheckMode::SelfHandle}, {QStringLiteral("busy"), PrecheckMode::Busy}};
         if (!modes.contains(val("mode")))
-            return controlReply(false, QStringLiteral("mode must be accept, closed, unregistered, self or busy"));
+            return ControlReply(false, QStringLiteral("mode must be accept, closed, unregistered, self or busy"));
         behaviour_.precheck = modes.value(val("mode"));
-        return controlReply(true, {});
+        return ControlReply(true, {});
     }
     if (path == QLatin1String("/_sim/store")) {
         if (has("prepaid"))
@@ -290,44 +290,44 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
             bool ok = false;
             const qint64 b = val("balance").toLongLong(&ok);
             if (!ok)
-                return controlReply(false, QStringLiteral("balance must be a number"));
+                return ControlReply(false, QStringLiteral("balance must be a number"));
             state_.setBalance(b);
         }
-        return controlReply(true, {});
+        return ControlReply(true, {});
     }
     if (path == QLatin1String("/_sim/dispatch/code")) {
         const QString code = val("code");
         if (!code.isEmpty() && code != QLatin1String("CONN") && !code.startsWith(QLatin1String("TD"))
             && !code.startsWith(QLatin1String("TPHONE")))
-            return controlReply(false, QStringLiteral("unknown code"));
+            return ControlReply(false, QStringLiteral("unknown code"));
         if (code.isEmpty())
-            return controlReply(false, QStringLiteral("code is required"));
+            return ControlReply(false, QStringLiteral("code is required"));
         if (has("clear")) {
             behaviour_.codes.remove(code);
-            return controlReply(true, {});
+            return ControlReply(true, {});
         }
         CodeRule rule;
         rule.silent = val("silent") == QLatin1String("1");
         rule.swallow = val("swallow") == QLatin1String("1");
         rule.delayMs = val("delay_ms").toInt();
         behaviour_.codes.insert(code, rule);
-        return controlReply(true, {});
+        return ControlReply(true, {});
     }
     if (path == QLatin1String("/_sim/dispatch/close"))
-        return controlReply(true, {}, {{QStringLiteral("closed"), dispatch_.closeConnections()}});
+        return ControlReply(true, {}, {{QStringLiteral("closed"), dispatch_.closeConnections()}});
     if (path == QLatin1String("/_sim/dispatch/send")) {
         if (val("line").isEmpty())
-            return controlReply(false, QStringLiteral("line is required"));
-        return controlReply(true, {}, {{QStringLiteral("sent"), dispatch_.sendRaw(val("line"))}});
+            return ControlReply(false, QStringLiteral("line is required"));
+        return ControlReply(true, {}, {{QStringLiteral("sent"), dispatch_.sendRaw(val("line"))}});
     }
     if (path.startsWith(QLatin1String("/_sim/message/")))
         return messageControl(path, items);
     if (path == QLatin1String("/_sim/web/fault")) {
         bool ok = false;
         WebRule rule;
-        rule.fault = faultByName(val("fault"), &ok);
+        rule.fault = FaultByName(val("fault"), &ok);
         if (!ok || val("action").isEmpty())
-            return controlReply(false, QStringLiteral("action and fault (none, http500, html, badjson, results0, "
+            return ControlReply(false, QStringLiteral("action and fault (none, http500, html, badjson, results0, "
                                                       "silent, late) are required"));
         rule.remaining = has("count") ? val("count").toInt() : -1;
         rule.delayMs = val("delay_ms").toInt();
@@ -335,7 +335,7 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
             behaviour_.web.remove(val("action"));
         else
             behaviour_.web.insert(val("action"), rule);
-        return controlReply(true, {});
+        return ControlReply(true, {});
     }
     if (path == QLatin1String("/_sim/history")) {
         HistorySeedSettings seed = actions_.historySeed();
@@ -344,7 +344,7 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
         if (has("per_day"))
             seed.perDay = std::clamp(val("per_day").toInt(), 0, 2000);
         actions_.setHistorySeed(seed);
-        return controlReply(true, {}, {{QStringLiteral("days"), seed.days}, {QStringLiteral("per_day"), seed.perDay}});
+        return ControlReply(true, {}, {{QStringLiteral("days"), seed.days}, {QStringLiteral("per_day"), seed.perDay}});
     }
     if (path == QLatin1String("/_sim/riders")) {
         RiderTimings &t = behaviour_.timings;
@@ -362,43 +362,43 @@ WebReply WebRouter::control(const QString &path, const FormItems &items) {
             const QString p = val("door_payment");
             if (p != QLatin1String("K") && p != QLatin1String("C") && p != QLatin1String("A")
                 && p != QLatin1String("same"))
-                return controlReply(false, QStringLiteral("door_payment must be K, C, A or same"));
+                return ControlReply(false, QStringLiteral("door_payment must be K, C, A or same"));
             behaviour_.doorPayment = p == QLatin1String("same") ? QString() : p;
         }
         if (has("speed")) {
             const double s = val("speed").toDouble();
             if (s <= 0)
-                return controlReply(false, QStringLiteral("speed must be above 0"));
+                return ControlReply(false, QStringLiteral("speed must be above 0"));
             behaviour_.speed = s;
         }
-        return controlReply(true, {});
+        return ControlReply(true, {});
     }
     if (path == QLatin1String("/_sim/callerid")) {
         if (val("socket").isEmpty())
-            return controlReply(false, QStringLiteral("socket is required"));
+            return ControlReply(false, QStringLiteral("socket is required"));
         behaviour_.callerIdSocket = val("socket");
-        return controlReply(true, {});
+        return ControlReply(true, {});
     }
     if (path == QLatin1String("/_sim/update")) {
         UpdateFeed::Mode mode;
-        if (!UpdateFeed::modeByName(itemValue(items, QStringLiteral("mode")), mode))
-            return controlReply(
+        if (!UpdateFeed::modeByName(ItemValue(items, QStringLiteral("mode")), mode))
+            return ControlReply(
                 false, QStringLiteral("mode must be none, new, tampered, badsig, short, down, expired or replay"));
         services_.updateFeed().setMode(mode);
-        return controlReply(true, {}, {{QStringLiteral("version"), services_.updateFeed().newVersion()}});
+        return ControlReply(true, {}, {{QStringLiteral("version"), services_.updateFeed().newVersion()}});
     }
     if (path == QLatin1String("/_sim/order/status")) {
         QString why;
         if (!dispatch_.moveOrderTo(val("saleno"), val("status").toInt(), &why))
-            return controlReply(false, why);
-        return controlReply(true, {});
+            return ControlReply(false, why);
+        return ControlReply(true, {});
     }
     if (path == QLatin1String("/_sim/order/sample"))
-        return controlReply(true, {}, {{QStringLiteral("saleno"), actions_.putSampleOrder()}});
+        return ControlReply(true, {}, {{QStringLiteral("saleno"), actions_.putSampleOrder()}});
     if (path == QLatin1String("/_sim/call"))
         return ringCall(val("number"), has("block") ? val("block") : QStringLiteral("0"),
                         has("line") ? val("line") : QStringLiteral("0"));
-    return controlReply(false, QStringLiteral("unknown control path; see /_sim/help"));
+    return ControlReply(false, QStringLiteral("unknown control path; see /_sim/help"));
 }
 
 WebReply WebRouter::ringCall(const QString &number, const QString &block, const QString &line) {
@@ -406,24 +406,24 @@ WebReply WebRouter::ringCall(const QString &number, const QString &block, const 
     static const QRegularExpression blockForm(QStringLiteral("^[0-9]{1,5}$"));
     static const QRegularExpression lineForm(QStringLiteral("^[0-9]$"));
     if (!numberForm.match(number).hasMatch())
-        return controlReply(false, QStringLiteral("number must be 1 to 20 digits or + - ( ) . signs"));
+        return ControlReply(false, QStringLiteral("number must be 1 to 20 digits or + - ( ) . signs"));
     if (!blockForm.match(block).hasMatch() || block.toInt() > 32767 || !lineForm.match(line).hasMatch())
-        return controlReply(false, QStringLiteral("block must be 0 to 32767 and line 0 to 9"));
+        return ControlReply(false, QStringLiteral("block must be 0 to 32767 and line 0 to 9"));
     if (behaviour_.callerIdSocket.isEmpty())
-        return controlReply(false, QStringLiteral("no caller-ID socket known; set it with /_sim/callerid"));
+        return ControlReply(false, QStringLiteral("no caller-ID socket known; set it with /_sim/callerid"));
     QLocalSocket socket;
     socket.connectToServer(behaviour_.callerIdSocket);
     if (!socket.waitForConnected(kCallConnectMs))
-        return controlReply(false, QStringLiteral("cannot reach the caller-ID socket: %1").arg(socket.errorString()));
+        return ControlReply(false, QStringLiteral("cannot reach the caller-ID socket: %1").arg(socket.errorString()));
     socket.write(QStringLiteral("%1 %2 %3\n").arg(block, line, number).toUtf8());
     const bool written = socket.waitForBytesWritten(kCallConnectMs) || socket.bytesToWrite() == 0;
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(kCallConnectMs);
     if (!written)
-        return controlReply(false, QStringLiteral("the call could not be written"));
+        return ControlReply(false, QStringLiteral("the call could not be written"));
     journal_.event(QStringLiteral("call %1 on block %2 line %3").arg(number, block, line));
-    return controlReply(true, {});
+    return ControlReply(true, {});
 }
 
 HttpFront::HttpFront(WebRouter &router, bool tls, QObject *parent)
@@ -439,7 +439,7 @@ bool HttpFront::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
         hold(nextId_++, request, socket, out.delayMs, &out.reply);
     } else {
         QHttpServerResponder responder = makeResponder(request, socket);
-        writeReply(responder, out.reply);
+        WriteReply(responder, out.reply);
     }
     return true;
 }
@@ -464,7 +464,7 @@ void HttpFront::hold(int id, const QHttpServerRequest &request, QTcpSocket *sock
         if (!h || !h->socket)
             return;
         if (answer && h->socket->state() == QAbstractSocket::ConnectedState)
-            writeReply(*h->responder, reply);
+            WriteReply(*h->responder, reply);
         else
             h->socket->abort();
     });

@@ -52,7 +52,7 @@ private:
 
 // Whether the case-blind order of the text is surely its plain order: no capital ASCII
 // letter (folded by that order) and no surrogate (moved by it).
-bool caseBlindIsPlain(QStringView text) {
+bool CaseBlindIsPlain(QStringView text) {
     for (QChar c : text) {
         const char16_t u = c.unicode();
         if ((u >= u'A' && u <= u'Z') || (u >= 0xD800 && u < 0xE000))
@@ -62,7 +62,7 @@ bool caseBlindIsPlain(QStringView text) {
 }
 
 // The order of book.details by code, then name (stable).
-void indexByCode(AddressBook &book) {
+void IndexByCode(AddressBook &book) {
     const auto &d = book.details;
     book.byCode.resize(d.size());
     std::iota(book.byCode.begin(), book.byCode.end(), 0);
@@ -105,7 +105,7 @@ void AddressBook::clear() {
 }
 
 void IndexDetails(AddressBook &book) {
-    indexByCode(book);
+    IndexByCode(book);
     const auto &d = book.details;
     book.byName.resize(d.size());
     std::iota(book.byName.begin(), book.byName.end(), 0);
@@ -162,7 +162,7 @@ bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book, TableRows::Reade
         DetailEntry e{code.text, d.text(1), d.text(2), d.text(3), groups.value(d, 4).text, d.text(5)};
         if (e.initials.isEmpty())
             e.initials = HangulSyllable::Initials(e.daddr);
-        if (!caseBlindIsPlain(e.daddr))
+        if (!CaseBlindIsPlain(e.daddr))
             mixedCase[code.tag] = 1;
         read << std::move(e);
         ranks << code.tag;
@@ -246,7 +246,7 @@ bool LoadAddressBook(const QSqlDatabase &db, AddressBook &book, TableRows::Reade
         if (e - b > 1)
             std::sort(book.byName.begin() + b, book.byName.begin() + e);
     }
-    indexByCode(book);
+    IndexByCode(book);
 
     book.groups << GroupEntry{QStringLiteral("0"), kAllGroups};
     TableRows g(db, QStringLiteral("SELECT gno, gname FROM AddrGroup ORDER BY gname"), QStringLiteral("LoadGroup: "),

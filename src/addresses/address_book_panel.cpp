@@ -26,7 +26,7 @@ constexpr int kAreaBlockWidth = 90;
 constexpr int kDetailBlockWidth = 156;
 constexpr int kGroupWidth = 110;
 
-void setupBlockView(QTableView *view, BlockGridModel *model, int sectionWidth) {
+void SetupBlockView(QTableView *view, BlockGridModel *model, int sectionWidth) {
     view->setModel(model);
     view->horizontalHeader()->hide();
     view->verticalHeader()->hide();
@@ -94,7 +94,7 @@ void AddressBookPanel::buildUi() {
     areaGrid_ = new QTableView(this);
     areaGrid_->setObjectName(QStringLiteral("grd_addrmaster"));
     areaGrid_->setAccessibleName(QStringLiteral("지역"));
-    setupBlockView(areaGrid_, areaModel_, kAreaBlockWidth);
+    SetupBlockView(areaGrid_, areaModel_, kAreaBlockWidth);
     areaGrid_->installEventFilter(this);
     connect(areaGrid_, &QTableView::clicked, this,
             [this](const QModelIndex &i) { grd_addrmasterClickCell(i.row(), i.column()); });
@@ -115,7 +115,7 @@ void AddressBookPanel::buildUi() {
     detailGrid_ = new QTableView(this);
     detailGrid_->setObjectName(QStringLiteral("grd_addrdetail"));
     detailGrid_->setAccessibleName(QStringLiteral("상세주소"));
-    setupBlockView(detailGrid_, detailModel_, kDetailBlockWidth);
+    SetupBlockView(detailGrid_, detailModel_, kDetailBlockWidth);
     connect(detailGrid_, &QTableView::clicked, this,
             [this](const QModelIndex &i) { grd_addrdetailClickCell(i.row(), i.column()); });
 
@@ -249,7 +249,7 @@ void AddressBookPanel::btn_initial_1Click(const QString &key) {
         choDetail_->setText(typed);
         // One consonant is two bytes: the first press filters by the first syllable,
         // later presses search the initials anywhere in the name.
-        if (cp949::byteLength(typed) >= 3 && key != QLatin1String("abc"))
+        if (cp949::ByteLength(typed) >= 3 && key != QLatin1String("abc"))
             showDetails(FilterDetails(book_, area, typed, QString()));
         else
             showDetails(FilterDetails(book_, area, QString(), key));

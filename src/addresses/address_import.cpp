@@ -13,13 +13,13 @@
 namespace {
 
 // "x" stands for an empty part of an area name.
-QString part(const web::WebReply &row, const QString &name) {
+QString Part(const web::WebReply &row, const QString &name) {
     // Never a null text: a null binds as SQL NULL, which matches nothing.
     const QString value = row.require(name).trimmed();
     return value == QLatin1String("x") || value.isEmpty() ? QStringLiteral("") : value;
 }
 
-bool positive(const web::WebReply &reply, const QString &name) {
+bool Positive(const web::WebReply &reply, const QString &name) {
     const auto text = reply.text(name);
     if (!text)
         return false;
@@ -27,16 +27,16 @@ bool positive(const web::WebReply &reply, const QString &name) {
     return number && *number > 0;
 }
 
-void logSkipped(const QString &tag, const web::MissingMember &e) {
+void LogSkipped(const QString &tag, const web::MissingMember &e) {
     WriteInfoLog(tag + QStringLiteral("reply element without ") + e.member());
 }
 
 // Empty text stored as empty, never as NULL.
-QString bindText(const QString &text) {
+QString BindText(const QString &text) {
     return text.isNull() ? QStringLiteral("") : text;
 }
 
-bool exec(QSqlQuery &query, const QString &sql, const QString &tag, const QVariantList &binds = {}) {
+bool Exec(QSqlQuery &query, const QString &sql, const QString &tag, const QVariantList &binds = {}) {
     return ExecLocalQuery(query, sql, tag, binds);
 }
 
@@ -51,7 +51,7 @@ QString ZoneArea::serviceArea() const {
 }
 
 bool RepliedWithRecords(const web::WebReply &reply) {
-    return positive(reply, QStringLiteral("results")) && positive(reply, QStringLiteral("records"));
+    return Positive(reply, QStringLiteral("results")) && Positive(reply, QStringLiteral("records"));
 }
 
 std::optional<QList<ZoneArea>> ReadZoneList(const web::WebReply &reply) {
@@ -64,13 +64,13 @@ std::optional<QList<ZoneArea>> ReadZoneList(const web::WebReply &reply) {
             const web::WebReply row = reply.requireElement(QStringLiteral("rows"), i);
             ZoneArea a;
             a.code = row.require(QStringLiteral("code")).trimmed();
-            a.sido = part(row, QStringLiteral("sido"));
-            a.gugun = part(row, QStringLiteral("gugun"));
-            a.dong = part(row, QStringLiteral("dong"));
-            a.ri = part(row, QStringLiteral("ri"));
+            a.sido = Part(row, QStringLiteral("sido"));
+            a.gugun = Part(row, QStringLiteral("gugun"));
+            a.dong = Part(row, QStringLiteral("dong"));
+            a.ri = Part(row, QStringLiteral("ri"));
             areas << a;
         } catch (const web::MissingMember &e) {
-            logSkipped(QStringLiteral("LoadZoneList: "), e);
+            LogSkipped(QStringLiteral("LoadZoneList: "), e);
         }
     }
     return areas;
@@ -116,10 +116,10 @@ std::optional<ZoneImport> ReadZoneDetails(const web::WebReply &reply) {
                                       row.require(QStringLiteral("daddr")), row.require(QStringLiteral("dbunji")),
                                       row.require(QStringLiteral("gno"))};
         } catch (const web::MissingMember &e) {
-            logSkipped(QStringLiteral("AddrDetailSave: "), e);
+            LogSkipped(QStringLiteral("AddrDetailSave: "), e);
         }
     }
-    if (positive(reply, QStringLiteral("records_group"))) {
+    if (Positive(reply, QStringLiteral("records_group"))) {
         QList<ZoneGroup> groups;
         const int g = reply.arraySize(QStringLiteral("rows_group")).value_or(0);
         for (int i = 0; i < g; ++i) {
@@ -127,7 +127,7 @@ std::optional<ZoneImport> ReadZoneDetails(const web::WebReply &reply) {
                 const web::WebReply row = reply.requireElement(QStringLiteral("rows_group"), i);
                 groups << ZoneGroup{row.require(QStringLiteral("gno")), row.require(QStringLiteral("gname"))};
             } catch (const web::MissingMember &e) {
-                logSkipped(QStringLiteral("AddrGroupSave: "), e);
+                LogSkipped(QStringLiteral("AddrGroupSave: "), e);
             }
         }
         out.groups = groups;
@@ -165,12 +165,12 @@ bool ReplaceAddressBook(const QSqlDatabase &db, const QList<ZoneArea> &areas, co
         for (auto it = areas.cbegin(); ok && it != areas.cend(); ++it) {
             if (!it->chosen)
                 continue;
-            ok = exec(q,
+            ok = Exec(q,
                       QStringLiteral("INSERT INTO AddrMaster (code, addr, sido, gugun, dong, ri, datatype) "
                                      "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                       QStringLiteral("AddrMasterSave: "),
-                      {bindText(it->code), bindText(it->serviceArea()), bindText(it->sido), bindText(it->gugun),
-                       bindText(it->dong), bindText(it->ri), QStringLiteral("1")});
+                      {BindText(it->code), BindText(it->serviceArea()), BindText(it->sido), BindText(it->gugun),
+                       BindText(it->dong), BindText(it->ri), QStringLiteral("1")});
         }
         // Tens of thousands of lots: the statement is prepared once and run per lot.
         const QString insertDetail =
@@ -188,11 +188,11 @@ bool ReplaceAddressBook(const QSqlDatabase &db, const QList<ZoneArea> &areas, co
             ok = q.exec();
             if (!ok)
                 WriteInfoLog(QStringLiteral("AddrDetailSave: ") + insertDetail);
-            ok = ok && passTableSwitchStep(TableSwitchStep::RowWritten, i);
+            ok = ok && PassTableSwitchStep(TableSwitchStep::RowWritten, i);
         }
         if (import.groups) {
             for (auto it = import.groups->cbegin(); ok && it != import.groups->cend(); ++it)
-                ok = exec(q, QStringLiteral("INSERT INTO AddrGroup (gno, gname) VALUES (?, ?)"),
+                ok = Exec(q, QStringLiteral("INSERT INTO AddrGroup (gno, gname) VALUES (?, ?)"),
                           QStringLiteral("AddrGroupSave: "), {it->gno, it->gname});
         }
         return ok;
@@ -213,20 +213,20 @@ std::optional<QString> NextDetailNumber(const QString &largest) {
 
 std::optional<QList<AddressChange>> ReadAddressChanges(const web::WebReply &reply) {
     if (reply.textOr(QStringLiteral("results"), QString()) != QLatin1String("1") ||
-        !positive(reply, QStringLiteral("records")))
+        !Positive(reply, QStringLiteral("records")))
         return std::nullopt;
     QList<AddressChange> out;
     try {
         const int n = reply.arraySize(QStringLiteral("rows")).value_or(0);
         for (int i = 0; i < n; ++i) {
             const web::WebReply row = reply.requireElement(QStringLiteral("rows"), i);
-            out << AddressChange{part(row, QStringLiteral("sido")), part(row, QStringLiteral("gugun")),
-                                 part(row, QStringLiteral("dong")), part(row, QStringLiteral("ri")),
+            out << AddressChange{Part(row, QStringLiteral("sido")), Part(row, QStringLiteral("gugun")),
+                                 Part(row, QStringLiteral("dong")), Part(row, QStringLiteral("ri")),
                                  row.require(QStringLiteral("bunji")), row.require(QStringLiteral("apt")),
                                  row.require(QStringLiteral("gno"))};
         }
     } catch (const web::MissingMember &e) {
-        logSkipped(QStringLiteral("ApplyAddressChanges: "), e);
+        LogSkipped(QStringLiteral("ApplyAddressChanges: "), e);
         return std::nullopt;
     }
     return out;
@@ -241,7 +241,7 @@ bool HasVisibleArea(const QSqlDatabase &db) {
 namespace {
 
 // One change: the lot of the same number replaced, under the next detail number.
-bool applyChange(QSqlDatabase &conn, const AddressChange &c) {
+bool ApplyChange(QSqlDatabase &conn, const AddressChange &c) {
     QSqlQuery q(conn);
     const auto text = [](const QString &s) { return s.isNull() ? QStringLiteral("") : s; };
     if (!OpenLocalQuery(q,
@@ -263,9 +263,9 @@ bool applyChange(QSqlDatabase &conn, const AddressChange &c) {
     if (!conn.transaction())
         return false;
     const bool ok =
-        exec(q, QStringLiteral("DELETE FROM AddrDetail WHERE code = ? AND dbunji = ?"),
+        Exec(q, QStringLiteral("DELETE FROM AddrDetail WHERE code = ? AND dbunji = ?"),
              QStringLiteral("AddrDetailDelete: "), {detailCode, c.bunji}) &&
-        exec(q, QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr, dbunji, gno) VALUES (?, ?, ?, ?, ?)"),
+        Exec(q, QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr, dbunji, gno) VALUES (?, ?, ?, ?, ?)"),
              QStringLiteral("AddrDetailInsert: "), {detailCode, *next, c.apt, c.bunji, c.gno});
     q.finish();
     if (ok && conn.commit())
@@ -280,7 +280,7 @@ int ApplyAddressChangeRows(const QSqlDatabase &db, const QList<AddressChange> &c
     QSqlDatabase conn = db;
     int applied = 0;
     for (const AddressChange &c : changes)
-        if (applyChange(conn, c))
+        if (ApplyChange(conn, c))
             ++applied;
     return applied;
 }

@@ -187,7 +187,7 @@ QCoro::Task<> AddressImportDialog::RunImport() {
     if (lockedOut) {
         // Another copy of the program is saving its address book: this one keeps the
         // book it has, and the store may try again.
-        messagebox::info(kImportCaption, kOtherCopySaving);
+        messagebox::Info(kImportCaption, kOtherCopySaving);
         co_return;
     }
     stored_ = stored;

@@ -8,9 +8,9 @@ namespace {
 constexpr int kZoneListTimeoutMs = 7000;
 constexpr int kZoneDetailTimeoutMs = 20 * 60 * 1000;
 
-web::WebRequest request(web::Action which, int timeoutMs, web::FormItems items) {
+web::WebRequest Request(web::Action which, int timeoutMs, web::FormItems items) {
     web::WebRequest r;
-    r.action = web::action(which);
+    r.action = web::ActionOf(which);
     const QString key1 = r.action.key1;
     if (timeoutMs > 0)
         r.action.timeoutMs = timeoutMs;
@@ -26,16 +26,16 @@ web::WebRequest request(web::Action which, int timeoutMs, web::FormItems items) 
 } // namespace
 
 web::WebRequest ZoneListRequest(const QString &agencyId) {
-    return request(web::Action::ZoneMasterList, kZoneListTimeoutMs, {{QStringLiteral("param4"), agencyId}});
+    return Request(web::Action::ZoneMasterList, kZoneListTimeoutMs, {{QStringLiteral("param4"), agencyId}});
 }
 
 web::WebRequest ZoneDetailRequest(const QString &agencyId, const QString &codes) {
-    return request(web::Action::ZoneDetailList, kZoneDetailTimeoutMs,
+    return Request(web::Action::ZoneDetailList, kZoneDetailTimeoutMs,
                    {{QStringLiteral("param4"), agencyId}, {QStringLiteral("param6"), codes}});
 }
 
 web::WebRequest AddressChangesRequest(const QString &agencyId) {
-    return request(web::Action::JibunChangeList, 0, {{QStringLiteral("param4"), agencyId}});
+    return Request(web::Action::JibunChangeList, 0, {{QStringLiteral("param4"), agencyId}});
 }
 
 QCoro::Task<int> ApplyAddressChanges(web::WebClient &client, QSqlDatabase db, QString agencyId) {

@@ -59,7 +59,7 @@ const Rewrite kRewrites[] = {
 };
 
 // A decimal text of up to 15 significant digits, cut to 15 characters.
-QString coordinateText(double v) {
+QString CoordinateText(double v) {
     return QString::number(v, 'g', 15).left(15);
 }
 
@@ -83,7 +83,7 @@ QString GeocodeQuery(const QString &line1, const QString &line2) {
 
 QByteArray EncodeQueryText(const QString &text) {
     // The service's own escaping: more punctuation kept, lower-case hexadecimal digits.
-    return web::percentEncodePlus(text, "*@._-$!'()", true);
+    return web::PercentEncodePlus(text, "*@._-$!'()", true);
 }
 
 QUrl GeocodeUrl(const Endpoint &endpoint, const QString &key, const QString &query) {
@@ -151,8 +151,8 @@ GeocodeReading ReadGeocodeReply(const QByteArray &xml) {
     if (!point)
         return reading;
     GeocodeHit hit;
-    hit.x = coordinateText(point->x);
-    hit.y = coordinateText(point->y);
+    hit.x = CoordinateText(point->x);
+    hit.y = CoordinateText(point->y);
     if (!(hit.x.toDouble() > 1000.0 && hit.y.toDouble() > 1000.0))
         return reading;
     const QStringList words =

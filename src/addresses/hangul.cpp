@@ -13,7 +13,7 @@ constexpr int kSyllableCount = kLastSyllable - kFirstSyllable + 1; // 11172
 constexpr int kPerInitial = 21 * 28;                                // 588
 constexpr int kPerVowel = 28;
 
-bool isSyllable(char16_t c) { return c >= kFirstSyllable && c <= kLastSyllable; }
+bool IsSyllable(char16_t c) { return c >= kFirstSyllable && c <= kLastSyllable; }
 
 struct KeyRange {
     char16_t key;
@@ -43,12 +43,12 @@ constexpr std::array<KeyRange, 14> kRanges{{
 // CP949 code of every Hangul syllable, made once: the code page holds all 11172, the
 // common ones in the KS X 1001 area and the others in the extended area. Empty when the
 // converter is missing, and then names are encoded one by one.
-const std::vector<quint16> &syllableCodes() {
+const std::vector<quint16> &SyllableCodes() {
     static const std::vector<quint16> codes = [] {
         QString all(kSyllableCount, Qt::Uninitialized);
         for (int i = 0; i < kSyllableCount; ++i)
             all[i] = QChar(static_cast<char16_t>(kFirstSyllable + i));
-        const QByteArray bytes = cp949::encode(all);
+        const QByteArray bytes = cp949::Encode(all);
         std::vector<quint16> out;
         if (bytes.size() != 2 * kSyllableCount)
             return out;
@@ -65,7 +65,7 @@ const std::vector<quint16> &syllableCodes() {
 
 // First two bytes of the name as a big-endian number; a missing second byte reads as 0,
 // which orders the same as comparing the bytes as a text.
-quint16 leadingCode(const QByteArray &bytes) {
+quint16 LeadingCode(const QByteArray &bytes) {
     if (bytes.isEmpty())
         return 0;
     const auto b0 = static_cast<unsigned char>(bytes[0]);
@@ -73,7 +73,7 @@ quint16 leadingCode(const QByteArray &bytes) {
     return static_cast<quint16>((b0 << 8) | b1);
 }
 
-quint16 leadingCode(const QString &name) {
+quint16 LeadingCode(const QString &name) {
     if (name.isEmpty())
         return 0;
     const char16_t c = name.at(0).unicode();
@@ -81,15 +81,15 @@ quint16 leadingCode(const QString &name) {
     // reaches a consonant range, whose first bytes are all B0 and above.
     if (c < 0x80)
         return static_cast<quint16>(c << 8);
-    if (isSyllable(c)) {
-        const auto &codes = syllableCodes();
+    if (IsSyllable(c)) {
+        const auto &codes = SyllableCodes();
         if (!codes.empty())
             return codes[static_cast<size_t>(c - kFirstSyllable)];
     }
-    return leadingCode(cp949::encode(name.left(2)));
+    return LeadingCode(cp949::Encode(name.left(2)));
 }
 
-bool matchesCode(quint16 code, const QString &key) {
+bool MatchesCode(quint16 code, const QString &key) {
     if (code == 0)
         return false;
     if (key == QLatin1String("abc")) {
@@ -118,7 +118,7 @@ const QString &HangulSyllable::FinalLetters() {
 }
 
 bool HangulSyllable::Decompose(QChar ch, QChar &initial, QChar &vowel, QChar &finalLetter) {
-    if (!isSyllable(ch.unicode()))
+    if (!IsSyllable(ch.unicode()))
         return false;
     const int n = ch.unicode() - kFirstSyllable;
     initial = InitialLetters().at(n / kPerInitial);
@@ -135,13 +135,13 @@ QString HangulSyllable::Initials(const QString &text) {
     QChar *dst = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = src[i].unicode();
-        dst[i] = isSyllable(c) ? QChar(kInitials[(c - kFirstSyllable) / kPerInitial]) : src[i];
+        dst[i] = IsSyllable(c) ? QChar(kInitials[(c - kFirstSyllable) / kPerInitial]) : src[i];
     }
     return out;
 }
 
 QByteArray HangulSyllable::Initials(const QByteArray &cp949Text) {
-    return cp949::encode(Initials(cp949::decode(cp949Text)));
+    return cp949::Encode(Initials(cp949::Decode(cp949Text)));
 }
 
 std::optional<ConsonantRange> ConsonantRangeFor(const QString &key) {
@@ -155,9 +155,9 @@ std::optional<ConsonantRange> ConsonantRangeFor(const QString &key) {
 }
 
 bool MatchesInitials(const QString &name, const QString &key) {
-    return matchesCode(leadingCode(name), key);
+    return MatchesCode(LeadingCode(name), key);
 }
 
 bool MatchesInitials(const QByteArray &cp949Name, const QString &key) {
-    return matchesCode(leadingCode(cp949Name), key);
+    return MatchesCode(LeadingCode(cp949Name), key);
 }

@@ -21,9 +21,9 @@ MapPanel::MapPanel(QWidget *parent)
     auto *row = new QHBoxLayout;
     row->setSpacing(2);
     // The captions are the page's own: "-" steps out, "+" steps in.
-    btn_zoomin = makeButton(this, "btn_zoomin", QStringLiteral("-"), QStringLiteral("지도 축소"));
-    btn_zoomout = makeButton(this, "btn_zoomout", QStringLiteral("+"), QStringLiteral("지도 확대"));
-    btn_maptoaddr = makeButton(this, "btn_maptoaddr", QStringLiteral(" 지도중심  주소입력"),
+    btn_zoomin = MakeButton(this, "btn_zoomin", QStringLiteral("-"), QStringLiteral("지도 축소"));
+    btn_zoomout = MakeButton(this, "btn_zoomout", QStringLiteral("+"), QStringLiteral("지도 확대"));
+    btn_maptoaddr = MakeButton(this, "btn_maptoaddr", QStringLiteral(" 지도중심  주소입력"),
                                QStringLiteral("지도중심 주소입력"));
     for (QPushButton *b : {btn_zoomin, btn_zoomout})
         b->setFixedWidth(28);
@@ -139,7 +139,7 @@ QCoro::Task<> MapPanel::btn_maptoaddrClick() {
 
     const std::optional<map::CentreAddress> address = map::ReadCentreAddress(title);
     if (!address) {
-        messagebox::info(map::kCentreAddressCaption, map::kMoveMapFirstText);
+        messagebox::Info(map::kCentreAddressCaption, map::kMoveMapFirstText);
         co_return;
     }
     target->setFieldText(OrderField::Addr1, address->area);

@@ -10,7 +10,7 @@ namespace {
 
 const QString kSejong = QStringLiteral("세종특별자치시");
 
-QString shortRegion(const QString &word) {
+QString ShortRegion(const QString &word) {
     return TextBefore(ConvertRegionName(word, QStringLiteral("1")), QStringLiteral("|"));
 }
 
@@ -21,7 +21,7 @@ struct FormFields {
     int next = 0;
 };
 
-std::optional<FormFields> formFields(const QStringList &w, int n) {
+std::optional<FormFields> ReadFormFields(const QStringList &w, int n) {
     FormFields out;
     auto need = [&w](int i) { return i < w.size(); };
     if (n >= 6) {
@@ -47,22 +47,22 @@ std::optional<FormFields> formFields(const QStringList &w, int n) {
     return out;
 }
 
-QStringList words(const QString &text) { return text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
+QStringList Words(const QString &text) { return text.split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
-std::optional<QString> resultText(const QHash<QString, QString> &juso) {
+std::optional<QString> ResultText(const QHash<QString, QString> &juso) {
     for (const char *node : {"zipNo", "roadAddr", "roadAddrPart1", "jibunAddr"})
         if (!juso.contains(QLatin1String(node)))
             return std::nullopt;
-    const QStringList road = words(juso.value(QStringLiteral("roadAddrPart1")));
+    const QStringList road = Words(juso.value(QStringLiteral("roadAddrPart1")));
     if (road.isEmpty())
         return std::nullopt;
     int n = static_cast<int>(road.size());
     const QChar first = road.last().at(0);
     if (!(first >= QLatin1Char('0') && first <= QLatin1Char('9')))
         --n;
-    const auto roadForm = formFields(road, n);
-    const QStringList lot = words(juso.value(QStringLiteral("jibunAddr")));
-    const auto lotForm = lot.isEmpty() ? std::nullopt : formFields(lot, n);
+    const auto roadForm = ReadFormFields(road, n);
+    const QStringList lot = Words(juso.value(QStringLiteral("jibunAddr")));
+    const auto lotForm = lot.isEmpty() ? std::nullopt : ReadFormFields(lot, n);
     if (!roadForm || !lotForm)
         return std::nullopt;
 
@@ -75,10 +75,10 @@ std::optional<QString> resultText(const QHash<QString, QString> &juso) {
         return std::nullopt;
 
     QStringList fields{juso.value(QStringLiteral("roadAddr")), juso.value(QStringLiteral("jibunAddr")),
-                       juso.value(QStringLiteral("zipNo")), shortRegion(road[0])};
+                       juso.value(QStringLiteral("zipNo")), ShortRegion(road[0])};
     for (const QString &f : roadForm->f)
         fields << f;
-    fields << shortRegion(lot[0]);
+    fields << ShortRegion(lot[0]);
     for (const QString &f : lotForm->f)
         fields << f;
     fields << detail;
@@ -87,7 +87,7 @@ std::optional<QString> resultText(const QHash<QString, QString> &juso) {
     return fields.join(QLatin1Char('|'));
 }
 
-bool keptByEncoding(uchar c) {
+bool KeptByEncoding(uchar c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            QByteArrayView("*@._-$!'()").contains(static_cast<char>(c));
 }
@@ -105,7 +105,7 @@ QByteArray EncodeRoadKeyword(const QString &text) {
     QByteArray out;
     for (const char ch : text.toUtf8()) {
         const auto c = static_cast<uchar>(ch);
-        if (keptByEncoding(c)) {
+        if (KeptByEncoding(c)) {
             out += static_cast<char>(c);
         } else if (c == ' ') {
             out += '+';
@@ -147,7 +147,7 @@ QStringList ParseRoadAddressReply(const QByteArray &xml) {
     for (const auto &juso : nodes) {
         if (out.size() >= kRoadResultLimit)
             break;
-        const auto text = resultText(juso);
+        const auto text = ResultText(juso);
         if (!text)
             break;
         out << *text;

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QStringList &headers() {
+const QStringList &Headers() {
     static const QStringList h{
         QStringLiteral("도로명주소"), QStringLiteral("지번주소"), QStringLiteral("우편번호"),
         QStringLiteral("권역"), QStringLiteral("시/구/군"), QStringLiteral("읍/면/동"),
@@ -67,7 +67,7 @@ void RoadSearchPanel::buildUi() {
     grid_ = new QTableWidget(1, kRoadResultFields, this);
     grid_->setObjectName(QStringLiteral("grid_juso"));
     grid_->setAccessibleName(QStringLiteral("도로명 주소 찾기 결과"));
-    grid_->setHorizontalHeaderLabels(headers());
+    grid_->setHorizontalHeaderLabels(Headers());
     grid_->verticalHeader()->hide();
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -164,7 +164,7 @@ void RoadSearchPanel::btn_new_searchClick() {
         const QString keyword =
             OrderFormKeyword(target_->fieldText(OrderField::SearchJuso1), province_, district_, preset_);
         if (keyword.size() <= 1) {
-            messagebox::info(QStringLiteral("명칭으로 찾기"), QStringLiteral("도로명 또는 건물명을 입력하세요."));
+            messagebox::Info(QStringLiteral("명칭으로 찾기"), QStringLiteral("도로명 또는 건물명을 입력하세요."));
             target_->focusField(OrderField::SearchJuso1, false);
             return;
         }

@@ -23,27 +23,27 @@
 
 namespace {
 
-QJsonObject answer(bool ok, const QString &why = QString()) {
+QJsonObject Answer(bool ok, const QString &why = QString()) {
     QJsonObject o{{QStringLiteral("ok"), ok}};
     if (!why.isEmpty())
         o.insert(QStringLiteral("why"), why);
     return o;
 }
 
-template <typename T> T *visibleTopLevel() {
+template <typename T> T *VisibleTopLevel() {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
             return t;
     return nullptr;
 }
 
-QMessageBox *openMessageBox() {
+QMessageBox *OpenMessageBox() {
     if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
         return box;
-    return visibleTopLevel<QMessageBox>();
+    return VisibleTopLevel<QMessageBox>();
 }
 
-bool press(QAbstractButton *button) {
+bool Press(QAbstractButton *button) {
     if (!button || !button->isVisible() || !button->isEnabled())
         return false;
     button->click();
@@ -80,10 +80,10 @@ void DeveloperDriver::onConnection() {
 }
 
 QJsonObject DeveloperDriver::stateJson() const {
-    QJsonObject s = answer(true);
-    const auto *login = visibleTopLevel<LoginDialog>();
+    QJsonObject s = Answer(true);
+    const auto *login = VisibleTopLevel<LoginDialog>();
     s.insert(QStringLiteral("login_ready"), login && !login->isBusy());
-    const auto *import = visibleTopLevel<AddressImportDialog>();
+    const auto *import = VisibleTopLevel<AddressImportDialog>();
     s.insert(QStringLiteral("import_ready"), import && !import->busy());
     s.insert(QStringLiteral("started"), window_.cycleTrace().contains(QStringLiteral("keep-alive started")));
     s.insert(QStringLiteral("link_up"), window_.dispatch().isUp());
@@ -99,7 +99,7 @@ QJsonObject DeveloperDriver::stateJson() const {
     s.insert(QStringLiteral("phone"), phone ? phone->text() : QString());
     s.insert(QStringLiteral("undispatched"), static_cast<int>(window_.pendingDispatches().undispatched().size()));
     s.insert(QStringLiteral("calls_listed"), window_.callList().rowCount());
-    if (const QMessageBox *box = openMessageBox())
+    if (const QMessageBox *box = OpenMessageBox())
         s.insert(QStringLiteral("box"), box->windowTitle() + QStringLiteral(": ") + box->text());
     if (meter_)
         s.insert(QStringLiteral("stall_ms"), meter_->largestMs());
@@ -112,24 +112,24 @@ QJsonObject DeveloperDriver::run(const QString &line) {
     if (command == QLatin1String("state"))
         return stateJson();
     if (command == QLatin1String("login")) {
-        auto *login = visibleTopLevel<LoginDialog>();
+        auto *login = VisibleTopLevel<LoginDialog>();
         if (!login || login->isBusy())
-            return answer(false, QStringLiteral("no login window ready"));
+            return Answer(false, QStringLiteral("no login window ready"));
         auto *pass = login->findChild<QLineEdit *>(QStringLiteral("txt_pass"));
         if (!pass)
-            return answer(false, QStringLiteral("no password field"));
+            return Answer(false, QStringLiteral("no password field"));
         if (f.size() > 2) {
             if (auto *id = login->findChild<QLineEdit *>(QStringLiteral("txt_id")))
                 id->setText(f.value(2));
         }
         pass->setText(f.value(1));
-        return answer(press(login->findChild<QPushButton *>(QStringLiteral("btn_login"))),
+        return Answer(Press(login->findChild<QPushButton *>(QStringLiteral("btn_login"))),
                       QStringLiteral("login button not available"));
     }
     if (command == QLatin1String("import")) {
-        auto *import = visibleTopLevel<AddressImportDialog>();
+        auto *import = VisibleTopLevel<AddressImportDialog>();
         if (!import || import->busy())
-            return answer(false, QStringLiteral("no import window ready"));
+            return Answer(false, QStringLiteral("no import window ready"));
         auto *grid = import->findChild<QTableWidget *>(QStringLiteral("grd_address_master1"));
         bool found = false;
         for (int r = 0; grid && r < grid->rowCount(); ++r)
@@ -139,20 +139,20 @@ QJsonObject DeveloperDriver::run(const QString &line) {
                 found = true;
             }
         if (!found)
-            return answer(false, QStringLiteral("no such area"));
-        return answer(press(import->findChild<QPushButton *>(QStringLiteral("btn_save"))),
+            return Answer(false, QStringLiteral("no such area"));
+        return Answer(Press(import->findChild<QPushButton *>(QStringLiteral("btn_save"))),
                       QStringLiteral("save button not available"));
     }
     OrderEntryPanel &entry = window_.orderEntry();
     if (command == QLatin1String("order")) {
         if (f.size() < 5)
-            return answer(false, QStringLiteral("order needs phone, price, area address and lot"));
+            return Answer(false, QStringLiteral("order needs phone, price, area address and lot"));
         if (entry.lock() != OrderEntryPanel::Lock::None)
-            return answer(false, QStringLiteral("the order entry is locked"));
+            return Answer(false, QStringLiteral("the order entry is locked"));
         auto *phone = entry.findChild<QLineEdit *>(QStringLiteral("txt_tel1"));
         auto *price = entry.findChild<QLineEdit *>(QStringLiteral("txt_price1"));
         if (!phone || !price)
-            return answer(false, QStringLiteral("no phone or amount field"));
+            return Answer(false, QStringLiteral("no phone or amount field"));
         entry.ClearOrderEntry();
         phone->setText(f.value(1));
         price->setText(f.value(2));
@@ -160,39 +160,39 @@ QJsonObject DeveloperDriver::run(const QString &line) {
         entry.setFieldText(OrderField::Addr2, f.value(4));
         entry.setFieldText(OrderField::Addr3, f.value(5));
         entry.checkAddressOrAlert();
-        return answer(true);
+        return Answer(true);
     }
     if (command == QLatin1String("send"))
-        return answer(press(entry.findChild<QPushButton *>(QStringLiteral("btn_ordersend"))),
+        return Answer(Press(entry.findChild<QPushButton *>(QStringLiteral("btn_ordersend"))),
                       QStringLiteral("send button not available"));
     if (command == QLatin1String("dismiss")) {
-        QMessageBox *box = openMessageBox();
+        QMessageBox *box = OpenMessageBox();
         if (!box)
-            return answer(false, QStringLiteral("no message box"));
+            return Answer(false, QStringLiteral("no message box"));
         QAbstractButton *button = box->escapeButton();
         if (!button)
             button = box->defaultButton();
         if (!button && !box->buttons().isEmpty())
             button = box->buttons().constFirst();
-        return answer(press(button), QStringLiteral("the box has no button to press"));
+        return Answer(Press(button), QStringLiteral("the box has no button to press"));
     }
     if (command == QLatin1String("stall-reset")) {
         if (!meter_)
-            return answer(false, QStringLiteral("no stall meter"));
-        QJsonObject o = answer(true);
+            return Answer(false, QStringLiteral("no stall meter"));
+        QJsonObject o = Answer(true);
         o.insert(QStringLiteral("stall_ms"), meter_->takeLargest());
         return o;
     }
     if (command == QLatin1String("resend"))
-        return answer(press(window_.findChild<QPushButton *>(QStringLiteral("btn_resend_undispatched"))),
+        return Answer(Press(window_.findChild<QPushButton *>(QStringLiteral("btn_resend_undispatched"))),
                       QStringLiteral("resend button not available"));
     if (command == QLatin1String("clear")) {
         if (entry.lock() != OrderEntryPanel::Lock::None)
-            return answer(false, QStringLiteral("the order entry is locked"));
+            return Answer(false, QStringLiteral("the order entry is locked"));
         entry.ClearOrderEntry();
-        return answer(true);
+        return Answer(true);
     }
-    return answer(false, QStringLiteral("unknown command"));
+    return Answer(false, QStringLiteral("unknown command"));
 }
 
 std::unique_ptr<DeveloperDriver> DeveloperDriver::fromEnvironment(MainWindow &window, StallMeter *meter) {

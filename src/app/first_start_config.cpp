@@ -13,7 +13,7 @@ namespace {
 constexpr qint64 kMaxConfigBytes = 64 * 1024;
 const QString kCopiedCaFile = QStringLiteral("agency-ca.crt");
 
-bool fail(QString *error, const QString &text) {
+bool Fail(QString *error, const QString &text) {
     if (error)
         *error = text;
     return false;
@@ -28,31 +28,31 @@ bool HasAgencyServers(const Config &config) {
 std::optional<Config> ReadHandedConfig(const QString &file, QString *error) {
     const QFileInfo info(file);
     if (!info.isFile() || !info.isReadable()) {
-        fail(error, QStringLiteral("설정 파일을 읽을 수 없습니다: %1").arg(file));
+        Fail(error, QStringLiteral("설정 파일을 읽을 수 없습니다: %1").arg(file));
         return std::nullopt;
     }
     if (info.size() > kMaxConfigBytes) {
-        fail(error, QStringLiteral("설정 파일이 너무 큽니다: %1").arg(file));
+        Fail(error, QStringLiteral("설정 파일이 너무 큽니다: %1").arg(file));
         return std::nullopt;
     }
     {
         QSettings check(file, QSettings::IniFormat);
         check.value(QStringLiteral("hosts/order"));
         if (check.status() != QSettings::NoError) {
-            fail(error, QStringLiteral("설정 파일의 형식이 올바르지 않습니다: %1").arg(file));
+            Fail(error, QStringLiteral("설정 파일의 형식이 올바르지 않습니다: %1").arg(file));
             return std::nullopt;
         }
     }
     Config config = Config::load(file);
     if (!HasAgencyServers(config)) {
-        fail(error, QStringLiteral("설정 파일에 주문 서버가 없습니다: %1").arg(file));
+        Fail(error, QStringLiteral("설정 파일에 주문 서버가 없습니다: %1").arg(file));
         return std::nullopt;
     }
     if (!config.caFile().isEmpty()) {
         const QString ca =
             QFileInfo(config.caFile()).isAbsolute() ? config.caFile() : info.absoluteDir().filePath(config.caFile());
         if (!QFileInfo(ca).isFile()) {
-            fail(error, QStringLiteral("설정 파일의 인증서 파일을 찾을 수 없습니다: %1").arg(ca));
+            Fail(error, QStringLiteral("설정 파일의 인증서 파일을 찾을 수 없습니다: %1").arg(ca));
             return std::nullopt;
         }
         config.setCaFile(QFileInfo(ca).absoluteFilePath());
@@ -66,7 +66,7 @@ std::optional<Config> ConfigForOrderServer(const QString &text, QString *error) 
     const auto m = form.match(text.trimmed());
     const int port = m.hasMatch() && !m.captured(2).isEmpty() ? m.captured(2).toInt() : 80;
     if (!m.hasMatch() || port < 1 || port > 65535) {
-        fail(error,
+        Fail(error,
              QStringLiteral("주문 서버 주소가 올바르지 않습니다. 예: order.example.co.kr 또는 192.168.0.10:8080"));
         return std::nullopt;
     }
@@ -80,20 +80,20 @@ std::optional<Config> ConfigForOrderServer(const QString &text, QString *error) 
 }
 
 bool SaveFirstConfig(Config config, QString *error) {
-    const QDir work(Paths::workDir());
-    if (!Paths::ensureDir(work.path()))
-        return fail(error, QStringLiteral("작업 폴더를 만들 수 없습니다: %1").arg(work.path()));
+    const QDir work(Paths::WorkDir());
+    if (!Paths::EnsureDir(work.path()))
+        return Fail(error, QStringLiteral("작업 폴더를 만들 수 없습니다: %1").arg(work.path()));
     if (!config.caFile().isEmpty()) {
         const QString copy = work.filePath(kCopiedCaFile);
         if (QFileInfo(config.caFile()).absoluteFilePath() != QFileInfo(copy).absoluteFilePath()) {
             QFile::remove(copy);
             if (!QFile::copy(config.caFile(), copy))
-                return fail(error, QStringLiteral("인증서 파일을 복사할 수 없습니다: %1").arg(config.caFile()));
+                return Fail(error, QStringLiteral("인증서 파일을 복사할 수 없습니다: %1").arg(config.caFile()));
         }
-        Paths::makePrivate(copy);
+        Paths::MakePrivate(copy);
         config.setCaFile(copy);
     }
-    if (!config.save(Paths::configFile()))
-        return fail(error, QStringLiteral("설정을 저장할 수 없습니다: %1").arg(Paths::configFile()));
+    if (!config.save(Paths::ConfigFile()))
+        return Fail(error, QStringLiteral("설정을 저장할 수 없습니다: %1").arg(Paths::ConfigFile()));
     return true;
 }

@@ -163,6 +163,6 @@ QCoro::Task<> FirstStartDialog::confirm() {
         co_return;
     }
     WriteInfoLog(QStringLiteral("first start: the agency's server configuration was saved"));
-    config_ = Config::load(Paths::configFile());
+    config_ = Config::load(Paths::ConfigFile());
     accept();
 }

@@ -43,7 +43,7 @@ const QString kNoKeyringTip = QStringLiteral(
     "이 컴퓨터에서 비밀번호 보관소(키링)를 사용할 수 없어 비밀번호를 저장할 수 없습니다.");
 
 // "HH:NN:SS" or "HH:NN"; invalid when neither fits.
-QTime parseServerTime(const QString &text) {
+QTime ParseServerTime(const QString &text) {
     for (const char *format : {"HH:mm:ss", "H:mm:ss", "HH:mm", "H:mm"}) {
         const QTime t = QTime::fromString(text, QString::fromLatin1(format));
         if (t.isValid())
@@ -161,7 +161,7 @@ void LoginDialog::btn_loginClick() {
 QCoro::Task<> LoginDialog::runOpening() {
     QPointer<LoginDialog> self(this);
     setBusy(true);
-    Paths::ensureDir(Paths::workDir());
+    Paths::EnsureDir(Paths::WorkDir());
     session_.online = false;
 
     co_await CheckServerClock();
@@ -169,7 +169,7 @@ QCoro::Task<> LoginDialog::runOpening() {
         co_return;
     // The box says what failed; the network's own reason is in the info log.
     if (!session_.online)
-        messagebox::info(QStringLiteral("인터넷 에러"), kNoInternet);
+        messagebox::Info(QStringLiteral("인터넷 에러"), kNoInternet);
     if (!self)
         co_return;
 
@@ -205,7 +205,7 @@ QCoro::Task<> LoginDialog::runOpening() {
 QCoro::Task<> LoginDialog::CheckServerClock() {
     QPointer<LoginDialog> self(this);
     web::WebRequest request;
-    request.action = web::clockCheckAction();
+    request.action = web::ClockCheckAction();
     request.items = {{QStringLiteral("param1"), QStringLiteral("서울특별시 중구 태평로1가")},
                      {QStringLiteral("param2"), QStringLiteral("31")}};
     const web::WebResult result = co_await services_.web.post(request);
@@ -216,7 +216,7 @@ QCoro::Task<> LoginDialog::CheckServerClock() {
         co_return;
     const QDate date = QDate::fromString(
         result.reply->textOr(QStringLiteral("serverdate"), QString()).trimmed(), QStringLiteral("yyyy-MM-dd"));
-    const QTime time = parseServerTime(result.reply->textOr(QStringLiteral("servertime"), QString()).trimmed());
+    const QTime time = ParseServerTime(result.reply->textOr(QStringLiteral("servertime"), QString()).trimmed());
     if (!date.isValid() || !time.isValid()) {
         WriteInfoLog(QStringLiteral("CheckServerClock: unreadable server time"));
         co_return;
@@ -247,12 +247,12 @@ QCoro::Task<> LoginDialog::LoginWithServer() {
     const QString typedId = txt_id->text();
     const QString typedPass = txt_pass->text();
     if (typedId.trimmed().isEmpty()) {
-        messagebox::warn(FormCaption(this), kEnterId, this);
+        messagebox::Warn(FormCaption(this), kEnterId, this);
         txt_id->setFocus();
         co_return;
     }
     if (typedPass.trimmed().isEmpty()) {
-        messagebox::warn(FormCaption(this), kEnterPass, this);
+        messagebox::Warn(FormCaption(this), kEnterPass, this);
         txt_pass->setFocus();
         co_return;
     }
@@ -260,7 +260,7 @@ QCoro::Task<> LoginDialog::LoginWithServer() {
     QPointer<LoginDialog> self(this);
     setBusy(true);
     web::WebRequest request;
-    request.action = web::action(web::Action::CompanyLoad).withSecure(true);
+    request.action = web::ActionOf(web::Action::CompanyLoad).withSecure(true);
     request.items = {{QStringLiteral("param1"), typedId.trimmed().toLower()},
                      {QStringLiteral("param2"), typedPass.trimmed()},
                      {QStringLiteral("param6"), session_.pcserial.trimmed()}};
@@ -274,23 +274,23 @@ QCoro::Task<> LoginDialog::LoginWithServer() {
     if (!usable) {
         // No server to ask: the staff learn why in Korean before the stored copy is tried.
         if (result.failure == web::WebFailure::Network || result.failure == web::WebFailure::Timeout)
-            messagebox::error(kLoginCaption, web::FailureMessage(result.failure, result.errorCode));
+            messagebox::Error(kLoginCaption, web::FailureMessage(result.failure, result.errorCode));
         if (!self)
             co_return;
         LoginOffline(typedId, typedPass);
-    } else if (const web::WebReply &reply = *result.reply; !web::judgeLogin(reply)) {
+    } else if (const web::WebReply &reply = *result.reply; !web::JudgeLogin(reply)) {
         // The machine's own date, not the one corrected by the server's time: a wrong
         // PC date is what this warning is for.
         const QString today = services_.clock.machineNow().date().toString(QStringLiteral("yyyy-MM-dd"));
         if (today != reply.textOr(QStringLiteral("serverdate"), QString()).trimmed())
-            messagebox::info(kLoginCaption, kCheckDate);
+            messagebox::Info(kLoginCaption, kCheckDate);
         else
-            messagebox::info(kLoginCaption, reply.textOr(QStringLiteral("msg"), QString()).trimmed());
+            messagebox::Info(kLoginCaption, reply.textOr(QStringLiteral("msg"), QString()).trimmed());
     } else if (const auto row = reply.element(QStringLiteral("rows"), 0);
                row && FillSessionFromLoginRow(session_, *row, typedId, typedPass)) {
         if (!session_.identity.agencyInfoValid()) {
             session_.outcome = LoginOutcome::Refused;
-            messagebox::info(FormCaption(this), kBadAgency, this);
+            messagebox::Info(FormCaption(this), kBadAgency, this);
             if (self)
                 finish(LoginOutcome::Refused);
             co_return;
@@ -300,7 +300,7 @@ QCoro::Task<> LoginDialog::LoginWithServer() {
             co_return; // gone, or cancelled while the session was being stored
         if (!session_.terms.severalCopies && !services_.singleInstance.acquire()) {
             session_.outcome = LoginOutcome::Refused;
-            messagebox::info(kLoginCaption, kAlreadyRunning);
+            messagebox::Info(kLoginCaption, kAlreadyRunning);
             if (self)
                 finish(LoginOutcome::Refused);
             co_return;
@@ -320,7 +320,7 @@ QCoro::Task<> LoginDialog::storeSession(QString typedId, QString typedPass) {
     // The rows in the order the program keeps them: position, identity, agency.
     WriteStorePosition(db, session_.profile.position.x, session_.profile.position.y);
     StoreUserRow user = StoredUserFromSession(session_, typedId);
-    user.verifier = PasswordVerifier::make(typedPass.trimmed());
+    user.verifier = PasswordVerifier::Make(typedPass.trimmed());
     WriteStoreUserRow(db, user);
     WriteAgencyRow(db, StoredAgencyFromSession(session_));
 
@@ -345,15 +345,15 @@ void LoginDialog::LoginOffline(const QString &typedId, const QString &typedPass)
     const auto user = ReadStoreUserRow(db);
     const bool matches = user &&
                          user->loginId.compare(typedId.trimmed(), Qt::CaseInsensitive) == 0 &&
-                         PasswordVerifier::verify(user->verifier, typedPass.trimmed());
+                         PasswordVerifier::Verify(user->verifier, typedPass.trimmed());
     if (!matches) {
-        messagebox::info(kLoginCaption, kCheckIdPass);
+        messagebox::Info(kLoginCaption, kCheckIdPass);
         return;
     }
     FillSessionFromStoredUser(session_, *user, typedId, typedPass);
     const auto agency = ReadAgencyRow(db);
     if (!agency) {
-        messagebox::info(kLoginCaption, kCheckIdPass);
+        messagebox::Info(kLoginCaption, kCheckIdPass);
         return;
     }
     FillSessionFromStoredAgency(session_, *agency);
@@ -365,14 +365,14 @@ void LoginDialog::LoginOffline(const QString &typedId, const QString &typedPass)
 QCoro::Task<bool> LoadCenterInfo(web::WebClient &web, StoreSession &session, QPointer<QObject> owner) {
     const bool guarded = !owner.isNull();
     web::WebRequest request;
-    request.action = web::action(web::Action::CenterInfo);
+    request.action = web::ActionOf(web::Action::CenterInfo);
     request.items = {{QStringLiteral("param1"), session.identity.storeid},
                      {QStringLiteral("param4"), session.identity.centerid}};
     request.onError = [](const QString &, int) {}; // the main window shows nothing
     const web::WebResult result = co_await web.post(request);
     if (guarded && owner.isNull())
         co_return false;
-    if (!result.ok || !result.reply || !web::judgeCenterInfo(*result.reply))
+    if (!result.ok || !result.reply || !web::JudgeCenterInfo(*result.reply))
         co_return false;
     const auto row = result.reply->element(QStringLiteral("rows"), 0);
     const auto host = row ? row->text(QStringLiteral("center_webserver")) : std::nullopt;

@@ -12,7 +12,7 @@
 namespace {
 
 // Answered before any window system is touched, so they work on a console without a display.
-bool answerWithoutWindows(int argc, char **argv, int *rc) {
+bool AnswerWithoutWindows(int argc, char **argv, int *rc) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("quenbypc %s\n", QUENBYPC_VERSION);
@@ -41,7 +41,7 @@ bool answerWithoutWindows(int argc, char **argv, int *rc) {
 
 int main(int argc, char **argv) {
     int rc = 0;
-    if (answerWithoutWindows(argc, argv, &rc))
+    if (AnswerWithoutWindows(argc, argv, &rc))
         return rc;
     // The map's browser engine shares its graphics contexts with the widgets.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

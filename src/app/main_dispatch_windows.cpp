@@ -21,7 +21,7 @@ bool MainDispatchWindows::detailMode() const { return detail_ && detail_->isOpen
 // The answer may end in a box that waits for the staff; it is handed over once this
 // line's handling is done, so that the next lines are handled while the box is open.
 template <typename Receiver>
-static void handOverLater(const QPointer<Receiver> &receiver, const QStringList &fields) {
+static void HandOverLater(const QPointer<Receiver> &receiver, const QStringList &fields) {
     QMetaObject::invokeMethod(
         receiver.data(),
         [receiver, fields] {
@@ -33,9 +33,9 @@ static void handOverLater(const QPointer<Receiver> &receiver, const QStringList 
 
 void MainDispatchWindows::OnPrecheckAnswer(bool detail, const QStringList &fields) {
     if (detail && detail_)
-        handOverLater(detail_, fields);
+        HandOverLater(detail_, fields);
     else if (!detail && submission_)
-        handOverLater(submission_, fields);
+        HandOverLater(submission_, fields);
     else
         qCInfo(lcMainDispatch) << "pre-check answer without a window to take it:" << fields.value(0);
 }

@@ -25,7 +25,7 @@ namespace {
 
 // A titled region that a subsystem's panel fills. A region shown without its title (its
 // panel shows what it is) still carries the title as its name for screen readers.
-QGroupBox *makeRegion(QWidget *parent, const char *name, const QString &title, bool titled = true) {
+QGroupBox *MakeRegion(QWidget *parent, const char *name, const QString &title, bool titled = true) {
     auto *box = new QGroupBox(titled ? title : QString(), parent);
     box->setObjectName(QLatin1String(name));
     box->setAccessibleName(title);
@@ -37,8 +37,8 @@ QGroupBox *makeRegion(QWidget *parent, const char *name, const QString &title, b
 }
 
 // The splitter positions live in an ini file of their own in the working folder.
-QString layoutFile() {
-    return QDir(Paths::workDir()).filePath(QStringLiteral("quenbypc_layout.ini"));
+QString LayoutFile() {
+    return QDir(Paths::WorkDir()).filePath(QStringLiteral("quenbypc_layout.ini"));
 }
 const QString kListSplitKey = QStringLiteral("mainform/list_split");
 const QString kOrderSplitKey = QStringLiteral("mainform/order_split");
@@ -73,7 +73,7 @@ MainLayout::MainLayout(QMainWindow &window) : QObject(&window), window_(window) 
     listSplit_->setChildrenCollapsible(false);
     // The list shows its caption beside its rows; the order entry is recognised by its
     // fields and its send button. Neither takes a title row of height.
-    listRegion_ = makeRegion(listSplit_, "pnl_delivery_list", QStringLiteral("배달요청 목록"), false);
+    listRegion_ = MakeRegion(listSplit_, "pnl_delivery_list", QStringLiteral("배달요청 목록"), false);
     listSplit_->addWidget(listRegion_);
 
     // The order area: the order entry, the address book and the call list with the map
@@ -98,9 +98,9 @@ MainLayout::MainLayout(QMainWindow &window) : QObject(&window), window_(window) 
     orderAreaLayout_ = new QVBoxLayout(orderColumn_);
     orderAreaLayout_->setContentsMargins(0, 0, 0, 0);
     orderAreaLayout_->setSpacing(2);
-    infoRegion_ = makeRegion(orderColumn_, "pnl_main_info1", QStringLiteral("전화 / 금액"));
+    infoRegion_ = MakeRegion(orderColumn_, "pnl_main_info1", QStringLiteral("전화 / 금액"));
     orderAreaLayout_->addWidget(infoRegion_);
-    orderRegion_ = makeRegion(orderColumn_, "pnl_order", QStringLiteral("배달요청 입력"), false);
+    orderRegion_ = MakeRegion(orderColumn_, "pnl_order", QStringLiteral("배달요청 입력"), false);
     orderAreaLayout_->addWidget(orderRegion_, 1);
     orderScroll->setWidget(orderColumn_);
     // The order entry grows after login (options shown for the store): the split follows.
@@ -108,7 +108,7 @@ MainLayout::MainLayout(QMainWindow &window) : QObject(&window), window_(window) 
     orderSplit_->addWidget(orderScroll);
 
     QScrollArea *addressScroll = makeScroller("scr_address", QStringLiteral("주소록 영역"));
-    addressRegion_ = makeRegion(addressScroll, "pnl_address", QStringLiteral("주소록"));
+    addressRegion_ = MakeRegion(addressScroll, "pnl_address", QStringLiteral("주소록"));
     addressScroll->setWidget(addressRegion_);
     orderSplit_->addWidget(addressScroll);
 
@@ -118,9 +118,9 @@ MainLayout::MainLayout(QMainWindow &window) : QObject(&window), window_(window) 
     sideSplit_->setObjectName(QStringLiteral("pnl_side"));
     sideSplit_->setAccessibleName(QStringLiteral("전화 수신과 지도 나누기"));
     sideSplit_->setChildrenCollapsible(false);
-    callRegion_ = makeRegion(sideSplit_, "pnl_calllist", QStringLiteral("전화 수신"));
+    callRegion_ = MakeRegion(sideSplit_, "pnl_calllist", QStringLiteral("전화 수신"));
     sideSplit_->addWidget(callRegion_);
-    mapRegion_ = makeRegion(sideSplit_, "pnl_map", QStringLiteral("지도"), false);
+    mapRegion_ = MakeRegion(sideSplit_, "pnl_map", QStringLiteral("지도"), false);
     sideSplit_->addWidget(mapRegion_);
     sideSplit_->setStretchFactor(0, 1);
     sideSplit_->setStretchFactor(1, 0);
@@ -161,10 +161,10 @@ MainLayout::MainLayout(QMainWindow &window) : QObject(&window), window_(window) 
     window.setCentralWidget(central);
 
     // Floating panels over the window, hidden until used.
-    messageRegion_ = makeRegion(central, "pnl_message", QStringLiteral("메세지"));
+    messageRegion_ = MakeRegion(central, "pnl_message", QStringLiteral("메세지"));
     messageRegion_->setAutoFillBackground(true);
     messageRegion_->hide();
-    roadSearchRegion_ = makeRegion(central, "pnl_juso", QStringLiteral("도로명 주소 찾기"));
+    roadSearchRegion_ = MakeRegion(central, "pnl_juso", QStringLiteral("도로명 주소 찾기"));
     roadSearchRegion_->setAutoFillBackground(true);
     roadSearchRegion_->hide();
 
@@ -269,7 +269,7 @@ void MainLayout::setMapHeight(int height) {
 void MainLayout::restore() {
     // The phone-and-amount region takes no room while no panel fills it.
     infoRegion_->setVisible(infoRegion_->layout()->count() > 0);
-    const QSettings file(layoutFile(), QSettings::IniFormat);
+    const QSettings file(LayoutFile(), QSettings::IniFormat);
     const bool listRestored = listSplit_->restoreState(file.value(kListSplitKey).toByteArray());
     const bool orderRestored = orderSplit_->restoreState(file.value(kOrderSplitKey).toByteArray());
     autoSplit_ = !listRestored || !orderRestored;
@@ -290,9 +290,9 @@ void MainLayout::save() {
     // Only positions the store chose are kept; the default follows the window's size.
     if (!shown_ || (autoSplit_ && !mapHeightChosen_))
         return;
-    if (!Paths::ensureDir(Paths::workDir()))
+    if (!Paths::EnsureDir(Paths::WorkDir()))
         return;
-    QSettings file(layoutFile(), QSettings::IniFormat);
+    QSettings file(LayoutFile(), QSettings::IniFormat);
     if (!autoSplit_) {
         file.setValue(kListSplitKey, listSplit_->saveState());
         file.setValue(kOrderSplitKey, orderSplit_->saveState());

@@ -39,13 +39,13 @@
 namespace {
 
 // A panel put into its region; the region's layout holds it.
-template <typename Panel> Panel &placed(QWidget &region, Panel *panel) {
+template <typename Panel> Panel &Placed(QWidget &region, Panel *panel) {
     region.layout()->addWidget(panel);
     return *panel;
 }
 
-QList<int> namedColumns() {
-    const auto &named = DeliveryList::namedColumns();
+QList<int> NamedColumns() {
+    const auto &named = DeliveryList::NamedColumns();
     return QList<int>(named.begin(), named.end());
 }
 
@@ -54,8 +54,8 @@ QList<int> namedColumns() {
 MainServices::MainServices(AppContext &ctx, const StoreSession &session, MainLayout &layout, QMainWindow &window,
                            QTimer &sendTimer, MinuteClock &minuteClock)
     : ctx_(ctx), session_(session), layout_(layout), window_(window),
-      list_(placed(layout.listRegion(), new DeliveryListPanel(ctx.clock, &layout.listRegion()))),
-      listColumns_(list_.grid(), namedColumns()),
+      list_(Placed(layout.listRegion(), new DeliveryListPanel(ctx.clock, &layout.listRegion()))),
+      listColumns_(list_.grid(), NamedColumns()),
       // The keep-alive pass and the minute tick read the open requests from the list.
       dispatch_(ctx.clock, &list_.model(), &window),
       alerts_(*new EventAlertWindow(QStringLiteral("AdvAlertWindow1"), &window)),
@@ -70,23 +70,23 @@ MainServices::MainServices(AppContext &ctx, const StoreSession &session, MainLay
           writeBackPorts_, &ctx.dm),
       dispatchHandler_(dispatch_, ctx.clock, dispatchWindows_, &writeBacks_, ctx.config.setSystemClock()),
       geocoder_(ctx.config), orderPort_(dispatch_),
-      orderEntry_(placed(layout.orderRegion(),
+      orderEntry_(Placed(layout.orderRegion(),
                          new OrderEntryPanel(ctx.clock, &orderPort_, &geocoder_, &ctx.dm, &layout.orderRegion()))),
       safeNumbers_(ctx.config, ctx.clock),
       // Saved requests wait for the dispatch server's answer; those it never got are marked
       // in the list and the status bar until they are sent again.
       pending_(*new PendingDispatches(orderPort_, &window)), orderServices_{ctx.web, safeNumbers_, ctx.dm, pending_},
       submission_(*new OrderSubmission(orderEntry_, orderPort_, sendTimer, ctx.clock, orderServices_, &window)),
-      addressBook_(placed(layout.addressRegion(), new AddressBookPanel(&layout.addressRegion()))),
+      addressBook_(Placed(layout.addressRegion(), new AddressBookPanel(&layout.addressRegion()))),
       // The address import: an empty book or "주소가져오기" opens it, and a finished import
       // reloads the book.
       addressImport_(*new AddressImportLauncher(
           ctx.web, [&dm = ctx.dm] { return dm.database(); }, [&session] { return session.identity.centerid; },
           &window)),
-      roadSearch_(placed(layout.roadSearchRegion(), new RoadSearchPanel(ctx.config, &layout.roadSearchRegion()))),
-      map_(placed(layout.mapRegion(), new MapPanel(&layout.mapRegion()))),
-      callList_(placed(layout.callRegion(), new CallListPanel(ctx.dm, ctx.clock, orderEntry_, &layout.callRegion()))),
-      messagePanel_(placed(layout.messageRegion(), new MessagePanel(&layout.messageRegion()))),
+      roadSearch_(Placed(layout.roadSearchRegion(), new RoadSearchPanel(ctx.config, &layout.roadSearchRegion()))),
+      map_(Placed(layout.mapRegion(), new MapPanel(&layout.mapRegion()))),
+      callList_(Placed(layout.callRegion(), new CallListPanel(ctx.dm, ctx.clock, orderEntry_, &layout.callRegion()))),
+      messagePanel_(Placed(layout.messageRegion(), new MessagePanel(&layout.messageRegion()))),
       messages_(ctx.clock, messagePanel_, layout.deliveryState(), soundPlayer_, messagePorts()),
       riderMessages_(messages_) {
     // The exports of every window (customers, history) load the workbook module from here.
@@ -136,7 +136,7 @@ MessageCenterPorts MainServices::messagePorts() {
     ports.alert = [alerts = &alerts_](const QString &title, const QString &text, int ms) {
         ShowEventAlert(alerts, title, text, ms);
     };
-    ports.infoBox = [](const QString &caption, const QString &text) { messagebox::info(caption, text); };
+    ports.infoBox = [](const QString &caption, const QString &text) { messagebox::Info(caption, text); };
     return ports;
 }
 
@@ -260,13 +260,13 @@ void MainServices::connectDetail() {
 
 void MainServices::startCallerId() {
     QWidget &region = layout_.callRegion();
-    callerId_ = createCallerIdSource(ctx_.config, &window_);
+    callerId_ = CreateCallerIdSource(ctx_.config, &window_);
     if (!callerId_) {
         // Without a device no call can come in: the panel says so instead of an empty list.
         callList_.hide();
-        auto *none = new QLabel(noCallerIdDeviceText(), &region);
+        auto *none = new QLabel(NoCallerIdDeviceText(), &region);
         none->setObjectName(QStringLiteral("lbl_callerid_none"));
-        none->setAccessibleName(noCallerIdDeviceText());
+        none->setAccessibleName(NoCallerIdDeviceText());
         none->setWordWrap(true);
         none->setAlignment(Qt::AlignCenter);
         region.layout()->addWidget(none);

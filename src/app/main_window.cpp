@@ -56,14 +56,14 @@ namespace {
 
 const int kDispatchPort = 4040;
 
-QTimer &makeTimer(QObject *parent, const char *name, int intervalMs) {
+QTimer &MakeTimer(QObject *parent, const char *name, int intervalMs) {
     auto *t = new QTimer(parent);
     t->setObjectName(QLatin1String(name));
     t->setInterval(intervalMs);
     return *t;
 }
 
-MinuteClock &makeMinuteClock(const Clock &clock, QObject *parent) {
+MinuteClock &MakeMinuteClock(const Clock &clock, QObject *parent) {
     auto *c = new MinuteClock(clock, parent);
     c->setObjectName(QStringLiteral("VrClock1"));
     return *c;
@@ -72,9 +72,9 @@ MinuteClock &makeMinuteClock(const Clock &clock, QObject *parent) {
 } // namespace
 
 MainWindow::MainWindow(AppContext &ctx, QWidget *parent)
-    : QMainWindow(parent), ctx_(ctx), loginTimer_(makeTimer(this, "Timer1", 1000)),
+    : QMainWindow(parent), ctx_(ctx), loginTimer_(MakeTimer(this, "Timer1", 1000)),
       // SendTimer1 drives the order submission, which connects its work to it.
-      sendTimer_(makeTimer(this, "SendTimer1", 1000)), minuteClock_(makeMinuteClock(ctx.clock, this)), layout_(*this),
+      sendTimer_(MakeTimer(this, "SendTimer1", 1000)), minuteClock_(MakeMinuteClock(ctx.clock, this)), layout_(*this),
       services_(ctx, session_, layout_, *this, sendTimer_, minuteClock_),
       start_(ctx, session_, mainSettings_, layout_, services_, minuteClock_) {
     setObjectName(QStringLiteral("mainf"));
@@ -157,7 +157,7 @@ void MainWindow::btn_memberClick() {
         return;
     WriteSecurityLog(QStringLiteral("고객정보 열람"), session_.identity.storeid, localip_);
     auto *dialog =
-        new CustomerManagementDialog(ctx_.dm, services_.alerts(), ctx_.clock, *files_, Paths::workDir(), this);
+        new CustomerManagementDialog(ctx_.dm, services_.alerts(), ctx_.clock, *files_, Paths::WorkDir(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         const int chosen = dialog->chosenCustomer();
@@ -171,7 +171,7 @@ void MainWindow::btn_memberClick() {
                                                                       customer->memo, customer->x, customer->y});
         // The order form takes no customer while a request is on its way: it holds that request.
         if (!taken)
-            messagebox::info(QStringLiteral("고객관리"), kChosenCustomerNotTaken);
+            messagebox::Info(QStringLiteral("고객관리"), kChosenCustomerNotTaken);
     });
     dialog->open();
 }
@@ -186,7 +186,7 @@ void MainWindow::btn_delivery_logClick() {
     values.logserver = session_.logserver;
     values.detailView1 = session_.terms.detailView1;
     auto *dialog =
-        new DeliveryHistoryDialog(ctx_.dm.database(), ctx_.web, ctx_.clock, values, Paths::workDir(), *files_, this);
+        new DeliveryHistoryDialog(ctx_.dm.database(), ctx_.web, ctx_.clock, values, Paths::WorkDir(), *files_, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
 }
@@ -245,7 +245,7 @@ void MainWindow::openPasswordChange() {
         // must not open the program any more.
         const QSqlDatabase db = ctx_.dm.database();
         if (std::optional<StoreUserRow> user = ReadStoreUserRow(db)) {
-            const QString verifier = PasswordVerifier::make(password);
+            const QString verifier = PasswordVerifier::Make(password);
             if (!verifier.isEmpty()) {
                 user->verifier = verifier;
                 WriteStoreUserRow(db, *user);
@@ -478,7 +478,7 @@ void MainWindow::closeQuery() {
     services_.depositWarning().timer().stop();
     { // the end notice to the maker's server; its answer is not awaited
         web::WebRequest request;
-        request.action = web::action(web::Action::EndCompanyEdit);
+        request.action = web::ActionOf(web::Action::EndCompanyEdit);
         request.items = {{QStringLiteral("param1"), session_.identity.storeid.toLower()}};
         request.onError = [](const QString &, int) {}; // the notice's outcome is not read
         endNotice_.emplace([](web::WebClient &client, web::WebRequest r) -> QCoro::Task<> {

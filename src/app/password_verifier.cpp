@@ -7,7 +7,7 @@ namespace {
 constexpr unsigned long long kOpsLimit = 2;
 constexpr size_t kMemLimit = 19u * 1024u * 1024u;
 
-bool sodiumReady() {
+bool SodiumReady() {
     static const bool ready = sodium_init() >= 0;
     return ready;
 }
@@ -16,8 +16,8 @@ bool sodiumReady() {
 
 namespace PasswordVerifier {
 
-QString make(const QString &password) {
-    if (!sodiumReady())
+QString Make(const QString &password) {
+    if (!SodiumReady())
         return {};
     const QByteArray pass = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
@@ -28,8 +28,8 @@ QString make(const QString &password) {
     return verifier.size() <= kMaxLength ? verifier : QString();
 }
 
-bool verify(const QString &verifier, const QString &password) {
-    if (verifier.isEmpty() || !sodiumReady())
+bool Verify(const QString &verifier, const QString &password) {
+    if (verifier.isEmpty() || !SodiumReady())
         return false;
     const QByteArray stored = verifier.toLatin1();
     if (stored.size() >= static_cast<qsizetype>(crypto_pwhash_STRBYTES))

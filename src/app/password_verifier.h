@@ -13,10 +13,10 @@ namespace PasswordVerifier {
 constexpr int kMaxLength = 100;
 
 // A fresh verifier of the password; empty when libsodium fails (out of memory).
-QString make(const QString &password);
+QString Make(const QString &password);
 
 // True when the password matches the verifier. An empty or malformed verifier
 // matches nothing.
-bool verify(const QString &verifier, const QString &password);
+bool Verify(const QString &verifier, const QString &password);
 
 } // namespace PasswordVerifier

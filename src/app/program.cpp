@@ -31,7 +31,7 @@ constexpr qint64 kAfterUpdateWaitMs = 30000;
 
 // The copy that installed an update starts this one and then closes (saving its tables);
 // the lock is free once it has ended.
-void waitForUpdatingCopy(SingleInstance &instance) {
+void WaitForUpdatingCopy(SingleInstance &instance) {
     QElapsedTimer waited;
     waited.start();
     while (instance.isHeld() && waited.elapsed() < kAfterUpdateWaitMs)
@@ -43,16 +43,16 @@ void waitForUpdatingCopy(SingleInstance &instance) {
 int RunProgram(QApplication &app) {
     // The working folder holds customer data and keys: everything the program creates
     // is the owner's alone, and what an older copy left open is closed at start.
-    Paths::useOwnerOnlyFiles();
+    Paths::UseOwnerOnlyFiles();
     // A second copy started while one runs ends at once, showing nothing.
     FileLockSingleInstance instance;
     if (app.arguments().contains(update::kAfterUpdateArgument))
-        waitForUpdatingCopy(instance);
+        WaitForUpdatingCopy(instance);
     if (instance.isHeld())
         return 0;
 
-    Paths::ensureDir(Paths::workDir());
-    Paths::tightenWorkDir();
+    Paths::EnsureDir(Paths::WorkDir());
+    Paths::TightenWorkDir();
     Config loaded = Config::loadDefault();
     if (!HasAgencyServers(loaded)) {
         // A first start: the agency's servers are asked for before anything talks to them.
@@ -63,7 +63,7 @@ int RunProgram(QApplication &app) {
     }
     const Config config = loaded;
     Clock clock;
-    setLogClock(&clock);
+    SetLogClock(&clock);
     KeychainCredentialStore credentials;
     RealSystemClockSetter clockSetter;
     web::WebClient web(config, clock);
@@ -72,13 +72,13 @@ int RunProgram(QApplication &app) {
         LocalTables dm;
         if (IsStoreStopError(dm.loadError())) {
             // Locked, out of reach or out of space: say so and end, every file left as it is.
-            messagebox::error(kStoreCaption, dm.loadErrorText());
-            setLogClock(nullptr);
+            messagebox::Error(kStoreCaption, dm.loadErrorText());
+            SetLogClock(nullptr);
             return 1;
         }
         // A write refused for lack of space is shown once, after the work that met it.
         SetStoreFullHandler([&app](const QString &text) {
-            QTimer::singleShot(0, &app, [text] { messagebox::error(kStoreCaption, text); });
+            QTimer::singleShot(0, &app, [text] { messagebox::Error(kStoreCaption, text); });
         });
         AppContext ctx{clock, config, dm, web, credentials, clockSetter, instance, QString(), QString(), QString(), QString()};
         MainWindow mainf(ctx);
@@ -98,6 +98,6 @@ int RunProgram(QApplication &app) {
         // The data module saves the tables as it goes out of scope, after the main window.
     }
     SetStoreFullHandler(nullptr);
-    setLogClock(nullptr);
+    SetLogClock(nullptr);
     return rc;
 }

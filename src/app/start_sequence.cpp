@@ -28,7 +28,7 @@ namespace {
 // The status panels keep the agency's markup, whose font size is in points and whose
 // colours are named as the original status bar names them; Qt's rich text reads size as
 // a 1-7 scale, so the markup is translated for display.
-QString statusDisplayMarkup(const QString &markup) {
+QString StatusDisplayMarkup(const QString &markup) {
     QString html = markup;
     html.replace(QRegularExpression(QStringLiteral("size=\\\"(\\d+)\\\"")),
                  QStringLiteral("style=\"font-size:\\1pt\""));
@@ -85,9 +85,9 @@ QCoro::Task<> StartSequence::securityLog() {
     minuteClock_.start();
     emit captionChanged();
     if (!session_.centertel.isEmpty())
-        layout_.contactPanel().setText(statusDisplayMarkup(StatusPanelMarkup(session_.centertel)));
+        layout_.contactPanel().setText(StatusDisplayMarkup(StatusPanelMarkup(session_.centertel)));
     if (!session_.deliverybankinfo.isEmpty())
-        layout_.bankPanel().setText(statusDisplayMarkup(StatusPanelMarkup(session_.deliverybankinfo)));
+        layout_.bankPanel().setText(StatusDisplayMarkup(StatusPanelMarkup(session_.deliverybankinfo)));
     services_.orderEntry().setStarted(true);
     emit loggedIn();
     co_return;

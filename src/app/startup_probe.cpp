@@ -7,7 +7,7 @@
 namespace {
 
 // VmHWM of /proc/self/status: the peak resident set size in kB; -1 where unknown.
-long peakResidentKb() {
+long PeakResidentKb() {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
@@ -26,7 +26,7 @@ bool StartupProbeEnabled() { return qEnvironmentVariableIsSet("QUENBYPC_STARTUP_
 void ReportStartupStage(const QString &stage) {
     if (!StartupProbeEnabled())
         return;
-    std::printf("startup-probe %s %ld\n", stage.toLatin1().constData(), peakResidentKb());
+    std::printf("startup-probe %s %ld\n", stage.toLatin1().constData(), PeakResidentKb());
     std::fflush(stdout);
     if (stage == QLatin1String("login"))
         std::_Exit(0);

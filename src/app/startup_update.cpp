@@ -35,7 +35,7 @@ QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
         const QString rolledBack = TakeRollbackNotice(layout.root);
         if (!rolledBack.isEmpty()) {
             WriteInfoLog(QStringLiteral("update: the launcher went back from version %1").arg(rolledBack));
-            messagebox::info(QStringLiteral("업데이트"), RollbackNoticeText(rolledBack));
+            messagebox::Info(QStringLiteral("업데이트"), RollbackNoticeText(rolledBack));
             if (!self)
                 co_return Outcome::Continue;
         }
@@ -102,7 +102,7 @@ QCoro::Task<StartupUpdate::Outcome> StartupUpdate::run(QString currentVersion) {
 }
 
 void StartupUpdate::tellNewVersion(const QString &version) {
-    messagebox::info(
+    messagebox::Info(
         QStringLiteral("업데이트"),
         QStringLiteral("새 버전(%1)이 있습니다.\n패키지 관리자로 프로그램을 업데이트해 주세요.").arg(version));
 }

@@ -11,9 +11,9 @@ StoreToolsBar::StoreToolsBar(const Config &config, UrlOpener &opener, QWidget *p
     : QWidget(parent), config_(config), opener_(&opener) {
     setObjectName(QStringLiteral("pnl_store_tools"));
     setAccessibleName(QStringLiteral("업소 도구"));
-    btn_as = makeButton(this, "btn_as", QStringLiteral("A/S 요청"));
-    btn_vancompany = makeButton(this, "btn_vancompany", QStringLiteral("카드사조회"));
-    btn_pass_change = makeButton(this, "btn_pass_change", QStringLiteral("비밀번호변경"));
+    btn_as = MakeButton(this, "btn_as", QStringLiteral("A/S 요청"));
+    btn_vancompany = MakeButton(this, "btn_vancompany", QStringLiteral("카드사조회"));
+    btn_pass_change = MakeButton(this, "btn_pass_change", QStringLiteral("비밀번호변경"));
     btn_vancompany->hide();
     btn_pass_change->setEnabled(false);
     connect(btn_as, &QPushButton::clicked, this, &StoreToolsBar::btn_asClick);

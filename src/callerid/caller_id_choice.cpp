@@ -8,7 +8,7 @@
 
 #include <QDir>
 
-CallerIdSource *createCallerIdSource(const Config &config, QObject *parent) {
+CallerIdSource *CreateCallerIdSource(const Config &config, QObject *parent) {
     const QString kind = config.callerIdSource();
     if (kind == QLatin1String("modem")) {
         if (config.callerIdPort().isEmpty()) {
@@ -23,11 +23,11 @@ CallerIdSource *createCallerIdSource(const Config &config, QObject *parent) {
     if (kind == QLatin1String("socket")) {
         const QString name = config.callerIdSocket().isEmpty() ? QStringLiteral("callerid.sock")
                                                                  : config.callerIdSocket();
-        return new SocketCallerId(QDir(Paths::workDir()).absoluteFilePath(name), parent);
+        return new SocketCallerId(QDir(Paths::WorkDir()).absoluteFilePath(name), parent);
     }
     if (!kind.isEmpty() && kind != QLatin1String("none"))
         WriteInfoLog(QStringLiteral("CallerId: unknown source \"%1\"").arg(kind.left(40)));
     return nullptr;
 }
 
-QString noCallerIdDeviceText() { return QStringLiteral("발신자 표시 장치가 설정되어 있지 않습니다."); }
+QString NoCallerIdDeviceText() { return QStringLiteral("발신자 표시 장치가 설정되어 있지 않습니다."); }

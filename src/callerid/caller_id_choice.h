@@ -10,7 +10,7 @@ class QObject;
 
 // The source that quenbypc.conf's [callerid] section chooses, not started yet; nullptr when
 // none is configured (or a modem without a port).
-CallerIdSource *createCallerIdSource(const Config &config, QObject *parent);
+CallerIdSource *CreateCallerIdSource(const Config &config, QObject *parent);
 
 // The text shown where the call list would be when no caller-ID device is set up.
-QString noCallerIdDeviceText();
+QString NoCallerIdDeviceText();

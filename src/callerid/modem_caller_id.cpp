@@ -14,7 +14,7 @@ constexpr qsizetype kMaxModemLine = 512;
 const QByteArray kVcid = QByteArrayLiteral("AT+VCID=1");
 const QByteArray kCid = QByteArrayLiteral("AT#CID=1");
 
-bool isHex(const QByteArray &s) {
+bool IsHex(const QByteArray &s) {
     for (char c : s)
         if (!std::isxdigit(static_cast<unsigned char>(c)))
             return false;
@@ -23,14 +23,14 @@ bool isHex(const QByteArray &s) {
 
 // The printable part of a number field; a modem may pad it or send a marker such as "O"
 // (out of area) or "P" (private), which the caller of the source sees as a short number.
-QString cleanNumber(const QByteArray &raw) {
+QString CleanNumber(const QByteArray &raw) {
     QString n = QString::fromLatin1(raw).trimmed();
     n.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z+\\-() ]")));
     return n.trimmed().left(CallerIdSource::kNumberWidth);
 }
 
 // Where the key of a "KEY = value" (or "KEY: value") line ends; -1 for a line without one.
-qsizetype keySeparator(const QByteArray &line) {
+qsizetype KeySeparator(const QByteArray &line) {
     for (qsizetype i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (c == '=' || c == ':')
@@ -42,12 +42,12 @@ qsizetype keySeparator(const QByteArray &line) {
 }
 
 // The keys of a formatted report that carry no number, and the modem's own lines.
-bool isKnownKey(const QByteArray &key) {
+bool IsKnownKey(const QByteArray &key) {
     static const QList<QByteArray> keys{"DATE", "TIME", "NAME", "NMBR", "MESG", "DDN_NMBR", "DDN"};
     return keys.contains(key);
 }
 
-bool isModemLine(const QByteArray &upper) {
+bool IsModemLine(const QByteArray &upper) {
     static const QList<QByteArray> lines{"RING", "OK", "ERROR", "NO CARRIER", "BUSY", "NO DIALTONE", "NO ANSWER",
                                          "0", "1", "2", "3", "4", "6", "7", "8"};
     return lines.contains(upper) || upper.startsWith("AT") || upper.startsWith("CONNECT");
@@ -208,16 +208,16 @@ std::optional<QString> ModemCallerId::unknownReportKind(const QByteArray &raw) {
     if (line.isEmpty() || numberOfReportLine(line))
         return std::nullopt;
     const QByteArray upper = line.toUpper();
-    if (isModemLine(upper))
+    if (IsModemLine(upper))
         return std::nullopt;
-    const qsizetype sep = keySeparator(line);
+    const qsizetype sep = KeySeparator(line);
     if (sep > 0) {
         const QByteArray key = upper.left(sep).trimmed();
-        if (isKnownKey(key))
+        if (IsKnownKey(key))
             return std::nullopt;
         return QStringLiteral("key ") + QString::fromLatin1(key.left(16));
     }
-    if (isHex(QByteArray(line).replace(' ', QByteArray())))
+    if (IsHex(QByteArray(line).replace(' ', QByteArray())))
         return QStringLiteral("raw message");
     QByteArray word;
     for (char c : upper) {
@@ -229,12 +229,12 @@ std::optional<QString> ModemCallerId::unknownReportKind(const QByteArray &raw) {
 }
 
 std::optional<QString> ModemCallerId::numberOfReportLine(const QByteArray &line) {
-    const qsizetype eq = keySeparator(line);
+    const qsizetype eq = KeySeparator(line);
     if (eq > 0) {
         const QByteArray key = line.left(eq).trimmed().toUpper();
         const QByteArray value = line.mid(eq + 1).trimmed();
         if (key == "NMBR") {
-            const QString n = cleanNumber(value);
+            const QString n = CleanNumber(value);
             if (n.isEmpty())
                 return std::nullopt;
             return n;
@@ -249,7 +249,7 @@ std::optional<QString> ModemCallerId::numberOfReportLine(const QByteArray &line)
 
 std::optional<QString> ModemCallerId::numberOfRawMessage(const QByteArray &hexText) {
     const QByteArray hex = QByteArray(hexText).replace(' ', QByteArray());
-    if (hex.size() < 6 || hex.size() % 2 != 0 || !isHex(hex))
+    if (hex.size() < 6 || hex.size() % 2 != 0 || !IsHex(hex))
         return std::nullopt;
     const QByteArray bytes = QByteArray::fromHex(hex);
     const auto type = static_cast<unsigned char>(bytes[0]);
@@ -269,7 +269,7 @@ std::optional<QString> ModemCallerId::numberOfRawMessage(const QByteArray &hexTe
         // Single data message: eight digits of date and time, then the number.
         if (body.size() <= 8)
             return std::nullopt;
-        const QString n = cleanNumber(body.mid(8));
+        const QString n = CleanNumber(body.mid(8));
         return n.isEmpty() ? std::nullopt : std::optional<QString>(n);
     }
     if (type == 0x80) {
@@ -284,11 +284,11 @@ std::optional<QString> ModemCallerId::numberOfRawMessage(const QByteArray &hexTe
                 return std::nullopt;
             const QByteArray data = body.mid(i + 2, plen);
             if (ptype == 0x02) {
-                const QString n = cleanNumber(data);
+                const QString n = CleanNumber(data);
                 if (!n.isEmpty())
                     return n;
             } else if (ptype == 0x04) {
-                absent = cleanNumber(data);
+                absent = CleanNumber(data);
             }
             i += 2 + plen;
         }

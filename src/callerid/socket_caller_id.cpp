@@ -17,22 +17,22 @@
 
 namespace {
 
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-bool isSeparator(QChar c) {
+bool IsSeparator(QChar c) {
     return c == QLatin1Char('-') || c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('.');
 }
 
 // Whether something that is not a socket sits at the path (a socket left by an earlier run
 // may be replaced; any other file is not ours to remove).
-bool otherFileAt(const QString &path) {
+bool OtherFileAt(const QString &path) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     return !S_ISSOCK(st.st_mode);
 }
 
-bool fillAddress(const QString &path, sockaddr_un &addr) {
+bool FillAddress(const QString &path, sockaddr_un &addr) {
     const QByteArray name = QFile::encodeName(path);
     addr = sockaddr_un{};
     addr.sun_family = AF_UNIX;
@@ -45,9 +45,9 @@ bool fillAddress(const QString &path, sockaddr_un &addr) {
 // Whether a program listens on the socket at the path. A socket file left by a run that
 // ended refuses the connection; a live one takes it (or is too busy to, which still means
 // somebody owns it).
-bool socketAnswers(const QString &path) {
+bool SocketAnswers(const QString &path) {
     sockaddr_un addr;
-    if (!fillAddress(path, addr))
+    if (!FillAddress(path, addr))
         return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -59,7 +59,7 @@ bool socketAnswers(const QString &path) {
 }
 
 // The start of a line for the log, its control characters made visible.
-QString shownLine(const QByteArray &line) {
+QString ShownLine(const QByteArray &line) {
     QString shown = QString::fromUtf8(line.left(80));
     for (QChar &c : shown)
         if (!c.isPrint())
@@ -77,9 +77,9 @@ std::optional<QString> SocketCallerId::normaliseNumber(const QString &number) {
         qsizetype i = 1;
         QString code;
         for (; i < rest.size() && code.size() < 2; ++i) {
-            if (isAsciiDigit(rest[i]))
+            if (IsAsciiDigit(rest[i]))
                 code += rest[i];
-            else if (!isSeparator(rest[i]))
+            else if (!IsSeparator(rest[i]))
                 return std::nullopt;
         }
         if (code != QLatin1String("82"))
@@ -92,10 +92,10 @@ std::optional<QString> SocketCallerId::normaliseNumber(const QString &number) {
     }
     bool any = false;
     for (const QChar c : rest) {
-        if (isAsciiDigit(c)) {
+        if (IsAsciiDigit(c)) {
             digits += c;
             any = true;
-        } else if (!isSeparator(c)) {
+        } else if (!IsSeparator(c)) {
             return std::nullopt;
         }
     }
@@ -116,10 +116,10 @@ std::optional<SocketCallerId::Call> SocketCallerId::parseLine(const QByteArray &
         return fail(QStringLiteral("expected <block> <line> <number>"));
     bool ok = false;
     const int block = parts[0].toInt(&ok);
-    if (!ok || block < 0 || block > 32767 || !isAsciiDigit(parts[0].front()))
+    if (!ok || block < 0 || block > 32767 || !IsAsciiDigit(parts[0].front()))
         return fail(QStringLiteral("block is not a number from 0 to 32767"));
     const int line = parts[1].toInt(&ok);
-    if (!ok || line < 0 || line > 9 || parts[1].size() != 1 || !isAsciiDigit(parts[1].front()))
+    if (!ok || line < 0 || line > 9 || parts[1].size() != 1 || !IsAsciiDigit(parts[1].front()))
         return fail(QStringLiteral("line is not a digit"));
     const QString &number = parts[2];
     if (number.size() > kNumberWidth)
@@ -162,12 +162,12 @@ void SocketCallerId::start() {
     if (isListening())
         return;
     const QString name = QFileInfo(path_).fileName();
-    if (otherFileAt(path_)) {
+    if (OtherFileAt(path_)) {
         setStatus(QStringLiteral("발신자 표시 소켓을 열 수 없습니다: %1 자리에 다른 파일이 있습니다.").arg(name));
         WriteInfoLog(QStringLiteral("CallerId: %1 exists and is not a socket").arg(path_));
         return;
     }
-    if (socketAnswers(path_)) {
+    if (SocketAnswers(path_)) {
         // Another copy of the program (or other phone software) takes the calls there.
         if (!retryTimer_.isActive() && statusText() != inUseText())
             WriteInfoLog(QStringLiteral("CallerId: %1 is in use by another program; not taken over").arg(path_));
@@ -192,7 +192,7 @@ QString SocketCallerId::inUseText() {
 
 bool SocketCallerId::listen() {
     sockaddr_un addr;
-    if (!fillAddress(path_, addr)) {
+    if (!FillAddress(path_, addr)) {
         errno = ENAMETOOLONG;
         return false;
     }
@@ -338,7 +338,7 @@ void SocketCallerId::handleLine(QLocalSocket *socket, const QByteArray &line) {
     QString why;
     const auto call = parseLine(line, &why);
     if (!call) {
-        WriteInfoLog(QStringLiteral("CallerId: socket line ignored (%1): %2").arg(why, shownLine(line)));
+        WriteInfoLog(QStringLiteral("CallerId: socket line ignored (%1): %2").arg(why, ShownLine(line)));
         return;
     }
     emit cidMsgRx(makeCidMsg(call->line, call->number), call->block);

@@ -15,11 +15,11 @@
 
 namespace {
 
-QString dayPrefix(const QDate &day) { return day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char(' '); }
+QString DayPrefix(const QDate &day) { return day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char(' '); }
 
 // Copies the database at `source` into `target` through SQLite, so that the copy is
 // a complete database even while the source is open with a write-ahead log.
-bool snapshot(const QString &source, const QString &target, QString *error) {
+bool Snapshot(const QString &source, const QString &target, QString *error) {
     static QAtomicInt counter;
     const QString name = QStringLiteral("qb_backup_%1").arg(counter.fetchAndAddRelaxed(1));
     bool ok = false;
@@ -45,28 +45,28 @@ bool snapshot(const QString &source, const QString &target, QString *error) {
 
 } // namespace
 
-QStringList backedUpTableFiles() {
+QStringList BackedUpTableFiles() {
     return {QStringLiteral("SQLMTMember.bin"), QStringLiteral("SQLMTTelList.bin"),
             QStringLiteral("SQLMTAddrMaster.bin"), QStringLiteral("SQLMTAddrDetail.bin"),
             QStringLiteral("SQLMTAddrGroup.bin")};
 }
 
 bool BackupTables(const QDate &today) {
-    const QString dir = Paths::backupDir();
-    Paths::ensureDir(dir);
+    const QString dir = Paths::BackupDir();
+    Paths::EnsureDir(dir);
     bool allOk = true;
-    for (const QString &file : backedUpTableFiles()) {
-        const QString source = Paths::fdbDir() + QLatin1Char('/') + file;
+    for (const QString &file : BackedUpTableFiles()) {
+        const QString source = Paths::FdbDir() + QLatin1Char('/') + file;
         if (!QFileInfo::exists(source))
             continue;
-        const QString target = dir + QLatin1Char('/') + dayPrefix(today) + file;
+        const QString target = dir + QLatin1Char('/') + DayPrefix(today) + file;
         const QString temporary = target + QStringLiteral(".part");
         QFile::remove(temporary); // a leftover of an interrupted backup
         QString error;
-        bool ok = snapshot(source, temporary, &error);
+        bool ok = Snapshot(source, temporary, &error);
         // A backup holds the same customer data as its table: owner-only.
         if (ok)
-            Paths::makePrivate(temporary);
+            Paths::MakePrivate(temporary);
         // rename(2) replaces the day's earlier backup in one step.
         if (ok && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
             ok = false;
@@ -82,15 +82,15 @@ bool BackupTables(const QDate &today) {
 }
 
 void PruneBackups(const QDate &today) {
-    Paths::ensureDir(Paths::fdbDir());
+    Paths::EnsureDir(Paths::FdbDir());
     static const QStringList names{
         QStringLiteral("SQLMTMember.bin"),     QStringLiteral("SQLMTMember.sql"),
         QStringLiteral("SQLMTTelList.bin"),    QStringLiteral("SQLMTTelList.sql"),
         QStringLiteral("SQLMTAddrMaster.bin"), QStringLiteral("SQLMTAddrDetail.bin"),
         QStringLiteral("SQLMTAddrGroup.bin")};
-    QDir dir(Paths::backupDir());
+    QDir dir(Paths::BackupDir());
     for (int days = 7; days <= 14; ++days) {
-        const QString prefix = dayPrefix(today.addDays(-days));
+        const QString prefix = DayPrefix(today.addDays(-days));
         for (const QString &name : names)
             dir.remove(prefix + name);
     }

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 // The table files that are backed up, in backup order.
-QStringList backedUpTableFiles();
+QStringList BackedUpTableFiles();
 
 // Writes a consistent snapshot of each existing table file (MEMBER, TELLIST,
 // AddrMaster, AddrDetail, AddrGroup) as today's backup, replacing one of the same

@@ -31,7 +31,7 @@ Config Config::load(const QString &file) {
     return c;
 }
 
-Config Config::loadDefault() { return load(Paths::configFile()); }
+Config Config::loadDefault() { return load(Paths::ConfigFile()); }
 
 bool Config::save(const QString &file) const {
     QSettings s(file, QSettings::IniFormat);
@@ -55,7 +55,7 @@ bool Config::save(const QString &file) const {
     s.setValue(QStringLiteral("callerid/socket"), callerIdSocket_);
     s.sync();
     // The file holds the service keys: owner-only.
-    Paths::makePrivate(file);
+    Paths::MakePrivate(file);
     return s.status() == QSettings::NoError;
 }
 
@@ -67,7 +67,7 @@ const QString kJtnetPortal = QStringLiteral("https://www.jtnet.co.kr/");
 const QString kKiccPortal = QStringLiteral("https://www.kicc.co.kr/");
 
 // A configured portal: a whole address as it stands, a bare host over HTTPS.
-QUrl portalUrl(const QString &configured, const QString &fallback) {
+QUrl PortalUrl(const QString &configured, const QString &fallback) {
     const QString value = configured.trimmed();
     if (value.isEmpty())
         return QUrl(fallback);
@@ -114,9 +114,9 @@ QUrl Config::mapPageUrl(const QString &path) const {
 QUrl Config::vanPortalUrl(const QString &vanCompany) const {
     const QString name = vanCompany.trimmed();
     if (name == QLatin1String("JTNET"))
-        return portalUrl(hosts_.value(QStringLiteral("van_jtnet")), kJtnetPortal);
+        return PortalUrl(hosts_.value(QStringLiteral("van_jtnet")), kJtnetPortal);
     if (name == QLatin1String("KICC"))
-        return portalUrl(hosts_.value(QStringLiteral("van_kicc")), kKiccPortal);
+        return PortalUrl(hosts_.value(QStringLiteral("van_kicc")), kKiccPortal);
     return {};
 }
 

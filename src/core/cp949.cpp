@@ -47,18 +47,18 @@ private:
     iconv_t cd_;
 };
 
-Converter &toCp949() {
+Converter &ToCp949() {
     thread_local Converter c("CP949", "UTF-8");
     return c;
 }
-Converter &fromCp949() {
+Converter &FromCp949() {
     thread_local Converter c("UTF-8", "CP949");
     return c;
 }
 
 } // namespace
 
-QByteArray encode(const QString &text) {
+QByteArray Encode(const QString &text) {
     QByteArray out;
     bool ascii = true;
     for (QChar ch : text) {
@@ -70,7 +70,7 @@ QByteArray encode(const QString &text) {
     if (ascii)
         return text.toLatin1();
 
-    Converter &c = toCp949();
+    Converter &c = ToCp949();
     if (!c.ok())
         return text.toLatin1();
     // Convert character by character only around failures: most texts convert whole.
@@ -95,7 +95,7 @@ QByteArray encode(const QString &text) {
     return out;
 }
 
-QString decode(const QByteArray &bytes) {
+QString Decode(const QByteArray &bytes) {
     bool ascii = true;
     for (char ch : bytes) {
         if (static_cast<unsigned char>(ch) >= 0x80) {
@@ -106,7 +106,7 @@ QString decode(const QByteArray &bytes) {
     if (ascii)
         return QString::fromLatin1(bytes);
 
-    Converter &c = fromCp949();
+    Converter &c = FromCp949();
     if (!c.ok())
         return QString::fromLatin1(bytes);
     QByteArray out;
@@ -126,8 +126,8 @@ QString decode(const QByteArray &bytes) {
     return QString::fromUtf8(out);
 }
 
-bool isValid(const QByteArray &bytes) {
-    Converter &c = fromCp949();
+bool IsValid(const QByteArray &bytes) {
+    Converter &c = FromCp949();
     if (!c.ok())
         return false;
     QByteArray out;
@@ -136,6 +136,6 @@ bool isValid(const QByteArray &bytes) {
     return err == 0 && used == static_cast<size_t>(bytes.size());
 }
 
-int byteLength(const QString &text) { return static_cast<int>(encode(text).size()); }
+int ByteLength(const QString &text) { return static_cast<int>(Encode(text).size()); }
 
 } // namespace cp949

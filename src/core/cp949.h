@@ -8,19 +8,19 @@
 namespace cp949 {
 
 // Text to CP949 bytes. A character CP949 cannot hold becomes '?'.
-QByteArray encode(const QString &text);
+QByteArray Encode(const QString &text);
 
 // CP949 bytes to text. A byte sequence that is not valid CP949 becomes U+FFFD
 // for its first byte, and decoding goes on with the next byte.
-QString decode(const QByteArray &bytes);
+QString Decode(const QByteArray &bytes);
 
 // True when every byte sequence of the input is valid CP949.
-bool isValid(const QByteArray &bytes);
+bool IsValid(const QByteArray &bytes);
 
 // Length of the text in CP949 bytes (a Hangul syllable counts two).
-int byteLength(const QString &text);
+int ByteLength(const QString &text);
 
 // True when the byte opens a double-byte character.
-constexpr bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+constexpr bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
 } // namespace cp949

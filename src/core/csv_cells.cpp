@@ -4,12 +4,12 @@
 
 namespace {
 
-bool isPlainNumber(const QString &value) {
+bool IsPlainNumber(const QString &value) {
     static const QRegularExpression number(QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
     return number.match(value).hasMatch();
 }
 
-bool startsLikeFormula(const QString &value) {
+bool StartsLikeFormula(const QString &value) {
     if (value.isEmpty())
         return false;
     switch (value.front().unicode()) {
@@ -19,7 +19,7 @@ bool startsLikeFormula(const QString &value) {
     case '@':
     case '\t':
     case '\r':
-        return !isPlainNumber(value);
+        return !IsPlainNumber(value);
     default:
         return false;
     }
@@ -28,7 +28,7 @@ bool startsLikeFormula(const QString &value) {
 } // namespace
 
 QString CsvCell(const QString &value) {
-    const QString text = startsLikeFormula(value) ? QLatin1Char('\'') + value : value;
+    const QString text = StartsLikeFormula(value) ? QLatin1Char('\'') + value : value;
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
         !text.contains(QLatin1Char('\r')))
         return text;

@@ -8,7 +8,7 @@
 namespace {
 
 // Groups a string of digits by thousands: "1234567" -> "1,234,567".
-QString groupThousands(const QString &digits) {
+QString GroupThousands(const QString &digits) {
     QString out;
     const qsizetype n = digits.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -34,7 +34,7 @@ QString FormatThousands(const QString &text) {
     const bool nonZero = whole != QLatin1String("0") ||
                          std::any_of(decimals.cbegin(), decimals.cend(),
                                      [](QChar ch) { return ch != QLatin1Char('0'); });
-    QString out = (negative && nonZero ? QStringLiteral("-") : QString()) + groupThousands(whole);
+    QString out = (negative && nonZero ? QStringLiteral("-") : QString()) + GroupThousands(whole);
     if (!decimals.isEmpty())
         out += QLatin1Char('.') + decimals;
     return out;

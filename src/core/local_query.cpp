@@ -9,7 +9,7 @@ namespace {
 
 // Closes the query, then prepares, binds and runs the statement. Logs and returns
 // false on any error.
-bool runStatement(QSqlQuery &query, const QString &statement, const QString &tag,
+bool RunStatement(QSqlQuery &query, const QString &statement, const QString &tag,
                   const QVariantList &binds) {
     query.finish();
     bool ok = query.prepare(statement);
@@ -26,7 +26,7 @@ bool runStatement(QSqlQuery &query, const QString &statement, const QString &tag
 }
 
 // The same for a query prepared before: reset, bound by position and run.
-bool runPrepared(QSqlQuery &query, const QString &tag, const QVariantList &binds) {
+bool RunPrepared(QSqlQuery &query, const QString &tag, const QVariantList &binds) {
     query.finish();
     for (int i = 0; i < binds.size(); ++i)
         query.bindValue(i, binds.at(i));
@@ -40,7 +40,7 @@ bool runPrepared(QSqlQuery &query, const QString &tag, const QVariantList &binds
 
 // Leaves the query on its first row: true when there is one. A failure to read it is an
 // error like any other, not an empty result.
-bool firstRow(QSqlQuery &query, const QString &tag, const QString &statement) {
+bool FirstRow(QSqlQuery &query, const QString &tag, const QString &statement) {
     if (query.next())
         return true;
     if (query.lastError().isValid()) {
@@ -53,18 +53,18 @@ bool firstRow(QSqlQuery &query, const QString &tag, const QString &statement) {
 } // namespace
 
 bool OpenLocalQuery(QSqlQuery &query, const QString &statement, const QString &tag, const QVariantList &binds) {
-    return runStatement(query, statement, tag, binds) && firstRow(query, tag, statement);
+    return RunStatement(query, statement, tag, binds) && FirstRow(query, tag, statement);
 }
 
 bool ExecLocalQuery(QSqlQuery &query, const QString &statement, const QString &tag,
                     const QVariantList &binds) {
-    return runStatement(query, statement, tag, binds);
+    return RunStatement(query, statement, tag, binds);
 }
 
 bool OpenPreparedQuery(QSqlQuery &query, const QString &tag, const QVariantList &binds) {
-    return runPrepared(query, tag, binds) && firstRow(query, tag, query.lastQuery());
+    return RunPrepared(query, tag, binds) && FirstRow(query, tag, query.lastQuery());
 }
 
 bool ExecPreparedQuery(QSqlQuery &query, const QString &tag, const QVariantList &binds) {
-    return runPrepared(query, tag, binds);
+    return RunPrepared(query, tag, binds);
 }

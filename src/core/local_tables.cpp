@@ -23,24 +23,24 @@
 
 namespace {
 
-QString nextConnectionName() {
+QString NextConnectionName() {
     static QAtomicInt counter;
     return QStringLiteral("qb_tables_%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-QString tablePath(const TableDef &def) {
-    return Paths::fdbDir() + QLatin1Char('/') + def.fileName;
+QString TablePath(const TableDef &def) {
+    return Paths::FdbDir() + QLatin1Char('/') + def.fileName;
 }
 
 // Whether the program may write there (permissions, a read-only disk), asked of the
 // system without creating anything. A table opened from a folder it cannot write
 // would read well and then lose every change.
-bool writable(const QString &path) {
+bool Writable(const QString &path) {
     return ::access(QFile::encodeName(path).constData(), W_OK) == 0;
 }
 
-void setAside(const QString &path, const QString &kind, const QString &reason) {
-    const QString moved = setAsideTableFile(path, kind, logNow());
+void SetAside(const QString &path, const QString &kind, const QString &reason) {
+    const QString moved = SetAsideTableFile(path, kind, LogNow());
     if (moved.isEmpty())
         WriteInfoLog(QStringLiteral("LoadTables: %1 (%2) could not be set aside; the table starts empty")
                          .arg(QFileInfo(path).fileName(), reason));
@@ -52,7 +52,7 @@ void setAside(const QString &path, const QString &kind, const QString &reason) {
 // What the engine's integrity check finds wrong with a table file, read on a connection
 // of its own that only reads; nothing when the file passes. A check that cannot run for
 // a reason that is not the file's (busy, out of reach) finds nothing.
-std::optional<QString> integrityProblem(const QString &path) {
+std::optional<QString> IntegrityProblem(const QString &path) {
     static QAtomicInt counter;
     const QString name = QStringLiteral("qb_check_%1").arg(counter.fetchAndAddRelaxed(1));
     std::optional<QString> problem;
@@ -80,7 +80,7 @@ std::optional<QString> integrityProblem(const QString &path) {
 
 } // namespace
 
-LocalTables::LocalTables(QObject *parent) : QObject(parent), connection_(nextConnectionName()) {
+LocalTables::LocalTables(QObject *parent) : QObject(parent), connection_(NextConnectionName()) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(QStringLiteral(":memory:"));
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
@@ -190,7 +190,7 @@ TablesTransaction::TablesTransaction(LocalTables &tables, std::initializer_list<
     // A statement that writes a table begins the write of its file, taking the file's write
     // lock (waited for like any statement) even when it changes no row.
     for (const QString &table : writtenTables) {
-        const TableDef *def = findTable(table);
+        const TableDef *def = FindTable(table);
         QSqlQuery *lock =
             def ? tables_.prepared(QStringLiteral("DELETE FROM %1.%2 WHERE 0").arg(def->schema, def->name), tag)
                 : nullptr;
@@ -235,7 +235,7 @@ bool LocalTables::LoadTables() {
     if (!isOpen())
         return false;
     detachAll();
-    if (!Paths::ensureDir(Paths::fdbDir()) || !writable(Paths::fdbDir())) {
+    if (!Paths::EnsureDir(Paths::FdbDir()) || !Writable(Paths::FdbDir())) {
         WriteInfoLog(QStringLiteral("LoadTables: the data folder cannot be created or written"));
         loadError_ = StoreError::Access;
         return false;
@@ -243,15 +243,15 @@ bool LocalTables::LoadTables() {
     // A replacement of several tables that a crash cut short is finished (or undone)
     // before any file is opened, so the tables are all old or all new. While another copy
     // of the program is switching tables, this one waits a little and then gives up.
-    if (!RecoverTableSwitch(Paths::fdbDir(), TablesLock::startWaitMs())) {
+    if (!RecoverTableSwitch(Paths::FdbDir(), TablesLock::startWaitMs())) {
         loadError_ = StoreError::Switching;
         return false;
     }
-    const TableDef &setup = tableDefs().first();
-    const bool setupFileExisted = QFileInfo::exists(tablePath(setup));
+    const TableDef &setup = TableDefs().first();
+    const bool setupFileExisted = QFileInfo::exists(TablePath(setup));
     allLoaded_ = true;
     createdSchemas_.clear();
-    for (const TableDef &def : tableDefs()) {
+    for (const TableDef &def : TableDefs()) {
         const StoreError stop = attachTable(def);
         if (stop != StoreError::None) {
             // Nothing is created, seeded or set aside: the files stay as they are for
@@ -270,7 +270,7 @@ bool LocalTables::LoadTables() {
     }
     createdSchemas_.clear();
     if (!setupFileExisted) {
-        const QString seed = Paths::fdbDir() + QStringLiteral("/SQLMTSetup.sql");
+        const QString seed = Paths::FdbDir() + QStringLiteral("/SQLMTSetup.sql");
         const QFileInfo seedInfo(seed);
         if (seedInfo.exists() && seedInfo.size() >= 128) // the same 128-byte rule as the table files
             seedSetup(seed);
@@ -279,22 +279,22 @@ bool LocalTables::LoadTables() {
 }
 
 QString LocalTables::loadErrorText() const {
-    return StoreErrorMessage(loadError_, Paths::fdbDir());
+    return StoreErrorMessage(loadError_, Paths::FdbDir());
 }
 
 StoreError LocalTables::attachTable(const TableDef &def) {
-    const QString path = tablePath(def);
-    const TableFileCheck check = inspectTableFile(path);
-    if (check.state == TableFileState::Unreadable || (check.state != TableFileState::Missing && !writable(path))) {
+    const QString path = TablePath(def);
+    const TableFileCheck check = InspectTableFile(path);
+    if (check.state == TableFileState::Unreadable || (check.state != TableFileState::Missing && !Writable(path))) {
         const QString reason =
             check.state == TableFileState::Unreadable ? check.reason : QStringLiteral("file cannot be written");
         WriteInfoLog(QStringLiteral("LoadTables: %1 (%2); nothing was changed").arg(def.fileName, reason));
         return StoreError::Access;
     }
     if (check.state == TableFileState::Short) {
-        setAside(path, QStringLiteral("short"), check.reason);
+        SetAside(path, QStringLiteral("short"), check.reason);
     } else if (check.state == TableFileState::Damaged) {
-        setAside(path, QStringLiteral("damaged"), check.reason);
+        SetAside(path, QStringLiteral("damaged"), check.reason);
         allLoaded_ = false;
     } else if (check.state == TableFileState::Usable) {
         QString reason;
@@ -304,7 +304,7 @@ StoreError LocalTables::attachTable(const TableDef &def) {
         // An engine error that does not say the file is damaged is asked of the engine's
         // integrity check: only a file that fails it is set aside.
         if (error == StoreError::Other) {
-            const std::optional<QString> damage = integrityProblem(path);
+            const std::optional<QString> damage = IntegrityProblem(path);
             if (damage) {
                 error = StoreError::Damaged;
                 reason += QStringLiteral("; integrity check: ") + *damage;
@@ -314,7 +314,7 @@ StoreError LocalTables::attachTable(const TableDef &def) {
             WriteInfoLog(QStringLiteral("LoadTables: %1 (%2); nothing was changed").arg(def.fileName, reason));
             return error;
         }
-        setAside(path, QStringLiteral("damaged"), reason);
+        SetAside(path, QStringLiteral("damaged"), reason);
         allLoaded_ = false;
     }
     // No usable file (any more): start the table in a new, empty file. If the old
@@ -347,7 +347,7 @@ StoreError LocalTables::tryAttach(const TableDef &def, const QString &path, QStr
     }
     // The file holds customer data: owner-only, before its write-ahead log is made
     // (SQLite gives the log and its index the permissions of the file).
-    Paths::makePrivate(path);
+    Paths::MakePrivate(path);
     // A new file is made without waiting for the disk until its table exists (LoadTables
     // then sets NORMAL): the switch to write-ahead mode writes the empty file's first page
     // through a rollback journal (three flushes to disk: journal, folder, file) and the
@@ -409,7 +409,7 @@ void LocalTables::detachAll() {
     while (q.next())
         attached << q.value(1).toString();
     q.finish();
-    for (const TableDef &def : tableDefs())
+    for (const TableDef &def : TableDefs())
         if (attached.contains(def.schema))
             q.exec(QStringLiteral("DETACH DATABASE %1").arg(def.schema));
 }
@@ -417,7 +417,7 @@ void LocalTables::detachAll() {
 bool LocalTables::CreateTables() {
     bool ok = true;
     QSqlQuery q = query();
-    for (const TableDef &def : tableDefs()) {
+    for (const TableDef &def : TableDefs()) {
         const bool exists = OpenLocalQuery(
             q,
             QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")
@@ -435,10 +435,10 @@ bool LocalTables::CreateTables() {
 bool LocalTables::SaveTables() {
     if (IsStoreStopError(loadError_))
         return false; // nothing is attached
-    Paths::ensureDir(Paths::fdbDir());
+    Paths::EnsureDir(Paths::FdbDir());
     bool ok = true;
     QSqlQuery q = query();
-    for (const TableDef &def : tableDefs())
+    for (const TableDef &def : TableDefs())
         ok = ExecLocalQuery(q, QStringLiteral("PRAGMA %1.wal_checkpoint(TRUNCATE)").arg(def.schema),
                             QStringLiteral("SaveTables: ")) &&
              ok;
@@ -450,7 +450,7 @@ bool LocalTables::SaveTables() {
 }
 
 bool LocalTables::hasColumn(const QString &table, const QString &column) const {
-    const TableDef *def = findTable(table);
+    const TableDef *def = FindTable(table);
     if (!def)
         return false;
     QSqlQuery q = query();
@@ -471,7 +471,7 @@ void LocalTables::UpgradeTables() {
                        QStringLiteral("AlterAddrDetail:"));
     // The indexes a new file is made with, where the file lacks them (the lookups of the
     // call intake and of the lists rely on them). Existing ones are left as they are.
-    for (const TableDef &def : tableDefs())
+    for (const TableDef &def : TableDefs())
         for (const QString &index : def.indexSql)
             ExecLocalQuery(q, index, QStringLiteral("UpgradeTables: "));
 }
@@ -481,8 +481,8 @@ void LocalTables::seedSetup(const QString &sqlFile) {
     if (!f.open(QIODevice::ReadOnly))
         return;
     QSqlQuery q = query();
-    for (const QString &statement : splitSqlStatements(decodeSeedText(f.readAll()))) {
-        if (!isSetupInsert(statement)) {
+    for (const QString &statement : SplitSqlStatements(DecodeSeedText(f.readAll()))) {
+        if (!IsSetupInsert(statement)) {
             WriteInfoLog(QStringLiteral("LoadSetup: skipped, not an insert into Setup: ") + statement);
             continue;
         }

@@ -13,10 +13,10 @@ const Clock *g_clock = nullptr;
 constexpr qint64 kDefaultInfoLogLimit = 4 * 1024 * 1024;
 qint64 g_infoLogLimit = kDefaultInfoLogLimit;
 
-QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString Stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-void appendBytes(const QString &file, const QByteArray &bytes) {
-    Paths::ensureDir(QFileInfo(file).absolutePath());
+void AppendBytes(const QString &file, const QByteArray &bytes) {
+    Paths::EnsureDir(QFileInfo(file).absolutePath());
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner))
         return;
@@ -25,7 +25,7 @@ void appendBytes(const QString &file, const QByteArray &bytes) {
 
 // Moves Info.log to Info.log.1 (and each older one a place up) once the next entry
 // would take it past the limit. A failed rename is left alone: the entry is appended.
-void rotateInfoLog(const QString &file, qint64 incoming) {
+void RotateInfoLog(const QString &file, qint64 incoming) {
     const QFileInfo info(file);
     if (!info.exists() || info.size() + incoming <= g_infoLogLimit)
         return;
@@ -39,41 +39,41 @@ void rotateInfoLog(const QString &file, qint64 incoming) {
 
 } // namespace
 
-void setLogClock(const Clock *clock) { g_clock = clock; }
+void SetLogClock(const Clock *clock) { g_clock = clock; }
 
-QDateTime logNow() {
+QDateTime LogNow() {
     if (g_clock)
         return g_clock->now();
     static const Clock systemClock;
     return systemClock.now();
 }
 
-QString securityLogFile(const QDate &day) {
-    return Paths::fdbDir() + QLatin1Char('/') + day.toString(QStringLiteral("yyMM")) +
+QString SecurityLogFile(const QDate &day) {
+    return Paths::FdbDir() + QLatin1Char('/') + day.toString(QStringLiteral("yyMM")) +
            QStringLiteral("_so_security.log");
 }
 
 void WriteSecurityLog(const QString &event, const QString &storeid, const QString &localip) {
-    const QDateTime now = logNow();
-    appendBytes(securityLogFile(now.date()),
-                (stamp(now) + QLatin1Char(',') + event + QLatin1Char(',') + storeid + QLatin1Char(',') + localip +
+    const QDateTime now = LogNow();
+    AppendBytes(SecurityLogFile(now.date()),
+                (Stamp(now) + QLatin1Char(',') + event + QLatin1Char(',') + storeid + QLatin1Char(',') + localip +
                  QLatin1Char('\n'))
                     .toUtf8());
 }
 
-void setInfoLogLimit(qint64 bytes) { g_infoLogLimit = bytes > 0 ? bytes : kDefaultInfoLogLimit; }
+void SetInfoLogLimit(qint64 bytes) { g_infoLogLimit = bytes > 0 ? bytes : kDefaultInfoLogLimit; }
 
 void WriteInfoLog(const QString &text) {
-    const QString file = Paths::infoLogFile();
-    const QByteArray entry = (stamp(logNow()) + QLatin1Char('\n') + text + QLatin1Char('\n')).toUtf8();
-    rotateInfoLog(file, entry.size());
-    appendBytes(file, entry);
+    const QString file = Paths::InfoLogFile();
+    const QByteArray entry = (Stamp(LogNow()) + QLatin1Char('\n') + text + QLatin1Char('\n')).toUtf8();
+    RotateInfoLog(file, entry.size());
+    AppendBytes(file, entry);
 }
 
 void PruneSecurityLogs(const QDate &today) {
     const QDate limitDay = today.addMonths(-36);
     const int limit = limitDay.toString(QStringLiteral("yyMM")).toInt();
-    QDir dir(Paths::fdbDir());
+    QDir dir(Paths::FdbDir());
     const QStringList files =
         dir.entryList({QStringLiteral("*_so_security.log")}, QDir::Files | QDir::NoDotAndDotDot);
     for (const QString &name : files) {

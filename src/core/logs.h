@@ -11,7 +11,7 @@
 // Both are owner-only files (0600).
 //
 // The time comes from the log clock: the program sets its own Clock (with the
-// server offset) at start; until then, and after setLogClock(nullptr), it is the
+// server offset) at start; until then, and after SetLogClock(nullptr), it is the
 // machine's Korean time.
 
 #include <QDate>
@@ -23,12 +23,12 @@
 class Clock;
 
 // The clock the logs read; the caller keeps it alive while it is set.
-void setLogClock(const Clock *clock);
+void SetLogClock(const Clock *clock);
 // The current time of the log clock.
-QDateTime logNow();
+QDateTime LogNow();
 
 // The size at which the info log is rotated; 0 or less restores the 4 MiB default.
-void setInfoLogLimit(qint64 bytes);
+void SetInfoLogLimit(qint64 bytes);
 // The number of rotated info logs kept beside Info.log.
 constexpr int kInfoLogGenerations = 3;
 
@@ -47,7 +47,7 @@ void RunGuarded(const char *tag, Fn &&fn) {
 }
 
 // The security log file of the month of `day`.
-QString securityLogFile(const QDate &day);
+QString SecurityLogFile(const QDate &day);
 
 // Deletes the security logs whose name starts with a YYMM earlier than the month
 // 36 months before `today`. Files whose name does not start with four digits stay.

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool isAsciiDigit(QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); }
+bool IsAsciiDigit(QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); }
 
 } // namespace
 
@@ -20,7 +20,7 @@ QString DigitsOnly(const QString &text) {
     if (t.startsWith(QLatin1Char('-')))
         out.append(QLatin1Char('-'));
     for (QChar ch : t) {
-        if (isAsciiDigit(ch))
+        if (IsAsciiDigit(ch))
             out.append(ch);
     }
     return out == QLatin1String("-") ? QString() : out;
@@ -33,7 +33,7 @@ QString NumericText(const QString &text) {
         out.append(QLatin1Char('-'));
     int points = 0;
     for (QChar ch : t) {
-        if (isAsciiDigit(ch)) {
+        if (IsAsciiDigit(ch)) {
             out.append(ch);
         } else if (ch == QLatin1Char('.')) {
             ++points;

@@ -3,14 +3,14 @@
 
 namespace {
 
-bool isAsciiDigit(QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); }
+bool IsAsciiDigit(QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); }
 
 } // namespace
 
 QString KeepPasswordChars(const QString &text) {
     QString out;
     for (QChar ch : text) {
-        if ((ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) || isAsciiDigit(ch) ||
+        if ((ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) || IsAsciiDigit(ch) ||
             QStringView(u"!#$*@^").contains(ch))
             out.append(ch);
     }
@@ -24,7 +24,7 @@ bool PasswordHasAllKinds(const QString &text) {
     for (QChar ch : text) {
         special = special || QStringView(u"!#$*@^").contains(ch);
         letter = letter || (ch >= QLatin1Char('a') && ch <= QLatin1Char('z'));
-        digit = digit || isAsciiDigit(ch);
+        digit = digit || IsAsciiDigit(ch);
     }
     return special && letter && digit;
 }

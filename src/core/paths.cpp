@@ -9,30 +9,30 @@
 
 namespace Paths {
 
-QString workDir() {
+QString WorkDir() {
     const QByteArray env = qgetenv("QUENBYPC_HOME");
     if (!env.isEmpty())
         return QDir::cleanPath(QString::fromLocal8Bit(env));
     return QDir::homePath() + QStringLiteral("/.local/share/Tarvex");
 }
 
-QString fdbDir() { return workDir() + QStringLiteral("/fdb"); }
-QString backupDir() { return workDir() + QStringLiteral("/BackupData"); }
-QString configFile() { return workDir() + QStringLiteral("/quenbypc.conf"); }
-QString loginSettingsFile() { return workDir() + QStringLiteral("/quenbypc.ini"); }
-QString infoLogFile() { return fdbDir() + QStringLiteral("/Info.log"); }
+QString FdbDir() { return WorkDir() + QStringLiteral("/fdb"); }
+QString BackupDir() { return WorkDir() + QStringLiteral("/BackupData"); }
+QString ConfigFile() { return WorkDir() + QStringLiteral("/quenbypc.conf"); }
+QString LoginSettingsPath() { return WorkDir() + QStringLiteral("/quenbypc.ini"); }
+QString InfoLogFile() { return FdbDir() + QStringLiteral("/Info.log"); }
 
-bool ensureDir(const QString &dir) {
+bool EnsureDir(const QString &dir) {
     const QFileInfo info(dir);
     if (info.isDir())
         return true;
     const QString parent = info.absolutePath();
-    if (parent == info.absoluteFilePath() || !ensureDir(parent))
+    if (parent == info.absoluteFilePath() || !EnsureDir(parent))
         return false;
     return QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) || QFileInfo(dir).isDir();
 }
 
-bool makePrivate(const QString &path) {
+bool MakePrivate(const QString &path) {
     struct stat st {};
     const QByteArray name = QFile::encodeName(path);
     if (::lstat(name.constData(), &st) != 0 || S_ISLNK(st.st_mode))
@@ -42,18 +42,18 @@ bool makePrivate(const QString &path) {
     return ::chmod(name.constData(), (st.st_mode & 07777) & ~(S_IRWXG | S_IRWXO)) == 0;
 }
 
-void tightenWorkDir() {
-    for (const QString &dir : {workDir(), fdbDir(), backupDir()}) {
+void TightenWorkDir() {
+    for (const QString &dir : {WorkDir(), FdbDir(), BackupDir()}) {
         if (!QFileInfo(dir).isDir())
             continue;
-        makePrivate(dir);
+        MakePrivate(dir);
         const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo &file : files)
             if (!file.isSymLink())
-                makePrivate(file.absoluteFilePath());
+                MakePrivate(file.absoluteFilePath());
     }
 }
 
-void useOwnerOnlyFiles() { ::umask(S_IRWXG | S_IRWXO); }
+void UseOwnerOnlyFiles() { ::umask(S_IRWXG | S_IRWXO); }
 
 } // namespace Paths

@@ -27,25 +27,25 @@ const QString kInsertRow = QStringLiteral(
 const QString kMyInfo = QStringLiteral("myinfo");
 
 // The text of a column as the program reads it: NULL is empty.
-QString columnText(const QSqlQuery &query, int index) {
+QString ColumnText(const QSqlQuery &query, int index) {
     const QVariant v = query.value(index);
     return v.isNull() ? QString() : v.toString();
 }
 
-SetupRow rowFrom(const QSqlQuery &query) {
+SetupRow RowFrom(const QSqlQuery &query) {
     SetupRow row;
-    row.key1 = columnText(query, 0);
-    row.key2 = columnText(query, 1);
+    row.key1 = ColumnText(query, 0);
+    row.key2 = ColumnText(query, 1);
     for (int i = 0; i < 8; ++i) {
-        row.ints[static_cast<size_t>(i)] = columnText(query, 2 + i);
-        row.values[static_cast<size_t>(i)] = columnText(query, 10 + i);
+        row.ints[static_cast<size_t>(i)] = ColumnText(query, 2 + i);
+        row.values[static_cast<size_t>(i)] = ColumnText(query, 10 + i);
     }
     return row;
 }
 
 // "SET <prefix>1 = ?, <prefix>2 = ?, ..." for the first n columns. Built from the count
 // alone; the values are bound.
-QString updateStatement(const QString &prefix, qsizetype n) {
+QString UpdateStatement(const QString &prefix, qsizetype n) {
     QStringList sets;
     for (qsizetype i = 1; i <= n; ++i)
         sets << prefix + QString::number(i) + QStringLiteral(" = ?");
@@ -53,7 +53,7 @@ QString updateStatement(const QString &prefix, qsizetype n) {
            QStringLiteral(" WHERE key1 = ? AND key2 = ?");
 }
 
-int intOrZero(const QString &text) { return TryToInt(text).value_or(0); }
+int IntOrZero(const QString &text) { return TryToInt(text).value_or(0); }
 
 } // namespace
 
@@ -64,7 +64,7 @@ std::optional<SetupRow> ReadSetupRow(const QSqlDatabase &db, const QString &key1
     QSqlQuery query(db);
     if (!OpenLocalQuery(query, kSelectRow, tag, {key1, key2}))
         return std::nullopt;
-    return rowFrom(query);
+    return RowFrom(query);
 }
 
 bool InsertSetupRow(const QSqlDatabase &db, const QString &key1, const QString &key2,
@@ -89,7 +89,7 @@ bool UpdateSetupValues(const QSqlDatabase &db, const QString &key1, const QStrin
         binds << v;
     binds << key1 << key2;
     QSqlQuery query(db);
-    return ExecLocalQuery(query, updateStatement(QStringLiteral("value"), values.size()), tag, binds);
+    return ExecLocalQuery(query, UpdateStatement(QStringLiteral("value"), values.size()), tag, binds);
 }
 
 bool UpdateSetupInts(const QSqlDatabase &db, const QString &key1, const QString &key2,
@@ -101,7 +101,7 @@ bool UpdateSetupInts(const QSqlDatabase &db, const QString &key1, const QString 
         binds << v;
     binds << key1 << key2;
     QSqlQuery query(db);
-    return ExecLocalQuery(query, updateStatement(QStringLiteral("int"), ints.size()), tag, binds);
+    return ExecLocalQuery(query, UpdateStatement(QStringLiteral("int"), ints.size()), tag, binds);
 }
 
 // --- login rows ----------------------------------------------------------------------
@@ -148,9 +148,9 @@ std::optional<AgencyRow> ReadAgencyRow(const QSqlDatabase &db) {
     agency.serviceFrom = row->value(3);
     agency.serviceTo = row->value(4);
     agency.bankInfo = row->value(5);
-    agency.arriveMinute = intOrZero(row->intText(1));
-    agency.sendType1 = intOrZero(row->intText(2));
-    agency.sendType2 = intOrZero(row->intText(3));
+    agency.arriveMinute = IntOrZero(row->intText(1));
+    agency.sendType1 = IntOrZero(row->intText(2));
+    agency.sendType2 = IntOrZero(row->intText(3));
     return agency;
 }
 
@@ -210,41 +210,41 @@ const auto kMainFormFields = std::tuple{
     Field<MainFormFlags, bool>{setting::customerAutoLoad, &MainFormFlags::customerAutoLoad},
 };
 
-QString keyText(const char *key) {
+QString KeyText(const char *key) {
     return QString::fromLatin1(key);
 }
 
-template <typename S, typename Fields> S optionsFrom(const SetupRow &row, const Fields &fields) {
+template <typename S, typename Fields> S OptionsFrom(const SetupRow &row, const Fields &fields) {
     S options;
     std::apply([&](const auto &...f) { ((options.*(f.member) = ReadSetting(row, f.setting)), ...); }, fields);
     return options;
 }
 
 // The cells of the options in column order (columns 1 to N).
-template <typename S, typename Fields> QVariantList cellsOf(const S &options, const Fields &fields) {
+template <typename S, typename Fields> QVariantList CellsOf(const S &options, const Fields &fields) {
     QVariantList cells;
     std::apply([&](const auto &...f) { (cells.append(SettingCell(f.setting, options.*(f.member))), ...); }, fields);
     return cells;
 }
 
 template <typename S, typename Fields>
-bool writeOptions(const QSqlDatabase &db, const SetupRowKey &key, const S &options, const Fields &fields) {
-    const QVariantList cells = cellsOf(options, fields);
+bool WriteOptions(const QSqlDatabase &db, const SetupRowKey &key, const S &options, const Fields &fields) {
+    const QVariantList cells = CellsOf(options, fields);
     if (key.column == SetupColumn::Int) {
         QList<int> ints;
         for (const QVariant &c : cells)
             ints << c.toInt();
-        return UpdateSetupInts(db, keyText(key.key1), keyText(key.key2), ints);
+        return UpdateSetupInts(db, KeyText(key.key1), KeyText(key.key2), ints);
     }
     QStringList values;
     for (const QVariant &c : cells)
         values << c.toString();
-    return UpdateSetupValues(db, keyText(key.key1), keyText(key.key2), values);
+    return UpdateSetupValues(db, KeyText(key.key1), KeyText(key.key2), values);
 }
 
 template <typename S, typename Fields>
-bool insertOptions(const QSqlDatabase &db, const SetupRowKey &key, const Fields &fields) {
-    const QVariantList cells = cellsOf(S{}, fields);
+bool InsertOptions(const QSqlDatabase &db, const SetupRowKey &key, const Fields &fields) {
+    const QVariantList cells = CellsOf(S{}, fields);
     QList<int> ints;
     QStringList values;
     for (const QVariant &c : cells) {
@@ -253,44 +253,44 @@ bool insertOptions(const QSqlDatabase &db, const SetupRowKey &key, const Fields 
         else
             values << c.toString();
     }
-    return InsertSetupRow(db, keyText(key.key1), keyText(key.key2), ints, values);
+    return InsertSetupRow(db, KeyText(key.key1), KeyText(key.key2), ints, values);
 }
 
 // The row's options; the defaults when it is missing, inserted when `insertMissing`.
 template <typename S, typename Fields>
-S readOptions(const QSqlDatabase &db, const SetupRowKey &key, const Fields &fields, bool insertMissing) {
-    const std::optional<SetupRow> row = ReadSetupRow(db, keyText(key.key1), keyText(key.key2));
+S ReadOptions(const QSqlDatabase &db, const SetupRowKey &key, const Fields &fields, bool insertMissing) {
+    const std::optional<SetupRow> row = ReadSetupRow(db, KeyText(key.key1), KeyText(key.key2));
     if (row)
-        return optionsFrom<S>(*row, fields);
+        return OptionsFrom<S>(*row, fields);
     if (insertMissing)
-        insertOptions<S>(db, key, fields);
+        InsertOptions<S>(db, key, fields);
     return S{};
 }
 
 } // namespace
 
 SoundSettings LoadSoundSettings(const QSqlDatabase &db) {
-    return readOptions<SoundSettings>(db, setting::kSoundRow, kSoundFields, true);
+    return ReadOptions<SoundSettings>(db, setting::kSoundRow, kSoundFields, true);
 }
 
 MainFormFlags LoadMainFormFlags(const QSqlDatabase &db) {
-    return readOptions<MainFormFlags>(db, setting::kMainFormRow, kMainFormFields, true);
+    return ReadOptions<MainFormFlags>(db, setting::kMainFormRow, kMainFormFields, true);
 }
 
 SoundSettings ReadSoundSettings(const QSqlDatabase &db) {
-    return readOptions<SoundSettings>(db, setting::kSoundRow, kSoundFields, false);
+    return ReadOptions<SoundSettings>(db, setting::kSoundRow, kSoundFields, false);
 }
 
 MainFormFlags ReadMainFormFlags(const QSqlDatabase &db) {
-    return readOptions<MainFormFlags>(db, setting::kMainFormRow, kMainFormFields, false);
+    return ReadOptions<MainFormFlags>(db, setting::kMainFormRow, kMainFormFields, false);
 }
 
 bool WriteSoundSettings(const QSqlDatabase &db, const SoundSettings &sound) {
-    return writeOptions(db, setting::kSoundRow, sound, kSoundFields);
+    return WriteOptions(db, setting::kSoundRow, sound, kSoundFields);
 }
 
 bool WriteMainFormFlags(const QSqlDatabase &db, const MainFormFlags &flags) {
-    return writeOptions(db, setting::kMainFormRow, flags, kMainFormFields);
+    return WriteOptions(db, setting::kMainFormRow, flags, kMainFormFields);
 }
 
 // --- store position -------------------------------------------------------------------
@@ -332,7 +332,7 @@ QList<MessageTemplate> ReadMessageTemplates(const QSqlDatabase &db, MessageList 
                         QStringLiteral("LoadSetup: "), {MessageListKey(list)}))
         return out;
     do {
-        out.append({columnText(query, 0), columnText(query, 1).trimmed()});
+        out.append({ColumnText(query, 0), ColumnText(query, 1).trimmed()});
     } while (query.next());
     return out;
 }
@@ -376,8 +376,8 @@ QString GridColumnName(int column) {
 
 namespace {
 
-GridColumnRow gridColumnFrom(const QSqlQuery &query) {
-    return {columnText(query, 0), columnText(query, 1), columnText(query, 2), columnText(query, 3)};
+GridColumnRow GridColumnFrom(const QSqlQuery &query) {
+    return {ColumnText(query, 0), ColumnText(query, 1), ColumnText(query, 2), ColumnText(query, 3)};
 }
 
 const QString kSelectGrid = QStringLiteral("SELECT key2, value1, int1, int2 FROM Setup ");
@@ -390,7 +390,7 @@ std::optional<GridColumnRow> ReadGridColumn(const QSqlDatabase &db, const QStrin
     if (!OpenLocalQuery(query, kSelectGrid + QStringLiteral("WHERE key1 = ? AND key2 = ?"), tag,
                         {layoutKey, column}))
         return std::nullopt;
-    return gridColumnFrom(query);
+    return GridColumnFrom(query);
 }
 
 QList<GridColumnRow> ReadGridColumns(const QSqlDatabase &db, const QString &layoutKey,
@@ -401,7 +401,7 @@ QList<GridColumnRow> ReadGridColumns(const QSqlDatabase &db, const QString &layo
                         {layoutKey}))
         return out;
     do {
-        out.append(gridColumnFrom(query));
+        out.append(GridColumnFrom(query));
     } while (query.next());
     return out;
 }

@@ -5,15 +5,15 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-QString decodeSeedText(const QByteArray &bytes) {
+QString DecodeSeedText(const QByteArray &bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
     if (!utf8.hasError())
         return text;
-    return cp949::decode(bytes);
+    return cp949::Decode(bytes);
 }
 
-QStringList splitSqlStatements(const QString &text) {
+QStringList SplitSqlStatements(const QString &text) {
     QStringList out;
     QString current;
     enum { Plain, Single, Double, Bracket, LineComment, BlockComment } state = Plain;
@@ -76,7 +76,7 @@ QStringList splitSqlStatements(const QString &text) {
     return out;
 }
 
-bool isSetupInsert(const QString &statement) {
+bool IsSetupInsert(const QString &statement) {
     static const QRegularExpression re(
         QStringLiteral(R"(^\s*(INSERT(\s+OR\s+\w+)?|REPLACE)\s+INTO\s+("Setup"|\[Setup\]|`Setup`|Setup)[\s(])"),
         QRegularExpression::CaseInsensitiveOption);

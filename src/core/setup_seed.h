@@ -9,11 +9,11 @@
 #include <QStringList>
 
 // The file's text: UTF-8 when it is valid UTF-8, otherwise the Korean code page.
-QString decodeSeedText(const QByteArray &bytes);
+QString DecodeSeedText(const QByteArray &bytes);
 
 // Splits SQL text at the semicolons that end statements (not those inside quotes);
 // comments are removed and blank statements dropped.
-QStringList splitSqlStatements(const QString &text);
+QStringList SplitSqlStatements(const QString &text);
 
 // True for "INSERT [OR ...] INTO Setup ..." and "REPLACE INTO Setup ...".
-bool isSetupInsert(const QString &statement);
+bool IsSetupInsert(const QString &statement);

@@ -22,7 +22,7 @@ enum SqliteCode {
     kNotADb = 26,
 };
 
-StoreFullHandler &fullHandler() {
+StoreFullHandler &FullHandler() {
     static StoreFullHandler handler;
     return handler;
 }
@@ -89,7 +89,7 @@ QString StoreErrorMessage(StoreError kind, const QString &folder) {
 }
 
 void SetStoreFullHandler(StoreFullHandler handler) {
-    fullHandler() = std::move(handler);
+    FullHandler() = std::move(handler);
     g_fullReported = false;
 }
 
@@ -97,6 +97,6 @@ void NoteStoreError(const QSqlError &error) {
     if (ClassifyStoreError(error) != StoreError::DiskFull || g_fullReported)
         return;
     g_fullReported = true;
-    if (fullHandler())
-        fullHandler()(StoreErrorMessage(StoreError::DiskFull, Paths::fdbDir()));
+    if (FullHandler())
+        FullHandler()(StoreErrorMessage(StoreError::DiskFull, Paths::FdbDir()));
 }

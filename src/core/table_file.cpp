@@ -8,14 +8,14 @@ namespace {
 constexpr qint64 kMinimumSize = 128;
 constexpr int kHeaderSize = 100;
 
-quint32 bigEndian32(const QByteArray &b, int at) {
+quint32 BigEndian32(const QByteArray &b, int at) {
     return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) |
            (quint32(quint8(b[at + 2])) << 8) | quint32(quint8(b[at + 3]));
 }
 
 } // namespace
 
-TableFileCheck inspectTableFile(const QString &path) {
+TableFileCheck InspectTableFile(const QString &path) {
     const QFileInfo info(path);
     if (!info.exists())
         return {TableFileState::Missing, QStringLiteral("missing file")};
@@ -40,9 +40,9 @@ TableFileCheck inspectTableFile(const QString &path) {
     // The page count in the header is trustworthy only when its validity stamp matches.
     // Pages still in a write-ahead log may legitimately be missing from the file, so
     // the length is judged only when there is no log to recover from.
-    const quint32 changeCounter = bigEndian32(header, 24);
-    const quint32 pageCount = bigEndian32(header, 28);
-    const quint32 validFor = bigEndian32(header, 92);
+    const quint32 changeCounter = BigEndian32(header, 24);
+    const quint32 pageCount = BigEndian32(header, 28);
+    const quint32 validFor = BigEndian32(header, 92);
     const QFileInfo wal(path + QStringLiteral("-wal"));
     const bool hasLog = wal.exists() && wal.size() > 0;
     if (!hasLog && pageCount > 0 && changeCounter == validFor &&
@@ -52,7 +52,7 @@ TableFileCheck inspectTableFile(const QString &path) {
     return {TableFileState::Usable, QString()};
 }
 
-QString setAsideTableFile(const QString &path, const QString &kind, const QDateTime &now) {
+QString SetAsideTableFile(const QString &path, const QString &kind, const QDateTime &now) {
     const QString base = path + QLatin1Char('.') + kind + QLatin1Char('-') +
                          now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = base;

@@ -21,9 +21,9 @@ struct TableFileCheck {
 
 // Looks at the file's size and database header only (cheap, independent of the
 // number of rows). A usable file may still fail when it is read.
-TableFileCheck inspectTableFile(const QString &path);
+TableFileCheck InspectTableFile(const QString &path);
 
 // Renames the file and its "-wal"/"-shm" companions to "<path>.<kind>-<yyyyMMdd-HHmmss>"
 // (with a counter when that name is taken). Returns the new path of the file, or
 // an empty text when it could not be renamed.
-QString setAsideTableFile(const QString &path, const QString &kind, const QDateTime &now);
+QString SetAsideTableFile(const QString &path, const QString &kind, const QDateTime &now);

@@ -13,7 +13,7 @@
 
 namespace {
 
-sqlite3 *engineHandle(const QSqlDatabase &db) {
+sqlite3 *EngineHandle(const QSqlDatabase &db) {
     if (!db.isOpen() || !db.driver())
         return nullptr;
     const QVariant handle = db.driver()->handle();
@@ -25,7 +25,7 @@ sqlite3 *engineHandle(const QSqlDatabase &db) {
 // Whether Qt's driver runs on the very SQLite library this program calls: the handle may
 // only be used by the code that made it. Asked once per run (the driver is the same for
 // every connection).
-bool sameLibrary(const QSqlDatabase &db) {
+bool SameLibrary(const QSqlDatabase &db) {
     static std::atomic<int> known{0}; // 0 not asked yet, 1 the same, 2 another
     const int state = known.load(std::memory_order_relaxed);
     if (state != 0)
@@ -41,18 +41,18 @@ bool sameLibrary(const QSqlDatabase &db) {
 } // namespace
 
 bool TableRows::directAvailable(const QSqlDatabase &db) {
-    return engineHandle(db) && sameLibrary(db);
+    return EngineHandle(db) && SameLibrary(db);
 }
 
 sqlite3 *TableRows::directHandle(const QSqlDatabase &db) {
-    return directAvailable(db) ? engineHandle(db) : nullptr;
+    return directAvailable(db) ? EngineHandle(db) : nullptr;
 }
 
 TableRows::TableRows(const QSqlDatabase &db, const QString &statement, const QString &tag, const QVariantList &binds,
                      Reader reader)
     : statement_(statement), tag_(tag) {
     if (reader == Reader::Best && directAvailable(db)) {
-        sqlite3 *handle = engineHandle(db);
+        sqlite3 *handle = EngineHandle(db);
         const QByteArray sql = statement.toUtf8();
         const char *tail = nullptr;
         int rc = sqlite3_prepare_v3(handle, sql.constData(), int(sql.size()), 0, &stmt_, &tail);

@@ -2,25 +2,25 @@
 
 namespace {
 
-QString numbered(const QString &prefix, int from, int to, const QString &type) {
+QString Numbered(const QString &prefix, int from, int to, const QString &type) {
     QStringList cols;
     for (int i = from; i <= to; ++i)
         cols << prefix + QString::number(i) + QLatin1Char(' ') + type;
     return cols.join(QStringLiteral(", "));
 }
 
-TableDef makeSetup() {
+TableDef MakeSetup() {
     TableDef t{QStringLiteral("Setup"), QStringLiteral("SQLMTSetup.bin"), QStringLiteral("db_setup"),
                {}, {}, 18};
     t.createSql = QStringLiteral("CREATE TABLE IF NOT EXISTS db_setup.Setup ("
                                  "key1 VARCHAR(20) NOT NULL, key2 VARCHAR(20) NOT NULL, ") +
-                  numbered(QStringLiteral("int"), 1, 8, QStringLiteral("INTEGER DEFAULT 0")) +
-                  QStringLiteral(", ") + numbered(QStringLiteral("value"), 1, 8, QStringLiteral("VARCHAR(100)")) +
+                  Numbered(QStringLiteral("int"), 1, 8, QStringLiteral("INTEGER DEFAULT 0")) +
+                  QStringLiteral(", ") + Numbered(QStringLiteral("value"), 1, 8, QStringLiteral("VARCHAR(100)")) +
                   QStringLiteral(", CONSTRAINT PK_SETUP PRIMARY KEY (key1, key2))");
     return t;
 }
 
-TableDef makeAddrMaster() {
+TableDef MakeAddrMaster() {
     TableDef t{QStringLiteral("AddrMaster"), QStringLiteral("SQLMTAddrMaster.bin"),
                QStringLiteral("db_addrmaster"), {}, {}, 13};
     t.createSql = QStringLiteral(
@@ -35,7 +35,7 @@ TableDef makeAddrMaster() {
     return t;
 }
 
-TableDef makeAddrDetail() {
+TableDef MakeAddrDetail() {
     TableDef t{QStringLiteral("AddrDetail"), QStringLiteral("SQLMTAddrDetail.bin"),
                QStringLiteral("db_addrdetail"), {}, {}, 6};
     t.createSql = QStringLiteral(
@@ -52,7 +52,7 @@ TableDef makeAddrDetail() {
     return t;
 }
 
-TableDef makeAddrGroup() {
+TableDef MakeAddrGroup() {
     TableDef t{QStringLiteral("AddrGroup"), QStringLiteral("SQLMTAddrGroup.bin"),
                QStringLiteral("db_addrgroup"), {}, {}, 2};
     t.createSql = QStringLiteral("CREATE TABLE IF NOT EXISTS db_addrgroup.AddrGroup ("
@@ -61,11 +61,11 @@ TableDef makeAddrGroup() {
     return t;
 }
 
-TableDef makeMember() {
+TableDef MakeMember() {
     TableDef t{QStringLiteral("MEMBER"), QStringLiteral("SQLMTMember.bin"), QStringLiteral("db_member"),
                {}, {}, 17};
     t.createSql = QStringLiteral("CREATE TABLE IF NOT EXISTS db_member.MEMBER (m_no INTEGER NOT NULL, ") +
-                  numbered(QStringLiteral("m_tel"), 1, 5, QStringLiteral("VARCHAR(20) COLLATE NOCASE")) +
+                  Numbered(QStringLiteral("m_tel"), 1, 5, QStringLiteral("VARCHAR(20) COLLATE NOCASE")) +
                   QStringLiteral(", m_addr1 VARCHAR(250), m_addr2 VARCHAR(60), m_addr3 VARCHAR(250), "
                                  "m_newaddr1 VARCHAR(100), m_newaddr2 VARCHAR(100), m_bigo VARCHAR(250), "
                                  "m_mapx VARCHAR(20), m_mapy VARCHAR(20), m_regdate VARCHAR(20), "
@@ -81,7 +81,7 @@ TableDef makeMember() {
     return t;
 }
 
-TableDef makeTelList() {
+TableDef MakeTelList() {
     TableDef t{QStringLiteral("TELLIST"), QStringLiteral("SQLMTTelList.bin"), QStringLiteral("db_tellist"),
                {}, {}, 11};
     t.createSql = QStringLiteral(
@@ -99,14 +99,14 @@ TableDef makeTelList() {
 
 } // namespace
 
-const QList<TableDef> &tableDefs() {
-    static const QList<TableDef> defs{makeSetup(),  makeAddrMaster(), makeAddrDetail(),
-                                      makeAddrGroup(), makeMember(),   makeTelList()};
+const QList<TableDef> &TableDefs() {
+    static const QList<TableDef> defs{MakeSetup(),  MakeAddrMaster(), MakeAddrDetail(),
+                                      MakeAddrGroup(), MakeMember(),   MakeTelList()};
     return defs;
 }
 
-const TableDef *findTable(const QString &name) {
-    for (const TableDef &t : tableDefs())
+const TableDef *FindTable(const QString &name) {
+    for (const TableDef &t : TableDefs())
         if (t.name.compare(name, Qt::CaseInsensitive) == 0)
             return &t;
     return nullptr;

@@ -22,7 +22,7 @@ struct TableDef {
 };
 
 // In the order Setup, AddrMaster, AddrDetail, AddrGroup, MEMBER, TELLIST.
-const QList<TableDef> &tableDefs();
+const QList<TableDef> &TableDefs();
 
 // The table of that name, compared without case; nullptr when there is none.
-const TableDef *findTable(const QString &name);
+const TableDef *FindTable(const QString &name);

@@ -35,25 +35,25 @@ struct SwitchFile {
     QString path;
 };
 
-TableSwitchHook &switchHook() {
+TableSwitchHook &SwitchHook() {
     static TableSwitchHook hook;
     return hook;
 }
 
-QString freshPath(const QString &path) {
+QString FreshPath(const QString &path) {
     return path + QStringLiteral(".new");
 }
 
-QString walOf(const QString &path) {
+QString WalOf(const QString &path) {
     return path + QStringLiteral("-wal");
 }
-QString shmOf(const QString &path) {
+QString ShmOf(const QString &path) {
     return path + QStringLiteral("-shm");
 }
 
 // Makes renames and new names in the folder durable (a file's own fsync does not
 // cover its directory entry).
-void syncDir(const QString &dir) {
+void SyncDir(const QString &dir) {
 #ifdef Q_OS_UNIX
     const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -65,18 +65,18 @@ void syncDir(const QString &dir) {
 #endif
 }
 
-bool removeIfThere(const QString &path) {
+bool RemoveIfThere(const QString &path) {
     return !QFileInfo::exists(path) || QFile::remove(path);
 }
 
-void removeFreshFiles(const QString &path) {
-    const QString fresh = freshPath(path);
-    for (const QString &p : {fresh, walOf(fresh), shmOf(fresh)})
+void RemoveFreshFiles(const QString &path) {
+    const QString fresh = FreshPath(path);
+    for (const QString &p : {fresh, WalOf(fresh), ShmOf(fresh)})
         QFile::remove(p);
 }
 
 // Renames over an existing file in one step (QFile::rename refuses an existing target).
-bool replaceFile(const QString &from, const QString &to) {
+bool ReplaceFile(const QString &from, const QString &to) {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
@@ -84,26 +84,26 @@ bool replaceFile(const QString &from, const QString &to) {
 // beside the new file would be replayed into it. A new file that still has a log of its
 // own (only when it was used in place of its table, see ReplaceTables) takes it along,
 // after the file itself, so a crash between the two renames is finished the next time.
-bool moveFreshFileIn(const QString &path, int index) {
-    const QString fresh = freshPath(path);
+bool MoveFreshFileIn(const QString &path, int index) {
+    const QString fresh = FreshPath(path);
     if (QFileInfo::exists(fresh)) {
-        if (!removeIfThere(walOf(path)) || !removeIfThere(shmOf(path)))
+        if (!RemoveIfThere(WalOf(path)) || !RemoveIfThere(ShmOf(path)))
             return false;
-        passTableSwitchStep(TableSwitchStep::OldLogRemoved, index);
-        if (!replaceFile(fresh, path))
+        PassTableSwitchStep(TableSwitchStep::OldLogRemoved, index);
+        if (!ReplaceFile(fresh, path))
             return false;
     }
-    if (QFileInfo::exists(walOf(fresh)) && !replaceFile(walOf(fresh), walOf(path)))
+    if (QFileInfo::exists(WalOf(fresh)) && !ReplaceFile(WalOf(fresh), WalOf(path)))
         return false;
-    QFile::remove(shmOf(fresh));
-    passTableSwitchStep(TableSwitchStep::FileRenamed, index);
+    QFile::remove(ShmOf(fresh));
+    PassTableSwitchStep(TableSwitchStep::FileRenamed, index);
     return true;
 }
 
 // The table file names the marker holds; names outside the catalogue are ignored, so
 // a marker can never make us rename anything but a table file. std::nullopt when the
 // marker cannot be read.
-std::optional<QStringList> readMarker(const QString &markerPath) {
+std::optional<QStringList> ReadMarker(const QString &markerPath) {
     QFile f(markerPath);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -111,14 +111,14 @@ std::optional<QStringList> readMarker(const QString &markerPath) {
     const QList<QByteArray> lines = f.read(kMarkerLimit).split('\n');
     for (const QByteArray &line : lines) {
         const QString name = QString::fromUtf8(line).trimmed();
-        for (const TableDef &def : tableDefs())
+        for (const TableDef &def : TableDefs())
             if (def.fileName == name && !names.contains(name))
                 names << name;
     }
     return names;
 }
 
-bool writeMarker(const QString &markerPath, const QList<SwitchFile> &files, const QString &tag) {
+bool WriteMarker(const QString &markerPath, const QList<SwitchFile> &files, const QString &tag) {
     QSaveFile f(markerPath);
     if (!f.open(QIODevice::WriteOnly)) {
         WriteInfoLog(tag + QStringLiteral("switch marker cannot be written: ") + f.errorString());
@@ -132,11 +132,11 @@ bool writeMarker(const QString &markerPath, const QList<SwitchFile> &files, cons
         WriteInfoLog(tag + QStringLiteral("switch marker cannot be written: ") + f.errorString());
         return false;
     }
-    syncDir(QFileInfo(markerPath).absolutePath());
+    SyncDir(QFileInfo(markerPath).absolutePath());
     return true;
 }
 
-bool attachFile(QSqlQuery &q, const TableDef &def, const QString &path, const QString &tag) {
+bool AttachFile(QSqlQuery &q, const TableDef &def, const QString &path, const QString &tag) {
     // The schema name is one of the fixed names of the catalogue, never data.
     q.prepare(QStringLiteral("ATTACH DATABASE ? AS ") + def.schema);
     q.addBindValue(path);
@@ -148,9 +148,9 @@ bool attachFile(QSqlQuery &q, const TableDef &def, const QString &path, const QS
 }
 
 // Attaches a table file to the data module's connection as LocalTables does.
-void reattach(const QSqlDatabase &db, const TableDef &def, const QString &path, const QString &tag) {
+void Reattach(const QSqlDatabase &db, const TableDef &def, const QString &path, const QString &tag) {
     QSqlQuery q(db);
-    if (!attachFile(q, def, path, tag))
+    if (!AttachFile(q, def, path, tag))
         return;
     ExecLocalQuery(q, QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(def.schema), tag);
     ExecLocalQuery(q, QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(def.schema), tag);
@@ -158,12 +158,12 @@ void reattach(const QSqlDatabase &db, const TableDef &def, const QString &path, 
 
 // Creates the new files, fills them in one transaction and moves everything from their
 // logs into the files, each step synced to disk.
-bool fillFreshFiles(QSqlDatabase &fresh, const QList<SwitchFile> &files, const TableFiller &fill, const QString &tag) {
+bool FillFreshFiles(QSqlDatabase &fresh, const QList<SwitchFile> &files, const TableFiller &fill, const QString &tag) {
     {
         QSqlQuery q(fresh);
         for (const SwitchFile &file : files) {
             const TableDef &def = *file.def;
-            if (!attachFile(q, def, freshPath(file.path), tag) ||
+            if (!AttachFile(q, def, FreshPath(file.path), tag) ||
                 !ExecLocalQuery(q, QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(def.schema), tag) ||
                 !ExecLocalQuery(q, QStringLiteral("PRAGMA %1.synchronous=FULL").arg(def.schema), tag) ||
                 !ExecLocalQuery(q, def.createSql, tag))
@@ -193,14 +193,14 @@ bool fillFreshFiles(QSqlDatabase &fresh, const QList<SwitchFile> &files, const T
         // One row: busy, log frames, frames checkpointed; busy must be 0.
         if (!OpenLocalQuery(q, QStringLiteral("PRAGMA %1.wal_checkpoint(TRUNCATE)").arg(file.def->schema), tag) ||
             q.value(0).toInt() != 0) {
-            WriteInfoLog(tag + QStringLiteral("%1 could not be written through").arg(freshPath(file.def->fileName)));
+            WriteInfoLog(tag + QStringLiteral("%1 could not be written through").arg(FreshPath(file.def->fileName)));
             return false;
         }
     }
     return true;
 }
 
-bool writeFreshFiles(const QList<SwitchFile> &files, const TableFiller &fill, const QString &tag) {
+bool WriteFreshFiles(const QList<SwitchFile> &files, const TableFiller &fill, const QString &tag) {
     static QAtomicInt counter;
     const QString name = QStringLiteral("qb_switch_%1").arg(counter.fetchAndAddRelaxed(1));
     bool ok = false;
@@ -210,7 +210,7 @@ bool writeFreshFiles(const QList<SwitchFile> &files, const TableFiller &fill, co
         ok = fresh.open();
         if (!ok)
             WriteInfoLog(tag + fresh.lastError().text());
-        ok = ok && fillFreshFiles(fresh, files, fill, tag);
+        ok = ok && FillFreshFiles(fresh, files, fill, tag);
         fresh.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -218,21 +218,21 @@ bool writeFreshFiles(const QList<SwitchFile> &files, const TableFiller &fill, co
         return false;
     // Closed after a full checkpoint, a complete new file has no log left beside it.
     for (const SwitchFile &file : files) {
-        const QString fresh = freshPath(file.path);
-        if (QFileInfo(walOf(fresh)).size() > 0 || !QFileInfo::exists(fresh)) {
+        const QString fresh = FreshPath(file.path);
+        if (QFileInfo(WalOf(fresh)).size() > 0 || !QFileInfo::exists(fresh)) {
             WriteInfoLog(tag + QStringLiteral("%1 was not written whole").arg(QFileInfo(fresh).fileName()));
             return false;
         }
-        QFile::remove(walOf(fresh));
-        QFile::remove(shmOf(fresh));
+        QFile::remove(WalOf(fresh));
+        QFile::remove(ShmOf(fresh));
     }
-    syncDir(QFileInfo(files.first().path).absolutePath());
+    SyncDir(QFileInfo(files.first().path).absolutePath());
     return true;
 }
 
 // The tables to switch with the files they are attached from; empty when one is not
 // attached from its own file in the data folder (then nothing is replaced).
-QList<SwitchFile> switchFiles(const QSqlDatabase &db, const QStringList &names, const QString &tag) {
+QList<SwitchFile> SwitchFiles(const QSqlDatabase &db, const QStringList &names, const QString &tag) {
     QHash<QString, QString> attached; // schema -> file
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA database_list"))) {
@@ -244,7 +244,7 @@ QList<SwitchFile> switchFiles(const QSqlDatabase &db, const QStringList &names, 
     QList<SwitchFile> files;
     QString dir;
     for (const QString &name : names) {
-        const TableDef *def = findTable(name);
+        const TableDef *def = FindTable(name);
         if (!def)
             return {};
         const QString path = attached.value(def->schema);
@@ -261,28 +261,28 @@ QList<SwitchFile> switchFiles(const QSqlDatabase &db, const QStringList &names, 
 
 } // namespace
 
-void setTableSwitchHook(TableSwitchHook hook) {
-    switchHook() = std::move(hook);
+void SetTableSwitchHook(TableSwitchHook hook) {
+    SwitchHook() = std::move(hook);
 }
 
-bool passTableSwitchStep(TableSwitchStep step, int index) {
-    const TableSwitchHook &hook = switchHook();
+bool PassTableSwitchStep(TableSwitchStep step, int index) {
+    const TableSwitchHook &hook = SwitchHook();
     return !hook || hook(step, index);
 }
 
-QString tableSwitchMarkerName() {
+QString TableSwitchMarkerName() {
     return QStringLiteral("SQLMTTableSwitch.txt");
 }
 
-QString newTableFileName(const QString &fileName) {
-    return freshPath(fileName);
+QString NewTableFileName(const QString &fileName) {
+    return FreshPath(fileName);
 }
 
 bool ReplaceTables(const QSqlDatabase &db, const QStringList &names, const TableFiller &fill, const QString &tag,
                    bool *lockedOut) {
     if (lockedOut)
         *lockedOut = false;
-    const QList<SwitchFile> files = switchFiles(db, names, tag);
+    const QList<SwitchFile> files = SwitchFiles(db, names, tag);
     if (files.isEmpty())
         return false;
     const QString dir = QFileInfo(files.first().path).absolutePath();
@@ -293,18 +293,18 @@ bool ReplaceTables(const QSqlDatabase &db, const QStringList &names, const Table
             *lockedOut = true;
         return false;
     }
-    const QString marker = dir + QLatin1Char('/') + tableSwitchMarkerName();
+    const QString marker = dir + QLatin1Char('/') + TableSwitchMarkerName();
     if (QFileInfo::exists(marker)) {
         WriteInfoLog(tag + QStringLiteral("an earlier switch of the tables is finished at the next start first"));
         return false;
     }
     const auto discard = [&files] {
         for (const SwitchFile &file : files)
-            removeFreshFiles(file.path);
+            RemoveFreshFiles(file.path);
     };
     discard(); // what an earlier attempt may have left
 
-    if (!writeFreshFiles(files, fill, tag) || !passTableSwitchStep(TableSwitchStep::NewFilesWritten)) {
+    if (!WriteFreshFiles(files, fill, tag) || !PassTableSwitchStep(TableSwitchStep::NewFilesWritten)) {
         discard();
         return false;
     }
@@ -322,32 +322,32 @@ bool ReplaceTables(const QSqlDatabase &db, const QStringList &names, const Table
         }
     }
     q.finish();
-    if (detached < files.size() || !passTableSwitchStep(TableSwitchStep::OldFilesClosed) ||
-        !writeMarker(marker, files, tag)) {
+    if (detached < files.size() || !PassTableSwitchStep(TableSwitchStep::OldFilesClosed) ||
+        !WriteMarker(marker, files, tag)) {
         for (int i = 0; i < detached; ++i)
-            reattach(db, *files[i].def, files[i].path, tag);
+            Reattach(db, *files[i].def, files[i].path, tag);
         discard();
         return false;
     }
-    passTableSwitchStep(TableSwitchStep::MarkerWritten);
+    PassTableSwitchStep(TableSwitchStep::MarkerWritten);
 
     // From here on the new tables are the tables.
     bool moved = true;
     for (int i = 0; i < files.size(); ++i)
-        moved = moveFreshFileIn(files[i].path, i) && moved;
-    syncDir(dir);
+        moved = MoveFreshFileIn(files[i].path, i) && moved;
+    SyncDir(dir);
     // A new file that could not take its name is used where it is, until the next start
     // finishes the switch.
     for (const SwitchFile &file : files)
-        reattach(db, *file.def, QFileInfo::exists(freshPath(file.path)) ? freshPath(file.path) : file.path, tag);
-    passTableSwitchStep(TableSwitchStep::Reattached);
+        Reattach(db, *file.def, QFileInfo::exists(FreshPath(file.path)) ? FreshPath(file.path) : file.path, tag);
+    PassTableSwitchStep(TableSwitchStep::Reattached);
     if (moved) {
         QFile::remove(marker);
-        syncDir(dir);
+        SyncDir(dir);
     } else {
         WriteInfoLog(tag + QStringLiteral("the new files could not all take their names; done at the next start"));
     }
-    passTableSwitchStep(TableSwitchStep::Finished);
+    PassTableSwitchStep(TableSwitchStep::Finished);
     return true;
 }
 
@@ -357,37 +357,37 @@ bool RecoverTableSwitch(const QString &dir, int waitMs) {
         WriteInfoLog(QStringLiteral("LoadTables: another copy of the program is switching tables; not loaded"));
         return false;
     }
-    const QString marker = dir + QLatin1Char('/') + tableSwitchMarkerName();
+    const QString marker = dir + QLatin1Char('/') + TableSwitchMarkerName();
     if (QFileInfo::exists(marker)) {
-        const std::optional<QStringList> read = readMarker(marker);
+        const std::optional<QStringList> read = ReadMarker(marker);
         if (!read) {
             // Without its list the switch can be neither finished nor undone safely:
             // everything stays as it is for a later start.
             WriteInfoLog(QStringLiteral("LoadTables: %1 cannot be read; the table switch is left unfinished")
-                             .arg(tableSwitchMarkerName()));
+                             .arg(TableSwitchMarkerName()));
             return true;
         }
         const QStringList &names = *read;
         bool moved = true;
         for (int i = 0; i < names.size(); ++i)
-            moved = moveFreshFileIn(dir + QLatin1Char('/') + names[i], i) && moved;
-        syncDir(dir);
+            moved = MoveFreshFileIn(dir + QLatin1Char('/') + names[i], i) && moved;
+        SyncDir(dir);
         if (!moved) {
             WriteInfoLog(QStringLiteral("LoadTables: the table switch (%1) could not be finished")
                              .arg(names.join(QStringLiteral(", "))));
             return true;
         }
         QFile::remove(marker);
-        syncDir(dir);
+        SyncDir(dir);
         WriteInfoLog(QStringLiteral("LoadTables: an unfinished table switch (%1) was finished")
                          .arg(names.join(QStringLiteral(", "))));
     }
     QStringList undone;
-    for (const TableDef &def : tableDefs()) {
+    for (const TableDef &def : TableDefs()) {
         const QString path = dir + QLatin1Char('/') + def.fileName;
-        const QString fresh = freshPath(path);
-        if (QFileInfo::exists(fresh) || QFileInfo::exists(walOf(fresh)) || QFileInfo::exists(shmOf(fresh))) {
-            removeFreshFiles(path);
+        const QString fresh = FreshPath(path);
+        if (QFileInfo::exists(fresh) || QFileInfo::exists(WalOf(fresh)) || QFileInfo::exists(ShmOf(fresh))) {
+            RemoveFreshFiles(path);
             undone << def.fileName;
         }
     }

@@ -43,9 +43,9 @@ enum class TableSwitchStep {
 // and the new files are removed); from the marker on the answer is ignored. Used by
 // the crash tests and the benchmarks; no hook by default.
 using TableSwitchHook = std::function<bool(TableSwitchStep step, int index)>;
-void setTableSwitchHook(TableSwitchHook hook);
+void SetTableSwitchHook(TableSwitchHook hook);
 // Hands a step to the hook; true when there is none.
-bool passTableSwitchStep(TableSwitchStep step, int index = 0);
+bool PassTableSwitchStep(TableSwitchStep step, int index = 0);
 
 // Fills the new, empty tables through `fresh`, where the new files are attached under
 // the usual schema names, so statements name the tables plainly. Runs inside one
@@ -66,5 +66,5 @@ bool ReplaceTables(const QSqlDatabase &db, const QStringList &names, const Table
 bool RecoverTableSwitch(const QString &dir, int waitMs = 0);
 
 // The marker's file name, and the name a table file's replacement is written under.
-QString tableSwitchMarkerName();
-QString newTableFileName(const QString &fileName);
+QString TableSwitchMarkerName();
+QString NewTableFileName(const QString &fileName);

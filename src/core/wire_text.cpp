@@ -5,7 +5,7 @@
 namespace {
 
 // Trims blanks and every control character (anything up to U+0020) at both ends.
-QString trimControls(const QString &text) {
+QString TrimControls(const QString &text) {
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && text.at(start).unicode() <= 0x20)
@@ -15,7 +15,7 @@ QString trimControls(const QString &text) {
     return text.mid(start, end - start);
 }
 
-QString removeChars(const QString &text, QStringView chars) {
+QString RemoveChars(const QString &text, QStringView chars) {
     QString out;
     out.reserve(text.size());
     for (QChar ch : text) {
@@ -26,10 +26,10 @@ QString removeChars(const QString &text, QStringView chars) {
 }
 
 // CP949 byte length of one character (a surrogate pair counts as one character).
-int charBytes(QStringView ch) {
+int CharBytes(QStringView ch) {
     if (ch.size() == 1 && ch.at(0).unicode() < 0x80)
         return 1;
-    return static_cast<int>(cp949::encode(ch.toString()).size());
+    return static_cast<int>(cp949::Encode(ch.toString()).size());
 }
 
 } // namespace
@@ -43,11 +43,11 @@ QString ReplacePlaceholder(const QString &text, const QString &name, const QStri
 }
 
 QString StripProtocolChars(const QString &text) {
-    return removeChars(text, u"&|^*$#+");
+    return RemoveChars(text, u"&|^*$#+");
 }
 
 QString StripFieldSeparators(const QString &text, const QString &fallback) {
-    const QString out = removeChars(text, u"&|^");
+    const QString out = RemoveChars(text, u"&|^");
     return out.isEmpty() ? fallback : out;
 }
 
@@ -95,7 +95,7 @@ QString SplitField(const QString &text, QChar separator, int index) {
         if (quote.isNull() && isCut(ch)) {
             if (!field.isEmpty()) {
                 if (count == index)
-                    return trimControls(field);
+                    return TrimControls(field);
                 ++count;
                 field.clear();
             }
@@ -110,14 +110,14 @@ QString SplitField(const QString &text, QChar separator, int index) {
         field.append(ch);
     }
     if (!field.isEmpty() && count == index)
-        return trimControls(field);
+        return TrimControls(field);
     return {};
 }
 
 QString CopyWholeChars(const QString &text, int n) {
     if (n <= 0)
         return {};
-    if (text.size() * 2 <= n || cp949::byteLength(text) <= n)
+    if (text.size() * 2 <= n || cp949::ByteLength(text) <= n)
         return text;
     int used = 0;
     qsizetype i = 0;
@@ -125,7 +125,7 @@ QString CopyWholeChars(const QString &text, int n) {
         const qsizetype width =
             (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
                 ? 2 : 1;
-        const int bytes = charBytes(QStringView(text).mid(i, width));
+        const int bytes = CharBytes(QStringView(text).mid(i, width));
         if (used + bytes > n)
             break;
         used += bytes;

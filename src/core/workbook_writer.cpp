@@ -16,15 +16,15 @@ struct WorkbookModule {
     WorkbookSheetFactory *factory = nullptr;
 };
 
-WorkbookModule &workbookModule() {
+WorkbookModule &LoadWorkbookModule() {
     static WorkbookModule module;
     return module;
 }
 
 // The module's factory, loaded on first use and kept for the run (the loader is never
 // unloaded); null, with a line in the log, where no candidate is a usable module.
-WorkbookSheetFactory *loadFactory() {
-    WorkbookModule &module = workbookModule();
+WorkbookSheetFactory *LoadFactory() {
+    WorkbookModule &module = LoadWorkbookModule();
     if (module.factory)
         return module.factory;
     const QStringList candidates = module.file.isEmpty()
@@ -52,7 +52,7 @@ WorkbookSheetFactory *loadFactory() {
 } // namespace
 
 void SetWorkbookModuleFile(const QString &file) {
-    WorkbookModule &module = workbookModule();
+    WorkbookModule &module = LoadWorkbookModule();
     if (module.file == file)
         return;
     module.file = file;
@@ -60,11 +60,11 @@ void SetWorkbookModuleFile(const QString &file) {
 }
 
 bool WorkbookModuleLoaded() {
-    return workbookModule().factory != nullptr;
+    return LoadWorkbookModule().factory != nullptr;
 }
 
 WorkbookWriter::WorkbookWriter(const QString &path, const QString &sheetName, QList<WorkbookColumn> columns) {
-    if (WorkbookSheetFactory *factory = loadFactory())
+    if (WorkbookSheetFactory *factory = LoadFactory())
         sheet_ = factory->createWorkbook(path, sheetName, columns);
     if (!sheet_)
         error_ = QStringLiteral("엑셀 파일을 만드는 구성 요소(%1)를 찾지 못했습니다. 프로그램을 다시 설치해 주십시오.")

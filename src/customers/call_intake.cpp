@@ -12,7 +12,7 @@ namespace {
 const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // The digits of a stored coordinate; its decimals are dropped.
-QString wholeCoordinate(const QVariant &value) {
+QString WholeCoordinate(const QVariant &value) {
     return DigitsOrDefault(value.toString(), QStringLiteral("0"));
 }
 
@@ -76,8 +76,8 @@ std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const Caller
         call.addr3 = found->value(3).toString().trimmed();
         call.newAddr1 = found->value(4).toString().trimmed();
         call.newAddr2 = found->value(5).toString().trimmed();
-        call.x = wholeCoordinate(found->value(6));
-        call.y = wholeCoordinate(found->value(7));
+        call.x = WholeCoordinate(found->value(6));
+        call.y = WholeCoordinate(found->value(7));
         call.memo = found->value(8).toString().trimmed();
         found->finish();
     } else {
@@ -123,8 +123,8 @@ std::optional<KnownCustomer> FindCustomerByMainPhone(LocalTables &tables, const 
     customer.addr1 = q.value(1).toString().trimmed();
     customer.addr2 = q.value(2).toString().trimmed();
     customer.addr3 = q.value(3).toString().trimmed();
-    customer.x = wholeCoordinate(q.value(4));
-    customer.y = wholeCoordinate(q.value(5));
+    customer.x = WholeCoordinate(q.value(4));
+    customer.y = WholeCoordinate(q.value(5));
     customer.memo = q.value(6).toString().trimmed();
     return customer;
 }

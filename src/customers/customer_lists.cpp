@@ -29,49 +29,49 @@ const QString kCallColumns = QStringLiteral(
 
 const QString kTelContains = QStringLiteral(" LIKE ? ESCAPE '\\'");
 
-QString text(const QSqlQuery &q, int column) {
+QString Text(const QSqlQuery &q, int column) {
     return q.value(column).toString();
 }
 
-CustomerGridRow memberRow(const QSqlQuery &q) {
+CustomerGridRow MemberRow(const QSqlQuery &q) {
     CustomerGridRow row;
     row.key = q.value(0).toLongLong();
     row.cells.reserve(CustomerColumn::Count);
     row.cells << QString();
     for (int c = 0; c < 14; ++c) // M_NO ... M_BIGO in grid order
-        row.cells << text(q, c);
-    row.cells << text(q, 14).left(10);
+        row.cells << Text(q, c);
+    row.cells << Text(q, 14).left(10);
     return row;
 }
 
-CustomerGridRow callRow(const QSqlQuery &q) {
+CustomerGridRow CallRow(const QSqlQuery &q) {
     using namespace CustomerColumn;
     CustomerGridRow row;
     row.key = q.value(0).toLongLong();
-    row.sortText = text(q, 9);
+    row.sortText = Text(q, 9);
     row.cells = QStringList(Count, QString());
-    row.cells[No] = text(q, 10);
-    row.cells[Tel1] = text(q, 1);
-    row.cells[Addr1] = text(q, 2);
-    row.cells[Addr2] = text(q, 3);
-    row.cells[Addr3] = text(q, 4);
-    row.cells[NewAddr1] = text(q, 5);
-    row.cells[NewAddr2] = text(q, 6);
-    row.cells[MapX] = text(q, 7);
-    row.cells[MapY] = text(q, 8);
-    row.cells[Memo] = text(q, 11);
+    row.cells[No] = Text(q, 10);
+    row.cells[Tel1] = Text(q, 1);
+    row.cells[Addr1] = Text(q, 2);
+    row.cells[Addr2] = Text(q, 3);
+    row.cells[Addr3] = Text(q, 4);
+    row.cells[NewAddr1] = Text(q, 5);
+    row.cells[NewAddr2] = Text(q, 6);
+    row.cells[MapX] = Text(q, 7);
+    row.cells[MapY] = Text(q, 8);
+    row.cells[Memo] = Text(q, 11);
     row.cells[RegDate] = row.sortText;
     return row;
 }
 
-QString memberFilter(const QString &search, QVariantList &binds) {
+QString MemberFilter(const QString &search, QVariantList &binds) {
     if (search.isEmpty())
         return QString();
     binds << ContainsPattern(search);
     return QStringLiteral(" AND M_TEL1") + kTelContains;
 }
 
-QString callFilter(const CallPeriod &period, const QString &search, QVariantList &binds) {
+QString CallFilter(const CallPeriod &period, const QString &search, QVariantList &binds) {
     binds << period.from << period.to;
     QString where = QStringLiteral(" WHERE T.TL_REGDATE BETWEEN ? AND ?");
     if (!search.isEmpty()) {
@@ -81,7 +81,7 @@ QString callFilter(const CallPeriod &period, const QString &search, QVariantList
     return where;
 }
 
-qlonglong count(LocalTables &tables, const QString &statement, const QVariantList &binds) {
+qlonglong CountRows(LocalTables &tables, const QString &statement, const QVariantList &binds) {
     QSqlQuery q = tables.query();
     q.setForwardOnly(true);
     if (!OpenLocalQuery(q, statement, kLoadTag, binds))
@@ -102,7 +102,7 @@ QString ContainsPattern(const QString &text) {
 QList<CustomerGridRow> LoadMemberPage(LocalTables &tables, const QString &search, qlonglong afterNo, int limit,
                                       bool *ok) {
     QVariantList binds{afterNo};
-    const QString filter = memberFilter(search, binds);
+    const QString filter = MemberFilter(search, binds);
     binds << limit;
     QSqlQuery q = tables.query();
     q.setForwardOnly(true);
@@ -115,17 +115,17 @@ QList<CustomerGridRow> LoadMemberPage(LocalTables &tables, const QString &search
     if (!found)
         return rows;
     do {
-        rows << memberRow(q);
+        rows << MemberRow(q);
     } while (q.next());
     return rows;
 }
 
 qlonglong CountMembers(LocalTables &tables, const QString &search) {
     QVariantList binds;
-    QString filter = memberFilter(search, binds);
+    QString filter = MemberFilter(search, binds);
     if (!filter.isEmpty())
         filter.replace(0, 5, QStringLiteral(" WHERE ")); // " AND " -> " WHERE "
-    return count(tables, QStringLiteral("SELECT count(*) FROM MEMBER") + filter, binds);
+    return CountRows(tables, QStringLiteral("SELECT count(*) FROM MEMBER") + filter, binds);
 }
 
 bool ForEachMember(LocalTables &tables, const QString &search,
@@ -155,7 +155,7 @@ CallPeriod CallPeriodOf(const QDate &first, const QDate &last) {
 QList<CustomerGridRow> LoadCallPage(LocalTables &tables, const CallPeriod &period, const QString &search,
                                     const CustomerGridRow *after, int limit, bool *ok) {
     QVariantList binds;
-    QString where = callFilter(period, search, binds);
+    QString where = CallFilter(period, search, binds);
     if (after) {
         where += QStringLiteral(" AND (T.TL_REGDATE < ? OR (T.TL_REGDATE = ? AND T.rowid < ?))");
         binds << after->sortText << after->sortText << after->key;
@@ -171,15 +171,15 @@ QList<CustomerGridRow> LoadCallPage(LocalTables &tables, const CallPeriod &perio
     if (!found)
         return rows;
     do {
-        rows << callRow(q);
+        rows << CallRow(q);
     } while (q.next());
     return rows;
 }
 
 qlonglong CountCalls(LocalTables &tables, const CallPeriod &period, const QString &search) {
     QVariantList binds;
-    const QString where = callFilter(period, search, binds);
-    return count(tables, QStringLiteral("SELECT count(*) FROM TELLIST T") + where, binds);
+    const QString where = CallFilter(period, search, binds);
+    return CountRows(tables, QStringLiteral("SELECT count(*) FROM TELLIST T") + where, binds);
 }
 
 bool DeleteCustomers(LocalTables &tables, const QList<qlonglong> &customerNos) {
@@ -231,12 +231,12 @@ std::optional<CustomerForOrder> LoadCustomer(LocalTables &tables, qlonglong cust
     const QString zero = QStringLiteral("0");
     CustomerForOrder c;
     c.no = q.value(0).toLongLong();
-    c.tel1 = text(q, 1);
-    c.addr1 = text(q, 2).trimmed();
-    c.addr2 = text(q, 3).trimmed();
-    c.addr3 = text(q, 4).trimmed();
-    c.memo = text(q, 5);
-    c.x = DigitsOrDefault(text(q, 6), zero);
-    c.y = DigitsOrDefault(text(q, 7), zero);
+    c.tel1 = Text(q, 1);
+    c.addr1 = Text(q, 2).trimmed();
+    c.addr2 = Text(q, 3).trimmed();
+    c.addr3 = Text(q, 4).trimmed();
+    c.memo = Text(q, 5);
+    c.x = DigitsOrDefault(Text(q, 6), zero);
+    c.y = DigitsOrDefault(Text(q, 7), zero);
     return c;
 }

@@ -38,7 +38,7 @@ constexpr int kHiddenColumns[] = {CustomerColumn::No,       1 + CustomerColumn::
                                   3 + CustomerColumn::Tel1, 4 + CustomerColumn::Tel1, CustomerColumn::NewAddr1,
                                   CustomerColumn::NewAddr2, CustomerColumn::MapX,     CustomerColumn::MapY};
 
-QTableView *grid(const QString &name, const QString &accessibleName, QWidget *parent) {
+QTableView *Grid(const QString &name, const QString &accessibleName, QWidget *parent) {
     auto *view = new QTableView(parent);
     view->setObjectName(name);
     view->setAccessibleName(accessibleName);
@@ -52,7 +52,7 @@ QTableView *grid(const QString &name, const QString &accessibleName, QWidget *pa
     return view;
 }
 
-QLabel *countLabel(const QString &name, const QString &accessibleName, QWidget *parent) {
+QLabel *CountLabel(const QString &name, const QString &accessibleName, QWidget *parent) {
     auto *label = new QLabel(QStringLiteral("0"), parent);
     label->setObjectName(name);
     label->setAccessibleName(accessibleName);
@@ -61,14 +61,14 @@ QLabel *countLabel(const QString &name, const QString &accessibleName, QWidget *
     return label;
 }
 
-QLineEdit *searchBox(const QString &name, const QString &placeholder, QWidget *parent) {
-    QLineEdit *edit = makeEdit(parent, name, QStringLiteral("전화번호 검색"));
+QLineEdit *SearchBox(const QString &name, const QString &placeholder, QWidget *parent) {
+    QLineEdit *edit = MakeEdit(parent, name, QStringLiteral("전화번호 검색"));
     edit->setPlaceholderText(placeholder);
     edit->setMaxLength(20);
     return edit;
 }
 
-void setupColumns(QTableView *view) {
+void SetupColumns(QTableView *view) {
     for (int column : kHiddenColumns)
         view->setColumnHidden(column, true);
     view->setColumnWidth(CustomerColumn::Check, 44);
@@ -79,7 +79,7 @@ void setupColumns(QTableView *view) {
     view->setColumnWidth(CustomerColumn::Memo, 160);
 }
 
-QString countText(qlonglong count) {
+QString CountText(qlonglong count) {
     return FormatThousands(QString::number(std::max<qlonglong>(count, 0)));
 }
 
@@ -115,8 +115,8 @@ CustomerManagementDialog::CustomerManagementDialog(LocalTables &tables, EventAle
     calls_ = new CustomerListModel(CustomerListModel::Kind::Calls, this);
     grid_member1->setModel(members_);
     grid_tellist2->setModel(calls_);
-    setupColumns(grid_member1);
-    setupColumns(grid_tellist2);
+    SetupColumns(grid_member1);
+    SetupColumns(grid_tellist2);
 
     connect(btn_search1, &QPushButton::clicked, this, [this] { LoadMemberList(txt_search1->text()); });
     connect(txt_search1, &QLineEdit::returnPressed, this, [this] { LoadMemberList(txt_search1->text()); });
@@ -134,13 +134,13 @@ CustomerManagementDialog::CustomerManagementDialog(LocalTables &tables, EventAle
 }
 
 void CustomerManagementDialog::buildMemberPage(QWidget *page) {
-    grid_member1 = grid(QStringLiteral("grid_member1"), kMemberCaption, page);
-    txt_search1 = searchBox(QStringLiteral("txt_search1"), QStringLiteral("전화번호를 입력하세요"), page);
-    btn_search1 = makeButton(page, QStringLiteral("btn_search1"), QStringLiteral("조 회"));
-    btn_excel1 = makeButton(page, QStringLiteral("btn_excel1"), QStringLiteral("엑셀변환"));
-    btn_delete1 = makeButton(page, QStringLiteral("btn_delete1"), QStringLiteral("선택고객삭제"));
-    btn_close1 = makeButton(page, QStringLiteral("btn_close1"), QStringLiteral("닫 기"));
-    lbl_count1 = countLabel(QStringLiteral("lbl_count1"), QStringLiteral("고객 수"), page);
+    grid_member1 = Grid(QStringLiteral("grid_member1"), kMemberCaption, page);
+    txt_search1 = SearchBox(QStringLiteral("txt_search1"), QStringLiteral("전화번호를 입력하세요"), page);
+    btn_search1 = MakeButton(page, QStringLiteral("btn_search1"), QStringLiteral("조 회"));
+    btn_excel1 = MakeButton(page, QStringLiteral("btn_excel1"), QStringLiteral("엑셀변환"));
+    btn_delete1 = MakeButton(page, QStringLiteral("btn_delete1"), QStringLiteral("선택고객삭제"));
+    btn_close1 = MakeButton(page, QStringLiteral("btn_close1"), QStringLiteral("닫 기"));
+    lbl_count1 = CountLabel(QStringLiteral("lbl_count1"), QStringLiteral("고객 수"), page);
     auto *unit = new QLabel(QStringLiteral("명"), page);
     unit->setAccessibleName(QStringLiteral("명"));
 
@@ -159,7 +159,7 @@ void CustomerManagementDialog::buildMemberPage(QWidget *page) {
 }
 
 void CustomerManagementDialog::buildCallPage(QWidget *page) {
-    grid_tellist2 = grid(QStringLiteral("grid_tellist2"), kCallCaption, page);
+    grid_tellist2 = Grid(QStringLiteral("grid_tellist2"), kCallCaption, page);
     auto date = [page](const QString &name, const QString &accessibleName) {
         auto *edit = new QDateEdit(page);
         edit->setObjectName(name);
@@ -172,11 +172,11 @@ void CustomerManagementDialog::buildCallPage(QWidget *page) {
     dtp_date2_2 = date(QStringLiteral("dtp_date2_2"), QStringLiteral("조회 종료일"));
     auto *tilde = new QLabel(QStringLiteral("~"), page);
     tilde->setAccessibleName(QStringLiteral("~"));
-    txt_search2 = searchBox(QStringLiteral("txt_search2"), QStringLiteral("전화번호를 입력하세요."), page);
-    btn_search2 = makeButton(page, QStringLiteral("btn_search2"), QStringLiteral("조 회"));
-    btn_delete2 = makeButton(page, QStringLiteral("btn_delete2"), QStringLiteral("조회기간 전화목록 삭제"));
-    btn_close2 = makeButton(page, QStringLiteral("btn_close2"), QStringLiteral("닫 기"));
-    lbl_count2 = countLabel(QStringLiteral("lbl_count2"), QStringLiteral("전화 수"), page);
+    txt_search2 = SearchBox(QStringLiteral("txt_search2"), QStringLiteral("전화번호를 입력하세요."), page);
+    btn_search2 = MakeButton(page, QStringLiteral("btn_search2"), QStringLiteral("조 회"));
+    btn_delete2 = MakeButton(page, QStringLiteral("btn_delete2"), QStringLiteral("조회기간 전화목록 삭제"));
+    btn_close2 = MakeButton(page, QStringLiteral("btn_close2"), QStringLiteral("닫 기"));
+    lbl_count2 = CountLabel(QStringLiteral("lbl_count2"), QStringLiteral("전화 수"), page);
     auto *unit = new QLabel(QStringLiteral("건"), page);
     unit->setAccessibleName(QStringLiteral("건"));
 
@@ -225,7 +225,7 @@ void CustomerManagementDialog::LoadMemberList(const QString &search) {
     // A list read whole with its first page counts itself; a longer one is counted.
     if (members_->rowCount() > 0)
         lbl_count1->setText(
-            countText(members_->canFetchMore(QModelIndex()) ? CountMembers(tables_, search) : members_->rowCount()));
+            CountText(members_->canFetchMore(QModelIndex()) ? CountMembers(tables_, search) : members_->rowCount()));
 }
 
 void CustomerManagementDialog::LoadCallList(const QString &search) {
@@ -241,21 +241,21 @@ void CustomerManagementDialog::LoadCallList(const QString &search) {
     // Counted whenever there are calls, whether or not the newest caller is a customer.
     if (calls_->rowCount() > 0)
         lbl_count2->setText(
-            countText(calls_->canFetchMore(QModelIndex()) ? CountCalls(tables_, period, search) : calls_->rowCount()));
+            CountText(calls_->canFetchMore(QModelIndex()) ? CountCalls(tables_, period, search) : calls_->rowCount()));
 }
 
 void CustomerManagementDialog::btn_delete1Click() {
     const QList<qlonglong> chosen = members_->checkedCustomers();
     if (chosen.isEmpty()) {
-        messagebox::info(kMemberCaption, QStringLiteral("삭제할 고객을 선택하세요."), this);
+        messagebox::Info(kMemberCaption, QStringLiteral("삭제할 고객을 선택하세요."), this);
         return;
     }
     const QString question = FormatThousands(QString::number(chosen.size())) +
                              QStringLiteral("건의 목록을 삭제하시겠습니까?\n삭제 후에는 되돌릴 수 없습니다.");
-    if (!messagebox::confirm(kMemberCaption, question, this))
+    if (!messagebox::Confirm(kMemberCaption, question, this))
         return;
     if (!DeleteCustomers(tables_, chosen)) {
-        messagebox::error(kMemberCaption, QStringLiteral("고객을 삭제하지 못했습니다. 목록은 그대로입니다."), this);
+        messagebox::Error(kMemberCaption, QStringLiteral("고객을 삭제하지 못했습니다. 목록은 그대로입니다."), this);
         return;
     }
     LoadMemberList(txt_search1->text());
@@ -265,17 +265,17 @@ void CustomerManagementDialog::btn_delete2Click() {
     const QDate first = dtp_date2_1->date();
     const QDate last = dtp_date2_2->date();
     if (!first.isValid() || !last.isValid() || last < first) {
-        messagebox::info(kCallCaption, QStringLiteral("삭제기간설정을 확인하세요."), this);
+        messagebox::Info(kCallCaption, QStringLiteral("삭제기간설정을 확인하세요."), this);
         return;
     }
-    if (!messagebox::ask(kCallCaption, QStringLiteral("정말로 삭제 하겠습니까?"), this))
+    if (!messagebox::Ask(kCallCaption, QStringLiteral("정말로 삭제 하겠습니까?"), this))
         return;
     // The whole period goes, whatever number the list is filtered by.
     if (!DeleteCallsOfPeriod(tables_, CallPeriodOf(first, last))) {
-        messagebox::error(kCallCaption, QStringLiteral("전화목록을 삭제하지 못했습니다."), this);
+        messagebox::Error(kCallCaption, QStringLiteral("전화목록을 삭제하지 못했습니다."), this);
         return;
     }
-    messagebox::info(kCallCaption, QStringLiteral("정상적으로 삭제되었습니다."), this);
+    messagebox::Info(kCallCaption, QStringLiteral("정상적으로 삭제되었습니다."), this);
     LoadCallList(txt_search2->text());
 }
 
@@ -294,7 +294,7 @@ void CustomerManagementDialog::btn_excel1Click() {
         QString text = QStringLiteral("파일을 저장하지 못했습니다.\n%1").arg(QDir::toNativeSeparators(target.path));
         if (!why.isEmpty())
             text += QLatin1Char('\n') + why;
-        messagebox::error(kMemberCaption, text, this);
+        messagebox::Error(kMemberCaption, text, this);
         return;
     }
     ShowAlert(&alert_, QStringLiteral("문서변환"), QStringLiteral("엑셀 변환 작업이 완료 되었습니다."));

@@ -33,7 +33,7 @@ class SaveFileChooser;
 class CustomerManagementDialog : public QDialog {
     Q_OBJECT
 public:
-    // `alert` shows the export's completion notice; `workDir` is where the save dialog
+    // `alert` shows the export's completion notice; `WorkDir` is where the save dialog
     // starts.
     CustomerManagementDialog(LocalTables &tables, EventAlertWindow &alert, const Clock &clock, SaveFileChooser &files,
                              QString workDir, QWidget *parent = nullptr);

@@ -16,7 +16,7 @@ const QString kUpdate = QStringLiteral(
     "M_BIGO = ?, M_ANSIM = ?, M_SALENO = ? WHERE M_NO = ?");
 
 // The row's values from M_TEL1 to M_ANSIM, then M_SALENO when `withSaleno`.
-QVariantList columnValues(const QString &tel, const CustomerRecord &r, bool withSaleno = true) {
+QVariantList ColumnValues(const QString &tel, const CustomerRecord &r, bool withSaleno = true) {
     const QString zero = QStringLiteral("0");
     QVariantList values{tel,
             r.addr1.trimmed(),
@@ -35,13 +35,13 @@ const QString kUpdateWithoutSale = QStringLiteral(
     "UPDATE MEMBER SET M_TEL1 = ?, M_ADDR1 = ?, M_ADDR2 = ?, M_ADDR3 = ?, M_MAPX = ?, M_MAPY = ?, "
     "M_BIGO = ?, M_ANSIM = ? WHERE M_NO = ?");
 
-bool updateWithoutSale(LocalTables &tables, const QString &tel, const CustomerRecord &r, const QVariant &no) {
+bool UpdateWithoutSale(LocalTables &tables, const QString &tel, const CustomerRecord &r, const QVariant &no) {
     QSqlQuery q = tables.query();
-    return ExecLocalQuery(q, kUpdateWithoutSale, QStringLiteral("EditMember:"), columnValues(tel, r, false) << no);
+    return ExecLocalQuery(q, kUpdateWithoutSale, QStringLiteral("EditMember:"), ColumnValues(tel, r, false) << no);
 }
 
 // The row of this main telephone, nothing when there is none.
-std::optional<QVariant> rowOfTelephone(LocalTables &tables, const QString &tel) {
+std::optional<QVariant> RowOfTelephone(LocalTables &tables, const QString &tel) {
     QSqlQuery load = tables.query();
     if (!OpenLocalQuery(load, QStringLiteral("SELECT M_NO FROM MEMBER WHERE M_TEL1 = ?"), QStringLiteral("LoadMember:"),
                         {tel}))
@@ -52,33 +52,33 @@ std::optional<QVariant> rowOfTelephone(LocalTables &tables, const QString &tel) 
 }
 
 // The next free customer number; nothing when it cannot be read.
-std::optional<qlonglong> nextCustomerNo(LocalTables &tables) {
+std::optional<qlonglong> NextCustomerNo(LocalTables &tables) {
     QSqlQuery max = tables.query();
     if (!OpenLocalQuery(max, QStringLiteral("SELECT COALESCE(MAX(M_NO), 0) FROM MEMBER"), QStringLiteral("MaxMember: ")))
         return std::nullopt;
     return max.value(0).toLongLong() + 1;
 }
 
-void deleteOtherRowsOf(LocalTables &tables, const QString &customerNo, const QString &tel) {
+void DeleteOtherRowsOf(LocalTables &tables, const QString &customerNo, const QString &tel) {
     QSqlQuery del = tables.query();
     ExecLocalQuery(del, QStringLiteral("DELETE FROM MEMBER WHERE M_NO <> ? AND M_TEL1 = ?"), QStringLiteral("DelMember:"),
                    {customerNo, tel});
 }
 
-bool update(LocalTables &tables, const QString &tel, const CustomerRecord &r, const QVariant &no) {
+bool Update(LocalTables &tables, const QString &tel, const CustomerRecord &r, const QVariant &no) {
     QSqlQuery q = tables.query();
-    return ExecLocalQuery(q, kUpdate, QStringLiteral("EditMember:"), columnValues(tel, r) << no);
+    return ExecLocalQuery(q, kUpdate, QStringLiteral("EditMember:"), ColumnValues(tel, r) << no);
 }
 
 // A new row with the next customer number and the registration time.
-CustomerRecordResult insertRow(LocalTables &tables, const QString &tel, const CustomerRecord &r, bool withSaleno,
+CustomerRecordResult InsertRow(LocalTables &tables, const QString &tel, const CustomerRecord &r, bool withSaleno,
                                const QDateTime &now) {
-    const std::optional<qlonglong> next = nextCustomerNo(tables);
+    const std::optional<qlonglong> next = NextCustomerNo(tables);
     if (!next)
         return CustomerRecordResult::Failed;
     QSqlQuery insert = tables.query();
     QVariantList binds{*next};
-    binds << columnValues(tel, r, withSaleno) << FormatStamp(now);
+    binds << ColumnValues(tel, r, withSaleno) << FormatStamp(now);
     const QString sql = withSaleno ? QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_ADDR1, M_ADDR2, M_ADDR3, M_MAPX, "
                                                     "M_MAPY, M_BIGO, M_ANSIM, M_SALENO, M_REGDATE) "
                                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -98,14 +98,14 @@ CustomerRecordResult SaveCustomerRecord(LocalTables &tables, const CustomerRecor
         return CustomerRecordResult::Skipped;
 
     if (!customerNo.trimmed().isEmpty()) {
-        deleteOtherRowsOf(tables, customerNo.trimmed(), tel);
-        return update(tables, tel, record, customerNo.trimmed()) ? CustomerRecordResult::Updated
+        DeleteOtherRowsOf(tables, customerNo.trimmed(), tel);
+        return Update(tables, tel, record, customerNo.trimmed()) ? CustomerRecordResult::Updated
                                                                  : CustomerRecordResult::Failed;
     }
-    if (const std::optional<QVariant> no = rowOfTelephone(tables, tel))
-        return update(tables, tel, record, *no) ? CustomerRecordResult::Updated : CustomerRecordResult::Failed;
+    if (const std::optional<QVariant> no = RowOfTelephone(tables, tel))
+        return Update(tables, tel, record, *no) ? CustomerRecordResult::Updated : CustomerRecordResult::Failed;
 
-    return insertRow(tables, tel, record, true, now);
+    return InsertRow(tables, tel, record, true, now);
 }
 
 CustomerRecordResult SaveChangedCustomerRecord(LocalTables &tables, const CustomerRecord &record,
@@ -121,7 +121,7 @@ CustomerRecordResult SaveChangedCustomerRecord(LocalTables &tables, const Custom
     if (TryToInt(no).value_or(0) > 0) {
         if (tel == DigitsOrDefault(openingPhone, zero)) {
             QSqlQuery q = tables.query();
-            const QVariantList values = columnValues(tel, record, false);
+            const QVariantList values = ColumnValues(tel, record, false);
             const bool ok = ExecLocalQuery(q,
                                            QStringLiteral("UPDATE MEMBER SET M_ADDR1 = ?, M_ADDR2 = ?, M_ADDR3 = ?, "
                                                           "M_MAPX = ?, M_MAPY = ?, M_BIGO = ? WHERE M_NO = ?"),
@@ -130,16 +130,16 @@ CustomerRecordResult SaveChangedCustomerRecord(LocalTables &tables, const Custom
         }
         if (safeNumber)
             return CustomerRecordResult::Skipped;
-        deleteOtherRowsOf(tables, no, tel);
-        return updateWithoutSale(tables, tel, record, no) ? CustomerRecordResult::Updated
+        DeleteOtherRowsOf(tables, no, tel);
+        return UpdateWithoutSale(tables, tel, record, no) ? CustomerRecordResult::Updated
                                                           : CustomerRecordResult::Failed;
     }
     if (safeNumber)
         return CustomerRecordResult::Skipped;
-    if (const std::optional<QVariant> row = rowOfTelephone(tables, tel))
-        return updateWithoutSale(tables, tel, record, *row) ? CustomerRecordResult::Updated
+    if (const std::optional<QVariant> row = RowOfTelephone(tables, tel))
+        return UpdateWithoutSale(tables, tel, record, *row) ? CustomerRecordResult::Updated
                                                             : CustomerRecordResult::Failed;
-    return insertRow(tables, tel, record, false, now);
+    return InsertRow(tables, tel, record, false, now);
 }
 
 QString CustomerNoBySafeNumber(LocalTables &tables, const QString &safeDigits) {

@@ -5,12 +5,12 @@
 namespace {
 
 // The number formed by `count` digits of `digits` from `from`.
-int leadingNumber(const QString &digits, qsizetype from, qsizetype count) {
+int LeadingNumber(const QString &digits, qsizetype from, qsizetype count) {
     return digits.mid(from, count).toInt();
 }
 
-bool firstThreeInMobileOrAreaRange(const QString &digits) {
-    const int n = leadingNumber(digits, 0, 3);
+bool FirstThreeInMobileOrAreaRange(const QString &digits) {
+    const int n = LeadingNumber(digits, 0, 3);
     return n >= 10 && n <= 70;
 }
 
@@ -23,15 +23,15 @@ bool CheckCustomerPhone(const QString &phone) {
         digits.remove(0, 1);
     switch (digits.size()) {
     case 8:
-        return leadingNumber(digits, 0, 2) >= 15;
+        return LeadingNumber(digits, 0, 2) >= 15;
     case 9:
         return digits.startsWith(QLatin1String("02"));
     case 10:
         if (digits.startsWith(QLatin1String("02")))
-            return leadingNumber(digits, 2, 4) >= 200;
-        return firstThreeInMobileOrAreaRange(digits);
+            return LeadingNumber(digits, 2, 4) >= 200;
+        return FirstThreeInMobileOrAreaRange(digits);
     case 11:
-        return firstThreeInMobileOrAreaRange(digits);
+        return FirstThreeInMobileOrAreaRange(digits);
     case 12:
         return true;
     default:

@@ -88,7 +88,7 @@ QCoro::Task<SafeNumberService::PostResult> SafeNumberService::post(QString role,
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("WebPost"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     const web::ReplyRead read =
-        co_await web::ReadReply(manager_->post(request, web::encodeForm(items)), web::kMaxReplyBytes, timeoutMs);
+        co_await web::ReadReply(manager_->post(request, web::EncodeForm(items)), web::kMaxReplyBytes, timeoutMs);
     PostResult result;
     if (read.end == web::ReplyRead::End::Cancelled)
         co_return result;

@@ -91,11 +91,11 @@ bool DispatchController::send(const QString &line) {
     return false;
 }
 
-bool DispatchController::requestBalance() { return send(DispatchMessages::balanceRequest(session_.identity.storeid)); }
+bool DispatchController::requestBalance() { return send(DispatchMessages::BalanceRequest(session_.identity.storeid)); }
 
 bool DispatchController::sendAddressRequest(const QString &addr1, const QString &addr2, const QString &addr3) {
     startReplyWatchdog();
-    return send(DispatchMessages::addressRequest(session_.identity.storeid, session_.identity.terminalid, addr1, addr2, addr3));
+    return send(DispatchMessages::AddressRequest(session_.identity.storeid, session_.identity.terminalid, addr1, addr2, addr3));
 }
 
 void DispatchController::startReplyWatchdog() { checkTimer_.start(); }
@@ -104,8 +104,8 @@ void DispatchController::minuteTick() {
     if (!link_.isOpen() || !requests_)
         return;
     const QDateTime now = clock_.now();
-    for (const QString &saleno : DispatchRules::urgeSalenos(requests_->openRequests(), now))
-        send(DispatchMessages::urgeRequest(session_.identity.storeid, saleno));
+    for (const QString &saleno : DispatchRules::UrgeSalenos(requests_->openRequests(), now))
+        send(DispatchMessages::UrgeRequest(session_.identity.storeid, saleno));
 }
 
 void DispatchController::serverRequestedReconnect() {
@@ -121,8 +121,8 @@ void DispatchController::onConnected() {
     socketConn_.stop();
     downSince_ = QDateTime();
     setState(State::Open);
-    send(DispatchMessages::conn(session_.identity.storeid, session_.identity.terminalid));
-    send(DispatchMessages::balanceRequest(session_.identity.storeid));
+    send(DispatchMessages::Conn(session_.identity.storeid, session_.identity.terminalid));
+    send(DispatchMessages::BalanceRequest(session_.identity.storeid));
     const bool cameBack = hasBeenOpen_;
     hasBeenOpen_ = true;
     emit linkStatusChanged();
@@ -151,7 +151,7 @@ void DispatchController::onDisconnected() {
     if (!downSince_.isValid())
         downSince_ = clock_.now();
     if (state_ != State::Closed) {
-        if (DispatchRules::reconnectAfterDisconnect(session_.schedule, clock_.now())) {
+        if (DispatchRules::ReconnectAfterDisconnect(session_.schedule, clock_.now())) {
             startSocketConn();
             setState(State::Waiting);
         } else {
@@ -193,7 +193,7 @@ void DispatchController::onSocketConnTick() {
     socketConn_.stop();
     if (state_ == State::Closed)
         return;
-    if (!DispatchRules::isServiceDay(session_.schedule, clock_.now())) {
+    if (!DispatchRules::IsServiceDay(session_.schedule, clock_.now())) {
         if (!link_.isOpen())
             setState(State::Held);
         return;
@@ -205,10 +205,10 @@ void DispatchController::onConfirmTick() {
     confirmTimer_.stop();
     if (requests_) {
         const QDateTime now = clock_.now();
-        for (const QString &saleno : DispatchRules::overdueSalenos(requests_->openRequests(), now))
-            send(DispatchMessages::overdueReport(session_.identity.storeid, saleno));
+        for (const QString &saleno : DispatchRules::OverdueSalenos(requests_->openRequests(), now))
+            send(DispatchMessages::OverdueReport(session_.identity.storeid, saleno));
     }
-    send(DispatchMessages::balanceRequest(session_.identity.storeid));
+    send(DispatchMessages::BalanceRequest(session_.identity.storeid));
     confirmTimer_.setInterval(kKeepAliveMs);
     if (state_ != State::Closed)
         confirmTimer_.start();

@@ -4,7 +4,7 @@
 
 namespace DispatchFraming {
 
-QStringList splitFields(const QString &line) {
+QStringList SplitFields(const QString &line) {
     QStringList fields;
     QString current;
     QChar quote; // the open quotation mark, or null outside quotes
@@ -42,14 +42,14 @@ QStringList splitFields(const QString &line) {
     return fields;
 }
 
-DispatchLine decodeLine(const QByteArray &bytes) {
+DispatchLine DecodeLine(const QByteArray &bytes) {
     DispatchLine line;
-    line.text = cp949::decode(bytes);
-    line.fields = splitFields(line.text);
+    line.text = cp949::Decode(bytes);
+    line.fields = SplitFields(line.text);
     return line;
 }
 
-QByteArray encodeLine(const QString &text) { return cp949::encode(text); }
+QByteArray EncodeLine(const QString &text) { return cp949::Encode(text); }
 
 } // namespace DispatchFraming
 

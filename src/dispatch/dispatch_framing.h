@@ -21,13 +21,13 @@ namespace DispatchFraming {
 //  - a part enclosed in apostrophes or double quotes is not cut at "|" (the marks stay);
 //  - blanks at the start of a field are dropped;
 //  - empty fields are dropped, so field numbers count only the non-empty ones.
-QStringList splitFields(const QString &line);
+QStringList SplitFields(const QString &line);
 
 // Decodes one CP949 line (without LF) and splits it.
-DispatchLine decodeLine(const QByteArray &bytes);
+DispatchLine DecodeLine(const QByteArray &bytes);
 
 // Encodes an outgoing line (which already ends with LF) for the wire.
-QByteArray encodeLine(const QString &text);
+QByteArray EncodeLine(const QString &text);
 
 } // namespace DispatchFraming
 

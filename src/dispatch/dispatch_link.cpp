@@ -48,7 +48,7 @@ void DispatchLink::ConnectDispatch() {
 bool DispatchLink::SendDispatchLine(const QString &text) {
     if (!isOpen())
         return false;
-    const QByteArray bytes = DispatchFraming::encodeLine(text);
+    const QByteArray bytes = DispatchFraming::EncodeLine(text);
     return socket_.write(bytes) == bytes.size();
 }
 
@@ -96,7 +96,7 @@ void DispatchLink::onReadyRead() {
     const QList<QByteArray> lines = buffer_.append(socket_.readAll());
     QPointer<DispatchLink> self(this);
     for (const QByteArray &bytes : lines) {
-        emit lineReceived(DispatchFraming::decodeLine(bytes));
+        emit lineReceived(DispatchFraming::DecodeLine(bytes));
         if (!self)
             return;
     }

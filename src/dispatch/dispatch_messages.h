@@ -38,22 +38,22 @@ struct DispatchOrderFields {
 namespace DispatchMessages {
 
 // --- field cleaning ------------------------------------------------------------------
-QString textField(const QString &text, const QString &placeholder = QStringLiteral("x"));
-QString numberField(const QString &text);
-QString idField(const QString &text);
-QString messageText(const QString &text);
-QString joinLine(const QStringList &fields);
+QString TextField(const QString &text, const QString &placeholder = QStringLiteral("x"));
+QString NumberField(const QString &text);
+QString IdField(const QString &text);
+QString MessageText(const QString &text);
+QString JoinLine(const QStringList &fields);
 
 // --- session and keep-alive ----------------------------------------------------------
-QString conn(const QString &storeid, const QString &terminalid);
-QString balanceRequest(const QString &storeid);                          // TD1090
-QString overdueReport(const QString &storeid, const QString &saleno);    // TD4001
-QString urgeRequest(const QString &storeid, const QString &saleno);      // TD4002
-QString serverTimeRequest(const QString &storeid);                       // TD3000
+QString Conn(const QString &storeid, const QString &terminalid);
+QString BalanceRequest(const QString &storeid);                          // TD1090
+QString OverdueReport(const QString &storeid, const QString &saleno);    // TD4001
+QString UrgeRequest(const QString &storeid, const QString &saleno);      // TD4002
+QString ServerTimeRequest(const QString &storeid);                       // TD3000
 
 // --- order entry ---------------------------------------------------------------------
 // TD1006: address-to-coordinate request.
-QString addressRequest(const QString &storeid, const QString &terminalid, const QString &addr1,
+QString AddressRequest(const QString &storeid, const QString &terminalid, const QString &addr1,
                        const QString &addr2, const QString &addr3);
 
 struct FeeRequest {
@@ -66,31 +66,31 @@ struct FeeRequest {
     QString addr1, addr2, addr3;
     QString x, y;
 };
-QString feeRequest(const FeeRequest &r);                                  // TD7004
+QString FeeRequestLine(const FeeRequest &r);                                  // TD7004
 
 // TD1000: pre-check; an empty sale number (a new request) is sent as one blank.
-QString precheck(const QString &storeid, const QString &saleno, const QString &addr1,
+QString Precheck(const QString &storeid, const QString &saleno, const QString &addr1,
                  const QString &addr2, const QString &addr3, const QString &x, const QString &y);
 
 // TD1010: dispatch or cancellation, 31 fields.
-QString dispatchOrder(const DispatchStoreInfo &store, const DispatchOrderFields &order);
+QString DispatchOrder(const DispatchStoreInfo &store, const DispatchOrderFields &order);
 
 // Field 3 of "TD1010" for a request resent from the list: the stored request time when it
 // has at least 15 characters, else the business date (today from 05:00, yesterday before)
 // followed by the current time "HH:NN".
-QString requestStampForListRow(const QString &stored, const QDateTime &now);
+QString RequestStampForListRow(const QString &stored, const QDateTime &now);
 
 // --- messages ------------------------------------------------------------------------
-QString agencyMessage(const QString &storeid, const QString &text);       // TD2001
-QString riderMessage(const QString &storeid, const QString &riderPhone,
+QString AgencyMessage(const QString &storeid, const QString &text);       // TD2001
+QString RiderMessageLine(const QString &storeid, const QString &riderPhone,
                      const QString &text);                                // TD1003
-QString riderMessageAck(const QString &storeid, const QString &riderPhone); // TPHONE002_2
+QString RiderMessageAck(const QString &storeid, const QString &riderPhone); // TPHONE002_2
 
 // --- acknowledgements ----------------------------------------------------------------
-QString cancellationAck(const QString &storeid, const QString &saleno);   // TD1070
-QString denialAck(const QString &storeid, const QString &saleno);         // TD1050
+QString CancellationAck(const QString &storeid, const QString &saleno);   // TD1070
+QString DenialAck(const QString &storeid, const QString &saleno);         // TD1050
 // TD3071 / TD3072, with the code of the report that came in.
-QString completionAck(const QString &code, const QString &storeid, const QString &saleno);
-QString cardRecordAck(const QString &storeid, const QString &field2, const QString &field3); // TD3073
+QString CompletionAck(const QString &code, const QString &storeid, const QString &saleno);
+QString CardRecordAck(const QString &storeid, const QString &field2, const QString &field3); // TD3073
 
 } // namespace DispatchMessages

@@ -6,12 +6,12 @@
 namespace DispatchRead {
 
 namespace {
-bool is(const QString &text, const char *literal) { return text == QLatin1String(literal); }
+bool Is(const QString &text, const char *literal) { return text == QLatin1String(literal); }
 } // namespace
 
-QString field(const QStringList &fields, int n) { return n >= 0 && n < fields.size() ? fields.at(n) : QString(); }
+QString Field(const QStringList &fields, int n) { return n >= 0 && n < fields.size() ? fields.at(n) : QString(); }
 
-std::optional<int> missingField(const QStringList &f) {
+std::optional<int> MissingField(const QStringList &f) {
     struct Need {
         const char *code;
         int lastField;    // every field up to this one is read
@@ -34,88 +34,88 @@ std::optional<int> missingField(const QStringList &f) {
         {"TD3072", 2, false},
         {"TD5001", 5, false}, // sale number, address parts 1 to 3
     };
-    const QString code = field(f, 0);
+    const QString code = Field(f, 0);
     for (const Need &n : needs) {
         if (code != QLatin1String(n.code))
             continue;
         if (f.size() <= n.lastField)
             return int(f.size());
-        if (n.numberLast && DigitsOnly(IntegerPart(field(f, n.lastField))).isEmpty())
+        if (n.numberLast && DigitsOnly(IntegerPart(Field(f, n.lastField))).isEmpty())
             return n.lastField;
         return std::nullopt;
     }
     return std::nullopt;
 }
 
-PrecheckAnswer precheckAnswer(const QStringList &f) {
+PrecheckAnswer ReadPrecheckAnswer(const QStringList &f) {
     PrecheckAnswer a;
-    a.refused = is(field(f, 1), "N");
+    a.refused = Is(Field(f, 1), "N");
     if (a.refused) {
-        a.closedForDay = is(field(f, 2), "D");
+        a.closedForDay = Is(Field(f, 2), "D");
     } else {
-        a.balance = field(f, 2);
-        a.handling = field(f, 3);
-        a.prepaidStore = is(field(f, 7), "1");
+        a.balance = Field(f, 2);
+        a.handling = Field(f, 3);
+        a.prepaidStore = Is(Field(f, 7), "1");
     }
     return a;
 }
 
-FeatureSwitches featureSwitches(const QStringList &f) {
+FeatureSwitches ReadFeatureSwitches(const QStringList &f) {
     FeatureSwitches s;
-    s.riderMessages = is(DigitsOrDefault(field(f, 1), QStringLiteral("0")), "1");
-    s.showWaiting = is(field(f, 2), "1");
+    s.riderMessages = Is(DigitsOrDefault(Field(f, 1), QStringLiteral("0")), "1");
+    s.showWaiting = Is(Field(f, 2), "1");
     s.hasAssigned = f.size() > 3;
-    s.showAssigned = is(field(f, 3), "1");
+    s.showAssigned = Is(Field(f, 3), "1");
     return s;
 }
 
-bool riderMessageDelivered(const QStringList &f) { return is(field(f, 1), "Y"); }
+bool RiderMessageDelivered(const QStringList &f) { return Is(Field(f, 1), "Y"); }
 
-Coordinates coordinates(const QStringList &f) {
-    return {DigitsOrDefault(field(f, 1), QStringLiteral("0")), DigitsOrDefault(field(f, 2), QStringLiteral("0"))};
+Coordinates ReadCoordinates(const QStringList &f) {
+    return {DigitsOrDefault(Field(f, 1), QStringLiteral("0")), DigitsOrDefault(Field(f, 2), QStringLiteral("0"))};
 }
 
-DispatchAnswer dispatchAnswer(const QStringList &f) {
-    return {field(f, 1), is(field(f, 2), "no"), is(field(f, 3), "4")};
+DispatchAnswer ReadDispatchAnswer(const QStringList &f) {
+    return {Field(f, 1), Is(Field(f, 2), "no"), Is(Field(f, 3), "4")};
 }
 
-DuplicateAnswer duplicateAnswer(const QStringList &f) { return {field(f, 1), is(field(f, 2), "no")}; }
+DuplicateAnswer ReadDuplicateAnswer(const QStringList &f) { return {Field(f, 1), Is(Field(f, 2), "no")}; }
 
-QString deniedSaleno(const QStringList &f) { return field(f, 1); }
+QString DeniedSaleno(const QStringList &f) { return Field(f, 1); }
 
-std::optional<int> balance(const QStringList &f) {
-    return TryToInt(field(f, 1));
+std::optional<int> Balance(const QStringList &f) {
+    return TryToInt(Field(f, 1));
 }
 
-TimeChange timeChange(const QStringList &f) {
-    return {field(f, 1), field(f, 2), field(f, 3), f.size() == 5 && is(field(f, 4), "1")};
+TimeChange ReadTimeChange(const QStringList &f) {
+    return {Field(f, 1), Field(f, 2), Field(f, 3), f.size() == 5 && Is(Field(f, 4), "1")};
 }
 
-QString agencyText(const QStringList &f) { return field(f, 1); }
+QString AgencyText(const QStringList &f) { return Field(f, 1); }
 
-Delay delay(const QStringList &f) {
+Delay ReadDelay(const QStringList &f) {
     Delay d;
-    d.silent = f.size() == 3 && field(f, 2).trimmed() == QLatin1String("1");
-    d.minutes = d.silent ? field(f, 1).trimmed() : field(f, 1);
+    d.silent = f.size() == 3 && Field(f, 2).trimmed() == QLatin1String("1");
+    d.minutes = d.silent ? Field(f, 1).trimmed() : Field(f, 1);
     return d;
 }
 
-std::optional<int> extraMinutes(const QStringList &f) {
-    return TryToInt(field(f, 1));
+std::optional<int> ExtraMinutes(const QStringList &f) {
+    return TryToInt(Field(f, 1));
 }
 
-RiderAssigned riderAssigned(const QStringList &f) { return {field(f, 1), field(f, 2), field(f, 3)}; }
+RiderAssigned ReadRiderAssigned(const QStringList &f) { return {Field(f, 1), Field(f, 2), Field(f, 3)}; }
 
-FeeAnswer feeAnswer(const QStringList &f) {
-    return {DigitsOrDefault(field(f, 2), QStringLiteral("0")), DigitsOrDefault(field(f, 3), QStringLiteral("0"))};
+FeeAnswer ReadFeeAnswer(const QStringList &f) {
+    return {DigitsOrDefault(Field(f, 2), QStringLiteral("0")), DigitsOrDefault(Field(f, 3), QStringLiteral("0"))};
 }
 
-RiderMessage riderMessage(const QStringList &f) { return {field(f, 1), field(f, 2)}; }
+RiderMessage ReadRiderMessage(const QStringList &f) { return {Field(f, 1), Field(f, 2)}; }
 
-DeliveryStarted deliveryStarted(const QStringList &f) { return {field(f, 1), field(f, 3)}; }
+DeliveryStarted ReadDeliveryStarted(const QStringList &f) { return {Field(f, 1), Field(f, 3)}; }
 
-std::optional<QDateTime> serverTime(const QStringList &f) {
-    const QString text = field(f, 1).trimmed();
+std::optional<QDateTime> ReadServerTime(const QStringList &f) {
+    const QString text = Field(f, 1).trimmed();
     if (text.size() != 19)
         return std::nullopt;
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
@@ -128,22 +128,22 @@ std::optional<QDateTime> serverTime(const QStringList &f) {
     return QDateTime(local.date(), local.time(), Clock::korea());
 }
 
-Counters counters(const QStringList &f) { return {field(f, 3), field(f, 4)}; }
+Counters ReadCounters(const QStringList &f) { return {Field(f, 3), Field(f, 4)}; }
 
-Delivered delivered(const QStringList &f) { return {field(f, 0), field(f, 2), field(f, 23)}; }
+Delivered ReadDelivered(const QStringList &f) { return {Field(f, 0), Field(f, 2), Field(f, 23)}; }
 
 bool CardRecord::beforeLogging() const {
     const std::optional<int> day = TryToInt(f5.left(6));
     return day.has_value() && *day < 141122;
 }
 
-CardRecord cardRecord(const QStringList &f) {
-    return {field(f, 2), field(f, 3), field(f, 4), field(f, 5), field(f, 6), field(f, 7)};
+CardRecord ReadCardRecord(const QStringList &f) {
+    return {Field(f, 2), Field(f, 3), Field(f, 4), Field(f, 5), Field(f, 6), Field(f, 7)};
 }
 
-AddressCorrection addressCorrection(const QStringList &f) {
-    return {field(f, 2).trimmed(), field(f, 3).trimmed(), field(f, 4).trimmed(), field(f, 5).trimmed(),
-            DigitsOrDefault(field(f, 6), QStringLiteral("0"))};
+AddressCorrection ReadAddressCorrection(const QStringList &f) {
+    return {Field(f, 2).trimmed(), Field(f, 3).trimmed(), Field(f, 4).trimmed(), Field(f, 5).trimmed(),
+            DigitsOrDefault(Field(f, 6), QStringLiteral("0"))};
 }
 
 } // namespace DispatchRead

@@ -10,9 +10,9 @@ namespace DispatchRules {
 
 namespace {
 
-QString stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString Stamp(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-int digitCount(const QString &text) {
+int DigitCount(const QString &text) {
     int n = 0;
     for (const QChar c : text)
         n += c.isDigit() ? 1 : 0;
@@ -21,7 +21,7 @@ int digitCount(const QString &text) {
 
 } // namespace
 
-QDateTime readListTime(const QString &text) {
+QDateTime ReadListTime(const QString &text) {
     const QString t = text.trimmed();
     for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm"}) {
         const QDateTime local = QDateTime::fromString(t, QLatin1String(format));
@@ -31,12 +31,12 @@ QDateTime readListTime(const QString &text) {
     return {};
 }
 
-bool isServiceDay(const ServiceSchedule &s, const QDateTime &now) {
+bool IsServiceDay(const ServiceSchedule &s, const QDateTime &now) {
     return s.servesOn(now.toTimeZone(Clock::korea()).date());
 }
 
-bool reconnectAfterDisconnect(const ServiceSchedule &s, const QDateTime &now) {
-    if (!isServiceDay(s, now))
+bool ReconnectAfterDisconnect(const ServiceSchedule &s, const QDateTime &now) {
+    if (!IsServiceDay(s, now))
         return false;
     const QTime time = now.toTimeZone(Clock::korea()).time();
     if (!s.start.isValid() || !s.end.isValid())
@@ -44,35 +44,35 @@ bool reconnectAfterDisconnect(const ServiceSchedule &s, const QDateTime &now) {
     return time > s.start || time < s.end;
 }
 
-QStringList overdueSalenos(const QList<OpenRequestRow> &rows, const QDateTime &now) {
+QStringList OverdueSalenos(const QList<OpenRequestRow> &rows, const QDateTime &now) {
     QStringList out;
-    const QString nowStamp = stamp(now.toTimeZone(Clock::korea()));
+    const QString nowStamp = Stamp(now.toTimeZone(Clock::korea()));
     for (const OpenRequestRow &row : rows) {
         const QString saleno = row.saleno.trimmed();
         if (saleno.isEmpty())
             continue;
-        const QDateTime arrival = readListTime(row.arrival);
+        const QDateTime arrival = ReadListTime(row.arrival);
         if (!arrival.isValid())
             continue;
-        if (stamp(arrival.addSecs(2 * 3600)) < nowStamp)
+        if (Stamp(arrival.addSecs(2 * 3600)) < nowStamp)
             out.append(saleno);
     }
     return out;
 }
 
-QStringList urgeSalenos(const QList<OpenRequestRow> &rows, const QDateTime &now) {
+QStringList UrgeSalenos(const QList<OpenRequestRow> &rows, const QDateTime &now) {
     QStringList out;
     if (rows.isEmpty() || rows.first().saleno.size() <= 1)
         return out;
     for (const OpenRequestRow &row : rows) {
-        const QDateTime arrival = readListTime(row.arrival);
-        QDateTime requested = readListTime(row.requestTime);
+        const QDateTime arrival = ReadListTime(row.arrival);
+        QDateTime requested = ReadListTime(row.requestTime);
         if (!arrival.isValid() || !requested.isValid())
             continue;
         requested.setTime(QTime(requested.time().hour(), requested.time().minute()));
         const bool due = now.secsTo(arrival) <= 600;
         const bool waitedLongEnough = requested.secsTo(now) >= 300;
-        if (due && waitedLongEnough && digitCount(row.riderPhone) <= 8)
+        if (due && waitedLongEnough && DigitCount(row.riderPhone) <= 8)
             out.append(row.saleno.trimmed());
     }
     return out;

@@ -60,26 +60,26 @@ public:
 namespace DispatchRules {
 
 // Reads a list time "YYYY-MM-DD HH:NN[:SS]" as Korean time; invalid when unreadable.
-QDateTime readListTime(const QString &text);
+QDateTime ReadListTime(const QString &text);
 
 // True when the store is served on today's Korean date.
-bool isServiceDay(const ServiceSchedule &s, const QDateTime &now);
+bool IsServiceDay(const ServiceSchedule &s, const QDateTime &now);
 
 // After a disconnect: reconnect on a service day when the time of day is later than the
 // start or earlier than the end, so the link stays down between end and start inclusive.
 // Times that cannot be read hold nothing back.
-bool reconnectAfterDisconnect(const ServiceSchedule &s, const QDateTime &now);
+bool ReconnectAfterDisconnect(const ServiceSchedule &s, const QDateTime &now);
 
 // Keep-alive pass: the sale numbers (trimmed) of rows whose arrival time plus two hours
 // lies before now (compared to the second). Rows without a sale number are skipped, and so
 // is a row whose arrival time cannot be read (the other rows are still reported).
-QStringList overdueSalenos(const QList<OpenRequestRow> &rows, const QDateTime &now);
+QStringList OverdueSalenos(const QList<OpenRequestRow> &rows, const QDateTime &now);
 
 // Minute tick: the sale numbers (trimmed) of rows due within 10 minutes (or past), requested
 // at least 5 minutes ago (to the minute), whose rider phone has at most 8 digits. Nothing
 // when the first row's sale number has at most one character. A row whose times cannot be
 // read is skipped.
-QStringList urgeSalenos(const QList<OpenRequestRow> &rows, const QDateTime &now);
+QStringList UrgeSalenos(const QList<OpenRequestRow> &rows, const QDateTime &now);
 
 } // namespace DispatchRules
 

@@ -21,10 +21,10 @@ namespace {
 const QString kRequestTitle = QStringLiteral("배달요청");
 constexpr int kAlertMs = 1500;
 
-FormItem item(int n, const QString &value) { return {QStringLiteral("param%1").arg(n), value}; }
+FormItem Item(int n, const QString &value) { return {QStringLiteral("param%1").arg(n), value}; }
 
 // Rows at a status above 0 were already written back as accepted.
-bool statusAboveZero(const OpenRequestRow &row) {
+bool StatusAboveZero(const OpenRequestRow &row) {
     const std::optional<int> status = TryToInt(row.status);
     return status && *status > 0;
 }
@@ -63,12 +63,12 @@ DispatchWriteBackRunner::Poster DispatchWriteBackRunner::posterFor(web::WebClien
 }
 
 FormItems DispatchWriteBackRunner::head(const QString &saleno) const {
-    return {item(1, session_.storeid), item(3, saleno), item(4, session_.centerid)};
+    return {Item(1, session_.storeid), Item(3, saleno), Item(4, session_.centerid)};
 }
 
 QCoro::Task<bool> DispatchWriteBackRunner::post(web::Action which, FormItems ownItems, bool anyRecords) {
     web::WebRequest request;
-    request.action = web::action(which);
+    request.action = web::ActionOf(which);
     const QString action = request.action.key1;
     request.items = std::move(ownItems);
     // A form-post failure must stay silent here: no error box for a write-back.
@@ -83,9 +83,9 @@ QCoro::Task<bool> DispatchWriteBackRunner::post(web::Action which, FormItems own
         }
         bool confirmed = false;
         if (!anyRecords) {
-            confirmed = web::judgeCommon(*result.reply);
+            confirmed = web::JudgeCommon(*result.reply);
         } else {
-            const std::optional<int> records = web::recordsCount(*result.reply);
+            const std::optional<int> records = web::RecordsCount(*result.reply);
             confirmed = result.reply->textOr(QStringLiteral("results"), QString()).trimmed() == QLatin1String("1")
                 && records && *records > 0;
         }
@@ -121,7 +121,7 @@ std::optional<OpenRequestRow> DispatchWriteBackRunner::findRow(const QString &sa
 // --- the single actions ----------------------------------------------------------------
 
 QCoro::Task<bool> DispatchWriteBackRunner::sendSuccess(QString saleno) {
-    FormItems items = head(saleno) << item(5, QStringLiteral("1"));
+    FormItems items = head(saleno) << Item(5, QStringLiteral("1"));
     const bool confirmed = co_await post(web::Action::SendSuccess, items);
     if (!confirmed)
         co_return false;
@@ -137,7 +137,7 @@ QCoro::Task<bool> DispatchWriteBackRunner::deliveryCancel(QString saleno) {
     if (!confirmed)
         co_return false;
     co_await list_.LoadDeliveryList(saleno);
-    sendLine(DispatchMessages::cancellationAck(session_.storeid, saleno));
+    sendLine(DispatchMessages::CancellationAck(session_.storeid, saleno));
     co_return true;
 }
 
@@ -167,7 +167,7 @@ QCoro::Task<bool> DispatchWriteBackRunner::doubleSaleno(QString saleno) {
 // --- the received codes ----------------------------------------------------------------
 
 QCoro::Task<> DispatchWriteBackRunner::dispatchAnswer(const QStringList &fields) {
-    const R::DispatchAnswer a = R::dispatchAnswer(fields);
+    const R::DispatchAnswer a = R::ReadDispatchAnswer(fields);
     if (a.cancellation) {
         if (!a.failed)
             co_await deliveryCancel(a.saleno);
@@ -179,13 +179,13 @@ QCoro::Task<> DispatchWriteBackRunner::dispatchAnswer(const QStringList &fields)
     }
     const QString wanted = a.saleno.trimmed();
     for (const OpenRequestRow &row : list_.openRequests())
-        if (row.saleno.trimmed() == wanted && statusAboveZero(row))
+        if (row.saleno.trimmed() == wanted && StatusAboveZero(row))
             co_return;
     co_await sendSuccess(a.saleno);
 }
 
 QCoro::Task<> DispatchWriteBackRunner::duplicateAnswer(const QStringList &fields) {
-    const R::DuplicateAnswer a = R::duplicateAnswer(fields);
+    const R::DuplicateAnswer a = R::ReadDuplicateAnswer(fields);
     if (a.duplicate)
         co_await doubleSaleno(a.saleno);
 }
@@ -197,7 +197,7 @@ QCoro::Task<> DispatchWriteBackRunner::denied(const QString &salenoRef) {
     const bool confirmed = co_await post(web::Action::DeliveryDeny, items);
     if (!confirmed)
         co_return;
-    sendLine(DispatchMessages::denialAck(session_.storeid, saleno));
+    sendLine(DispatchMessages::DenialAck(session_.storeid, saleno));
     sounds_.PlayEventSound(QStringLiteral("delivery_deny"));
     alerts_.showServerAlert(kRequestTitle, QStringLiteral("대행업무를 수행할 수 없습니다.\r업소에서 처리바랍니다."),
                             kAlertMs);
@@ -206,15 +206,15 @@ QCoro::Task<> DispatchWriteBackRunner::denied(const QString &salenoRef) {
 
 QCoro::Task<> DispatchWriteBackRunner::timeChanged(const QString &salenoRef, const QString &newTimeRef) {
     const QString saleno = salenoRef, newTime = newTimeRef;
-    FormItems items = head(saleno) << item(22, newTime);
+    FormItems items = head(saleno) << Item(22, newTime);
     const bool confirmed = co_await post(web::Action::CallTimeEdit, items);
     if (confirmed)
         co_await list_.LoadDeliveryList(saleno);
 }
 
 QCoro::Task<> DispatchWriteBackRunner::riderAssigned(const QStringList &fields) {
-    const R::RiderAssigned r = R::riderAssigned(fields);
-    FormItems items = head(r.saleno) << item(21, r.riderPhone) << item(22, r.riderField);
+    const R::RiderAssigned r = R::ReadRiderAssigned(fields);
+    FormItems items = head(r.saleno) << Item(21, r.riderPhone) << Item(22, r.riderField);
     const bool confirmed = co_await post(web::Action::SawonSave, items);
     if (!confirmed)
         co_return;
@@ -224,8 +224,8 @@ QCoro::Task<> DispatchWriteBackRunner::riderAssigned(const QStringList &fields) 
 }
 
 QCoro::Task<> DispatchWriteBackRunner::deliveryStarted(const QStringList &fields) {
-    const R::DeliveryStarted s = R::deliveryStarted(fields);
-    FormItems items = head(s.saleno) << item(22, s.state);
+    const R::DeliveryStarted s = R::ReadDeliveryStarted(fields);
+    FormItems items = head(s.saleno) << Item(22, s.state);
     const bool confirmed = co_await post(web::Action::DeliveryStart, items);
     if (!confirmed)
         co_return;
@@ -236,13 +236,13 @@ QCoro::Task<> DispatchWriteBackRunner::deliveryStarted(const QStringList &fields
 
 QCoro::Task<> DispatchWriteBackRunner::delivered(const DispatchLine &lineRef) {
     const QString text = lineRef.text;
-    const R::Delivered d = R::delivered(lineRef.fields);
+    const R::Delivered d = R::ReadDelivered(lineRef.fields);
     unlinkCustomer(d.saleno, QStringLiteral("TD3071:"));
-    const FormItems items = head(d.saleno) << item(5, QStringLiteral("6")) << item(6, d.code) << item(11, text);
+    const FormItems items = head(d.saleno) << Item(5, QStringLiteral("6")) << Item(6, d.code) << Item(11, text);
     const bool confirmed = co_await post(web::Action::DeliverySuccess, items);
     if (!confirmed)
         co_return;
-    sendLine(DispatchMessages::completionAck(d.code, session_.storeid, d.saleno));
+    sendLine(DispatchMessages::CompletionAck(d.code, session_.storeid, d.saleno));
     std::optional<QString> notice;
     if (const std::optional<OpenRequestRow> row = findRow(d.saleno)) {
         notice = PaymentChangeNotice(row->paymentType, d.paymentType, row->amount);
@@ -254,25 +254,25 @@ QCoro::Task<> DispatchWriteBackRunner::delivered(const DispatchLine &lineRef) {
 }
 
 QCoro::Task<> DispatchWriteBackRunner::cardRecord(const QStringList &fields) {
-    const R::CardRecord c = R::cardRecord(fields);
+    const R::CardRecord c = R::ReadCardRecord(fields);
     const QString storeid = session_.storeid.trimmed();
-    const FormItems items{item(1, storeid),          item(3, c.f2.trimmed()), item(4, session_.centerid.trimmed()),
-                          item(6, c.f3.trimmed()),   item(7, c.f5.trimmed()), item(8, c.f6.trimmed()),
-                          item(9, c.f4.trimmed()),   item(10, c.f7.trimmed())};
+    const FormItems items{Item(1, storeid),          Item(3, c.f2.trimmed()), Item(4, session_.centerid.trimmed()),
+                          Item(6, c.f3.trimmed()),   Item(7, c.f5.trimmed()), Item(8, c.f6.trimmed()),
+                          Item(9, c.f4.trimmed()),   Item(10, c.f7.trimmed())};
     const bool confirmed = co_await post(web::Action::DeliveryCardLog2, items);
     if (confirmed)
-        sendLine(DispatchMessages::cardRecordAck(session_.storeid, c.f2, c.f3));
+        sendLine(DispatchMessages::CardRecordAck(session_.storeid, c.f2, c.f3));
 }
 
 QCoro::Task<> DispatchWriteBackRunner::addressCorrected(const QStringList &fields) {
-    const R::AddressCorrection a = R::addressCorrection(fields);
+    const R::AddressCorrection a = R::ReadAddressCorrection(fields);
     const QString customer = list_.customerNumber(a.saleno);
     const std::optional<int> number = TryToInt(customer);
     if (db_ && number && *number > 0) {
         UpdateCustomerAddress(*db_, *number, a.saleno, a.addr1, a.addr2, a.addr3);
     }
-    const FormItems items = head(a.saleno) << item(11, a.addr1) << item(12, a.addr2) << item(13, a.addr3)
-                                           << item(14, a.fourth);
+    const FormItems items = head(a.saleno) << Item(11, a.addr1) << Item(12, a.addr2) << Item(13, a.addr3)
+                                           << Item(14, a.fourth);
     const bool confirmed = co_await post(web::Action::SawonAddrEdit, items, true);
     if (confirmed)
         co_await list_.LoadDeliveryList(a.saleno);

@@ -62,7 +62,7 @@ const DetailField kDetailFields[] = {
     {"지역 할증", 38, true},           {"건관리비콜수", ColPartCount, true}, {"건당 관리비", ColPartMoney, true},
 };
 
-QDateEdit *dateEdit(const QString &name, const QString &accessible, const QDate &today) {
+QDateEdit *DateEdit(const QString &name, const QString &accessible, const QDate &today) {
     auto *edit = new QDateEdit;
     edit->setObjectName(name);
     edit->setAccessibleName(accessible);
@@ -72,7 +72,7 @@ QDateEdit *dateEdit(const QString &name, const QString &accessible, const QDate 
     return edit;
 }
 
-QTableView *listView(const QString &name, const QString &accessible) {
+QTableView *ListView(const QString &name, const QString &accessible) {
     auto *view = new QTableView;
     view->setObjectName(name);
     view->setAccessibleName(accessible);
@@ -128,11 +128,11 @@ void DeliveryHistoryDialog::buildUi() {
 QWidget *DeliveryHistoryDialog::buildCompletedPage() {
     auto *page = new QWidget;
     const QDate today = clock_.today();
-    dtp_start1 = dateEdit(QStringLiteral("dtp_start1"), QStringLiteral("완료현황 시작일"), today);
-    dtp_end1 = dateEdit(QStringLiteral("dtp_end1"), QStringLiteral("완료현황 종료일"), today);
-    btn_search1 = makeButton(nullptr, QStringLiteral("btn_search1"), QStringLiteral("조 회"));
-    btn_detail = makeButton(nullptr, QStringLiteral("btn_detail"), QStringLiteral("자세히보기"));
-    btn_excel1 = makeButton(nullptr, QStringLiteral("btn_excel1"), QStringLiteral("엑셀 자료 변환"));
+    dtp_start1 = DateEdit(QStringLiteral("dtp_start1"), QStringLiteral("완료현황 시작일"), today);
+    dtp_end1 = DateEdit(QStringLiteral("dtp_end1"), QStringLiteral("완료현황 종료일"), today);
+    btn_search1 = MakeButton(nullptr, QStringLiteral("btn_search1"), QStringLiteral("조 회"));
+    btn_detail = MakeButton(nullptr, QStringLiteral("btn_detail"), QStringLiteral("자세히보기"));
+    btn_excel1 = MakeButton(nullptr, QStringLiteral("btn_excel1"), QStringLiteral("엑셀 자료 변환"));
     chk_chart = new QCheckBox(QStringLiteral("그래프 보기"));
     chk_chart->setObjectName(QStringLiteral("chk_chart"));
     chk_chart->setAccessibleName(chk_chart->text());
@@ -174,7 +174,7 @@ QWidget *DeliveryHistoryDialog::buildCompletedPage() {
     pgb_wait->setObjectName(QStringLiteral("pgb_wait"));
     pgb_wait->setAccessibleName(QStringLiteral("조회 진행"));
     pgb_wait->setRange(0, 100);
-    btn_cancel = makeButton(nullptr, QStringLiteral("btn_cancel"), QStringLiteral("취소"));
+    btn_cancel = MakeButton(nullptr, QStringLiteral("btn_cancel"), QStringLiteral("취소"));
     auto *waitRow = new QHBoxLayout(pnl_wait);
     waitRow->addWidget(waitLabel);
     waitRow->addWidget(pgb_wait, 1);
@@ -190,7 +190,7 @@ QWidget *DeliveryHistoryDialog::buildCompletedPage() {
     completed_ = new CompletedListModel(this);
     completedProxy_ = new TotalsLastProxy(CompletedListModel::TotalsRowRole, CompletedListModel::SortRole, this);
     completedProxy_->setSourceModel(completed_);
-    grd_deliverymaster = listView(QStringLiteral("grd_deliverymaster"), QStringLiteral("배달대행 완료현황"));
+    grd_deliverymaster = ListView(QStringLiteral("grd_deliverymaster"), QStringLiteral("배달대행 완료현황"));
     grd_deliverymaster->setModel(completedProxy_);
     grd_deliverymaster->setSortingEnabled(true);
     grd_deliverymaster->horizontalHeader()->setSortIndicatorShown(false);
@@ -264,7 +264,7 @@ QWidget *DeliveryHistoryDialog::buildDetailPanel() {
                                                QStringLiteral("취소일자")});
     grd_carddetail->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grd_carddetail->verticalHeader()->setVisible(false);
-    auto *close = makeButton(nullptr, QStringLiteral("btn_detail_close"), QStringLiteral("닫 기"));
+    auto *close = MakeButton(nullptr, QStringLiteral("btn_detail_close"), QStringLiteral("닫 기"));
     connect(close, &QPushButton::clicked, this, [this] { hideDetail(); });
     grd_carddetail->setMinimumHeight(80);
     grd_carddetail->setMaximumHeight(140);
@@ -288,10 +288,10 @@ QWidget *DeliveryHistoryDialog::buildDetailPanel() {
 QWidget *DeliveryHistoryDialog::buildDepositPage() {
     auto *page = new QWidget;
     const QDate today = clock_.today();
-    dtp_start2 = dateEdit(QStringLiteral("dtp_start2"), QStringLiteral("예치금현황 시작일"), today);
-    dtp_end2 = dateEdit(QStringLiteral("dtp_end2"), QStringLiteral("예치금현황 종료일"), today);
-    btn_search2 = makeButton(nullptr, QStringLiteral("btn_search2"), QStringLiteral("조 회"));
-    btn_excel2 = makeButton(nullptr, QStringLiteral("btn_excel2"), QStringLiteral("엑셀 자료 변환"));
+    dtp_start2 = DateEdit(QStringLiteral("dtp_start2"), QStringLiteral("예치금현황 시작일"), today);
+    dtp_end2 = DateEdit(QStringLiteral("dtp_end2"), QStringLiteral("예치금현황 종료일"), today);
+    btn_search2 = MakeButton(nullptr, QStringLiteral("btn_search2"), QStringLiteral("조 회"));
+    btn_excel2 = MakeButton(nullptr, QStringLiteral("btn_excel2"), QStringLiteral("엑셀 자료 변환"));
     auto *bar = new QHBoxLayout;
     auto *period = new QLabel(QStringLiteral("조회기간"));
     period->setBuddy(dtp_start2);
@@ -310,7 +310,7 @@ QWidget *DeliveryHistoryDialog::buildDepositPage() {
     lbl_deposit_note->hide();
 
     deposit_ = new DepositListModel(this);
-    grd_callmoney_sub = listView(QStringLiteral("grd_callmoney_sub"), QStringLiteral("배달대행 예치금현황"));
+    grd_callmoney_sub = ListView(QStringLiteral("grd_callmoney_sub"), QStringLiteral("배달대행 예치금현황"));
     grd_callmoney_sub->setModel(deposit_);
     grd_callmoney_sub->setColumnWidth(DepDate, 140);
 
@@ -346,7 +346,7 @@ void DeliveryHistoryDialog::openLayoutWindow() {
 void DeliveryHistoryDialog::btn_search1Click() {
     const QDate first = dtp_start1->date(), last = dtp_end1->date();
     if (!RangeAllowed(first, last)) {
-        messagebox::info(pages_->tabText(pages_->currentIndex()), kRangeRefused, this);
+        messagebox::Info(pages_->tabText(pages_->currentIndex()), kRangeRefused, this);
         return;
     }
     searchCompleted(first, last);
@@ -365,7 +365,7 @@ QCoro::Task<> DeliveryHistoryDialog::searchCompleted(QDate first, QDate last) {
     showWait(0);
 
     web::WebRequest request;
-    request.action = web::action(web::Action::DeliveryMasterLoad);
+    request.action = web::ActionOf(web::Action::DeliveryMasterLoad);
     request.host = session_.logserver;
     request.maxReplyBytes = history::kMaxReplyBytes;
     request.keepRawBody = true; // read below, straight from the bytes
@@ -512,7 +512,7 @@ QCoro::Task<> DeliveryHistoryDialog::searchDeposit(QDate first, QDate last) {
     lbl_deposit_note->hide();
     btn_search2->setEnabled(false);
     web::WebRequest request;
-    request.action = web::action(web::Action::CallMoneySubLoad);
+    request.action = web::ActionOf(web::Action::CallMoneySubLoad);
     request.host = session_.logserver;
     request.keepRawBody = true; // read below, straight from the bytes
     request.items = {{QStringLiteral("param1"), session_.storeid},
@@ -584,9 +584,9 @@ void DeliveryHistoryDialog::exportList(bool completedPage) {
     }
     const QString error = WriteExport(target, page, ExportedList(page, *view->model(), columns));
     if (!error.isEmpty()) {
-        messagebox::error(QStringLiteral("자료변환"),
+        messagebox::Error(QStringLiteral("자료변환"),
                           QStringLiteral("파일을 저장하지 못했습니다.\n%1\n%2").arg(target.path, error), this);
         return;
     }
-    messagebox::info(QStringLiteral("자료변환"), QStringLiteral("변환이 완료되었습니다."), this);
+    messagebox::Info(QStringLiteral("자료변환"), QStringLiteral("변환이 완료되었습니다."), this);
 }

@@ -12,11 +12,11 @@ namespace history {
 
 namespace {
 
-QString sheetTitle(ExportPage page) {
+QString SheetTitle(ExportPage page) {
     return page == ExportPage::Completed ? QStringLiteral("배달대행처리현황") : QStringLiteral("배달대행 예치금현황");
 }
 
-QString writeCsv(const QString &path, const ExportSheet &sheet) {
+QString WriteCsv(const QString &path, const ExportSheet &sheet) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
@@ -37,8 +37,8 @@ QString writeCsv(const QString &path, const ExportSheet &sheet) {
     return {};
 }
 
-QString writeWorkbook(const QString &path, ExportPage page, const ExportSheet &sheet) {
-    WorkbookWriter book(path, sheetTitle(page), sheet.columns);
+QString WriteWorkbook(const QString &path, ExportPage page, const ExportSheet &sheet) {
+    WorkbookWriter book(path, SheetTitle(page), sheet.columns);
     for (int r = 0; r < sheet.rows.size() && book.ok(); ++r)
         book.addRow(sheet.rows.at(r), r == sheet.totalsRow);
     return book.commit() ? QString() : book.errorString();
@@ -99,8 +99,8 @@ ExportSheet ExportedList(ExportPage page, const QAbstractItemModel &model, const
 }
 
 QString WriteExport(const ExportTarget &target, ExportPage page, const ExportSheet &sheet) {
-    return target.format == ExportFormat::Workbook ? writeWorkbook(target.path, page, sheet)
-                                                   : writeCsv(target.path, sheet);
+    return target.format == ExportFormat::Workbook ? WriteWorkbook(target.path, page, sheet)
+                                                   : WriteCsv(target.path, sheet);
 }
 
 } // namespace history

@@ -57,7 +57,7 @@ constexpr int kColumnMembers = [] {
 constexpr int kNeededCount = kColumnMembers + ExtraCount;
 static_assert(kNeededCount <= 64, "the members seen are kept as bits of one word");
 
-const char *neededName(int slot) {
+const char *NeededName(int slot) {
     if (slot >= kColumnMembers)
         return kExtraMembers[slot - kColumnMembers];
     for (int c = 0, k = 0; c < CompletedColumnCount; ++c)
@@ -67,11 +67,11 @@ const char *neededName(int slot) {
 }
 
 // The slot of a row member by name; -1 for the members no column or rule uses.
-int slotOf(std::string_view name) {
+int SlotOf(std::string_view name) {
     static const std::unordered_map<std::string_view, int> memberSlots = [] {
         std::unordered_map<std::string_view, int> index;
         for (int k = 0; k < kNeededCount; ++k)
-            index.emplace(neededName(k), k);
+            index.emplace(NeededName(k), k);
         return index;
     }();
     const auto it = memberSlots.find(name);
@@ -79,7 +79,7 @@ int slotOf(std::string_view name) {
 }
 
 // A reply value as text, by the rules of web::jsonValueText (the rules of every other reply).
-QString valueText(simdjson::dom::element value) {
+QString ValueText(simdjson::dom::element value) {
     using Type = simdjson::dom::element_type;
     switch (value.type()) {
     case Type::STRING: {
@@ -88,7 +88,7 @@ QString valueText(simdjson::dom::element value) {
     }
     case Type::INT64:
     case Type::UINT64:
-    case Type::DOUBLE: return web::jsonNumberText(value.get_double().value_unsafe());
+    case Type::DOUBLE: return web::JsonNumberText(value.get_double().value_unsafe());
     case Type::BOOL: return value.get_bool().value_unsafe() ? QStringLiteral("true") : QStringLiteral("false");
     case Type::NULL_VALUE: return QString();
     case Type::ARRAY:
@@ -96,14 +96,14 @@ QString valueText(simdjson::dom::element value) {
         // Rare in these replies: the compact text the common reader gives, through it.
         const QByteArray json = QByteArray::fromStdString(simdjson::minify(value));
         const QJsonDocument doc = QJsonDocument::fromJson(json);
-        return web::jsonValueText(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
+        return web::JsonValueText(doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object()));
     }
     }
     return QString();
 }
 
 // A member of an object; when a name comes twice the last one counts, as in the common reader.
-std::optional<simdjson::dom::element> member(simdjson::dom::object object, std::string_view name) {
+std::optional<simdjson::dom::element> MemberOf(simdjson::dom::object object, std::string_view name) {
     std::optional<simdjson::dom::element> found;
     for (const simdjson::dom::key_value_pair field : object)
         if (field.key == name)
@@ -111,17 +111,17 @@ std::optional<simdjson::dom::element> member(simdjson::dom::object object, std::
     return found;
 }
 
-std::optional<QString> memberText(simdjson::dom::object object, std::string_view name) {
-    const auto value = member(object, name);
-    return value ? std::optional<QString>(valueText(*value)) : std::nullopt;
+std::optional<QString> MemberText(simdjson::dom::object object, std::string_view name) {
+    const auto value = MemberOf(object, name);
+    return value ? std::optional<QString>(ValueText(*value)) : std::nullopt;
 }
 
 // A member as trimmed text; a missing member makes the reply unreadable.
-QString field(simdjson::dom::object object, const char *name) {
-    const auto value = member(object, name);
+QString Field(simdjson::dom::object object, const char *name) {
+    const auto value = MemberOf(object, name);
     if (!value)
         throw web::MissingMember(QString::fromLatin1(name));
-    return valueText(*value).trimmed();
+    return ValueText(*value).trimmed();
 }
 
 // The parser of both readers. It is kept from one read to the next: a parser's buffers
@@ -129,7 +129,7 @@ QString field(simdjson::dom::object object, const char *name) {
 // first time than the whole decoding, and a second search of the window reuses them;
 // the window gives them back when it closes (ReleaseReplyBuffers).
 // Only the GUI thread reads replies; thread_local keeps any other reader apart.
-simdjson::dom::parser &replyParser() {
+simdjson::dom::parser &ReplyParser() {
     static thread_local simdjson::dom::parser parser;
     return parser;
 }
@@ -140,7 +140,7 @@ constexpr qint64 kKeepParserBytes = 24LL * 1024 * 1024;
 
 // Returns freed memory to the system: a large read leaves many freed small blocks
 // behind, which the allocator would otherwise keep for the rest of the session.
-void giveMemoryBack() {
+void GiveMemoryBack() {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
@@ -151,8 +151,8 @@ struct ParserRelease {
     qint64 bodyBytes;
     ~ParserRelease() {
         if (bodyBytes > kKeepParserBytes) {
-            replyParser() = simdjson::dom::parser();
-            giveMemoryBack();
+            ReplyParser() = simdjson::dom::parser();
+            GiveMemoryBack();
         }
     }
 };
@@ -177,15 +177,15 @@ private:
 } // namespace
 
 void ReleaseReplyBuffers() {
-    replyParser() = simdjson::dom::parser();
-    giveMemoryBack();
+    ReplyParser() = simdjson::dom::parser();
+    GiveMemoryBack();
 }
 
 namespace {
 
 // The reply as a JSON object, a leading UTF-8 byte-order mark skipped; nullopt when it is
 // no JSON object (an HTML error page, an array, garbage). The object lives in the parser.
-std::optional<simdjson::dom::object> parseObject(simdjson::dom::parser &parser, const QByteArray &body) {
+std::optional<simdjson::dom::object> ParseObject(simdjson::dom::parser &parser, const QByteArray &body) {
     std::string_view data(body.constData(), static_cast<size_t>(body.size()));
     if (data.starts_with("\xEF\xBB\xBF"))
         data.remove_prefix(3);
@@ -198,13 +198,13 @@ std::optional<simdjson::dom::object> parseObject(simdjson::dom::parser &parser, 
     return object;
 }
 
-bool resultsOk(simdjson::dom::object reply) {
-    return memberText(reply, "results").value_or(QString()).trimmed() == QLatin1String("1");
+bool ResultsOk(simdjson::dom::object reply) {
+    return MemberText(reply, "results").value_or(QString()).trimmed() == QLatin1String("1");
 }
 
 // "records" of a reply as TryToInt reads it, at least 0; 0 when missing or unreadable.
-int recordCount(simdjson::dom::object reply) {
-    const std::optional<QString> text = memberText(reply, "records");
+int RecordCount(simdjson::dom::object reply) {
+    const std::optional<QString> text = MemberText(reply, "records");
     if (!text)
         return 0;
     return std::max(TryToInt(*text).value_or(0), 0);
@@ -212,15 +212,15 @@ int recordCount(simdjson::dom::object reply) {
 
 // The array member `name`; a missing member, one that is no array, or one of fewer than
 // `count` elements makes the reply unreadable.
-simdjson::dom::array elements(simdjson::dom::object reply, const char *name, int count) {
+simdjson::dom::array Elements(simdjson::dom::object reply, const char *name, int count) {
     simdjson::dom::array array;
-    const auto value = member(reply, name);
+    const auto value = MemberOf(reply, name);
     if (!value || value->get_array().get(array) != simdjson::SUCCESS || array.size() < static_cast<size_t>(count))
         throw web::MissingMember(QString::fromLatin1(name));
     return array;
 }
 
-simdjson::dom::object objectAt(simdjson::dom::element value, int i, const char *name) {
+simdjson::dom::object ObjectAt(simdjson::dom::element value, int i, const char *name) {
     simdjson::dom::object object;
     if (value.get_object().get(object) != simdjson::SUCCESS)
         throw web::MissingMember(QString::fromLatin1(name) + QLatin1Char('[') + QString::number(i) + QLatin1Char(']'));
@@ -228,7 +228,7 @@ simdjson::dom::object objectAt(simdjson::dom::element value, int i, const char *
 }
 
 // Two digits at pos; -1 when they are not digits.
-int number(const QString &t, int pos, int width) {
+int NumberAt(const QString &t, int pos, int width) {
     int n = 0;
     for (int i = pos; i < pos + width; ++i) {
         const QChar c = t.at(i);
@@ -240,18 +240,18 @@ int number(const QString &t, int pos, int width) {
 }
 
 // "yyyy-MM-dd HH:mm:ss" read by position, the common case of the server's stamps.
-QDateTime fastStamp(const QString &t) {
+QDateTime FastStamp(const QString &t) {
     if (t.size() != 19 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-') || t.at(10) != QLatin1Char(' ')
         || t.at(13) != QLatin1Char(':') || t.at(16) != QLatin1Char(':'))
         return {};
-    const QDate d(number(t, 0, 4), number(t, 5, 2), number(t, 8, 2));
-    const QTime time(number(t, 11, 2), number(t, 14, 2), number(t, 17, 2));
+    const QDate d(NumberAt(t, 0, 4), NumberAt(t, 5, 2), NumberAt(t, 8, 2));
+    const QTime time(NumberAt(t, 11, 2), NumberAt(t, 14, 2), NumberAt(t, 17, 2));
     if (!d.isValid() || !time.isValid())
         return {};
     return QDateTime(d, time, Qt::UTC); // a wall-clock text: no zone rules to apply
 }
 
-int statusOf(const QString &text) {
+int StatusOf(const QString &text) {
     return TryToInt(text).value_or(0);
 }
 
@@ -357,7 +357,7 @@ QString NumberText(const QString &text) {
 
 QDateTime ReadServerTime(const QString &text) {
     const QString t = text.trimmed();
-    if (const QDateTime fast = fastStamp(t); fast.isValid())
+    if (const QDateTime fast = FastStamp(t); fast.isValid())
         return fast;
     for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss.zzz",
                                "yyyy-MM-ddTHH:mm:ss", "yyyy/MM/dd HH:mm:ss"}) {
@@ -416,21 +416,21 @@ QString StatusText(const QString &status) {
 
 ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, CompletedPage &page, int maxRows) {
     page = {};
-    simdjson::dom::parser &parser = replyParser();
+    simdjson::dom::parser &parser = ReplyParser();
     const ParserRelease release{body.size()};
-    const std::optional<simdjson::dom::object> reply = parseObject(parser, body);
+    const std::optional<simdjson::dom::object> reply = ParseObject(parser, body);
     if (!reply)
         return ReadError::Unreadable;
-    if (!resultsOk(*reply))
+    if (!ResultsOk(*reply))
         return ReadError::Refused;
-    const int allRecords = recordCount(*reply);
+    const int allRecords = RecordCount(*reply);
     if (allRecords < 1)
         return ReadError::None;
     const int records = std::min(allRecords, maxRows);
     CompletedPage out;
     out.cut = allRecords > records;
     try {
-        const simdjson::dom::array array = elements(*reply, "rows", records);
+        const simdjson::dom::array array = Elements(*reply, "rows", records);
         out.rows.reserve(records);
         CompletedTotals &t = out.totals;
         constexpr quint64 kAllSeen = kNeededCount == 64 ? ~quint64(0) : (quint64(1) << kNeededCount) - 1;
@@ -442,12 +442,12 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
         for (const simdjson::dom::element element : array) {
             if (i == records)
                 break;
-            const simdjson::dom::object row = objectAt(element, i, "rows");
+            const simdjson::dom::object row = ObjectAt(element, i, "rows");
             // One pass over the row's members, some fifty of them: only the needed ones
             // become text, the rest are passed over as they lie in the reply.
             quint64 seen = 0;
             for (const simdjson::dom::key_value_pair m : row) {
-                const int slot = slotOf(m.key);
+                const int slot = SlotOf(m.key);
                 if (slot < 0)
                     continue;
                 memberSlots[slot] = m.value; // a name that comes twice: the last one counts
@@ -456,9 +456,9 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
             if (seen != kAllSeen)
                 for (int k = 0; k < kNeededCount; ++k)
                     if (!(seen & (quint64(1) << k)))
-                        throw web::MissingMember(QString::fromLatin1(neededName(k)));
+                        throw web::MissingMember(QString::fromLatin1(NeededName(k)));
             for (int k = 0; k < kNeededCount; ++k) {
-                values[k] = valueText(memberSlots[k]).trimmed();
+                values[k] = ValueText(memberSlots[k]).trimmed();
                 pools[k].share(values[k]);
             }
             auto value = [&](Extra extra) -> const QString & { return values[kColumnMembers + extra]; };
@@ -490,7 +490,7 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
             t.surcharge += CellNumber(cells[ColSurcharge]);
             t.agencyFee += CellNumber(cells[ColAgencyFee]);
             t.partCount += CellNumber(cells[ColPartCount]);
-            if (statusOf(cells[ColStatus]) == 1) {
+            if (StatusOf(cells[ColStatus]) == 1) {
                 const qint64 amount = CellNumber(cells[ColAmount]);
                 switch (PaymentUsed(cardSign)) {
                 case Payment::Card: t.card += amount; break;
@@ -515,7 +515,7 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
 
         // Card approvals: none when the member is missing or no array.
         simdjson::dom::array cardArray;
-        const auto cardMember = member(*reply, "rows_card");
+        const auto cardMember = MemberOf(*reply, "rows_card");
         if (cardMember && cardMember->get_array().get(cardArray) == simdjson::SUCCESS) {
             int k = 0;
             for (const simdjson::dom::element element : cardArray) {
@@ -523,9 +523,9 @@ ReadError ReadCompletedReply(const QByteArray &body, bool detailView1, Completed
                     out.cut = true;
                     break;
                 }
-                const simdjson::dom::object c = objectAt(element, k++, "rows_card");
-                out.cards.append({field(c, "provaldate"), field(c, "provalnum"), field(c, "provalprice"),
-                                  field(c, "provalcompany"), field(c, "canceldate"), field(c, "saleno")});
+                const simdjson::dom::object c = ObjectAt(element, k++, "rows_card");
+                out.cards.append({Field(c, "provaldate"), Field(c, "provalnum"), Field(c, "provalprice"),
+                                  Field(c, "provalcompany"), Field(c, "canceldate"), Field(c, "saleno")});
             }
         }
     } catch (const web::MissingMember &) {
@@ -539,28 +539,28 @@ ReadError ReadDepositReply(const QByteArray &body, QList<QStringList> &rows, int
     rows.clear();
     if (cut)
         *cut = false;
-    simdjson::dom::parser &parser = replyParser();
+    simdjson::dom::parser &parser = ReplyParser();
     const ParserRelease release{body.size()};
-    const std::optional<simdjson::dom::object> reply = parseObject(parser, body);
+    const std::optional<simdjson::dom::object> reply = ParseObject(parser, body);
     if (!reply)
         return ReadError::Unreadable;
-    if (!resultsOk(*reply))
+    if (!ResultsOk(*reply))
         return ReadError::Refused;
-    const int allRecords = recordCount(*reply);
+    const int allRecords = RecordCount(*reply);
     const int records = std::min(allRecords, maxRows);
     QList<QStringList> out;
     try {
         if (records >= 1) {
             int i = 0;
-            for (const simdjson::dom::element element : elements(*reply, "rows", records)) {
+            for (const simdjson::dom::element element : Elements(*reply, "rows", records)) {
                 if (i == records)
                     break;
-                const simdjson::dom::object row = objectAt(element, i, "rows");
-                const QString balance = field(row, "balance"), paidIn = field(row, "receipt_money");
+                const simdjson::dom::object row = ObjectAt(element, i, "rows");
+                const QString balance = Field(row, "balance"), paidIn = Field(row, "receipt_money");
                 out.append({QString::number(i + 1),
-                            SplitField(field(row, "datetime1"), QLatin1Char('.'), 0).trimmed(), balance, paidIn,
-                            QString::number(CellNumber(balance) + CellNumber(paidIn)), field(row, "note1"),
-                            field(row, "user_note1"), field(row, "saleno")});
+                            SplitField(Field(row, "datetime1"), QLatin1Char('.'), 0).trimmed(), balance, paidIn,
+                            QString::number(CellNumber(balance) + CellNumber(paidIn)), Field(row, "note1"),
+                            Field(row, "user_note1"), Field(row, "saleno")});
                 ++i;
             }
         }

@@ -8,14 +8,14 @@
 
 namespace {
 
-bool sandboxSwitchedOff() {
+bool SandboxSwitchedOff() {
     const QByteArray disable = qgetenv("QTWEBENGINE_DISABLE_SANDBOX").trimmed();
     if (!disable.isEmpty() && disable != "0")
         return true;
     return qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains(QByteArrayLiteral("--no-sandbox"));
 }
 
-QString helperProcessFile() {
+QString HelperProcessFile() {
     const QString configured = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
     if (!configured.isEmpty())
         return configured;
@@ -28,8 +28,8 @@ QString helperProcessFile() {
 MapEngineFacts CurrentMapEngineFacts() {
     MapEngineFacts facts;
     facts.root = ::geteuid() == 0;
-    facts.sandboxDisabled = sandboxSwitchedOff();
-    const QFileInfo helper(helperProcessFile());
+    facts.sandboxDisabled = SandboxSwitchedOff();
+    const QFileInfo helper(HelperProcessFile());
     facts.helperPresent = helper.isFile() && helper.isExecutable();
     return facts;
 }

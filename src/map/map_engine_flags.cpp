@@ -8,7 +8,7 @@ const QList<QByteArray> kMapSwitches{QByteArrayLiteral("--no-unsandboxed-zygote"
                                      QByteArrayLiteral("--renderer-process-limit=1")};
 
 // "--name" of "--name=value".
-QByteArray switchName(const QByteArray &flag) {
+QByteArray SwitchName(const QByteArray &flag) {
     const qsizetype eq = flag.indexOf('=');
     return eq < 0 ? flag : flag.left(eq);
 }
@@ -20,9 +20,9 @@ QByteArray MapEngineFlags(const QByteArray &given) {
     flags.removeAll(QByteArray());
     QList<QByteArray> names;
     for (const QByteArray &flag : flags)
-        names << switchName(flag);
+        names << SwitchName(flag);
     for (const QByteArray &flag : kMapSwitches)
-        if (!names.contains(switchName(flag)))
+        if (!names.contains(SwitchName(flag)))
             flags << flag;
     return flags.join(' ');
 }

@@ -24,7 +24,7 @@ Q_LOGGING_CATEGORY(lcMapView, "quenbypc.map.view")
 
 namespace {
 
-bool sameOrigin(const QUrl &a, const QUrl &b) {
+bool SameOrigin(const QUrl &a, const QUrl &b) {
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
            a.port(a.scheme() == QLatin1String("https") ? 443 : 80) ==
                b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
@@ -43,7 +43,7 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override {
-        if (origin_.isValid() && sameOrigin(url, origin_))
+        if (origin_.isValid() && SameOrigin(url, origin_))
             return true;
         qCInfo(lcMapView) << "map page: navigation away refused:" << url.scheme() << url.host() << int(type)
                           << isMainFrame;

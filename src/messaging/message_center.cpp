@@ -20,12 +20,12 @@ namespace {
 
 const QString kSendCaption = QStringLiteral("메세지전송");
 
-web::FormItem item(const QString &name, const QString &value) {
+web::FormItem Item(const QString &name, const QString &value) {
     return {name, value};
 }
 
 // The agency's and riders' texts as the selectors list them.
-QStringList templateTexts(const QList<MessageTemplate> &rows) {
+QStringList TemplateTexts(const QList<MessageTemplate> &rows) {
     QStringList out;
     for (const MessageTemplate &t : rows)
         out << t.text.trimmed();
@@ -45,9 +45,9 @@ MessageCenter::MessageCenter(const Clock &clock, MessagePanel &panel, DeliverySt
 
 web::FormItems MessageCenter::saveItems(const QString &type, const MessageStore &store, const QString &riderPhone,
                                         const QString &text) {
-    return {item(QStringLiteral("key3"), type), item(QStringLiteral("param1"), store.storeid),
-            item(QStringLiteral("param4"), store.centerid), item(QStringLiteral("param21"), riderPhone),
-            item(QStringLiteral("param31"), text)};
+    return {Item(QStringLiteral("key3"), type), Item(QStringLiteral("param1"), store.storeid),
+            Item(QStringLiteral("param4"), store.centerid), Item(QStringLiteral("param21"), riderPhone),
+            Item(QStringLiteral("param31"), text)};
 }
 
 void MessageCenter::postAndForget(web::Action action, web::FormItems items) {
@@ -75,8 +75,8 @@ void MessageCenter::startSaves() {
         ++savesInFlight_;
         // The reply changes nothing and a failure is only noted: the message has gone out over
         // the dispatch link (or come in over it) and is shown already.
-        QCoro::connect(ports_.post(web::WebRequest{web::action(save.action), std::move(save.items), {}, {}}), this,
-                       [this, action = web::action(save.action).key1](const web::WebResult &result) {
+        QCoro::connect(ports_.post(web::WebRequest{web::ActionOf(save.action), std::move(save.items), {}, {}}), this,
+                       [this, action = web::ActionOf(save.action).key1](const web::WebResult &result) {
                            if (!result.ok)
                                qCInfo(lcMessages) << action << "not saved:" << result.errorText;
                            --savesInFlight_;
@@ -153,7 +153,7 @@ void MessageCenter::ShowIncomingMessage(const QString &code, const QString &rawT
         panel_->openPanel();
     }
     if (plan.acknowledge && ports_.send) {
-        const QString ack = DispatchMessages::riderMessageAck(store_.storeid, riderPhone);
+        const QString ack = DispatchMessages::RiderMessageAck(store_.storeid, riderPhone);
         if (!ack.isEmpty() && !ports_.send(ack)) {
             unsentAcks_ << ack;
             if (unsentAcks_.size() > kMaxUnsentAcks)
@@ -175,8 +175,8 @@ void MessageCenter::SaveStoreMessage(const QString &type, const QString &rawText
     postAndForget(web::Action::MsgSave, saveItems(type, store_, riderPhone, text));
     if (type == QLatin1String("3"))
         postAndForget(web::Action::Ctod,
-                      {item(QStringLiteral("param1"), store_.storeid), item(QStringLiteral("param4"), store_.centerid),
-                       item(QStringLiteral("param21"), store_.company), item(QStringLiteral("param31"), text)});
+                      {Item(QStringLiteral("param1"), store_.storeid), Item(QStringLiteral("param4"), store_.centerid),
+                       Item(QStringLiteral("param21"), store_.company), Item(QStringLiteral("param31"), text)});
     if (panel_)
         panel_->addLine(
             BoxForType(type),
@@ -185,8 +185,8 @@ void MessageCenter::SaveStoreMessage(const QString &type, const QString &rawText
 
 bool MessageCenter::deliver(const Pending &message) {
     const QString line = message.type == QLatin1String("3")
-                             ? DispatchMessages::agencyMessage(store_.storeid, message.text)
-                             : DispatchMessages::riderMessage(store_.storeid, message.riderPhone, message.text);
+                             ? DispatchMessages::AgencyMessage(store_.storeid, message.text)
+                             : DispatchMessages::RiderMessageLine(store_.storeid, message.riderPhone, message.text);
     if (line.isEmpty() || !ports_.send || !ports_.send(line))
         return false;
     SaveStoreMessage(message.type, message.text, message.riderPhone);
@@ -267,8 +267,8 @@ void MessageCenter::resendUndelivered() {
 
 web::WebRequest MessageCenter::historyRequest() const {
     return web::WebRequest{
-        web::action(web::Action::DeliveryMsg2),
-        {item(QStringLiteral("param1"), store_.storeid), item(QStringLiteral("param4"), store_.centerid)},
+        web::ActionOf(web::Action::DeliveryMsg2),
+        {Item(QStringLiteral("param1"), store_.storeid), Item(QStringLiteral("param4"), store_.centerid)},
         {},
         {}};
 }
@@ -285,8 +285,8 @@ QCoro::Task<> MessageCenter::LoadMessageHistory() {
 }
 
 void MessageCenter::LoadMessageTexts(const QList<MessageTemplate> &agency, const QList<MessageTemplate> &rider) {
-    agencyTexts_ = templateTexts(agency);
-    riderTexts_ = templateTexts(rider);
+    agencyTexts_ = TemplateTexts(agency);
+    riderTexts_ = TemplateTexts(rider);
     if (panel_)
         panel_->setTexts(agencyTexts_);
     emit agencyTextsChanged(agencyTexts_);

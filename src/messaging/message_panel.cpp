@@ -23,14 +23,14 @@
 
 namespace {
 
-QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent) {
+QLabel *Caption(const QString &text, QWidget *buddy, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setBuddy(buddy);
     buddy->setAccessibleName(text);
     return label;
 }
 
-QTextEdit *makeBox(const char *name, QWidget *parent) {
+QTextEdit *MakeBox(const char *name, QWidget *parent) {
     auto *box = new QTextEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setReadOnly(true);
@@ -71,14 +71,14 @@ MessagePanel::MessagePanel(QWidget *parent) : QWidget(parent) {
     notice_->setObjectName(QStringLiteral("txt_center_note2"));
     notice_->setReadOnly(true);
     notice_->setMaximumHeight(110);
-    agencyBox_ = makeBox("edt_delivery_msg", this);
-    riderBox_ = makeBox("edt_sawon_msg", this);
+    agencyBox_ = MakeBox("edt_delivery_msg", this);
+    riderBox_ = MakeBox("edt_sawon_msg", this);
 
-    outer->addWidget(caption(QStringLiteral("공지사항"), notice_, this));
+    outer->addWidget(Caption(QStringLiteral("공지사항"), notice_, this));
     outer->addWidget(notice_);
     auto *boxes = new QGridLayout;
-    boxes->addWidget(caption(QStringLiteral("대행사 메세지"), agencyBox_, this), 0, 0);
-    boxes->addWidget(caption(QStringLiteral("배달직원 메세지"), riderBox_, this), 0, 1);
+    boxes->addWidget(Caption(QStringLiteral("대행사 메세지"), agencyBox_, this), 0, 0);
+    boxes->addWidget(Caption(QStringLiteral("배달직원 메세지"), riderBox_, this), 0, 1);
     boxes->addWidget(agencyBox_, 1, 0);
     boxes->addWidget(riderBox_, 1, 1);
     outer->addLayout(boxes, 1);
@@ -89,15 +89,15 @@ MessagePanel::MessagePanel(QWidget *parent) : QWidget(parent) {
     selector_->setInsertPolicy(QComboBox::NoInsert);
     selector_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     selector_->addItem(QString());
-    send_ = makeButton(this, "btn_messagesend", QStringLiteral("메세지전송"));
-    load_ = makeButton(this, "btn_messageload", QStringLiteral("가져오기"));
-    close_ = makeButton(this, "btn_messageclose", QStringLiteral("메세지닫기"));
-    resend_ = makeButton(this, "btn_messageresend", QStringLiteral("미전송 메세지 다시 전송"));
+    send_ = MakeButton(this, "btn_messagesend", QStringLiteral("메세지전송"));
+    load_ = MakeButton(this, "btn_messageload", QStringLiteral("가져오기"));
+    close_ = MakeButton(this, "btn_messageclose", QStringLiteral("메세지닫기"));
+    resend_ = MakeButton(this, "btn_messageresend", QStringLiteral("미전송 메세지 다시 전송"));
     for (QPushButton *b : {send_, load_, close_, resend_})
         b->setAutoDefault(false);
     resend_->hide();
     auto *sendRow = new QHBoxLayout;
-    sendRow->addWidget(caption(QStringLiteral("보낼 메세지"), selector_, this));
+    sendRow->addWidget(Caption(QStringLiteral("보낼 메세지"), selector_, this));
     sendRow->addWidget(selector_, 1);
     sendRow->addWidget(send_);
     sendRow->addWidget(resend_);
@@ -145,7 +145,7 @@ const QList<MessageLine> &MessagePanel::entries(MessageBoxKind kind) const {
 namespace {
 
 // Adds the line as plain text in its colour: a server's text is never read as markup.
-void appendLine(QTextEdit *edit, const MessageLine &line) {
+void AppendLine(QTextEdit *edit, const MessageLine &line) {
     QTextCursor cursor(edit->document());
     cursor.movePosition(QTextCursor::End);
     if (!edit->document()->isEmpty())
@@ -155,7 +155,7 @@ void appendLine(QTextEdit *edit, const MessageLine &line) {
     cursor.insertText(MessageLineText(line), format);
 }
 
-void scrollToEnd(QTextEdit *edit) {
+void ScrollToEnd(QTextEdit *edit) {
     edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
 }
 
@@ -191,9 +191,9 @@ void MessagePanel::addLine(MessageBoxKind kind, const MessageLine &line) {
     QTextEdit *edit = box(kind);
     linesOf(kind) << line;
     charsOf(kind) += line.text.size();
-    appendLine(edit, line);
+    AppendLine(edit, line);
     trimBox(kind);
-    scrollToEnd(edit);
+    ScrollToEnd(edit);
 }
 
 void MessagePanel::loadHistory(const MessageHistory &history) {
@@ -224,7 +224,7 @@ void MessagePanel::loadHistory(const MessageHistory &history) {
         edit->setUpdatesEnabled(true);
         linesOf(kind) = lines;
         charsOf(kind) = chars;
-        scrollToEnd(edit);
+        ScrollToEnd(edit);
     }
 }
 

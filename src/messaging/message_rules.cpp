@@ -75,7 +75,7 @@ IncomingPlan PlanIncoming(const QString &code, const QString &flag) {
 
 namespace {
 
-std::optional<QList<MessageLine>> readRows(const web::WebReply &reply, const QString &array, const QString &ownType) {
+std::optional<QList<MessageLine>> ReadRows(const web::WebReply &reply, const QString &array, const QString &ownType) {
     QList<MessageLine> lines;
     const int n = reply.arraySize(array).value_or(0);
     for (int i = 0; i < n; ++i) {
@@ -98,8 +98,8 @@ std::optional<MessageHistory> ReadMessageHistory(const web::WebReply &reply) {
         return std::nullopt;
     if (TryToInt(reply.textOr(QStringLiteral("records"), QString())).value_or(0) <= 0)
         return std::nullopt;
-    std::optional<QList<MessageLine>> agency = readRows(reply, QStringLiteral("rows_delivery"), QStringLiteral("3"));
-    std::optional<QList<MessageLine>> rider = readRows(reply, QStringLiteral("rows_sawon"), QStringLiteral("4"));
+    std::optional<QList<MessageLine>> agency = ReadRows(reply, QStringLiteral("rows_delivery"), QStringLiteral("3"));
+    std::optional<QList<MessageLine>> rider = ReadRows(reply, QStringLiteral("rows_sawon"), QStringLiteral("4"));
     if (!agency || !rider)
         return std::nullopt;
     return MessageHistory{*agency, *rider};

@@ -12,8 +12,8 @@
 
 namespace {
 
-QLineEdit *makeShownNumber(QWidget *host, const QString &name) {
-    QLineEdit *e = makeEdit(host, name);
+QLineEdit *MakeShownNumber(QWidget *host, const QString &name) {
+    QLineEdit *e = MakeEdit(host, name);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setReadOnly(true);
     return e;
@@ -23,17 +23,17 @@ QLineEdit *makeShownNumber(QWidget *host, const QString &name) {
 
 AddressForm::AddressForm(QWidget *host) : QObject(host) {
     setObjectName(QStringLiteral("addressForm"));
-    txt_tel1_ = makeEdit(host, QStringLiteral("txt_tel1"));
-    txt_addr1_ = makeEdit(host, QStringLiteral("txt_addr1"));
+    txt_tel1_ = MakeEdit(host, QStringLiteral("txt_tel1"));
+    txt_addr1_ = MakeEdit(host, QStringLiteral("txt_addr1"));
     txt_addr1_->setReadOnly(true); // filled from the address book, the search or the map
-    txt_addr2_ = makeEdit(host, QStringLiteral("txt_addr2"));
-    txt_addr3_ = makeEdit(host, QStringLiteral("txt_addr3"));
-    edt_search_juso1_ = makeEdit(host, QStringLiteral("edt_search_juso1"));
+    txt_addr2_ = MakeEdit(host, QStringLiteral("txt_addr2"));
+    txt_addr3_ = MakeEdit(host, QStringLiteral("txt_addr3"));
+    edt_search_juso1_ = MakeEdit(host, QStringLiteral("edt_search_juso1"));
     btn_new_search_ = new QPushButton(QStringLiteral("찾기"), host);
     btn_new_search_->setObjectName(QStringLiteral("btn_new_search"));
     btn_new_search_->setAccessibleName(QStringLiteral("도로명 찾기"));
-    txt_delivery_space_ = makeShownNumber(host, QStringLiteral("txt_delivery_space"));
-    txt_delivery_price_ = makeShownNumber(host, QStringLiteral("txt_delivery_price"));
+    txt_delivery_space_ = MakeShownNumber(host, QStringLiteral("txt_delivery_space"));
+    txt_delivery_price_ = MakeShownNumber(host, QStringLiteral("txt_delivery_price"));
 }
 
 AddressForm::AddressKey AddressForm::currentAddressKey() const {

@@ -51,7 +51,7 @@ namespace {
 const QString kZero = QStringLiteral("0");
 
 // A read-only field of the section before the change, with its unit after it.
-QWidget *withUnit(QWidget *parent, QLineEdit *field, const QString &unit) {
+QWidget *WithUnit(QWidget *parent, QLineEdit *field, const QString &unit) {
     auto *box = new QWidget(parent);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -119,10 +119,10 @@ void DeliveryDetailDialog::buildUi() {
 
     txt_tel1->setAccessibleName(QStringLiteral("고객전화"));
     addRow(QStringLiteral("고객전화"), txt_tel1);
-    edt_ansim_tel = makeEdit(this, "edt_ansim_tel", QStringLiteral("안심번호"), EditAccess::ReadOnly);
+    edt_ansim_tel = MakeEdit(this, "edt_ansim_tel", QStringLiteral("안심번호"), EditAccess::ReadOnly);
     edt_ansim_tel->hide();
 
-    txt_price1 = makeEdit(this, "txt_price1", QStringLiteral("금액"));
+    txt_price1 = MakeEdit(this, "txt_price1", QStringLiteral("금액"));
     txt_price1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *payment = new QWidget(this);
     auto *paymentRow = new QHBoxLayout(payment);
@@ -172,7 +172,7 @@ void DeliveryDetailDialog::buildUi() {
     connect(btn_new_search, &QPushButton::clicked, roadSearch_, &RoadSearchPanel::btn_new_searchClick);
     connect(edt_search_juso1, &QLineEdit::returnPressed, roadSearch_, &RoadSearchPanel::btn_new_searchClick);
 
-    txt_note1 = makeCombo(this, "txt_note1", QStringLiteral("메모"), ComboText::Editable);
+    txt_note1 = MakeCombo(this, "txt_note1", QStringLiteral("메모"), ComboText::Editable);
     txt_note1->setInsertPolicy(QComboBox::NoInsert);
     addRow(QStringLiteral("메모"), txt_note1);
 
@@ -197,19 +197,19 @@ void DeliveryDetailDialog::buildUi() {
     const auto addBefore = [this, before](const QString &caption, QLineEdit *field, const QString &unit) {
         auto *label = new QLabel(caption, pnl_before);
         label->setBuddy(field);
-        before->addRow(label, unit.isEmpty() ? static_cast<QWidget *>(field) : withUnit(pnl_before, field, unit));
+        before->addRow(label, unit.isEmpty() ? static_cast<QWidget *>(field) : WithUnit(pnl_before, field, unit));
     };
-    txt_datetime1 = makeEdit(pnl_before, "txt_datetime1", QStringLiteral("요청시간"), EditAccess::ReadOnly);
+    txt_datetime1 = MakeEdit(pnl_before, "txt_datetime1", QStringLiteral("요청시간"), EditAccess::ReadOnly);
     addBefore(QStringLiteral("요청시간"), txt_datetime1, QString());
-    txt_datetime2 = makeEdit(pnl_before, "txt_datetime2", QStringLiteral("도착시간"), EditAccess::ReadOnly);
+    txt_datetime2 = MakeEdit(pnl_before, "txt_datetime2", QStringLiteral("도착시간"), EditAccess::ReadOnly);
     addBefore(QStringLiteral("도착시간"), txt_datetime2, QString());
     txt_deliveryprice =
-        makeEdit(pnl_before, "txt_deliveryprice", QStringLiteral("수정 전 배달대행료"), EditAccess::ReadOnly);
+        MakeEdit(pnl_before, "txt_deliveryprice", QStringLiteral("수정 전 배달대행료"), EditAccess::ReadOnly);
     addBefore(QStringLiteral("배달대행료"), txt_deliveryprice, QStringLiteral("원"));
     txt_deliveryspace =
-        makeEdit(pnl_before, "txt_deliveryspace", QStringLiteral("수정 전 배달거리"), EditAccess::ReadOnly);
+        MakeEdit(pnl_before, "txt_deliveryspace", QStringLiteral("수정 전 배달거리"), EditAccess::ReadOnly);
     addBefore(QStringLiteral("배달거리"), txt_deliveryspace, QStringLiteral("M"));
-    txt_limitspace = makeEdit(pnl_before, "txt_limitspace", QStringLiteral("배달한도거리"), EditAccess::ReadOnly);
+    txt_limitspace = MakeEdit(pnl_before, "txt_limitspace", QStringLiteral("배달한도거리"), EditAccess::ReadOnly);
     addBefore(QStringLiteral("배달한도거리"), txt_limitspace, QStringLiteral("KM"));
     left->addWidget(pnl_before);
 
@@ -218,9 +218,9 @@ void DeliveryDetailDialog::buildUi() {
     pnl_sawon->setObjectName(QStringLiteral("pnl_sawon"));
     auto *riderRow = new QHBoxLayout(pnl_sawon);
     riderRow->setContentsMargins(0, 0, 0, 0);
-    cbx_sawonmsg = makeCombo(pnl_sawon, "cbx_sawonmsg", QStringLiteral("직원 메세지"), ComboText::Editable);
+    cbx_sawonmsg = MakeCombo(pnl_sawon, "cbx_sawonmsg", QStringLiteral("직원 메세지"), ComboText::Editable);
     cbx_sawonmsg->setInsertPolicy(QComboBox::NoInsert);
-    btn_sawonmsg = makeButton(pnl_sawon, "btn_sawonmsg", QStringLiteral("직원에게 메세지 전송"));
+    btn_sawonmsg = MakeButton(pnl_sawon, "btn_sawonmsg", QStringLiteral("직원에게 메세지 전송"));
     riderRow->addWidget(cbx_sawonmsg, 1);
     riderRow->addWidget(btn_sawonmsg);
     left->addWidget(pnl_sawon);
@@ -243,9 +243,9 @@ void DeliveryDetailDialog::buildUi() {
     left->addWidget(lbl_saving);
 
     auto *buttons = new QHBoxLayout;
-    btn_resend = makeButton(this, "btn_resend", QStringLiteral("재전송"));
-    btn_cancel_order = makeButton(this, "btn_cancel_order", QStringLiteral("대행요청취소"));
-    btn_close = makeButton(this, "btn_close", QStringLiteral("닫 기"));
+    btn_resend = MakeButton(this, "btn_resend", QStringLiteral("재전송"));
+    btn_cancel_order = MakeButton(this, "btn_cancel_order", QStringLiteral("대행요청취소"));
+    btn_close = MakeButton(this, "btn_close", QStringLiteral("닫 기"));
     // Enter in a field never presses a button of the window.
     for (QPushButton *b : {btn_new_search, btn_sawonmsg, btn_resend, btn_cancel_order, btn_close})
         b->setAutoDefault(false);
@@ -443,7 +443,7 @@ void DeliveryDetailDialog::giveBackResend() {
 void DeliveryDetailDialog::giveBackResendLater(const QString &why) {
     giveBackResend();
     QMetaObject::invokeMethod(
-        this, [why] { messagebox::info(kRequestCaption, why); }, Qt::QueuedConnection);
+        this, [why] { messagebox::Info(kRequestCaption, why); }, Qt::QueuedConnection);
 }
 
 void DeliveryDetailDialog::alert(const QString &title, const QString &text, int ms) {

@@ -9,7 +9,7 @@ namespace detail {
 namespace {
 
 // A whole number of a list cell; 0 when it cannot be read.
-int cellNumber(const QString &cell) { return TryToInt(cell.trimmed()).value_or(0); }
+int CellNumber(const QString &cell) { return TryToInt(cell.trimmed()).value_or(0); }
 
 } // namespace
 
@@ -23,7 +23,7 @@ QString ArrivalWithSeconds(const QString &arrival, const QString &requestTime) {
     return arrival + QLatin1Char(':') + requestTime.mid(17, 2);
 }
 
-QString LimitKilometres(const QString &limitMetres) { return QString::number(cellNumber(limitMetres) / 1000); }
+QString LimitKilometres(const QString &limitMetres) { return QString::number(CellNumber(limitMetres) / 1000); }
 
 bool PaymentLocked(bool pickupToSettle, const QString &status) {
     return !pickupToSettle && status.trimmed() == QLatin1String("3");
@@ -72,7 +72,7 @@ DetailFields DetailFieldsFromRow(const DeliveryList::Row &row) {
     f.status = cell(ColStatus);
     f.phone = cell(ColPhone);
     f.safeNumber = cell(ColSafeNumber);
-    f.amount = QString::number(cellNumber(row[ColAmount]));
+    f.amount = QString::number(CellNumber(row[ColAmount]));
     f.card = cell(ColPaymentCode) == QLatin1String("02");
     f.prepaid = cell(ColPaymentCode) == QLatin1String("03");
     f.addr1 = cell(9);
@@ -84,9 +84,9 @@ DetailFields DetailFieldsFromRow(const DeliveryList::Row &row) {
     f.requestTime = cell(ColRequestTime);
     f.arrival = cell(ColArrival);
     f.arrivalShown = ArrivalWithSeconds(f.arrival, f.requestTime);
-    f.fee = QString::number(cellNumber(row[ColFee]));
-    f.distance = QString::number(cellNumber(row[ColDistance]));
-    f.limit = QString::number(cellNumber(row[ColLimit]));
+    f.fee = QString::number(CellNumber(row[ColFee]));
+    f.distance = QString::number(CellNumber(row[ColDistance]));
+    f.limit = QString::number(CellNumber(row[ColLimit]));
     f.limitKm = LimitKilometres(row[ColLimit]);
     f.roadName = cell(ColRoadName);
     f.buildingNo = cell(ColBuildingNo);

@@ -36,7 +36,7 @@ namespace {
 const QString kZero = QStringLiteral("0");
 const QString kX = QStringLiteral("x");
 
-QString clean(const QString &text) {
+QString Clean(const QString &text) {
     return StripFieldSeparators(text.trimmed(), kX);
 }
 
@@ -95,7 +95,7 @@ void DeliveryDetailDialog::RequestDetailFee() {
         r.addr3 = txt_addr3->text().trimmed();
         r.x = x.trimmed();
         r.y = y.trimmed();
-        dispatch_.sendLine(DispatchMessages::feeRequest(r));
+        dispatch_.sendLine(DispatchMessages::FeeRequestLine(r));
     } catch (const std::exception &e) {
         WriteInfoLog(QStringLiteral("RequestFee: ") + QString::fromUtf8(e.what()));
     }
@@ -127,7 +127,7 @@ QCoro::Task<> DeliveryDetailDialog::ResendOrderTask() {
             co_return;
         btn_resend->setEnabled(true);
         if (!up) {
-            messagebox::info(FormCaption(this), kNotConnected, this);
+            messagebox::Info(FormCaption(this), kNotConnected, this);
             co_return;
         }
     }
@@ -139,7 +139,7 @@ QCoro::Task<> DeliveryDetailDialog::ResendOrderTask() {
         co_return;
     }
     if (cardPanelShown() && chk_card1->isChecked() && *amount < 1000) {
-        messagebox::info(FormCaption(this), kCardMinimum, this);
+        messagebox::Info(FormCaption(this), kCardMinimum, this);
         if (self)
             txt_price1->setFocus();
         co_return;
@@ -151,18 +151,18 @@ QCoro::Task<> DeliveryDetailDialog::ResendOrderTask() {
         form_->draft().y = kZero;
         CheckDetailFee();
         if (!positionCurrent(3)) {
-            messagebox::info(submission::kAddressCaption, submission::kPositionStale);
+            messagebox::Info(submission::kAddressCaption, submission::kPositionStale);
             co_return;
         }
     }
     // 4. The customer's position.
     if (store_.terms.positionRequired.isOn() && (draft().x.size() < 3 || draft().y.size() < 3)) {
-        messagebox::info(FormCaption(this), kCustomerAddressMissing, this);
+        messagebox::Info(FormCaption(this), kCustomerAddressMissing, this);
         co_return;
     }
     // 5. The customer's phone.
     if (store_.terms.phoneRequired.isOn() && !CheckCustomerPhone(txt_tel1->text().trimmed())) {
-        messagebox::info(kRequestCaption, kCustomerPhoneInvalid);
+        messagebox::Info(kRequestCaption, kCustomerPhoneInvalid);
         co_return;
     }
     // 6. The fee was quoted for another amount.
@@ -186,14 +186,14 @@ void DeliveryDetailDialog::SendTimerTick() {
     if (dispatch_.orderWait())
         return;
     sendTimer_.stop();
-    const QString line = DispatchMessages::precheck(
-        store_.info.identity.storeid, saleno().trimmed(), clean(txt_addr1->text()), clean(txt_addr2->text()),
-        clean(txt_addr3->text()), StripFieldSeparators(draft().x.trimmed(), kZero),
+    const QString line = DispatchMessages::Precheck(
+        store_.info.identity.storeid, saleno().trimmed(), Clean(txt_addr1->text()), Clean(txt_addr2->text()),
+        Clean(txt_addr3->text()), StripFieldSeparators(draft().x.trimmed(), kZero),
         StripFieldSeparators(draft().y.trimmed(), kZero));
     if (!dispatch_.sendLine(line)) {
         // The link went down meanwhile: nothing was sent, the store may press again.
         giveBackResend();
-        messagebox::info(FormCaption(this), kNotConnected, this);
+        messagebox::Info(FormCaption(this), kNotConnected, this);
         return;
     }
     setState(State::AwaitingPrecheck);
@@ -280,11 +280,11 @@ void DeliveryDetailDialog::finishSave(const OrderChangeResult &result) {
     switch (result.outcome) {
     case Outcome::OverLimit:
         block(kBlockedOverLimit);
-        messagebox::info(FormCaption(this), result.overLimitText, this);
+        messagebox::Info(FormCaption(this), result.overLimitText, this);
         return;
     case Outcome::NotSaved:
         block(kBlockedNotSaved);
-        messagebox::warn(FormCaption(this), submission::kNotSent, this);
+        messagebox::Warn(FormCaption(this), submission::kNotSent, this);
         return;
     case Outcome::Dispatched:
     case Outcome::NotDispatched:
@@ -294,7 +294,7 @@ void DeliveryDetailDialog::finishSave(const OrderChangeResult &result) {
     setState(State::Closed); // the save is over: the window may close now
     CloseOrderDetail();
     if (result.outcome == Outcome::NotDispatched)
-        messagebox::info(kRequestCaption, submission::kSavedNotDispatched);
+        messagebox::Info(kRequestCaption, submission::kSavedNotDispatched);
 }
 
 // --- cancel ----------------------------------------------------------------------------
@@ -312,11 +312,11 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
     // 1. A delivery that has set out is not cancelled; the question is not even asked.
     const int row = rows_.rowOf(number);
     if (row >= 0 && rows_.cell(row, DeliveryList::ColStatus).trimmed() == QLatin1String("3")) {
-        messagebox::info(kCancelCaption, kUnderWay);
+        messagebox::Info(kCancelCaption, kUnderWay);
         co_return;
     }
     // 2.
-    if (!messagebox::confirm(FormCaption(this), kCancelQuestion, this))
+    if (!messagebox::Confirm(FormCaption(this), kCancelQuestion, this))
         co_return;
     if (!self || opening != opening_)
         co_return;
@@ -326,7 +326,7 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
         if (!self || opening != opening_)
             co_return;
         if (!up) {
-            messagebox::info(FormCaption(this), kNotConnected, this);
+            messagebox::Info(FormCaption(this), kNotConnected, this);
             co_return;
         }
     }
@@ -335,14 +335,14 @@ QCoro::Task<> DeliveryDetailDialog::CancelOrderTask() {
     const std::optional<QString> line = CancellationLine(rows_, number, store_.info, now);
     if (!line) {
         // The list no longer shows the request (it was reloaded meanwhile): nothing to cancel from.
-        messagebox::info(kCancelCaption, kCancelNotListed);
+        messagebox::Info(kCancelCaption, kCancelNotListed);
         if (self && opening == opening_)
             CloseOrderDetail();
         co_return;
     }
     if (!dispatch_.sendLine(*line)) {
         // Not sent: the request stays as it was, and the window stays open for another try.
-        messagebox::info(kCancelCaption, kCancelNotSent);
+        messagebox::Info(kCancelCaption, kCancelNotSent);
         co_return;
     }
     MarkCancellationSent(rows_, number, now);

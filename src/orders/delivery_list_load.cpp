@@ -9,7 +9,7 @@ namespace DeliveryList {
 
 web::WebRequest LoadRequest(const QString &storeid, const QString &saleno, const QString &centerid) {
     web::WebRequest r;
-    r.action = web::action(web::Action::DeliveryLoad);
+    r.action = web::ActionOf(web::Action::DeliveryLoad);
     r.items = {{QStringLiteral("param1"), storeid},
                {QStringLiteral("param3"), saleno},
                {QStringLiteral("param4"), centerid},
@@ -21,8 +21,8 @@ web::WebRequest LoadRequest(const QString &storeid, const QString &saleno, const
 namespace {
 
 // Fills one row from element `e`; false when the reading has to stop at this row.
-bool fillRow(Row &row, const web::WebReply &e, const CustomerLookup &customerNo, qint64 nowMinutes) {
-    const auto &cols = columns();
+bool FillRow(Row &row, const web::WebReply &e, const CustomerLookup &customerNo, qint64 nowMinutes) {
+    const auto &cols = Columns();
     for (int c = 0; c < kColumnCount; ++c) {
         if (!cols[c].member || c == ColArrival)
             continue;
@@ -47,14 +47,14 @@ bool fillRow(Row &row, const web::WebReply &e, const CustomerLookup &customerNo,
 } // namespace
 
 QList<Row> ReadLoadReply(const web::WebReply &reply, const CustomerLookup &customerNo, qint64 nowMinutes) {
-    const int records = web::recordsCount(reply).value_or(0);
+    const int records = web::RecordsCount(reply).value_or(0);
     QList<Row> rows(qBound(1, records, kMaxRows));
     if (reply.textOr(QStringLiteral("results"), QString()).trimmed() != QLatin1String("1") || records <= 0)
         return rows;
     const int elements = qMin(reply.arraySize(QStringLiteral("rows")).value_or(0), int(rows.size()));
     for (int i = 0; i < elements; ++i) {
         const std::optional<web::WebReply> e = reply.element(QStringLiteral("rows"), i);
-        if (!e || !fillRow(rows[i], *e, customerNo, nowMinutes))
+        if (!e || !FillRow(rows[i], *e, customerNo, nowMinutes))
             break;
     }
     return rows;

@@ -63,7 +63,7 @@ QVariant DeliveryListModel::data(const QModelIndex &index, int role) const {
 QVariant DeliveryListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromUtf16(columns()[section].header);
+    return QString::fromUtf16(Columns()[section].header);
 }
 
 void DeliveryListModel::replaceRows(QList<Row> rows) {

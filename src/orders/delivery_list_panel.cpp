@@ -37,7 +37,7 @@ DeliveryListPanel::DeliveryListPanel(const Clock &clock, QWidget *parent)
     header->setHighlightSections(false);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     for (int c = 0; c < kColumnCount; ++c) {
-        const int width = columns()[c].startWidth;
+        const int width = Columns()[c].startWidth;
         grd_delivery_temp->setColumnWidth(c, width > 0 ? width : 60);
         grd_delivery_temp->setColumnHidden(c, width == 0);
     }

@@ -7,7 +7,7 @@
 
 namespace DeliveryList {
 
-const std::array<ColumnInfo, kColumnCount> &columns() {
+const std::array<ColumnInfo, kColumnCount> &Columns() {
     static const std::array<ColumnInfo, kColumnCount> table{{
         {u"요청번호", 0, "saleno"},
         {u"상태코드", 0, "status"},
@@ -40,7 +40,7 @@ const std::array<ColumnInfo, kColumnCount> &columns() {
     return table;
 }
 
-const std::array<int, 14> &namedColumns() {
+const std::array<int, 14> &NamedColumns() {
     static const std::array<int, 14> named{2, 3, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 24, 25};
     return named;
 }
@@ -80,7 +80,7 @@ CellColours ListCellColour(const Row &row, int column) {
 namespace {
 
 // Reads `count` digits at `pos`; -1 when any of them is not a digit.
-int digitsAt(const QString &t, int pos, int count) {
+int DigitsAt(const QString &t, int pos, int count) {
     if (pos + count > t.size())
         return -1;
     int v = 0;
@@ -100,11 +100,11 @@ struct WallTime {
 };
 
 // "YYYY-MM-DD", optionally followed by " HH:NN" and ":SS" (and a fraction of a second).
-std::optional<WallTime> readWallTime(const QString &text) {
+std::optional<WallTime> ReadWallTime(const QString &text) {
     const QString t = text.trimmed();
     if (t.size() < 10 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
         return std::nullopt;
-    const int y = digitsAt(t, 0, 4), mo = digitsAt(t, 5, 2), d = digitsAt(t, 8, 2);
+    const int y = DigitsAt(t, 0, 4), mo = DigitsAt(t, 5, 2), d = DigitsAt(t, 8, 2);
     WallTime w;
     w.date = QDate(y, mo, d);
     if (y < 0 || mo < 0 || d < 0 || !w.date.isValid())
@@ -114,34 +114,34 @@ std::optional<WallTime> readWallTime(const QString &text) {
     if (t.size() < 16 || (t.at(10) != QLatin1Char(' ') && t.at(10) != QLatin1Char('T')) ||
         t.at(13) != QLatin1Char(':'))
         return std::nullopt;
-    w.hour = digitsAt(t, 11, 2);
-    w.minute = digitsAt(t, 14, 2);
+    w.hour = DigitsAt(t, 11, 2);
+    w.minute = DigitsAt(t, 14, 2);
     if (w.hour < 0 || w.hour > 23 || w.minute < 0 || w.minute > 59)
         return std::nullopt;
     if (t.size() == 16)
         return w;
-    const int s = t.size() >= 19 && t.at(16) == QLatin1Char(':') ? digitsAt(t, 17, 2) : -1;
+    const int s = t.size() >= 19 && t.at(16) == QLatin1Char(':') ? DigitsAt(t, 17, 2) : -1;
     if (s < 0 || s > 59 || (t.size() > 19 && t.at(19) != QLatin1Char('.')))
         return std::nullopt;
     return w;
 }
 
-qint64 minutesOf(const QDate &date, int hour, int minute) {
+qint64 MinutesOf(const QDate &date, int hour, int minute) {
     return date.toJulianDay() * 1440 + hour * 60 + minute;
 }
 
 } // namespace
 
 std::optional<qint64> WallMinutes(const QString &text) {
-    const std::optional<WallTime> w = readWallTime(text);
+    const std::optional<WallTime> w = ReadWallTime(text);
     if (!w)
         return std::nullopt;
-    return minutesOf(w->date, w->hour, w->minute);
+    return MinutesOf(w->date, w->hour, w->minute);
 }
 
 qint64 WallMinutes(const QDateTime &moment) {
     const QTime t = moment.time();
-    return minutesOf(moment.date(), t.hour(), t.minute());
+    return MinutesOf(moment.date(), t.hour(), t.minute());
 }
 
 QString ElapsedMinutesText(const QString &arrival, qint64 nowMinutes) {
@@ -154,7 +154,7 @@ QString ElapsedMinutesText(const QString &arrival, qint64 nowMinutes) {
 }
 
 std::optional<QString> ArrivalCellText(const QString &datetime2) {
-    const std::optional<WallTime> w = readWallTime(datetime2);
+    const std::optional<WallTime> w = ReadWallTime(datetime2);
     if (!w)
         return std::nullopt;
     return w->date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +

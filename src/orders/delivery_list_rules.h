@@ -51,10 +51,10 @@ struct ColumnInfo {
     const char *member; // the reply member that fills it; nullptr when the load computes it
 };
 
-const std::array<ColumnInfo, kColumnCount> &columns();
+const std::array<ColumnInfo, kColumnCount> &Columns();
 
 // The columns the layout settings can size ("col_NN").
-const std::array<int, 14> &namedColumns();
+const std::array<int, 14> &NamedColumns();
 
 using Row = std::array<QString, kColumnCount>;
 

@@ -56,7 +56,7 @@ QCoro::Task<OrderChangeResult> SaveOrderChange(OrderChangeValues values, OrderCh
     bool saved = false;
     if (services.web) {
         web::WebRequest request;
-        request.action = web::action(web::Action::DeliveryEdit);
+        request.action = web::ActionOf(web::Action::DeliveryEdit);
         request.items = DeliveryEditItems(s);
         request.onError = [](const QString &, int) {};
         const web::WebResult reply = co_await services.web->post(std::move(request));

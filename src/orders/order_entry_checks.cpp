@@ -53,7 +53,7 @@ void OrderEntryPanel::RequestFee() {
         r.y = y.trimmed();
         feeAsked_ = form_->currentAddressKey();
         if (dispatch_)
-            dispatch_->sendLine(DispatchMessages::feeRequest(r));
+            dispatch_->sendLine(DispatchMessages::FeeRequestLine(r));
     } catch (const std::exception &e) {
         WriteInfoLog(QStringLiteral("RequestFee: ") + QString::fromUtf8(e.what()));
     }
@@ -150,7 +150,7 @@ QCoro::Task<> OrderEntryPanel::SendOrderTask() {
         // 1. A changed arrival time is confirmed first.
         if (const auto time =
                 ArrivalToConfirm(v.delay, v.bookingIndex, v.bookingText, settings_.terms.arriveMinutes, clock_.now())) {
-            if (!messagebox::confirm(kArrivalCaption, ArrivalConfirmationText(*time)))
+            if (!messagebox::Confirm(kArrivalCaption, ArrivalConfirmationText(*time)))
                 co_return;
         }
         // 2-4. The store's position, the customer's address and phone, the card amount.
@@ -171,7 +171,7 @@ QCoro::Task<> OrderEntryPanel::SendOrderTask() {
                 setSubmitting(false);
                 co_return;
             }
-            messagebox::info(refusal->caption, refusal->text);
+            messagebox::Info(refusal->caption, refusal->text);
             if (self && refusal->focusAmount)
                 txt_price1->setFocus();
             co_return;

@@ -20,8 +20,8 @@
 
 namespace {
 
-QLineEdit *makeMoneyEdit(QWidget *parent, const QString &name) {
-    QLineEdit *e = makeEdit(parent, name);
+QLineEdit *MakeMoneyEdit(QWidget *parent, const QString &name) {
+    QLineEdit *e = MakeEdit(parent, name);
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     e->setText(QStringLiteral("0"));
     return e;
@@ -41,7 +41,7 @@ void OrderEntryPanel::buildUi() {
     txt_delivery_price = form_->fee();
     txt_tel1->setMaxLength(13);
     txt_tel1->setPlaceholderText(QStringLiteral("고객전화번호"));
-    txt_price1 = makeMoneyEdit(this, QStringLiteral("txt_price1"));
+    txt_price1 = MakeMoneyEdit(this, QStringLiteral("txt_price1"));
     txt_price1->setMaxLength(kAmountShownMax);
 
     pnl_cardtype = new QWidget(this);
@@ -94,7 +94,7 @@ void OrderEntryPanel::buildUi() {
     for (QRadioButton *r : {rdo_delay_time0, rdo_delay_time5, rdo_delay_time10, rdo_delay_time_m5})
         r->setAccessibleName(QStringLiteral("도착 ") + r->text());
     rdo_delay_time0->setChecked(true);
-    txt_arriveminute = makeEdit(this, QStringLiteral("txt_arriveminute"));
+    txt_arriveminute = MakeEdit(this, QStringLiteral("txt_arriveminute"));
     txt_arriveminute->setReadOnly(true);
     txt_arriveminute->setMaximumWidth(48);
 

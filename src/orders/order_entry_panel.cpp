@@ -25,13 +25,13 @@ namespace {
 const QString kBusyText = QStringLiteral("데이터 처리 중입니다.\r\n\r\n잠시만 기다려 주세요.");
 const QString kLoadingText = QStringLiteral("업소 정보를 불러오는 중입니다.\r\n\r\n잠시만 기다려 주세요.");
 
-QString digits(const QString &text) {
+QString Digits(const QString &text) {
     return DigitsOrDefault(text, QStringLiteral("0"));
 }
 
 // The amount as its field shows it: the typed digits without leading zeros, grouped by
 // thousands; empty when no digit was typed.
-QString amountShown(const QString &typed) {
+QString AmountShown(const QString &typed) {
     const QString only = DigitsOnly(typed).remove(QLatin1Char('-'));
     if (only.isEmpty())
         return {};
@@ -143,7 +143,7 @@ void OrderEntryPanel::forgetLookups() {
 OrderEntryValues OrderEntryPanel::values() const {
     OrderEntryValues v;
     v.phone = txt_tel1->text().trimmed();
-    v.amount = digits(txt_price1->text());
+    v.amount = Digits(txt_price1->text());
     if (cardPanelShown() && chk_card1->isChecked())
         v.paymentType = QStringLiteral("02");
     else if (chk_app1->isChecked())
@@ -158,8 +158,8 @@ OrderEntryValues OrderEntryPanel::values() const {
     v.y = draft().y.trimmed();
     v.roadName = draft().roadName;
     v.buildingNo = draft().roadNo;
-    v.distance = digits(txt_delivery_space->text());
-    v.fee = digits(txt_delivery_price->text());
+    v.distance = Digits(txt_delivery_space->text());
+    v.fee = Digits(txt_delivery_price->text());
     v.bookingIndex = ccbx_booking1->currentIndex();
     v.bookingText = ccbx_booking1->currentText();
     v.delay = delayChoice();
@@ -181,7 +181,7 @@ void OrderEntryPanel::onAmountEdited(const QString &text) {
     if (amountWasZero_ && typed.size() == 2)
         typed.remove(typed.startsWith(QLatin1Char('0')) ? 0 : 1, 1);
     amountWasZero_ = false;
-    const QString shown = amountShown(typed);
+    const QString shown = AmountShown(typed);
     if (shown.size() > kAmountShownMax) {
         txt_price1->undo();
         return;
@@ -255,7 +255,7 @@ void OrderEntryPanel::KeypadPress(const QString &key) {
     if (target == txt_price1) {
         // The amount keeps its money format; a key that would show more than seven
         // characters is not taken.
-        const QString shown = amountShown(target->text() + key);
+        const QString shown = AmountShown(target->text() + key);
         if (!shown.isEmpty() && shown.size() <= kAmountShownMax)
             target->setText(shown);
         target->setCursorPosition(target->text().size());
@@ -327,7 +327,7 @@ bool OrderEntryPanel::isIdle() const {
 }
 
 namespace {
-ChosenCustomer customerOfCall(const IncomingCall &call) {
+ChosenCustomer CustomerOfCall(const IncomingCall &call) {
     return {call.customerNo,
             call.phone,
             call.addr1,
@@ -342,7 +342,7 @@ ChosenCustomer customerOfCall(const IncomingCall &call) {
 bool OrderEntryPanel::takeCallIfIdle(const IncomingCall &call) {
     if (!isIdle())
         return false;
-    fillCustomer(customerOfCall(call));
+    fillCustomer(CustomerOfCall(call));
     return true;
 }
 
@@ -350,7 +350,7 @@ bool OrderEntryPanel::takeCall(const IncomingCall &call) {
     if (lock_ != Lock::None)
         return false;
     ClearOrderEntry();
-    fillCustomer(customerOfCall(call));
+    fillCustomer(CustomerOfCall(call));
     return true;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 const int kSlots[] = {0, 10, 20, 30, 40, 50};
 
-QString slotText(int hour, int slot) {
+QString SlotText(int hour, int slot) {
     return QStringLiteral("%1:%2").arg(hour, 2, 10, QLatin1Char('0')).arg(slot, 2, 10, QLatin1Char('0'));
 }
 
@@ -37,15 +37,15 @@ QStringList BookingTimes(const QDateTime &now) {
         for (int hour = h; hour <= 23; ++hour)
             for (int slot : kSlots)
                 if (hour != h || slot > m)
-                    list << slotText(hour, slot);
+                    list << SlotText(hour, slot);
         for (int hour = 0; hour <= 5; ++hour)
             for (int slot : kSlots)
-                list << slotText(hour, slot);
+                list << SlotText(hour, slot);
     } else {
         for (int hour = h; hour <= 5; ++hour)
             for (int slot : kSlots)
                 if (hour != h || slot + 10 > m)
-                    list << slotText(hour, slot);
+                    list << SlotText(hour, slot);
     }
     return list;
 }

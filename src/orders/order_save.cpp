@@ -11,7 +11,7 @@ namespace {
 const QString kX = QStringLiteral("x");
 const QString kZero = QStringLiteral("0");
 
-QString clean(const QString &text) { return StripFieldSeparators(text.trimmed(), kX); }
+QString Clean(const QString &text) { return StripFieldSeparators(text.trimmed(), kX); }
 
 } // namespace
 
@@ -49,9 +49,9 @@ web::FormItems DeliverySaveItems(const OrderSaveValues &s) {
         item("param18", QString()),
         item("param19", StripFieldSeparators(s.safeNumber, kZero)),
         item("param20", v.phone.trimmed()),
-        item("param21", clean(v.addr1)),
-        item("param22", clean(v.addr2)),
-        item("param23", clean(v.addr3)),
+        item("param21", Clean(v.addr1)),
+        item("param22", Clean(v.addr2)),
+        item("param23", Clean(v.addr3)),
         item("param24", DigitsOrDefault(v.x.trimmed(), kZero)),
         item("param25", DigitsOrDefault(v.y.trimmed(), kZero)),
         item("param31", StripFieldSeparators(v.memo, kX)),
@@ -75,7 +75,7 @@ web::FormItems DeliveryEditItems(const OrderSaveValues &v) {
 
 bool SaveAccepted(const web::WebResult &result) {
     return result.ok && result.reply && result.reply->textOr(QStringLiteral("results"), QString()) == QLatin1String("1") &&
-           web::recordsCount(*result.reply).value_or(0) == 1;
+           web::RecordsCount(*result.reply).value_or(0) == 1;
 }
 
 QString DispatchOrderLine(const OrderSaveValues &s) {
@@ -97,7 +97,7 @@ QString DispatchOrderLine(const OrderSaveValues &s) {
     order.y = v.y;
     order.roadName = v.roadName;
     order.buildingNo = v.buildingNo;
-    return DispatchMessages::dispatchOrder(TrimmedStoreInfo(s.store), order);
+    return DispatchMessages::DispatchOrder(TrimmedStoreInfo(s.store), order);
 }
 
 std::optional<QString> CancellationLine(const RequestRows &rows, const QString &saleno, const DispatchStoreInfo &store,
@@ -106,7 +106,7 @@ std::optional<QString> CancellationLine(const RequestRows &rows, const QString &
     const int row = rows.rowOf(number);
     if (row < 0)
         return std::nullopt;
-    const QString stamp = DispatchMessages::requestStampForListRow(rows.cell(row, 19).trimmed(), now);
+    const QString stamp = DispatchMessages::RequestStampForListRow(rows.cell(row, 19).trimmed(), now);
 
     DispatchOrderFields order;
     order.cancellation = true;
@@ -126,7 +126,7 @@ std::optional<QString> CancellationLine(const RequestRows &rows, const QString &
     order.y = rows.cell(row, 13).trimmed();
     order.roadName = rows.cell(row, 20).trimmed();
     order.buildingNo = rows.cell(row, 21).trimmed();
-    return DispatchMessages::dispatchOrder(TrimmedStoreInfo(store), order);
+    return DispatchMessages::DispatchOrder(TrimmedStoreInfo(store), order);
 }
 
 void MarkCancellationSent(RequestRows &rows, const QString &saleno, const QDateTime &now) {
@@ -136,5 +136,5 @@ void MarkCancellationSent(RequestRows &rows, const QString &saleno, const QDateT
     rows.setCell(row, 7, kZero);
     const QString stored = rows.cell(row, 19).trimmed();
     if (stored.size() < 15)
-        rows.setCell(row, 19, DispatchMessages::requestStampForListRow(stored, now));
+        rows.setCell(row, 19, DispatchMessages::RequestStampForListRow(stored, now));
 }

@@ -26,7 +26,7 @@ const QString kX = QStringLiteral("x");
 const QString kZero = QStringLiteral("0");
 constexpr int kServerAlertMs = 1500;
 
-QString clean(const QString &text) { return StripFieldSeparators(text.trimmed(), kX); }
+QString Clean(const QString &text) { return StripFieldSeparators(text.trimmed(), kX); }
 
 } // namespace
 
@@ -71,7 +71,7 @@ void OrderSubmission::finish() {
 void OrderSubmission::giveBack(const QString &caption, const QString &text) {
     setSendEnabled(true);
     finish();
-    messagebox::info(caption, text);
+    messagebox::Info(caption, text);
 }
 
 void OrderSubmission::stopWaiting() {
@@ -83,7 +83,7 @@ void OrderSubmission::stopWaiting() {
 
 void OrderSubmission::StartSubmission() {
     if (state_ != State::Idle) {
-        messagebox::info(kRequestCaption, kSubmissionRunning);
+        messagebox::Info(kRequestCaption, kSubmissionRunning);
         return;
     }
     lockEntry(true);
@@ -92,7 +92,7 @@ void OrderSubmission::StartSubmission() {
     form_.repaintNow();
     setSendEnabled(false);
     // A clock request: its answer sets the PC clock.
-    dispatch_.sendLine(DispatchMessages::serverTimeRequest(store_.info.identity.storeid));
+    dispatch_.sendLine(DispatchMessages::ServerTimeRequest(store_.info.identity.storeid));
     state_ = State::Waiting;
     sendTimer_.start();
 }
@@ -138,8 +138,8 @@ void OrderSubmission::SendTimerTick() {
         giveBack(kFeeCaption, kNoBasicFee);
         return;
     }
-    const QString line = DispatchMessages::precheck(store_.info.identity.storeid, QString(), clean(v.addr1), clean(v.addr2),
-                                                    clean(v.addr3), StripFieldSeparators(v.x.trimmed(), kZero),
+    const QString line = DispatchMessages::Precheck(store_.info.identity.storeid, QString(), Clean(v.addr1), Clean(v.addr2),
+                                                    Clean(v.addr3), StripFieldSeparators(v.x.trimmed(), kZero),
                                                     StripFieldSeparators(v.y.trimmed(), kZero));
     if (!dispatch_.sendLine(line)) {
         stopWaiting();
@@ -274,7 +274,7 @@ QCoro::Task<> OrderSubmission::SaveAndDispatch(DeliveryRequest delivery) {
     bool savedOk = false;
     {
         web::WebRequest request;
-        request.action = web::action(web::Action::DeliverySave);
+        request.action = web::ActionOf(web::Action::DeliverySave);
         request.items = DeliverySaveItems(saveValues);
         request.onError = [](const QString &, int) {};
         const web::WebResult result = co_await services_.web.post(std::move(request));

@@ -9,7 +9,7 @@
 
 namespace {
 
-CredentialResult resultOf(const QKeychain::Job &job) {
+CredentialResult ResultOf(const QKeychain::Job &job) {
     CredentialResult r;
     switch (job.error()) {
     case QKeychain::NoError:
@@ -31,7 +31,7 @@ CredentialResult resultOf(const QKeychain::Job &job) {
     return r;
 }
 
-CredentialResult timedOut() {
+CredentialResult TimedOut() {
     CredentialResult r;
     r.status = CredentialResult::Unavailable;
     r.error = QStringLiteral("The keyring did not answer in time");
@@ -41,7 +41,7 @@ CredentialResult timedOut() {
 // Runs one job to its end (or the time-out) and gives its result; the job is
 // deleted afterwards in either case.
 template <typename JobT, typename Fill>
-QCoro::Task<CredentialResult> runJob(std::unique_ptr<JobT> job, int timeoutMs, Fill fill) {
+QCoro::Task<CredentialResult> RunJob(std::unique_ptr<JobT> job, int timeoutMs, Fill fill) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     JobT *raw = job.get();
@@ -52,9 +52,9 @@ QCoro::Task<CredentialResult> runJob(std::unique_ptr<JobT> job, int timeoutMs, F
         // A job still running must not be deleted under the keyring's feet.
         QObject::connect(raw, &QKeychain::Job::finished, raw, &QObject::deleteLater);
         job.release();
-        co_return timedOut();
+        co_return TimedOut();
     }
-    CredentialResult r = resultOf(*raw);
+    CredentialResult r = ResultOf(*raw);
     fill(*raw, r);
     co_return r;
 }
@@ -67,7 +67,7 @@ KeychainCredentialStore::KeychainCredentialStore(QString service, int timeoutMs)
 QCoro::Task<CredentialResult> KeychainCredentialStore::read(QString key) {
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(service_);
     job->setKey(key);
-    co_return co_await runJob(std::move(job), timeoutMs_,
+    co_return co_await RunJob(std::move(job), timeoutMs_,
                               [](QKeychain::ReadPasswordJob &j, CredentialResult &r) {
                                   if (r.status == CredentialResult::Ok)
                                       r.secret = j.textData();
@@ -78,13 +78,13 @@ QCoro::Task<CredentialResult> KeychainCredentialStore::write(QString key, QStrin
     auto job = std::make_unique<QKeychain::WritePasswordJob>(service_);
     job->setKey(key);
     job->setTextData(secret);
-    co_return co_await runJob(std::move(job), timeoutMs_,
+    co_return co_await RunJob(std::move(job), timeoutMs_,
                               [](QKeychain::WritePasswordJob &, CredentialResult &) {});
 }
 
 QCoro::Task<CredentialResult> KeychainCredentialStore::remove(QString key) {
     auto job = std::make_unique<QKeychain::DeletePasswordJob>(service_);
     job->setKey(key);
-    co_return co_await runJob(std::move(job), timeoutMs_,
+    co_return co_await RunJob(std::move(job), timeoutMs_,
                               [](QKeychain::DeletePasswordJob &, CredentialResult &) {});
 }

@@ -13,13 +13,13 @@
 
 FileLockSingleInstance::FileLockSingleInstance(QString lockFile) : path_(std::move(lockFile)) {
     if (path_.isEmpty())
-        path_ = QDir(Paths::workDir()).filePath(QStringLiteral("quenbypc.lock"));
+        path_ = QDir(Paths::WorkDir()).filePath(QStringLiteral("quenbypc.lock"));
 }
 
 FileLockSingleInstance::~FileLockSingleInstance() { release(); }
 
 int FileLockSingleInstance::openLockFile() const {
-    Paths::ensureDir(QFileInfo(path_).absolutePath());
+    Paths::EnsureDir(QFileInfo(path_).absolutePath());
     const QByteArray name = QFile::encodeName(path_);
     return ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 }

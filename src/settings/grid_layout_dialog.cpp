@@ -30,18 +30,18 @@ const QString kSaveHistoryTag = QStringLiteral("btn_save2Click:");
 // Only typed widths above this are stored; narrower ones leave the row as it is.
 constexpr int kNarrowestStoredWidth = 10;
 
-QTableWidgetItem *fixedItem(const QString &text) {
+QTableWidgetItem *FixedItem(const QString &text) {
     auto *item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
 }
 
-QString cellText(const QTableWidget *grid, int row, int column) {
+QString CellText(const QTableWidget *grid, int row, int column) {
     const QTableWidgetItem *item = grid->item(row, column);
     return item ? item->text() : QString();
 }
 
-QTableWidget *makeGrid(const QString &name, const QString &accessibleName, const QStringList &headers,
+QTableWidget *MakeGrid(const QString &name, const QString &accessibleName, const QStringList &headers,
                        QWidget *parent) {
     auto *grid = new QTableWidget(0, int(headers.size()), parent);
     grid->setObjectName(name);
@@ -77,28 +77,28 @@ void GridLayoutDialog::buildUi() {
     pages_->setAccessibleName(QStringLiteral("항목 보기 설정"));
     layout->addWidget(pages_);
 
-    grd_main = makeGrid(QStringLiteral("grd_main"), QStringLiteral("배달요청 목록 항목"),
+    grd_main = MakeGrid(QStringLiteral("grd_main"), QStringLiteral("배달요청 목록 항목"),
                         {QStringLiteral("명칭"), QStringLiteral("넓이"), QStringLiteral("컬럼명")}, this);
     grd_main->setColumnHidden(MainName, true);
     grd_main->setColumnWidth(MainTitle, 140);
-    QWidget *mainPage = buildPage(grd_main, makeButton(this, QStringLiteral("btn_reset1"), QStringLiteral("초기화")),
-                                  makeButton(this, QStringLiteral("btn_get1"), QStringLiteral("화면설정 가져오기")),
-                                  makeButton(this, QStringLiteral("btn_save1"), QStringLiteral("입 력")),
-                                  makeButton(this, QStringLiteral("btn_close1"), QStringLiteral("닫 기")));
+    QWidget *mainPage = buildPage(grd_main, MakeButton(this, QStringLiteral("btn_reset1"), QStringLiteral("초기화")),
+                                  MakeButton(this, QStringLiteral("btn_get1"), QStringLiteral("화면설정 가져오기")),
+                                  MakeButton(this, QStringLiteral("btn_save1"), QStringLiteral("입 력")),
+                                  MakeButton(this, QStringLiteral("btn_close1"), QStringLiteral("닫 기")));
     mainPage->setObjectName(QStringLiteral("tab_main"));
     pages_->addTab(mainPage, kMainPageCaption);
 
-    grd_history = makeGrid(QStringLiteral("grd_history"), QStringLiteral("배달내역 목록 항목"),
+    grd_history = MakeGrid(QStringLiteral("grd_history"), QStringLiteral("배달내역 목록 항목"),
                            {QStringLiteral("명칭"), QStringLiteral("넓이"), QStringLiteral("보이기"),
                             QStringLiteral("컬럼명")},
                            this);
     grd_history->setColumnHidden(HistoryName, true);
     grd_history->setColumnWidth(HistoryTitle, 140);
-    auto *get2 = makeButton(this, QStringLiteral("btn_get2"), QStringLiteral("화면설정 가져오기"));
+    auto *get2 = MakeButton(this, QStringLiteral("btn_get2"), QStringLiteral("화면설정 가져오기"));
     QWidget *historyPage =
-        buildPage(grd_history, makeButton(this, QStringLiteral("btn_reset2"), QStringLiteral("초기화")), get2,
-                  makeButton(this, QStringLiteral("btn_save2"), QStringLiteral("입 력")),
-                  makeButton(this, QStringLiteral("btn_close2"), QStringLiteral("닫 기")));
+        buildPage(grd_history, MakeButton(this, QStringLiteral("btn_reset2"), QStringLiteral("초기화")), get2,
+                  MakeButton(this, QStringLiteral("btn_save2"), QStringLiteral("입 력")),
+                  MakeButton(this, QStringLiteral("btn_close2"), QStringLiteral("닫 기")));
     historyPage->setObjectName(QStringLiteral("tab_history"));
     pages_->addTab(historyPage, kHistoryPageCaption);
     // The history list's widths can be taken only from the history window itself.
@@ -148,9 +148,9 @@ void GridLayoutDialog::FillMainPage() {
     grd_main->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const GridColumnRow &row = rows.at(r);
-        grd_main->setItem(r, MainTitle, fixedItem(row.caption));
+        grd_main->setItem(r, MainTitle, FixedItem(row.caption));
         grd_main->setItem(r, MainWidth, GridTextItem(row.width, true));
-        grd_main->setItem(r, MainName, fixedItem(row.column));
+        grd_main->setItem(r, MainName, FixedItem(row.column));
     }
 }
 
@@ -162,11 +162,11 @@ void GridLayoutDialog::FillHistoryPage() {
     grd_history->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         const GridColumnRow &row = rows.at(r);
-        grd_history->setItem(r, HistoryTitle, fixedItem(row.caption));
+        grd_history->setItem(r, HistoryTitle, FixedItem(row.caption));
         grd_history->setItem(r, HistoryWidth, GridTextItem(row.width, true));
         grd_history->setItem(r, HistoryShown,
                              GridCheckItem(DigitsOrDefault(row.shown, QStringLiteral("1")) == QStringLiteral("1")));
-        grd_history->setItem(r, HistoryName, fixedItem(row.column));
+        grd_history->setItem(r, HistoryName, FixedItem(row.column));
     }
 }
 
@@ -178,7 +178,7 @@ void GridLayoutDialog::takeWidths(const LayoutTarget *list, QTableWidget *grid, 
         if (name.size() != 6)
             continue;
         for (int r = 0; r < grid->rowCount(); ++r) {
-            if (cellText(grid, r, nameColumn) == name) {
+            if (CellText(grid, r, nameColumn) == name) {
                 grid->setItem(r, widthColumn, GridTextItem(QString::number(width), true));
                 break;
             }
@@ -195,13 +195,13 @@ void GridLayoutDialog::btn_save1Click() {
     // stores nothing.
     QList<QPair<QString, int>> widths;
     for (int r = 0; r < grd_main->rowCount(); ++r) {
-        const QString typed = cellText(grd_main, r, MainWidth);
+        const QString typed = CellText(grd_main, r, MainWidth);
         const std::optional<int> width = LayoutWidth(typed, QStringLiteral("0"));
         if (!width) {
             WriteInfoLog(kSaveMainTag + OutOfRangeText(DigitsOrDefault(typed, QStringLiteral("0"))));
             return;
         }
-        widths.append({cellText(grd_main, r, MainName), *width});
+        widths.append({CellText(grd_main, r, MainName), *width});
     }
     for (const auto &[column, width] : widths) {
         if (width <= kNarrowestStoredWidth)
@@ -210,7 +210,7 @@ void GridLayoutDialog::btn_save1Click() {
     }
     if (mainList_)
         ApplyMainLayout(db_, *mainList_);
-    messagebox::info(kMainPageCaption, kSavedText);
+    messagebox::Info(kMainPageCaption, kSavedText);
 }
 
 void GridLayoutDialog::btn_save2Click() {
@@ -222,13 +222,13 @@ void GridLayoutDialog::btn_save2Click() {
     QList<Entry> entries;
     for (int r = 0; r < grd_history->rowCount(); ++r) {
         const QTableWidgetItem *tick = grd_history->item(r, HistoryShown);
-        const QString typed = cellText(grd_history, r, HistoryWidth);
+        const QString typed = CellText(grd_history, r, HistoryWidth);
         const std::optional<int> width = LayoutWidth(typed, QStringLiteral("0"));
         if (!width) {
             WriteInfoLog(kSaveHistoryTag + OutOfRangeText(DigitsOrDefault(typed, QStringLiteral("0"))));
             return;
         }
-        entries.append({cellText(grd_history, r, HistoryName), *width, tick && tick->checkState() == Qt::Checked});
+        entries.append({CellText(grd_history, r, HistoryName), *width, tick && tick->checkState() == Qt::Checked});
     }
     for (const Entry &e : entries) {
         if (e.width > kNarrowestStoredWidth)
@@ -236,7 +236,7 @@ void GridLayoutDialog::btn_save2Click() {
     }
     if (fromHistory_ && historyList_)
         ApplyHistoryLayout(db_, *historyList_);
-    messagebox::info(kHistoryPageCaption, kSavedText);
+    messagebox::Info(kHistoryPageCaption, kSavedText);
 }
 
 void GridLayoutDialog::btn_reset1Click() {
@@ -244,7 +244,7 @@ void GridLayoutDialog::btn_reset1Click() {
     FillMainPage();
     if (!fromHistory_ && mainList_)
         ApplyMainLayout(db_, *mainList_);
-    messagebox::info(kMainPageCaption, kResetText);
+    messagebox::Info(kMainPageCaption, kResetText);
 }
 
 void GridLayoutDialog::btn_reset2Click() {
@@ -252,5 +252,5 @@ void GridLayoutDialog::btn_reset2Click() {
     FillHistoryPage();
     if (fromHistory_ && historyList_)
         ApplyHistoryLayout(db_, *historyList_);
-    messagebox::info(kHistoryPageCaption, kResetText);
+    messagebox::Info(kHistoryPageCaption, kResetText);
 }

@@ -25,12 +25,12 @@ const QString kHistoryReadTag = QStringLiteral("logGetGridView-01: ");
 const QString kMainResetTag = QStringLiteral("btn_reset1Click:");
 const QString kHistoryResetTag = QStringLiteral("btn_reset2Click:");
 
-LayoutColumnDefault fixed(const char *column, const char *title, int width) {
+LayoutColumnDefault Fixed(const char *column, const char *title, int width) {
     return {QString::fromUtf8(column), QString::fromUtf8(title), width, width};
 }
 
 // The width of a stored row, or nothing (logged) when it does not fit a number.
-std::optional<int> storedWidth(const GridColumnRow &row, int fallback, const QString &tag) {
+std::optional<int> StoredWidth(const GridColumnRow &row, int fallback, const QString &tag) {
     const QString text = DigitsOrDefault(row.width, QString::number(fallback));
     const std::optional<int> width = TryToInt(text);
     if (!width)
@@ -40,7 +40,7 @@ std::optional<int> storedWidth(const GridColumnRow &row, int fallback, const QSt
 
 // A layout's stored rows by column name, read with one statement (the start reads two
 // layouts of some fifty columns; a statement a column cost more than the rest of their work).
-QHash<QString, GridColumnRow> storedColumns(const QSqlDatabase &db, const QString &layoutKey, const QString &tag) {
+QHash<QString, GridColumnRow> StoredColumns(const QSqlDatabase &db, const QString &layoutKey, const QString &tag) {
     QHash<QString, GridColumnRow> out;
     for (GridColumnRow &row : ReadGridColumns(db, layoutKey, tag))
         out.insert(row.column, std::move(row));
@@ -51,33 +51,33 @@ QHash<QString, GridColumnRow> storedColumns(const QSqlDatabase &db, const QStrin
 
 const QList<LayoutColumnDefault> &MainLayoutDefaults() {
     static const QList<LayoutColumnDefault> rows{
-        fixed("col_02", "상태", 54),     fixed("col_05", "결제", 35),      fixed("col_06", "도착시간", 55),
-        fixed("col_07", "대행금액", 58), fixed("col_08", "고객전화", 90),  fixed("col_09", "고객주소", 105),
-        fixed("col_10", "번지", 60),     fixed("col_11", "상세주소", 160), fixed("col_15", "직원전화", 85),
-        fixed("col_16", "이름", 50),     fixed("col_17", "거리", 45),      fixed("col_25", "요청시간", 90),
+        Fixed("col_02", "상태", 54),     Fixed("col_05", "결제", 35),      Fixed("col_06", "도착시간", 55),
+        Fixed("col_07", "대행금액", 58), Fixed("col_08", "고객전화", 90),  Fixed("col_09", "고객주소", 105),
+        Fixed("col_10", "번지", 60),     Fixed("col_11", "상세주소", 160), Fixed("col_15", "직원전화", 85),
+        Fixed("col_16", "이름", 50),     Fixed("col_17", "거리", 45),      Fixed("col_25", "요청시간", 90),
     };
     return rows;
 }
 
 const QList<LayoutColumnDefault> &HistoryLayoutDefaults() {
     static const QList<LayoutColumnDefault> rows{
-        fixed("col_01", "전표번호", 100),
-        fixed("col_02", "요청일자", 130),
-        fixed("col_03", "주문금액", 80),
-        fixed("col_04", "기본액", 70),
-        fixed("col_05", "할증액", 70),
-        fixed("col_06", "대행료", 80),
-        fixed("col_07", "구분", 40),
-        fixed("col_08", "결제", 40),
-        fixed("col_09", "승인번호", 90),
-        fixed("col_10", "승인일자", 80),
-        fixed("col_11", "금액/건/카드사명", 120),
-        fixed("col_12", "고객 주소", 160),
-        fixed("col_13", "번지", 80),
-        fixed("col_14", "상세주소", 160),
+        Fixed("col_01", "전표번호", 100),
+        Fixed("col_02", "요청일자", 130),
+        Fixed("col_03", "주문금액", 80),
+        Fixed("col_04", "기본액", 70),
+        Fixed("col_05", "할증액", 70),
+        Fixed("col_06", "대행료", 80),
+        Fixed("col_07", "구분", 40),
+        Fixed("col_08", "결제", 40),
+        Fixed("col_09", "승인번호", 90),
+        Fixed("col_10", "승인일자", 80),
+        Fixed("col_11", "금액/건/카드사명", 120),
+        Fixed("col_12", "고객 주소", 160),
+        Fixed("col_13", "번지", 80),
+        Fixed("col_14", "상세주소", 160),
         // Created wide, reset narrow: the history window widens exactly 120 to 160.
         {QStringLiteral("col_28"), QString::fromUtf8("처리직원"), 160, 120},
-        fixed("col_34", "건당관리비", 75),
+        Fixed("col_34", "건당관리비", 75),
     };
     return rows;
 }
@@ -148,11 +148,11 @@ QList<QPair<QString, int>> TableViewLayoutTarget::columnWidths() const {
 // --- the layout routines ----------------------------------------------------------------
 
 void ApplyMainLayout(const QSqlDatabase &db, LayoutTarget &mainList) {
-    const QHash<QString, GridColumnRow> rows = storedColumns(db, kMainLayoutKey, kMainReadTag);
+    const QHash<QString, GridColumnRow> rows = StoredColumns(db, kMainLayoutKey, kMainReadTag);
     for (const LayoutColumnDefault &d : MainLayoutDefaults()) {
         int width = d.widthCreated;
         if (const auto row = rows.constFind(d.column); row != rows.cend()) {
-            const std::optional<int> stored = storedWidth(*row, d.widthReset, kMainReadTag);
+            const std::optional<int> stored = StoredWidth(*row, d.widthReset, kMainReadTag);
             if (!stored)
                 continue;
             width = *stored;
@@ -164,7 +164,7 @@ void ApplyMainLayout(const QSqlDatabase &db, LayoutTarget &mainList) {
 }
 
 void CreateHistoryLayout(const QSqlDatabase &db) {
-    const QHash<QString, GridColumnRow> rows = storedColumns(db, kHistoryLayoutKey, kHistoryCreateReadTag);
+    const QHash<QString, GridColumnRow> rows = StoredColumns(db, kHistoryLayoutKey, kHistoryCreateReadTag);
     for (const LayoutColumnDefault &d : HistoryLayoutDefaults()) {
         if (!rows.contains(d.column))
             InsertGridColumn(db, kHistoryLayoutKey, d.column, d.title, 1, d.widthCreated, kHistoryCreateInsertTag);
@@ -177,7 +177,7 @@ void ApplyHistoryLayout(const QSqlDatabase &db, LayoutTarget &historyList) {
         int width = d.widthReset;
         if (const std::optional<GridColumnRow> row = ReadGridColumn(db, kHistoryLayoutKey, d.column, kHistoryReadTag)) {
             shown = DigitsOrDefault(row->shown, QStringLiteral("1"));
-            const std::optional<int> stored = storedWidth(*row, d.widthReset, kHistoryReadTag);
+            const std::optional<int> stored = StoredWidth(*row, d.widthReset, kHistoryReadTag);
             if (!stored)
                 continue;
             width = *stored;

@@ -44,7 +44,7 @@ public:
 };
 
 // A LayoutTarget over a QTableView: "col_NN" is column NN of the view's model, for the
-// columns listed in `namedColumns`; other columns are never touched nor reported.
+// columns listed in `NamedColumns`; other columns are never touched nor reported.
 // A width of 0 or less hides the column (setColumnHidden), a positive width shows it
 // with that width; a hidden column reports width 0.
 class TableViewLayoutTarget : public LayoutTarget {

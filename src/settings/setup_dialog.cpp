@@ -30,14 +30,14 @@ enum DetailColumn { DetNumber, DetDelete, DetCode, DetDcode, DetBunji, DetDaddr,
 // Columns of a message list.
 enum TemplateColumn { MsgNumber, MsgText, MsgKey, MsgColumnCount };
 
-QCheckBox *box(const QString &name, const QString &caption) {
+QCheckBox *Box(const QString &name, const QString &caption) {
     auto *b = new QCheckBox(caption);
     b->setObjectName(name);
     b->setAccessibleName(caption.trimmed());
     return b;
 }
 
-QTableWidgetItem *readOnly(const QString &text) {
+QTableWidgetItem *ReadOnlyItem(const QString &text) {
     auto *item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
@@ -58,7 +58,7 @@ SetupDialog::SetupDialog(QSqlDatabase db, SoundSample &sample, bool riderMessage
     pages_->addTab(buildAreaPage(), QStringLiteral("주소설정"));
     pages_->addTab(buildMessagePage(), QStringLiteral("메세지 설정"));
 
-    QPushButton *close = makeButton(nullptr, QStringLiteral("btn_close"), QStringLiteral("닫 기"));
+    QPushButton *close = MakeButton(nullptr, QStringLiteral("btn_close"), QStringLiteral("닫 기"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -82,7 +82,7 @@ QWidget *SetupDialog::buildBasicPage() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
 
-    set_delivery_sound = box(QStringLiteral("set_delivery_sound"), QStringLiteral("배달대행 음성켜기"));
+    set_delivery_sound = Box(QStringLiteral("set_delivery_sound"), QStringLiteral("배달대행 음성켜기"));
     layout->addWidget(set_delivery_sound);
 
     soundvolume = new QSlider(Qt::Horizontal);
@@ -93,7 +93,7 @@ QWidget *SetupDialog::buildBasicPage() {
     soundvolume->setAccessibleName(QStringLiteral("음성 크기 (작게 - 크게)"));
     auto *soft = new QLabel(QStringLiteral("작게"));
     soft->setBuddy(soundvolume);
-    QPushButton *test = makeButton(nullptr, QStringLiteral("btn_sound_test"), QStringLiteral("소리 듣기"));
+    QPushButton *test = MakeButton(nullptr, QStringLiteral("btn_sound_test"), QStringLiteral("소리 듣기"));
     connect(test, &QPushButton::clicked, this, &SetupDialog::btn_sound_testClick);
     auto *volume = new QHBoxLayout;
     volume->addWidget(soft);
@@ -102,24 +102,24 @@ QWidget *SetupDialog::buildBasicPage() {
     volume->addWidget(test);
     layout->addLayout(volume);
 
-    cbx_sockettype = box(QStringLiteral("cbx_sockettype"), QStringLiteral("인터넷 연결 자동 검사"));
-    cbx_form_view = box(QStringLiteral("cbx_form_view"), QStringLiteral("메세지 수신시 화면 보이기"));
-    chk_mapview = box(QStringLiteral("chk_mapview"), QStringLiteral("지도 보기 기능 사용함"));
-    chk_pnl_position = box(QStringLiteral("chk_pnl_position"), QStringLiteral("메인화면 전화,금액 위치변경"));
-    chk_memo_auto_load1 = box(QStringLiteral("chk_memo_auto_load1"), QStringLiteral("고객메모 자동불러오기 사용"));
+    cbx_sockettype = Box(QStringLiteral("cbx_sockettype"), QStringLiteral("인터넷 연결 자동 검사"));
+    cbx_form_view = Box(QStringLiteral("cbx_form_view"), QStringLiteral("메세지 수신시 화면 보이기"));
+    chk_mapview = Box(QStringLiteral("chk_mapview"), QStringLiteral("지도 보기 기능 사용함"));
+    chk_pnl_position = Box(QStringLiteral("chk_pnl_position"), QStringLiteral("메인화면 전화,금액 위치변경"));
+    chk_memo_auto_load1 = Box(QStringLiteral("chk_memo_auto_load1"), QStringLiteral("고객메모 자동불러오기 사용"));
     chk_road_gugun_auto1 =
-        box(QStringLiteral("chk_road_gugun_auto1"), QStringLiteral(" 지번,도로명,건물명 찾기에서 시,구,군 자동 설정"));
+        Box(QStringLiteral("chk_road_gugun_auto1"), QStringLiteral(" 지번,도로명,건물명 찾기에서 시,구,군 자동 설정"));
     chk_member_auto_load1 =
-        box(QStringLiteral("chk_member_auto_load1"), QStringLiteral(" 고객정보 자동불러오기 사용안함"));
+        Box(QStringLiteral("chk_member_auto_load1"), QStringLiteral(" 고객정보 자동불러오기 사용안함"));
     for (QCheckBox *b : {cbx_sockettype, cbx_form_view, chk_mapview, chk_pnl_position, chk_memo_auto_load1,
                          chk_road_gugun_auto1, chk_member_auto_load1})
         layout->addWidget(b);
     layout->addStretch();
 
-    QPushButton *password = makeButton(nullptr, QStringLiteral("btn_password"), QStringLiteral("비밀번호변경"));
+    QPushButton *password = MakeButton(nullptr, QStringLiteral("btn_password"), QStringLiteral("비밀번호변경"));
     connect(password, &QPushButton::clicked, this, &SetupDialog::passwordChangeRequested);
     QPushButton *save =
-        makeButton(nullptr, QStringLiteral("btn_basic_save"), QStringLiteral("입 력"), QStringLiteral("기본설정 입력"));
+        MakeButton(nullptr, QStringLiteral("btn_basic_save"), QStringLiteral("입 력"), QStringLiteral("기본설정 입력"));
     connect(save, &QPushButton::clicked, this, &SetupDialog::btn_basic_saveClick);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(password);
@@ -161,7 +161,7 @@ void SetupDialog::btn_basic_saveClick() {
     SaveBasicOptions(db_, options); // a failed statement is logged; the options still apply
     savedOptions_ = options;
     emit basicOptionsSaved(options);
-    messagebox::info(kBasicCaption, kDone, this);
+    messagebox::Info(kBasicCaption, kDone, this);
 }
 
 void SetupDialog::btn_sound_testClick() {
@@ -212,12 +212,12 @@ QWidget *SetupDialog::buildAreaPage() {
     grd_area_detail->setColumnWidth(DetNumber, 40);
     grd_area_detail->setColumnWidth(DetDelete, 45);
 
-    QPushButton *areaSave = makeButton(nullptr, QStringLiteral("btn_area_save"), QStringLiteral("입 력"),
+    QPushButton *areaSave = MakeButton(nullptr, QStringLiteral("btn_area_save"), QStringLiteral("입 력"),
                                        QStringLiteral("서비스 지역 입력"));
     connect(areaSave, &QPushButton::clicked, this, &SetupDialog::btn_area_saveClick);
-    QPushButton *import = makeButton(nullptr, QStringLiteral("btn_address_load"), QStringLiteral("주소가져오기"));
+    QPushButton *import = MakeButton(nullptr, QStringLiteral("btn_address_load"), QStringLiteral("주소가져오기"));
     connect(import, &QPushButton::clicked, this, &SetupDialog::addressImportRequested);
-    QPushButton *detailSave = makeButton(nullptr, QStringLiteral("btn_detail_save"), QStringLiteral("입 력"),
+    QPushButton *detailSave = MakeButton(nullptr, QStringLiteral("btn_detail_save"), QStringLiteral("입 력"),
                                          QStringLiteral("상세주소 삭제 입력"));
     connect(detailSave, &QPushButton::clicked, this, &SetupDialog::btn_detail_saveClick);
 
@@ -266,18 +266,18 @@ void SetupDialog::loadDetails(const QString &areaCode) {
     const bool deletable = !details_.isEmpty() && !details_.first().daddr.isEmpty();
     for (int row = 0; row < details_.size(); ++row) {
         const AreaDetail &d = details_.at(row);
-        grd_area_detail->setItem(row, DetNumber, readOnly(QString::number(row + 1)));
-        QTableWidgetItem *mark = readOnly(QString());
+        grd_area_detail->setItem(row, DetNumber, ReadOnlyItem(QString::number(row + 1)));
+        QTableWidgetItem *mark = ReadOnlyItem(QString());
         if (deletable) {
             mark->setFlags(mark->flags() | Qt::ItemIsUserCheckable);
             mark->setCheckState(Qt::Unchecked);
         }
         grd_area_detail->setItem(row, DetDelete, mark);
-        grd_area_detail->setItem(row, DetCode, readOnly(d.code));
-        grd_area_detail->setItem(row, DetDcode, readOnly(d.dcode));
-        grd_area_detail->setItem(row, DetBunji, readOnly(d.dbunji));
-        grd_area_detail->setItem(row, DetDaddr, readOnly(d.daddr));
-        grd_area_detail->setItem(row, DetGno, readOnly(d.gno));
+        grd_area_detail->setItem(row, DetCode, ReadOnlyItem(d.code));
+        grd_area_detail->setItem(row, DetDcode, ReadOnlyItem(d.dcode));
+        grd_area_detail->setItem(row, DetBunji, ReadOnlyItem(d.dbunji));
+        grd_area_detail->setItem(row, DetDaddr, ReadOnlyItem(d.daddr));
+        grd_area_detail->setItem(row, DetGno, ReadOnlyItem(d.gno));
     }
 }
 
@@ -289,7 +289,7 @@ void SetupDialog::btn_area_saveClick() {
     areas_->setAreas(ReadServiceAreas(db_));
     if (!selected.isEmpty())
         selectArea(selected);
-    messagebox::info(kBasicCaption, kDone, this);
+    messagebox::Info(kBasicCaption, kDone, this);
 }
 
 void SetupDialog::btn_detail_saveClick() {
@@ -349,7 +349,7 @@ QWidget *SetupDialog::buildMessagePage() {
     grd_sawon_msg->setVisible(riderMessages_);
 
     QPushButton *save =
-        makeButton(nullptr, QStringLiteral("btn_msg_save"), QStringLiteral("입 력"), QStringLiteral("메세지 입력"));
+        MakeButton(nullptr, QStringLiteral("btn_msg_save"), QStringLiteral("입 력"), QStringLiteral("메세지 입력"));
     connect(save, &QPushButton::clicked, this, &SetupDialog::btn_msg_saveClick);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -376,7 +376,7 @@ void SetupDialog::fillTemplateGrid(QTableWidget *grid, MessageList list) {
     for (int row = 0; row < grid->rowCount(); ++row) {
         const bool stored = row < texts.size();
         grid->setItem(row, MsgText, new QTableWidgetItem(stored ? texts.at(row).text : QString()));
-        grid->setItem(row, MsgKey, readOnly(stored ? texts.at(row).number : QString()));
+        grid->setItem(row, MsgKey, ReadOnlyItem(stored ? texts.at(row).number : QString()));
     }
     filling_ = false;
     renumberTemplateGrid(grid);
@@ -386,7 +386,7 @@ void SetupDialog::renumberTemplateGrid(QTableWidget *grid) {
     const bool wasFilling = filling_;
     filling_ = true;
     for (int row = 0; row < grid->rowCount(); ++row)
-        grid->setItem(row, MsgNumber, readOnly(QString::number(row + 1)));
+        grid->setItem(row, MsgNumber, ReadOnlyItem(QString::number(row + 1)));
     filling_ = wasFilling;
 }
 
@@ -399,7 +399,7 @@ void SetupDialog::templateItemChanged(QTableWidget *grid, QTableWidgetItem *item
         const int row = grid->rowCount();
         grid->insertRow(row);
         grid->setItem(row, MsgText, new QTableWidgetItem);
-        grid->setItem(row, MsgKey, readOnly(QString()));
+        grid->setItem(row, MsgKey, ReadOnlyItem(QString()));
         filling_ = false;
         renumberTemplateGrid(grid);
     }
@@ -414,7 +414,7 @@ bool SetupDialog::eventFilter(QObject *watched, QEvent *event) {
         filling_ = true;
         grid->insertRow(row);
         grid->setItem(row, MsgText, new QTableWidgetItem);
-        grid->setItem(row, MsgKey, readOnly(QString()));
+        grid->setItem(row, MsgKey, ReadOnlyItem(QString()));
         filling_ = false;
         renumberTemplateGrid(grid);
         grid->setCurrentCell(row, MsgText);
@@ -434,7 +434,7 @@ void SetupDialog::templateDoubleClicked(QTableWidget *grid, MessageList list, in
     }
     const QString question = list == MessageList::Agency ? QStringLiteral("배달대행 메세지를 삭제하시겠습니까?")
                                                          : QStringLiteral("배정직원 메세지를 삭제하시겠습니까?");
-    if (!messagebox::confirm(QStringLiteral("메세지삭제"), question, this))
+    if (!messagebox::Confirm(QStringLiteral("메세지삭제"), question, this))
         return;
     DeleteMessageTemplate(db_, list, number);
     templatesChanged_ = true;

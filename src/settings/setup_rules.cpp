@@ -10,18 +10,18 @@
 
 namespace {
 
-QString flag(bool on) {
+QString Flag(bool on) {
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-QString columnText(const QSqlQuery &query, int column) {
+QString ColumnText(const QSqlQuery &query, int column) {
     const QVariant v = query.value(column);
     return v.isNull() ? QString() : v.toString();
 }
 
 // Runs the statements of a list in one transaction where the connection allows it, so
 // that a long list is written at once and not row by row.
-template <typename Body> bool inTransaction(const QSqlDatabase &db, Body body) {
+template <typename Body> bool InTransaction(const QSqlDatabase &db, Body body) {
     QSqlDatabase conn = db;
     const bool began = conn.transaction();
     bool ok = body();
@@ -54,19 +54,19 @@ QList<ServiceArea> ReadServiceAreas(const QSqlDatabase &db) {
                         QStringLiteral("Setup-Area: ")))
         return areas;
     do {
-        areas.append({columnText(query, 0), columnText(query, 1), columnText(query, 2)});
+        areas.append({ColumnText(query, 0), ColumnText(query, 1), ColumnText(query, 2)});
     } while (query.next());
     return areas;
 }
 
 bool SaveServiceAreas(const QSqlDatabase &db, const QList<AreaChoice> &areas) {
-    return inTransaction(db, [&] {
+    return InTransaction(db, [&] {
         bool ok = true;
         QSqlQuery query(db);
         for (qsizetype i = 0; i < areas.size(); ++i) {
             ok = ExecLocalQuery(query, QStringLiteral("UPDATE AddrMaster SET datatype = ?, int1 = ? WHERE code = ?"),
                                 QStringLiteral("Setup-AreaUpdate: "),
-                                {flag(areas[i].shown), static_cast<int>(i + 1), areas[i].code}) &&
+                                {Flag(areas[i].shown), static_cast<int>(i + 1), areas[i].code}) &&
                  ok;
         }
         return ok;
@@ -82,14 +82,14 @@ QList<AreaDetail> ReadAreaDetails(const QSqlDatabase &db, const QString &areaCod
                         QStringLiteral("Setup-Detail: "), {QStringLiteral("JU") + areaCode}))
         return details;
     do {
-        details.append({columnText(query, 0), columnText(query, 1), columnText(query, 2), columnText(query, 3),
-                        columnText(query, 4)});
+        details.append({ColumnText(query, 0), ColumnText(query, 1), ColumnText(query, 2), ColumnText(query, 3),
+                        ColumnText(query, 4)});
     } while (query.next());
     return details;
 }
 
 bool DeleteAreaDetails(const QSqlDatabase &db, const QList<AreaDetail> &details) {
-    return inTransaction(db, [&] {
+    return InTransaction(db, [&] {
         bool ok = true;
         QSqlQuery query(db);
         for (const AreaDetail &d : details)

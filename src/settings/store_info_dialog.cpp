@@ -27,8 +27,8 @@ const QString kMismatch = QStringLiteral("새 비밀번호와 새 비밀번호 �
 const QString kMalformed = QStringLiteral("비밀번호가 형식에 맞지 않습니다. 변경하시겠습니까?");
 const QString kChanged = QStringLiteral("비밀번호가 변경되었습니다.");
 
-QLineEdit *passwordField(QWidget *parent, const char *name) {
-    QLineEdit *edit = makeEdit(parent, QLatin1String(name));
+QLineEdit *PasswordField(QWidget *parent, const char *name) {
+    QLineEdit *edit = MakeEdit(parent, QLatin1String(name));
     edit->setEchoMode(QLineEdit::Password);
     return edit;
 }
@@ -41,9 +41,9 @@ StoreInfoDialog::StoreInfoDialog(web::WebClient &web, PasswordChangeAccount acco
     setWindowTitle(QStringLiteral("업소정보변경"));
     setModal(true);
 
-    txt_pass_old = passwordField(this, "txt_pass_old");
-    txt_pass_new1 = passwordField(this, "txt_pass_new1");
-    txt_pass_new2 = passwordField(this, "txt_pass_new2");
+    txt_pass_old = PasswordField(this, "txt_pass_old");
+    txt_pass_new1 = PasswordField(this, "txt_pass_new1");
+    txt_pass_new2 = PasswordField(this, "txt_pass_new2");
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("기존비밀번호"), txt_pass_old);
     form->addRow(QStringLiteral("새 비밀번호"), txt_pass_new1);
@@ -97,24 +97,24 @@ void StoreInfoDialog::btn_editClick() {
     txt_pass_new2->setText(check.confirmation);
     switch (check.verdict) {
     case PasswordChangeVerdict::MissingOld:
-        messagebox::warn(FormCaption(this), kEnterOld, this);
+        messagebox::Warn(FormCaption(this), kEnterOld, this);
         txt_pass_old->setFocus();
         return;
     case PasswordChangeVerdict::WrongOld:
-        messagebox::warn(FormCaption(this), kCheckOld, this);
+        messagebox::Warn(FormCaption(this), kCheckOld, this);
         txt_pass_old->setFocus();
         return;
     case PasswordChangeVerdict::MissingNew:
-        messagebox::warn(FormCaption(this), kEnterNew, this);
+        messagebox::Warn(FormCaption(this), kEnterNew, this);
         txt_pass_new1->setFocus();
         return;
     case PasswordChangeVerdict::Mismatch:
-        messagebox::warn(FormCaption(this), kMismatch, this);
+        messagebox::Warn(FormCaption(this), kMismatch, this);
         txt_pass_new1->setFocus();
         return;
     case PasswordChangeVerdict::Malformed: {
         QPointer<StoreInfoDialog> self(this);
-        const bool goOn = messagebox::confirm(kCaption, kMalformed);
+        const bool goOn = messagebox::Confirm(kCaption, kMalformed);
         if (!self || !goOn)
             return;
         break;
@@ -129,7 +129,7 @@ QCoro::Task<> StoreInfoDialog::sendChange(QString oldPassword, QString newPasswo
     QPointer<StoreInfoDialog> self(this);
     setSending(true);
     web::WebRequest request;
-    request.action = web::action(web::Action::CompanyPassEdit);
+    request.action = web::ActionOf(web::Action::CompanyPassEdit);
     request.items = PasswordChangeItems(account_.storeid, oldPassword, account_.centerid, newPassword, confirmation);
     const web::WebResult result = co_await web_.post(std::move(request));
     if (!self)
@@ -139,13 +139,13 @@ QCoro::Task<> StoreInfoDialog::sendChange(QString oldPassword, QString newPasswo
         // No answer: the store learns why; anything else that went wrong ends the attempt
         // quietly (the web client has logged it). Nothing has changed either way.
         if (result.failure == web::WebFailure::Network || result.failure == web::WebFailure::Timeout)
-            messagebox::error(kCaption, web::FailureMessage(result.failure, result.errorCode));
+            messagebox::Error(kCaption, web::FailureMessage(result.failure, result.errorCode));
         co_return;
     }
     const web::WebReply &reply = *result.reply;
     const QString msg = reply.textOr(QStringLiteral("msg"), QString()).trimmed();
-    if (!web::judgeCommon(reply)) {
-        messagebox::info(FormCaption(this), msg, this);
+    if (!web::JudgeCommon(reply)) {
+        messagebox::Info(FormCaption(this), msg, this);
         co_return;
     }
     const QString changed = newPassword.trimmed();
@@ -153,7 +153,7 @@ QCoro::Task<> StoreInfoDialog::sendChange(QString oldPassword, QString newPasswo
     emit passwordChanged(changed);
     if (!self)
         co_return;
-    messagebox::info(FormCaption(this), msg.isEmpty() ? kChanged : msg, this);
+    messagebox::Info(FormCaption(this), msg.isEmpty() ? kChanged : msg, this);
     if (self)
         accept();
 }

@@ -17,7 +17,7 @@ QString AccessibleCaption(const QString &caption) {
     return letterSpaced ? parts.join(QString()) : simple;
 }
 
-QPushButton *makeButton(QWidget *parent, const QString &objectName, const QString &caption,
+QPushButton *MakeButton(QWidget *parent, const QString &objectName, const QString &caption,
                         const QString &accessibleName) {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(objectName);
@@ -25,7 +25,7 @@ QPushButton *makeButton(QWidget *parent, const QString &objectName, const QStrin
     return button;
 }
 
-QLineEdit *makeEdit(QWidget *parent, const QString &objectName, const QString &accessibleName, EditAccess access) {
+QLineEdit *MakeEdit(QWidget *parent, const QString &objectName, const QString &accessibleName, EditAccess access) {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
     edit->setReadOnly(access == EditAccess::ReadOnly);
@@ -34,7 +34,7 @@ QLineEdit *makeEdit(QWidget *parent, const QString &objectName, const QString &a
     return edit;
 }
 
-QComboBox *makeCombo(QWidget *parent, const QString &objectName, const QString &accessibleName, ComboText text) {
+QComboBox *MakeCombo(QWidget *parent, const QString &objectName, const QString &accessibleName, ComboText text) {
     auto *combo = new QComboBox(parent);
     combo->setObjectName(objectName);
     if (text == ComboText::Editable)

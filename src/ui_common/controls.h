@@ -17,17 +17,17 @@ class QWidget;
 // The accessible name the rule gives a caption.
 QString AccessibleCaption(const QString &caption);
 
-QPushButton *makeButton(QWidget *parent, const QString &objectName, const QString &caption,
+QPushButton *MakeButton(QWidget *parent, const QString &objectName, const QString &caption,
                         const QString &accessibleName = {});
 
 enum class EditAccess { Editable, ReadOnly };
 
 // An empty line edit; an empty accessibleName leaves the naming to its buddy label.
-QLineEdit *makeEdit(QWidget *parent, const QString &objectName, const QString &accessibleName = {},
+QLineEdit *MakeEdit(QWidget *parent, const QString &objectName, const QString &accessibleName = {},
                     EditAccess access = EditAccess::Editable);
 
 enum class ComboText { Fixed, Editable };
 
 // A combo box; an editable one also names the text field inside it (MakeEditableCombo).
-QComboBox *makeCombo(QWidget *parent, const QString &objectName, const QString &accessibleName,
+QComboBox *MakeCombo(QWidget *parent, const QString &objectName, const QString &accessibleName,
                      ComboText text = ComboText::Fixed);

@@ -8,12 +8,12 @@ namespace {
 
 MessageBoxPresenter *installedPresenter = nullptr;
 
-MessageBoxPresenter &realPresenter() {
+MessageBoxPresenter &RealPresenter() {
     static QMessageBoxPresenter presenter;
     return presenter;
 }
 
-int present(BoxKind kind, const QString &caption, const QString &text, QWidget *parent) {
+int Present(BoxKind kind, const QString &caption, const QString &text, QWidget *parent) {
     MessageBoxRequest request;
     request.parent = parent ? parent : QApplication::activeWindow();
     request.caption = caption;
@@ -49,7 +49,7 @@ MessageBoxPresenter *SetMessageBoxPresenter(MessageBoxPresenter *presenter) {
 }
 
 MessageBoxPresenter &CurrentMessageBoxPresenter() {
-    return installedPresenter ? *installedPresenter : realPresenter();
+    return installedPresenter ? *installedPresenter : RealPresenter();
 }
 
 QMessageBox::Icon MessageBoxIcon(BoxKind kind) {
@@ -90,24 +90,24 @@ QString FormCaption(const QWidget *form) {
 
 namespace messagebox {
 
-void info(const QString &caption, const QString &text, QWidget *parent) {
-    present(BoxKind::Info, caption, text, parent);
+void Info(const QString &caption, const QString &text, QWidget *parent) {
+    Present(BoxKind::Info, caption, text, parent);
 }
 
-void warn(const QString &caption, const QString &text, QWidget *parent) {
-    present(BoxKind::Warn, caption, text, parent);
+void Warn(const QString &caption, const QString &text, QWidget *parent) {
+    Present(BoxKind::Warn, caption, text, parent);
 }
 
-void error(const QString &caption, const QString &text, QWidget *parent) {
-    present(BoxKind::Error, caption, text, parent);
+void Error(const QString &caption, const QString &text, QWidget *parent) {
+    Present(BoxKind::Error, caption, text, parent);
 }
 
-bool confirm(const QString &caption, const QString &text, QWidget *parent) {
-    return present(BoxKind::Confirm, caption, text, parent) == QMessageBox::Ok;
+bool Confirm(const QString &caption, const QString &text, QWidget *parent) {
+    return Present(BoxKind::Confirm, caption, text, parent) == QMessageBox::Ok;
 }
 
-bool ask(const QString &caption, const QString &text, QWidget *parent) {
-    return present(BoxKind::Ask, caption, text, parent) == QMessageBox::Yes;
+bool Ask(const QString &caption, const QString &text, QWidget *parent) {
+    return Present(BoxKind::Ask, caption, text, parent) == QMessageBox::Yes;
 }
 
 } // namespace messagebox

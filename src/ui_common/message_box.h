@@ -66,12 +66,12 @@ QString FormCaption(const QWidget *form);
 
 namespace messagebox {
 
-void info(const QString &caption, const QString &text, QWidget *parent = nullptr);
-void warn(const QString &caption, const QString &text, QWidget *parent = nullptr);
-void error(const QString &caption, const QString &text, QWidget *parent = nullptr);
+void Info(const QString &caption, const QString &text, QWidget *parent = nullptr);
+void Warn(const QString &caption, const QString &text, QWidget *parent = nullptr);
+void Error(const QString &caption, const QString &text, QWidget *parent = nullptr);
 // True when OK was pressed; Cancel or closing the box is false.
-bool confirm(const QString &caption, const QString &text, QWidget *parent = nullptr);
+bool Confirm(const QString &caption, const QString &text, QWidget *parent = nullptr);
 // True when Yes was pressed; No or closing the box is false.
-bool ask(const QString &caption, const QString &text, QWidget *parent = nullptr);
+bool Ask(const QString &caption, const QString &text, QWidget *parent = nullptr);
 
 } // namespace messagebox

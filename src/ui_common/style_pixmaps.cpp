@@ -10,7 +10,7 @@ namespace {
 
 // A value's bytes in memory order, each as its low then its high hex digit: how QPixmap
 // writes the numbers of its cache key.
-template <typename T> QString keyHex(T value) {
+template <typename T> QString KeyHex(T value) {
     static const char digits[] = "0123456789abcdef";
     QString out;
     const auto *bytes = reinterpret_cast<const unsigned char *>(&value);
@@ -22,7 +22,7 @@ template <typename T> QString keyHex(T value) {
 }
 
 // Reads a PNG file into the pixmap cache as QPixmap::load would have put it there.
-void cachePng(const QString &file) {
+void CachePng(const QString &file) {
     QImageReader reader(file, "png");
     reader.setAutoDetectImageFormat(false);
     const QImage image = reader.read();
@@ -30,13 +30,13 @@ void cachePng(const QString &file) {
         return;
     const QFileInfo info(file);
     const QString key = QStringLiteral("qt_pixmap") + info.absoluteFilePath() +
-                        keyHex(static_cast<uint>(info.lastModified().toSecsSinceEpoch())) +
-                        keyHex(static_cast<quint64>(info.size())) + keyHex(uint(0)); // an ordinary pixmap
+                        KeyHex(static_cast<uint>(info.lastModified().toSecsSinceEpoch())) +
+                        KeyHex(static_cast<quint64>(info.size())) + KeyHex(uint(0)); // an ordinary pixmap
     QPixmapCache::insert(key, QPixmap::fromImage(image));
 }
 
 } // namespace
 
 void PreloadStylePixmaps() {
-    cachePng(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
+    CachePng(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
 }

@@ -13,7 +13,7 @@ namespace {
 
 constexpr qint64 kMaxStateBytes = 64 * 1024;
 
-QStringList lines(const QString &file) {
+QStringList Lines(const QString &file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -45,12 +45,12 @@ void MarkReachedLogin(const QString &programFile) {
 }
 
 QStringList RefusedVersions(const QString &root) {
-    return lines(QDir(LaunchStateDir(root)).filePath(QStringLiteral("refused")));
+    return Lines(QDir(LaunchStateDir(root)).filePath(QStringLiteral("refused")));
 }
 
 QString TakeRollbackNotice(const QString &root) {
     const QString file = QDir(LaunchStateDir(root)).filePath(QStringLiteral("notice"));
-    const QStringList text = lines(file);
+    const QStringList text = Lines(file);
     QFile::remove(file);
     return text.value(0);
 }

@@ -28,7 +28,7 @@ struct Fetched {
     QString error;
 };
 
-QCoro::Task<Fetched> fetch(QNetworkAccessManager *manager, QUrl url, qint64 cap) {
+QCoro::Task<Fetched> Fetch(QNetworkAccessManager *manager, QUrl url, qint64 cap) {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, kUpdateUserAgent);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -61,14 +61,14 @@ QCoro::Task<Fetched> fetch(QNetworkAccessManager *manager, QUrl url, qint64 cap)
     co_return out;
 }
 
-qint64 readSequence(const QString &file) {
+qint64 ReadSequence(const QString &file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     return f.read(32).trimmed().toLongLong();
 }
 
-bool writeSequence(const QString &file, qint64 sequence) {
+bool WriteSequence(const QString &file, qint64 sequence) {
     QSaveFile f(file);
     return f.open(QIODevice::WriteOnly) && f.write(QByteArray::number(sequence) + '\n') > 0 && f.commit();
 }
@@ -80,7 +80,7 @@ UpdateCheck::UpdateCheck(const Config &config, QObject *parent)
       programFile_(QCoreApplication::applicationFilePath()), sequenceFile_(defaultSequenceFile()) {}
 
 QString UpdateCheck::defaultSequenceFile() {
-    return QDir(Paths::workDir()).filePath(QStringLiteral("update_sequence"));
+    return QDir(Paths::WorkDir()).filePath(QStringLiteral("update_sequence"));
 }
 
 QUrl UpdateCheck::descriptionUrl(const Config &config) {
@@ -104,7 +104,7 @@ QCoro::Task<UpdateCheckResult> UpdateCheck::check(QString currentVersion) {
     }
     const QByteArrayList publicKeys = TrustedUpdateKeys(config_, programFile_);
 
-    const Fetched description = co_await fetch(manager_, url, kMaxDescriptionBytes);
+    const Fetched description = co_await Fetch(manager_, url, kMaxDescriptionBytes);
     if (!description.connected) {
         result.code = UpdateCode::NoConnection;
         result.reason = QStringLiteral("%1: %2").arg(url.toString(), description.error);
@@ -117,7 +117,7 @@ QCoro::Task<UpdateCheckResult> UpdateCheck::check(QString currentVersion) {
     }
     QUrl signatureUrl = url;
     signatureUrl.setPath(url.path() + QStringLiteral(".sig"));
-    const Fetched signature = co_await fetch(manager_, signatureUrl, kMaxSignatureBytes);
+    const Fetched signature = co_await Fetch(manager_, signatureUrl, kMaxSignatureBytes);
     if (!signature.connected || !signature.error.isEmpty()) {
         result.reason = QStringLiteral("signature %1: %2").arg(signatureUrl.toString(), signature.error);
         co_return result;
@@ -142,13 +142,13 @@ QCoro::Task<UpdateCheckResult> UpdateCheck::check(QString currentVersion) {
         result.reason = QStringLiteral("description out of form: %1").arg(error);
         co_return result;
     }
-    const qint64 lastSequence = readSequence(sequenceFile_);
+    const qint64 lastSequence = ReadSequence(sequenceFile_);
     const QString problem = DescriptionProblem(*parsed, QDateTime::currentDateTimeUtc(), lastSequence);
     if (!problem.isEmpty()) {
         result.reason = problem;
         co_return result;
     }
-    if (parsed->sequence > lastSequence && !writeSequence(sequenceFile_, parsed->sequence))
+    if (parsed->sequence > lastSequence && !WriteSequence(sequenceFile_, parsed->sequence))
         WriteInfoLog(QStringLiteral("update check: cannot write %1").arg(sequenceFile_));
     if (!IsVersionText(currentVersion)) {
         // A build without a version number is never replaced by whatever is published.

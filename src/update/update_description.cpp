@@ -12,25 +12,25 @@ namespace {
 
 const QByteArray kHeader = QByteArrayLiteral("quenbypc-update 1");
 
-bool sodiumReady() {
+bool SodiumReady() {
     static const bool ready = sodium_init() >= 0;
     return ready;
 }
 
-bool fail(QString *error, const QString &text) {
+bool Fail(QString *error, const QString &text) {
     if (error)
         *error = text;
     return false;
 }
 
-bool isLowerHex(const QByteArray &s) {
+bool IsLowerHex(const QByteArray &s) {
     for (const char c : s)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;
     return true;
 }
 
-bool isDigits(const QByteArray &s) {
+bool IsDigits(const QByteArray &s) {
     if (s.isEmpty())
         return false;
     for (const char c : s)
@@ -39,7 +39,7 @@ bool isDigits(const QByteArray &s) {
     return true;
 }
 
-bool validUrl(const QString &text) {
+bool ValidUrl(const QString &text) {
     if (text.isEmpty() || text.size() > kMaxLineChars)
         return false;
     for (const QChar c : text)
@@ -73,7 +73,7 @@ QByteArray FormatDescription(const UpdateDescription &d) {
 
 std::optional<UpdateDescription> ParseDescription(const QByteArray &bytes, QString *error) {
     if (bytes.size() > kMaxDescriptionBytes) {
-        fail(error, QStringLiteral("description larger than %1 bytes").arg(kMaxDescriptionBytes));
+        Fail(error, QStringLiteral("description larger than %1 bytes").arg(kMaxDescriptionBytes));
         return std::nullopt;
     }
     QByteArray body = bytes;
@@ -81,7 +81,7 @@ std::optional<UpdateDescription> ParseDescription(const QByteArray &bytes, QStri
         body.chop(1);
     const QList<QByteArray> lines = body.split('\n');
     if (lines.isEmpty() || lines.first() != kHeader) {
-        fail(error, QStringLiteral("not an update description (first line)"));
+        Fail(error, QStringLiteral("not an update description (first line)"));
         return std::nullopt;
     }
     UpdateDescription d;
@@ -90,51 +90,51 @@ std::optional<UpdateDescription> ParseDescription(const QByteArray &bytes, QStri
         const QByteArray &line = lines.at(i);
         const QString where = QStringLiteral("line %1").arg(i + 1);
         if (line.isEmpty() || line.size() > kMaxLineChars || line.contains('\r') || line.contains('\0')) {
-            fail(error, where + QStringLiteral(": empty, too long or with a control character"));
+            Fail(error, where + QStringLiteral(": empty, too long or with a control character"));
             return std::nullopt;
         }
         const int eq = line.indexOf('=');
         if (eq <= 0) {
-            fail(error, where + QStringLiteral(": not key=value"));
+            Fail(error, where + QStringLiteral(": not key=value"));
             return std::nullopt;
         }
         const QByteArray key = line.left(eq);
         const QByteArray value = line.mid(eq + 1);
         if (seen.contains(key)) {
-            fail(error, where + QStringLiteral(": %1 given twice").arg(QString::fromLatin1(key)));
+            Fail(error, where + QStringLiteral(": %1 given twice").arg(QString::fromLatin1(key)));
             return std::nullopt;
         }
         seen.insert(key);
         if (key == "version") {
             d.version = QString::fromLatin1(value);
-            if (!isDigits(value.left(1)) || !IsVersionText(d.version)) {
-                fail(error, where + QStringLiteral(": bad version"));
+            if (!IsDigits(value.left(1)) || !IsVersionText(d.version)) {
+                Fail(error, where + QStringLiteral(": bad version"));
                 return std::nullopt;
             }
         } else if (key == "url") {
             d.url = QString::fromUtf8(value);
-            if (!validUrl(d.url)) {
-                fail(error, where + QStringLiteral(": bad url"));
+            if (!ValidUrl(d.url)) {
+                Fail(error, where + QStringLiteral(": bad url"));
                 return std::nullopt;
             }
         } else if (key == "size") {
             bool ok = false;
             d.size = value.toLongLong(&ok);
-            if (!isDigits(value) || value.size() > 12 || !ok || d.size <= 0 || d.size > kMaxArchiveBytes) {
-                fail(error, where + QStringLiteral(": bad size"));
+            if (!IsDigits(value) || value.size() > 12 || !ok || d.size <= 0 || d.size > kMaxArchiveBytes) {
+                Fail(error, where + QStringLiteral(": bad size"));
                 return std::nullopt;
             }
         } else if (key == "sha256") {
-            if (value.size() != 64 || !isLowerHex(value)) {
-                fail(error, where + QStringLiteral(": bad sha256"));
+            if (value.size() != 64 || !IsLowerHex(value)) {
+                Fail(error, where + QStringLiteral(": bad sha256"));
                 return std::nullopt;
             }
             d.sha256 = value;
         } else if (key == "sequence") {
             bool ok = false;
             d.sequence = value.toLongLong(&ok);
-            if (!isDigits(value) || value.size() > 18 || !ok || d.sequence <= 0) {
-                fail(error, where + QStringLiteral(": bad sequence"));
+            if (!IsDigits(value) || value.size() > 18 || !ok || d.sequence <= 0) {
+                Fail(error, where + QStringLiteral(": bad sequence"));
                 return std::nullopt;
             }
         } else if (key == "expires") {
@@ -142,18 +142,18 @@ std::optional<UpdateDescription> ParseDescription(const QByteArray &bytes, QStri
                 QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$"));
             d.expires = QDateTime::fromString(QString::fromLatin1(value), Qt::ISODate);
             if (!stamp.match(QString::fromLatin1(value)).hasMatch() || !d.expires.isValid()) {
-                fail(error, where + QStringLiteral(": bad expiry (YYYY-MM-DDTHH:MM:SSZ)"));
+                Fail(error, where + QStringLiteral(": bad expiry (YYYY-MM-DDTHH:MM:SSZ)"));
                 return std::nullopt;
             }
             d.expires = d.expires.toUTC();
         } else {
-            fail(error, where + QStringLiteral(": unknown key"));
+            Fail(error, where + QStringLiteral(": unknown key"));
             return std::nullopt;
         }
     }
     for (const char *key : {"version", "url", "size", "sha256", "sequence", "expires"}) {
         if (!seen.contains(key)) {
-            fail(error, QStringLiteral("%1 missing").arg(QLatin1String(key)));
+            Fail(error, QStringLiteral("%1 missing").arg(QLatin1String(key)));
             return std::nullopt;
         }
     }
@@ -201,7 +201,7 @@ QByteArray DecodeKey(const QString &text, int bytes) {
     const QByteArray t = text.trimmed().toLatin1();
     if (t.isEmpty())
         return {};
-    if (t.size() == bytes * 2 && isLowerHex(t.toLower()))
+    if (t.size() == bytes * 2 && IsLowerHex(t.toLower()))
         return QByteArray::fromHex(t);
     const auto decoded = QByteArray::fromBase64Encoding(t, QByteArray::AbortOnBase64DecodingErrors);
     if (decoded && decoded.decoded.size() == bytes)
@@ -227,7 +227,7 @@ QByteArray EncodeSignature(const QByteArray &signature) {
 }
 
 bool VerifyDescription(const QByteArray &bytes, const QByteArray &signature, const QByteArray &publicKey) {
-    if (signature.size() != crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES || !sodiumReady())
+    if (signature.size() != crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES || !SodiumReady())
         return false;
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
                                        reinterpret_cast<const unsigned char *>(bytes.constData()),
@@ -244,7 +244,7 @@ bool VerifyDescriptionWithAny(const QByteArray &bytes, const QByteArray &signatu
 
 KeyPair GenerateKeyPair() {
     KeyPair k;
-    if (!sodiumReady())
+    if (!SodiumReady())
         return k;
     k.publicKey.resize(crypto_sign_PUBLICKEYBYTES);
     k.secretKey.resize(crypto_sign_SECRETKEYBYTES);
@@ -254,7 +254,7 @@ KeyPair GenerateKeyPair() {
 }
 
 QByteArray SignDescription(const QByteArray &bytes, const QByteArray &secretKey) {
-    if (secretKey.size() != crypto_sign_SECRETKEYBYTES || !sodiumReady())
+    if (secretKey.size() != crypto_sign_SECRETKEYBYTES || !SodiumReady())
         return {};
     QByteArray sig(crypto_sign_BYTES, '\0');
     crypto_sign_detached(reinterpret_cast<unsigned char *>(sig.data()), nullptr,

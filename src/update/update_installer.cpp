@@ -37,7 +37,7 @@ struct TarRun {
     QString error;
 };
 
-QCoro::Task<TarRun> runTar(QStringList arguments) {
+QCoro::Task<TarRun> RunTar(QStringList arguments) {
     QProcess tar;
     tar.setProgram(QStringLiteral("tar"));
     tar.setArguments(arguments);
@@ -74,7 +74,7 @@ QCoro::Task<TarRun> runTar(QStringList arguments) {
     co_return run;
 }
 
-QStringList listingLines(const QByteArray &out) {
+QStringList ListingLines(const QByteArray &out) {
     QString text = QString::fromUtf8(out);
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);
@@ -283,15 +283,15 @@ QCoro::Task<QString> UnpackArchive(QString archive, QString folder) {
     // The argument lists are built before each co_await: temporaries of brace lists with
     // string literals that live across a suspension are not accepted by every compiler.
     QStringList listNames{QString::fromLatin1("-tzf"), archive};
-    const TarRun names = co_await runTar(listNames);
+    const TarRun names = co_await RunTar(listNames);
     if (!names.ok)
         co_return names.error;
     QStringList listTypes{QString::fromLatin1("-tvzf"), archive};
-    const TarRun verbose = co_await runTar(listTypes);
+    const TarRun verbose = co_await RunTar(listTypes);
     if (!verbose.ok)
         co_return verbose.error;
-    const QStringList nameLines = listingLines(names.out);
-    const QStringList typeLines = listingLines(verbose.out);
+    const QStringList nameLines = ListingLines(names.out);
+    const QStringList typeLines = ListingLines(verbose.out);
     if (nameLines.isEmpty())
         co_return QStringLiteral("the archive is empty");
     if (nameLines.size() != typeLines.size())
@@ -314,7 +314,7 @@ QCoro::Task<QString> UnpackArchive(QString archive, QString folder) {
                         folder,
                         QString::fromLatin1("--no-same-owner"),
                         QString::fromLatin1("--no-overwrite-dir")};
-    const TarRun unpacked = co_await runTar(extract);
+    const TarRun unpacked = co_await RunTar(extract);
     if (!unpacked.ok)
         co_return unpacked.error;
     // What was unpacked must be what was listed: no link of any kind.

@@ -15,7 +15,7 @@ namespace {
 
 constexpr qint64 kMaxKeyFileBytes = 16 * 1024;
 
-void addOnce(QByteArrayList &keys, const QByteArray &key) {
+void AddOnce(QByteArrayList &keys, const QByteArray &key) {
     if (!key.isEmpty() && !keys.contains(key))
         keys.append(key);
 }
@@ -32,7 +32,7 @@ QByteArrayList ReadKeyFile(const QString &file) {
         const QByteArray line = raw.trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        addOnce(keys, DecodePublicKey(QString::fromLatin1(line)));
+        AddOnce(keys, DecodePublicKey(QString::fromLatin1(line)));
     }
     return keys;
 }
@@ -41,7 +41,7 @@ QByteArrayList ParseKeyList(const QString &text) {
     static const QRegularExpression separators(QStringLiteral("[\\s,]+"));
     QByteArrayList keys;
     for (const QString &part : text.split(separators, Qt::SkipEmptyParts))
-        addOnce(keys, DecodePublicKey(part));
+        AddOnce(keys, DecodePublicKey(part));
     return keys;
 }
 
@@ -56,9 +56,9 @@ QByteArrayList TrustedUpdateKeys(const Config &config, const QString &programFil
     QByteArrayList keys;
     for (const QString &file : ShippedKeyFiles(programFile))
         for (const QByteArray &key : ReadKeyFile(file))
-            addOnce(keys, key);
+            AddOnce(keys, key);
     for (const QByteArray &key : ParseKeyList(config.updatePublicKey()))
-        addOnce(keys, key);
+        AddOnce(keys, key);
     return keys;
 }
 

@@ -2,7 +2,7 @@
 
 namespace web {
 
-QByteArray percentEncodePlus(const QString &text, QByteArrayView keep, bool lowerCaseHex) {
+QByteArray PercentEncodePlus(const QString &text, QByteArrayView keep, bool lowerCaseHex) {
     static constexpr char kUpper[] = "0123456789ABCDEF";
     static constexpr char kLower[] = "0123456789abcdef";
     const char *hex = lowerCaseHex ? kLower : kUpper;
@@ -24,18 +24,18 @@ QByteArray percentEncodePlus(const QString &text, QByteArrayView keep, bool lowe
     return out;
 }
 
-QByteArray encodeFormComponent(const QString &text) { return percentEncodePlus(text, "-_.*", false); }
+QByteArray EncodeFormComponent(const QString &text) { return PercentEncodePlus(text, "-_.*", false); }
 
-QByteArray encodeForm(const FormItems &items) {
+QByteArray EncodeForm(const FormItems &items) {
     QByteArray body;
     bool first = true;
     for (const FormItem &item : items) {
         if (!first)
             body.append('&');
         first = false;
-        body.append(encodeFormComponent(item.name));
+        body.append(EncodeFormComponent(item.name));
         body.append('=');
-        body.append(encodeFormComponent(item.value));
+        body.append(EncodeFormComponent(item.value));
     }
     return body;
 }

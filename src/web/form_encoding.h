@@ -21,12 +21,12 @@ using FormItems = QList<FormItem>;
 
 // The UTF-8 of the text with ASCII letters, digits and the bytes of `keep` as they are, a
 // blank as "+" and every other byte as "%" and two hexadecimal digits.
-QByteArray percentEncodePlus(const QString &text, QByteArrayView keep, bool lowerCaseHex);
+QByteArray PercentEncodePlus(const QString &text, QByteArrayView keep, bool lowerCaseHex);
 
 // One name or value, escaped.
-QByteArray encodeFormComponent(const QString &text);
+QByteArray EncodeFormComponent(const QString &text);
 
 // name=value pairs joined by "&", in item order.
-QByteArray encodeForm(const FormItems &items);
+QByteArray EncodeForm(const FormItems &items);
 
 } // namespace web

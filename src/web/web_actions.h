@@ -16,7 +16,7 @@ namespace web {
 enum class ServerRole { Maker, Order, History };
 
 // Role name as used in quenbypc.conf ([hosts] and [endpoints]).
-QString roleName(ServerRole role);
+QString RoleName(ServerRole role);
 
 // How a request is sent: the form-post client, or the HTTP client with the header set
 // of a named client component or of a client made for a single request.
@@ -72,19 +72,19 @@ struct WebAction {
 };
 
 // Every key1 action, in the order of `Action`.
-const std::vector<WebAction> &allActions();
+const std::vector<WebAction> &AllActions();
 
 // The row of an action; every action has one.
-const WebAction &action(Action which);
+const WebAction &ActionOf(Action which);
 
 // The action a wire name stands for, as read from outside (a recorded request); nothing
 // for a name that is not in the table.
-std::optional<Action> actionNamed(const QString &key1);
+std::optional<Action> ActionNamed(const QString &key1);
 
 // The server clock check made by the login window (no key1).
-const WebAction &clockCheckAction();
+const WebAction &ClockCheckAction();
 
 // The centre-info load path, which lies directly under the order server's root.
-QString centerInfoPath();
+QString CenterInfoPath();
 
 } // namespace web

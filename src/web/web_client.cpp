@@ -21,14 +21,14 @@ const QByteArray kNamedUserAgent =
 const QByteArray kSingleUserAgent =
     QByteArrayLiteral("Mozilla/5.0 (MSIE 6.0; Windows NT 5.1; WOW64; rv:12.0) Gecko/20100101 Firefox/12.0");
 
-QString describe(const WebRequest &request) {
+QString Describe(const WebRequest &request) {
     const QString name = request.action.key1.isEmpty() ? QStringLiteral("(clock check)") : request.action.key1;
-    return name + QLatin1Char(' ') + roleName(request.action.server) + request.action.path;
+    return name + QLatin1Char(' ') + RoleName(request.action.server) + request.action.path;
 }
 
 // True for the outcomes where the server answered in full: no error, or an HTTP status
 // Qt reports as a content (2xx codes) or server (4xx codes) error.
-bool isHttpAnswer(QNetworkReply::NetworkError error) {
+bool IsHttpAnswer(QNetworkReply::NetworkError error) {
     const int code = error;
     return code == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
 }
@@ -57,7 +57,7 @@ Endpoint WebClient::endpointFor(const WebRequest &request) const {
     const WebAction &a = request.action;
     // The HTTP client always speaks plain HTTP to port 80.
     const int port = a.profile == ClientProfile::FormPost ? a.port : 80;
-    return config_.resolve(roleName(a.server), port, request.host);
+    return config_.resolve(RoleName(a.server), port, request.host);
 }
 
 QSslConfiguration WebClient::tlsConfiguration(const QString &caFile) {
@@ -109,7 +109,7 @@ QNetworkRequest WebClient::buildNetworkRequest(const WebRequest &request, const 
 QCoro::Task<WebResult> WebClient::post(WebRequest request) {
     const Endpoint endpoint = endpointFor(request);
     const QNetworkRequest networkRequest = buildNetworkRequest(request, endpoint);
-    const QByteArray body = encodeForm(buildItems(request));
+    const QByteArray body = EncodeForm(buildItems(request));
     const int timeoutMs = request.action.timeoutMs;
 
     const qint64 cap = request.maxReplyBytes > 0 ? request.maxReplyBytes : kMaxReplyBytes;
@@ -134,7 +134,7 @@ QCoro::Task<WebResult> WebClient::post(WebRequest request) {
     case ReplyRead::End::Finished:
         // Any HTTP answer counts as a reply, an error page included; only a failure
         // below HTTP (no connection, refused, TLS) is a network failure.
-        if (read.httpStatus != 0 && isHttpAnswer(read.error)) {
+        if (read.httpStatus != 0 && IsHttpAnswer(read.error)) {
             result.received = true;
             result.httpStatus = read.httpStatus;
             result.body = read.body;
@@ -162,7 +162,7 @@ QCoro::Task<WebResult> WebClient::post(WebRequest request) {
 }
 
 void WebClient::reportFailure(const WebRequest &request, const WebResult &result) {
-    logWebFailure(QStringLiteral("WebClient: ") + describe(request) + QStringLiteral(" failed (") +
+    LogWebFailure(QStringLiteral("WebClient: ") + Describe(request) + QStringLiteral(" failed (") +
                   QString::number(result.errorCode) + QStringLiteral("): ") + result.errorText);
     const bool networkFailure = result.failure == WebFailure::Network || result.failure == WebFailure::Timeout;
     if (!networkFailure || request.action.profile != ClientProfile::FormPost)

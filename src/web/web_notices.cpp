@@ -7,7 +7,7 @@
 
 namespace web {
 
-void logWebFailure(const QString &text) { WriteInfoLog(text); }
+void LogWebFailure(const QString &text) { WriteInfoLog(text); }
 
 QString ReplyFailureText(const QNetworkReply &reply) {
     const QMetaEnum errors = QMetaEnum::fromType<QNetworkReply::NetworkError>();

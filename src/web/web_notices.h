@@ -18,7 +18,7 @@ namespace web {
 QString ReplyFailureText(const QNetworkReply &reply);
 
 // Appends a line to the info log. Never pass a request body: it may hold a password.
-void logWebFailure(const QString &text);
+void LogWebFailure(const QString &text);
 
 // What failed, as the staff read it: a Korean sentence for the failure and the
 // QNetworkReply::NetworkError code of a failed transfer.

@@ -12,10 +12,10 @@ namespace web {
 MissingMember::MissingMember(const QString &name)
     : std::runtime_error("reply lacks member " + name.toStdString()), member_(name) {}
 
-QString jsonValueText(const QJsonValue &value) {
+QString JsonValueText(const QJsonValue &value) {
     switch (value.type()) {
     case QJsonValue::String: return value.toString();
-    case QJsonValue::Double: return jsonNumberText(value.toDouble());
+    case QJsonValue::Double: return JsonNumberText(value.toDouble());
     case QJsonValue::Bool: return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
@@ -27,7 +27,7 @@ QString jsonValueText(const QJsonValue &value) {
     return QString();
 }
 
-QString jsonNumberText(double d) {
+QString JsonNumberText(double d) {
     // Whole numbers as plain digits (no exponent, no ".0") as long as a double holds
     // them exactly; anything else in the shortest form that reads back the same.
     if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= 9007199254740992.0)
@@ -50,7 +50,7 @@ std::optional<QString> WebReply::text(const QString &name) const {
     const auto it = object_.constFind(name);
     if (it == object_.constEnd())
         return std::nullopt;
-    return jsonValueText(it.value());
+    return JsonValueText(it.value());
 }
 
 QString WebReply::textOr(const QString &name, const QString &fallback) const {
@@ -88,7 +88,7 @@ WebReply WebReply::requireElement(const QString &name, int index) const {
     return *e;
 }
 
-std::optional<int> recordsCount(const WebReply &reply) {
+std::optional<int> RecordsCount(const WebReply &reply) {
     const auto records = reply.text(QStringLiteral("records"));
     if (!records)
         return std::nullopt;
@@ -97,24 +97,24 @@ std::optional<int> recordsCount(const WebReply &reply) {
 
 namespace {
 
-bool resultsIsOne(const WebReply &reply) {
+bool ResultsIsOne(const WebReply &reply) {
     const auto results = reply.text(QStringLiteral("results"));
     return results && results->trimmed() == QLatin1String("1");
 }
 
 } // namespace
 
-bool judgeCommon(const WebReply &reply) {
-    const auto records = recordsCount(reply);
-    return resultsIsOne(reply) && records && *records == 1;
+bool JudgeCommon(const WebReply &reply) {
+    const auto records = RecordsCount(reply);
+    return ResultsIsOne(reply) && records && *records == 1;
 }
 
-bool judgeLogin(const WebReply &reply) {
-    const auto records = recordsCount(reply);
-    return resultsIsOne(reply) && records && *records >= 1;
+bool JudgeLogin(const WebReply &reply) {
+    const auto records = RecordsCount(reply);
+    return ResultsIsOne(reply) && records && *records >= 1;
 }
 
-bool judgeCenterInfo(const WebReply &reply) {
+bool JudgeCenterInfo(const WebReply &reply) {
     return reply.text(QStringLiteral("results")) == QStringLiteral("1") &&
            reply.text(QStringLiteral("records")) == QStringLiteral("1");
 }

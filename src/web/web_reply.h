@@ -31,9 +31,9 @@ private:
 };
 
 // A JSON value as text, by the rules above.
-QString jsonValueText(const QJsonValue &value);
+QString JsonValueText(const QJsonValue &value);
 // A JSON number as text: whole numbers as plain digits, others in the shortest form.
-QString jsonNumberText(double value);
+QString JsonNumberText(double value);
 
 class WebReply {
 public:
@@ -64,16 +64,16 @@ private:
 
 // The rule of almost every action: "results" (trimmed) is "1" and TryToInt("records")
 // is 1; "records" may come as a number or as text. A missing member is a refusal.
-bool judgeCommon(const WebReply &reply);
+bool JudgeCommon(const WebReply &reply);
 
 // The login: "results" (trimmed) is "1" and TryToInt("records") is 1 or more.
-bool judgeLogin(const WebReply &reply);
+bool JudgeLogin(const WebReply &reply);
 
 // The centre-info load: "results" and "records" are both exactly the text "1"
 // (a number 1 reads as "1" too); no trimming.
-bool judgeCenterInfo(const WebReply &reply);
+bool JudgeCenterInfo(const WebReply &reply);
 
 // TryToInt("records"); std::nullopt when missing or out of the 32-bit range.
-std::optional<int> recordsCount(const WebReply &reply);
+std::optional<int> RecordsCount(const WebReply &reply);
 
 } // namespace web

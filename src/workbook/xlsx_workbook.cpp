@@ -29,7 +29,7 @@ constexpr int kMaxNumberDigits = 15;
 
 // A text as XML can carry it: control characters other than tab and line feed are
 // dropped, and line breaks become line feeds.
-QString cellText(const QString &text) {
+QString CellText(const QString &text) {
     bool plain = true;
     for (const QChar c : text)
         if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
@@ -43,8 +43,8 @@ QString cellText(const QString &text) {
 }
 
 // The UTF-8 of a text, cut to what a cell holds (never inside a surrogate pair).
-QByteArray cellBytes(const QString &text) {
-    QString t = cellText(text);
+QByteArray CellBytes(const QString &text) {
+    QString t = CellText(text);
     if (t.size() > kMaxCellChars) {
         qsizetype end = kMaxCellChars;
         if (t.at(end - 1).isHighSurrogate())
@@ -55,7 +55,7 @@ QByteArray cellBytes(const QString &text) {
 }
 
 // A plain whole or decimal number of at most 15 digits; nullopt for any other text.
-std::optional<double> numberOf(const QString &text) {
+std::optional<double> NumberOf(const QString &text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     if (n > 0 && text.at(0) == QLatin1Char('-'))
@@ -79,7 +79,7 @@ std::optional<double> numberOf(const QString &text) {
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-int digitsAt(const QString &t, int pos, int width) {
+int DigitsAt(const QString &t, int pos, int width) {
     int n = 0;
     for (int i = pos; i < pos + width; ++i) {
         const QChar c = t.at(i);
@@ -96,11 +96,11 @@ struct Stamp {
 };
 
 // "yyyy-MM-dd", "yyyy-MM-dd HH:mm" or "yyyy-MM-dd HH:mm:ss" of a real day and time from 1900 on.
-std::optional<Stamp> stampOf(const QString &t) {
+std::optional<Stamp> StampOf(const QString &t) {
     const qsizetype n = t.size();
     if ((n != 10 && n != 16 && n != 19) || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
         return std::nullopt;
-    const QDate day(digitsAt(t, 0, 4), digitsAt(t, 5, 2), digitsAt(t, 8, 2));
+    const QDate day(DigitsAt(t, 0, 4), DigitsAt(t, 5, 2), DigitsAt(t, 8, 2));
     if (!day.isValid() || day.year() < 1900)
         return std::nullopt;
     Stamp s{{day.year(), day.month(), day.day(), 0, 0, 0}, n > 10};
@@ -108,7 +108,7 @@ std::optional<Stamp> stampOf(const QString &t) {
         return s;
     if (t.at(10) != QLatin1Char(' ') || t.at(13) != QLatin1Char(':') || (n == 19 && t.at(16) != QLatin1Char(':')))
         return std::nullopt;
-    const QTime time(digitsAt(t, 11, 2), digitsAt(t, 14, 2), n == 19 ? digitsAt(t, 17, 2) : 0);
+    const QTime time(DigitsAt(t, 11, 2), DigitsAt(t, 14, 2), n == 19 ? DigitsAt(t, 17, 2) : 0);
     if (!time.isValid())
         return std::nullopt;
     s.value.hour = time.hour();
@@ -119,7 +119,7 @@ std::optional<Stamp> stampOf(const QString &t) {
 
 // How wide a text shows, in the sheet's character widths: Hangul and other wide
 // characters take two.
-double shownWidth(const QString &text) {
+double ShownWidth(const QString &text) {
     double width = 0, line = 0;
     for (const QChar c : text) {
         if (c == QLatin1Char('\n')) {
@@ -136,7 +136,7 @@ double shownWidth(const QString &text) {
 }
 
 // Digits grouped by thousands, as "#,##0" shows a number.
-double numberWidth(double value) {
+double NumberWidth(double value) {
     const QString digits = QString::number(static_cast<qint64>(value < 0 ? -value : value));
     return static_cast<double>(digits.size() + (digits.size() - 1) / 3 + (value < 0 ? 1 : 0));
 }
@@ -180,13 +180,13 @@ private:
         lxw_format **f = formats[bold ? 1 : 0];
         switch (columns.at(column).type) {
         case CellType::Number:
-            if (const auto value = numberOf(text)) {
-                widen(column, numberWidth(*value));
+            if (const auto value = NumberOf(text)) {
+                widen(column, NumberWidth(*value));
                 return check(worksheet_write_number(sheet, nextRow, col, *value, f[1]));
             }
             break;
         case CellType::DateTime:
-            if (auto stamp = stampOf(text)) {
+            if (auto stamp = StampOf(text)) {
                 widen(column, stamp->hasTime ? 19 : 10);
                 return check(worksheet_write_datetime(sheet, nextRow, col, &stamp->value, f[stamp->hasTime ? 2 : 3]));
             }
@@ -194,8 +194,8 @@ private:
         case CellType::Text:
             break;
         }
-        widen(column, shownWidth(text));
-        return check(worksheet_write_string(sheet, nextRow, col, cellBytes(text).constData(), f[0]));
+        widen(column, ShownWidth(text));
+        return check(worksheet_write_string(sheet, nextRow, col, CellBytes(text).constData(), f[0]));
     }
 
     // Writes the file out (or throws it away) and frees the library's workbook.
@@ -246,9 +246,9 @@ XlsxWorkbook::XlsxWorkbook(const QString &chosen, const QString &sheetName, cons
         }
     for (int c = 0; c < columns.size() && ok(); ++c) {
         const QString &header = columns.at(c).header;
-        widen(c, shownWidth(header) + 2); // the bold header and the filter arrow
+        widen(c, ShownWidth(header) + 2); // the bold header and the filter arrow
         check(
-            worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), cellBytes(header).constData(), formats[1][0]));
+            worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), CellBytes(header).constData(), formats[1][0]));
     }
     nextRow = 1;
 }

@@ -76,7 +76,7 @@ protected:
     }
 };
 
-QStringList names(const AddressBook &book, const QVector<int> &idx) {
+QStringList Names(const AddressBook &book, const QVector<int> &idx) {
     QStringList out;
     for (int i : idx)
         out << book.details.at(i).daddr;
@@ -237,7 +237,7 @@ TEST_F(AddressBookTest, FiltersWalkTheLists) {
         {"initials found nowhere", {}, QStringLiteral("ㅎㅎ"), {}, {}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(names(book, FilterDetails(book, c.area, c.initials, c.key)), c.expected) << c.name;
+        EXPECT_EQ(Names(book, FilterDetails(book, c.area, c.initials, c.key)), c.expected) << c.name;
 
     QStringList labels;
     for (int i : FilterAreas(book, QStringLiteral("ㅇ")))

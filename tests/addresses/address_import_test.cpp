@@ -35,13 +35,13 @@
 
 namespace {
 
-web::WebReply reply(const QByteArray &json) {
+web::WebReply ReplyOf(const QByteArray &json) {
     auto r = web::WebReply::parse(json);
     EXPECT_TRUE(r.has_value()) << json.toStdString();
     return r.value_or(web::WebReply{});
 }
 
-ZoneArea area(const QString &code, const QString &dong, bool chosen, bool withDetails = true) {
+ZoneArea Area(const QString &code, const QString &dong, bool chosen, bool withDetails = true) {
     ZoneArea a;
     a.code = code;
     a.sido = QStringLiteral("서울");
@@ -52,18 +52,18 @@ ZoneArea area(const QString &code, const QString &dong, bool chosen, bool withDe
     return a;
 }
 
-ZoneDetail detail(const QString &areaCode, const QString &dcode, const QString &bunji) {
+ZoneDetail Detail(const QString &areaCode, const QString &dcode, const QString &bunji) {
     return {QStringLiteral("JU") + areaCode, dcode, QStringLiteral("건물") + bunji, bunji, QStringLiteral("1")};
 }
 
-QString readText(const QString &path) {
+QString ReadText(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 class AddressImportTest : public ::testing::Test {
 protected:
-    void TearDown() override { setTableSwitchHook({}); }
+    void TearDown() override { SetTableSwitchHook({}); }
 
     TempHome home;
     std::unique_ptr<LocalTables> dmf = std::make_unique<LocalTables>();
@@ -98,7 +98,7 @@ protected:
 };
 
 TEST(ZoneListReading, AreasTrimmedWithXAsEmptyAndRefusalsRejected) {
-    const auto areas = ReadZoneList(reply(
+    const auto areas = ReadZoneList(ReplyOf(
         R"({"results":"1","records":2,"rows":[
              {"code":" 11 ","sido":"서울","gugun":"강남구","dong":"역삼동","ri":"x"},
              {"code":"12","sido":"경기","gugun":"양평군","dong":"양서면 ","ri":"양수리"},
@@ -115,16 +115,16 @@ TEST(ZoneListReading, AreasTrimmedWithXAsEmptyAndRefusalsRejected) {
 
     for (const char *refused : {R"({"results":"1","records":0,"rows":[]})", R"({"results":"0","records":3})",
                                 R"({"records":3,"rows":[]})", R"({"results":"1","records":"none"})"})
-        EXPECT_FALSE(ReadZoneList(reply(refused)).has_value()) << refused;
+        EXPECT_FALSE(ReadZoneList(ReplyOf(refused)).has_value()) << refused;
 }
 
 TEST_F(AddressImportTest, AreasAlreadyImportedStartChosen) {
     seedOldBook();
     exec(QStringLiteral("INSERT INTO AddrMaster (code, sido, gugun, dong, ri, datatype) "
                         "VALUES ('901', '서울', '강남구', '삼성동', '', '0')"));
-    QList<ZoneArea> areas{area(QStringLiteral("1"), QStringLiteral("역삼동"), false),
-                          area(QStringLiteral("2"), QStringLiteral("삼성동"), false),
-                          area(QStringLiteral("3"), QStringLiteral("대치동"), false)};
+    QList<ZoneArea> areas{Area(QStringLiteral("1"), QStringLiteral("역삼동"), false),
+                          Area(QStringLiteral("2"), QStringLiteral("삼성동"), false),
+                          Area(QStringLiteral("3"), QStringLiteral("대치동"), false)};
     MarkImportedAreas(db(), areas);
     EXPECT_TRUE(areas[0].chosen);
     EXPECT_FALSE(areas[1].chosen); // hidden in the book
@@ -134,14 +134,14 @@ TEST_F(AddressImportTest, AreasAlreadyImportedStartChosen) {
 
 TEST_F(AddressImportTest, ImportStoresChosenAreasAndOnlyTheDetailsAskedFor) {
     seedOldBook();
-    const QList<ZoneArea> areas{area(QStringLiteral("1"), QStringLiteral("역삼동"), true),
-                                area(QStringLiteral("2"), QStringLiteral("삼성동"), true, false),
-                                area(QStringLiteral("3"), QStringLiteral("대치동"), false)};
+    const QList<ZoneArea> areas{Area(QStringLiteral("1"), QStringLiteral("역삼동"), true),
+                                Area(QStringLiteral("2"), QStringLiteral("삼성동"), true, false),
+                                Area(QStringLiteral("3"), QStringLiteral("대치동"), false)};
     ZoneImport import;
-    import.details = {detail(QStringLiteral("1"), QStringLiteral("0001"), QStringLiteral("10")),
-                      detail(QStringLiteral("2"), QStringLiteral("0001"), QStringLiteral("20")),
-                      detail(QStringLiteral("3"), QStringLiteral("0001"), QStringLiteral("30")),
-                      detail(QStringLiteral("4"), QStringLiteral("0001"), QStringLiteral("40"))};
+    import.details = {Detail(QStringLiteral("1"), QStringLiteral("0001"), QStringLiteral("10")),
+                      Detail(QStringLiteral("2"), QStringLiteral("0001"), QStringLiteral("20")),
+                      Detail(QStringLiteral("3"), QStringLiteral("0001"), QStringLiteral("30")),
+                      Detail(QStringLiteral("4"), QStringLiteral("0001"), QStringLiteral("40"))};
     ASSERT_TRUE(ReplaceAddressBook(db(), areas, import));
 
     EXPECT_EQ(rows(QStringLiteral("SELECT code, addr, ri, datatype, int1 FROM AddrMaster ORDER BY code")),
@@ -168,12 +168,12 @@ TEST_F(AddressImportTest, GroupsReplacedOnlyWhenTheReplyHoldsSome) {
     for (const Case &c : cases) {
         exec(QStringLiteral("DELETE FROM AddrGroup"));
         seedOldBook();
-        const auto import = ReadZoneDetails(reply(c.json));
+        const auto import = ReadZoneDetails(ReplyOf(c.json));
         ASSERT_TRUE(import.has_value()) << c.json;
-        ASSERT_TRUE(ReplaceAddressBook(db(), {area(QStringLiteral("1"), QStringLiteral("역삼동"), true)}, *import));
+        ASSERT_TRUE(ReplaceAddressBook(db(), {Area(QStringLiteral("1"), QStringLiteral("역삼동"), true)}, *import));
         EXPECT_EQ(rows(QStringLiteral("SELECT gno, gname FROM AddrGroup ORDER BY gno")), c.groups) << c.json;
     }
-    EXPECT_FALSE(ReadZoneDetails(reply(R"({"results":1,"records":0,"rows_detail":[]})")).has_value());
+    EXPECT_FALSE(ReadZoneDetails(ReplyOf(R"({"results":1,"records":0,"rows_detail":[]})")).has_value());
 }
 
 TEST_F(AddressImportTest, ImportFailingHalfWayKeepsTheOldBook) {
@@ -182,24 +182,24 @@ TEST_F(AddressImportTest, ImportFailingHalfWayKeepsTheOldBook) {
                                rows(QStringLiteral("SELECT * FROM AddrDetail")) +
                                rows(QStringLiteral("SELECT * FROM AddrGroup"));
     // The third detail cannot be written.
-    setTableSwitchHook(
+    SetTableSwitchHook(
         [](TableSwitchStep step, int index) { return !(step == TableSwitchStep::RowWritten && index == 2); });
     ZoneImport import;
-    import.details = {detail(QStringLiteral("1"), QStringLiteral("0001"), QStringLiteral("11")),
-                      detail(QStringLiteral("1"), QStringLiteral("0002"), QStringLiteral("12")),
-                      detail(QStringLiteral("1"), QStringLiteral("0003"), QStringLiteral("13"))};
+    import.details = {Detail(QStringLiteral("1"), QStringLiteral("0001"), QStringLiteral("11")),
+                      Detail(QStringLiteral("1"), QStringLiteral("0002"), QStringLiteral("12")),
+                      Detail(QStringLiteral("1"), QStringLiteral("0003"), QStringLiteral("13"))};
     import.groups = QList<ZoneGroup>{{QStringLiteral("1"), QStringLiteral("아파트")}};
-    EXPECT_FALSE(ReplaceAddressBook(db(), {area(QStringLiteral("1"), QStringLiteral("역삼동"), true)}, import));
-    setTableSwitchHook({});
+    EXPECT_FALSE(ReplaceAddressBook(db(), {Area(QStringLiteral("1"), QStringLiteral("역삼동"), true)}, import));
+    SetTableSwitchHook({});
     EXPECT_EQ(rows(QStringLiteral("SELECT * FROM AddrMaster")) + rows(QStringLiteral("SELECT * FROM AddrDetail")) +
                   rows(QStringLiteral("SELECT * FROM AddrGroup")),
               before);
-    EXPECT_TRUE(QDir(Paths::fdbDir()).entryList({QStringLiteral("*.new*")}, QDir::Files).isEmpty());
-    EXPECT_TRUE(readText(Paths::infoLogFile())
+    EXPECT_TRUE(QDir(Paths::FdbDir()).entryList({QStringLiteral("*.new*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(ReadText(Paths::InfoLogFile())
                     .contains(QStringLiteral("AddrMasterSave: import rolled back, the previous address book is kept")));
 
     // The next import goes through once the fault is gone.
-    EXPECT_TRUE(ReplaceAddressBook(db(), {area(QStringLiteral("1"), QStringLiteral("역삼동"), true)}, import));
+    EXPECT_TRUE(ReplaceAddressBook(db(), {Area(QStringLiteral("1"), QStringLiteral("역삼동"), true)}, import));
     EXPECT_EQ(rows(QStringLiteral("SELECT dbunji FROM AddrDetail ORDER BY dbunji")), (QStringList{"11", "12", "13"}));
 }
 
@@ -213,7 +213,7 @@ TEST(DetailNumbering, NextNumberPaddedToFourDigits) {
 }
 
 TEST(AddressChangeReading, OnlyResultsExactlyOneWithRecords) {
-    const auto ok = ReadAddressChanges(reply(R"({"results":"1","records":1,"rows":[
+    const auto ok = ReadAddressChanges(ReplyOf(R"({"results":"1","records":1,"rows":[
         {"sido":"서울","gugun":"강남구","dong":"역삼동","ri":"x","bunji":"7","apt":"새빌딩","gno":"1"}]})"));
     ASSERT_TRUE(ok.has_value());
     ASSERT_EQ(ok->size(), 1);
@@ -222,7 +222,7 @@ TEST(AddressChangeReading, OnlyResultsExactlyOneWithRecords) {
     for (const char *refused : {R"({"results":" 1","records":1,"rows":[]})", R"({"results":"1","records":0})",
                                 R"({"results":"2","records":1,"rows":[]})",
                                 R"({"results":"1","records":1,"rows":[{"sido":"서울"}]})"})
-        EXPECT_FALSE(ReadAddressChanges(reply(refused)).has_value()) << refused;
+        EXPECT_FALSE(ReadAddressChanges(ReplyOf(refused)).has_value()) << refused;
 }
 
 TEST_F(AddressImportTest, LotChangesReplaceOrAddLotsOfImportedAreasOnly) {
@@ -364,7 +364,7 @@ TEST_F(SimImport, AnotherCopySavingItsBookIsSaidAndThisBookKept) {
     grid->item(0, AddressImportDialog::ColChosen)->setCheckState(Qt::Checked);
     QSignalSpy finished(&window, &AddressImportDialog::importFinished);
     {
-        const TablesLock otherCopy(Paths::fdbDir(), 0);
+        const TablesLock otherCopy(Paths::FdbDir(), 0);
         ASSERT_TRUE(otherCopy.held());
         QCoro::waitFor(window.RunImport());
     }

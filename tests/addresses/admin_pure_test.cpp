@@ -21,15 +21,15 @@ struct AdminRun {
     QString err;
 };
 
-QString adminProgram() {
+QString AdminProgram() {
     const QByteArray dir = qgetenv("QUENBYPC_BUILD_DIR");
     return dir.isEmpty() ? QString()
                          : QString::fromLocal8Bit(dir) + QStringLiteral("/tools/admin/quenbypc-admin");
 }
 
-AdminRun runAdmin(const QStringList &args) {
+AdminRun RunAdmin(const QStringList &args) {
     QProcess p;
-    p.start(adminProgram(), args);
+    p.start(AdminProgram(), args);
     if (!p.waitForFinished(30000)) {
         p.kill();
         p.waitForFinished();
@@ -43,9 +43,9 @@ AdminRun runAdmin(const QStringList &args) {
 class AdminPure : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (adminProgram().isEmpty())
+        if (AdminProgram().isEmpty())
             GTEST_SKIP() << "QUENBYPC_BUILD_DIR is not set (run through ctest)";
-        ASSERT_TRUE(QFileInfo(adminProgram()).isExecutable()) << adminProgram().toStdString();
+        ASSERT_TRUE(QFileInfo(AdminProgram()).isExecutable()) << AdminProgram().toStdString();
     }
     TempHome home_;
 };
@@ -55,7 +55,7 @@ protected:
 TEST_F(AdminPure, PrintsResultsInTheirFixedForms) {
     Config config;
     config.setRequestKeyAddend(3517);
-    ASSERT_TRUE(config.save(Paths::configFile()));
+    ASSERT_TRUE(config.save(Paths::ConfigFile()));
 
     struct Case {
         QStringList args;
@@ -70,14 +70,14 @@ TEST_F(AdminPure, PrintsResultsInTheirFixedForms) {
     }};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        const AdminRun r = runAdmin(c.args);
+        const AdminRun r = RunAdmin(c.args);
         EXPECT_EQ(r.code, c.code) << r.err.toStdString();
         EXPECT_EQ(r.out, c.out);
     }
 }
 
 TEST_F(AdminPure, GeoRoundTripThroughTheCommandLine) {
-    const AdminRun fwd = runAdmin({"geo", "to-tm128", "37.5665", "126.9780"});
+    const AdminRun fwd = RunAdmin({"geo", "to-tm128", "37.5665", "126.9780"});
     ASSERT_EQ(fwd.code, 0) << fwd.err.toStdString();
     static const QRegularExpression xy(QStringLiteral("^(\\d+\\.\\d{3}) (\\d+\\.\\d{3})\n$"));
     const auto m = xy.match(fwd.out);
@@ -85,7 +85,7 @@ TEST_F(AdminPure, GeoRoundTripThroughTheCommandLine) {
     EXPECT_LT(m.captured(1).toDouble(), 400000.0);
     EXPECT_LT(m.captured(2).toDouble(), 600000.0);
 
-    const AdminRun inv = runAdmin({"geo", "to-wgs84", m.captured(1), m.captured(2)});
+    const AdminRun inv = RunAdmin({"geo", "to-wgs84", m.captured(1), m.captured(2)});
     ASSERT_EQ(inv.code, 0) << inv.err.toStdString();
     static const QRegularExpression latLon(QStringLiteral("^(\\d+\\.\\d{7}) (\\d+\\.\\d{7})\n$"));
     const auto g = latLon.match(inv.out);
@@ -107,12 +107,12 @@ TEST_F(AdminPure, BadArgumentsPrintUsageAndExitTwo) {
     }};
     for (const QStringList &args : cases) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
-        const AdminRun r = runAdmin(args);
+        const AdminRun r = RunAdmin(args);
         EXPECT_EQ(r.code, 2);
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("usage: quenbypc-admin"))) << r.err.toStdString();
     }
-    const AdminRun nan = runAdmin({"geo", "to-wgs84", "400000", "nan"});
+    const AdminRun nan = RunAdmin({"geo", "to-wgs84", "400000", "nan"});
     EXPECT_EQ(nan.code, 1);
     EXPECT_TRUE(nan.err.contains(QStringLiteral("Latitude failed to converge")));
 }

@@ -16,7 +16,7 @@ QByteArray reply(const QString &count, const QString &item) {
         .toUtf8();
 }
 
-QString item(const QString &lng, const QString &lat, const QString &newAddress) {
+QString Item(const QString &lng, const QString &lat, const QString &newAddress) {
     return QStringLiteral("<item><title>x</title><newAddress>") + newAddress + QStringLiteral("</newAddress><lng>") +
            lng + QStringLiteral("</lng><lat>") + lat + QStringLiteral("</lat></item>");
 }
@@ -43,9 +43,9 @@ TEST(Geocoding, QueryEncoding) {
 
 TEST(Geocoding, ReadsTheReply) {
     const GeocodeReading found = ReadGeocodeReply(
-        reply(QStringLiteral("2"), item(QStringLiteral(" 127.0365123456789012 "), QStringLiteral("37.5006"),
+        reply(QStringLiteral("2"), Item(QStringLiteral(" 127.0365123456789012 "), QStringLiteral("37.5006"),
                                         QStringLiteral("테헤란로 152|역삼동 737")) +
-                                       item(QStringLiteral("126.9"), QStringLiteral("37.4"), QStringLiteral("x 1"))));
+                                       Item(QStringLiteral("126.9"), QStringLiteral("37.4"), QStringLiteral("x 1"))));
     ASSERT_TRUE(found.parsed);
     ASSERT_TRUE(found.hit.has_value());
     const auto expected = GeoConverter::GeoToTm128().Convert(37.5006, 127.036512345678);
@@ -56,7 +56,7 @@ TEST(Geocoding, ReadsTheReply) {
     EXPECT_EQ(found.hit->buildingNo, QStringLiteral("152"));
 
     const GeocodeReading noRoad = ReadGeocodeReply(
-        reply(QStringLiteral("1"), item(QStringLiteral("127.03"), QStringLiteral("37.50"), QString())));
+        reply(QStringLiteral("1"), Item(QStringLiteral("127.03"), QStringLiteral("37.50"), QString())));
     ASSERT_TRUE(noRoad.hit.has_value());
     EXPECT_EQ(noRoad.hit->roadName, QStringLiteral("x"));
     EXPECT_EQ(noRoad.hit->buildingNo, QStringLiteral("x"));
@@ -68,10 +68,10 @@ TEST(Geocoding, ReadsTheReply) {
     };
     const Case misses[] = {
         {"totalCount 0", reply(QStringLiteral("0"), QString()), true},
-        {"totalCount not a number", reply(QStringLiteral("many"), item("127", "37.5", "a 1")), true},
+        {"totalCount not a number", reply(QStringLiteral("many"), Item("127", "37.5", "a 1")), true},
         {"count without item", reply(QStringLiteral("1"), QString()), true},
         {"lat missing", reply(QStringLiteral("1"), QStringLiteral("<item><lng>127.0</lng></item>")), true},
-        {"near the grid origin", reply(QStringLiteral("1"), item("123.2", "33.0", "a 1")), true},
+        {"near the grid origin", reply(QStringLiteral("1"), Item("123.2", "33.0", "a 1")), true},
         {"html page", QByteArray("<html><body><p>error</body></html>"), false},
         {"truncated", QByteArray("<channel><totalCount>1</totalCount><item><lng>127"), false},
         {"empty", QByteArray(), false},

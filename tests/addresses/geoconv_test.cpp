@@ -23,7 +23,7 @@ struct Grid {
     double y;
 };
 
-Grid krugerTm(double latDeg, double lonDeg, double a, double b, double k0, double lon0Deg,
+Grid KrugerTm(double latDeg, double lonDeg, double a, double b, double k0, double lon0Deg,
               double lat0Deg, double fe, double fn) {
     const double f = 1.0 - b / a;
     const double n = f / (2.0 - f);
@@ -65,7 +65,7 @@ struct LatLon {
     double lon;
 };
 
-LatLon geocentricShift(LatLon p, double a1, double b1, double a2, double b2, double dx,
+LatLon GeocentricShift(LatLon p, double a1, double b1, double a2, double b2, double dx,
                        double dy, double dz) {
     const double es1 = 1.0 - (b1 / a1) * (b1 / a1);
     const double phi = p.lat * kDeg, lam = p.lon * kDeg;
@@ -84,8 +84,8 @@ LatLon geocentricShift(LatLon p, double a1, double b1, double a2, double b2, dou
     return {lat / kDeg, std::atan2(y, x) / kDeg};
 }
 
-Grid katecOfBessel(LatLon p) {
-    return krugerTm(p.lat, p.lon, kBesselA, kBesselB, 0.9999, 128.0, 38.0, 400000.0, 600000.0);
+Grid KatecOfBessel(LatLon p) {
+    return KrugerTm(p.lat, p.lon, kBesselA, kBesselB, 0.9999, 128.0, 38.0, 400000.0, 600000.0);
 }
 
 struct Place {
@@ -137,7 +137,7 @@ TEST(GeoConv, BesselKatecAgreesWithKrugerSeriesWithinACentimetre) {
     for (const Place &p : kPlaces) {
         SCOPED_TRACE(p.name);
         const auto got = toKatec.Convert(p.lat, p.lon);
-        const Grid want = katecOfBessel({p.lat, p.lon});
+        const Grid want = KatecOfBessel({p.lat, p.lon});
         EXPECT_NEAR(got.x, want.x, 0.01);
         EXPECT_NEAR(got.y, want.y, 0.01);
     }
@@ -148,9 +148,9 @@ TEST(GeoConv, GeoToTm128AgreesWithGeocentricShiftAndKruger) {
     for (const Place &p : kPlaces) {
         SCOPED_TRACE(p.name);
         const auto got = geoToTm128.Convert(p.lat, p.lon);
-        const LatLon bessel = geocentricShift({p.lat, p.lon}, kWgsA, kWgsB, kBesselA, kBesselB,
+        const LatLon bessel = GeocentricShift({p.lat, p.lon}, kWgsA, kWgsB, kBesselA, kBesselB,
                                               128.0, -481.0, -664.0);
-        const Grid want = katecOfBessel(bessel);
+        const Grid want = KatecOfBessel(bessel);
         // Molodensky's formulas approximate the geocentric shift to well under a metre.
         EXPECT_NEAR(got.x, want.x, 0.5);
         EXPECT_NEAR(got.y, want.y, 0.5);
@@ -201,7 +201,7 @@ TEST(GeoConv, DatumShiftDirectionDependsOnEllipsoidOrder) {
     const GeoConverter toWgs(GeoConverter::Bessel1841, GeoConverter::Geographic, GeoConverter::Wgs84,
                          GeoConverter::Geographic);
     const auto b = toBessel.Convert(37.5665, 126.9780);
-    const LatLon want = geocentricShift({37.5665, 126.9780}, kWgsA, kWgsB, kBesselA, kBesselB,
+    const LatLon want = GeocentricShift({37.5665, 126.9780}, kWgsA, kWgsB, kBesselA, kBesselB,
                                         128.0, -481.0, -664.0);
     EXPECT_NEAR(b.x, want.lon, 1e-6);
     EXPECT_NEAR(b.y, want.lat, 1e-6);

@@ -8,7 +8,7 @@
 #include <array>
 
 namespace {
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 } // namespace
 
 TEST(Hangul, LetterTablesHaveCompositionOrderAndSize) {
@@ -33,10 +33,10 @@ TEST(Hangul, DecomposeGivesInitialVowelAndFinal) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.syllable);
         QChar i, v, f;
-        ASSERT_TRUE(HangulSyllable::Decompose(u(c.syllable).at(0), i, v, f));
-        EXPECT_EQ(QString(i), u(c.initial));
-        EXPECT_EQ(QString(v), u(c.vowel));
-        EXPECT_EQ(QString(f), u(c.final_));
+        ASSERT_TRUE(HangulSyllable::Decompose(U(c.syllable).at(0), i, v, f));
+        EXPECT_EQ(QString(i), U(c.initial));
+        EXPECT_EQ(QString(v), U(c.vowel));
+        EXPECT_EQ(QString(f), U(c.final_));
     }
 }
 
@@ -62,9 +62,9 @@ TEST(Hangul, InitialsReplaceSyllablesAndKeepTheRest) {
     }};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(HangulSyllable::Initials(u(c.text)), u(c.initials));
+        EXPECT_EQ(HangulSyllable::Initials(U(c.text)), U(c.initials));
         // The byte form gives the same letters in CP949.
-        EXPECT_EQ(HangulSyllable::Initials(cp949::encode(u(c.text))), cp949::encode(u(c.initials)));
+        EXPECT_EQ(HangulSyllable::Initials(cp949::Encode(U(c.text))), cp949::Encode(U(c.initials)));
     }
 }
 
@@ -103,8 +103,8 @@ TEST(Hangul, ConsonantKeysMatchTheirSyllablesAndDoubleForms) {
     }};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.key);
-        EXPECT_EQ(MatchesInitials(u(c.name), u(c.key)), c.match);
-        EXPECT_EQ(MatchesInitials(cp949::encode(u(c.name)), u(c.key)), c.match);
+        EXPECT_EQ(MatchesInitials(U(c.name), U(c.key)), c.match);
+        EXPECT_EQ(MatchesInitials(cp949::Encode(U(c.name)), U(c.key)), c.match);
     }
 }
 
@@ -126,31 +126,31 @@ TEST(Hangul, NamesOutsideEveryRangeAndUnknownKeys) {
     }};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.key);
-        EXPECT_FALSE(MatchesInitials(u(c.name), u(c.key)));
-        EXPECT_FALSE(MatchesInitials(cp949::encode(u(c.name)), u(c.key)));
+        EXPECT_FALSE(MatchesInitials(U(c.name), U(c.key)));
+        EXPECT_FALSE(MatchesInitials(cp949::Encode(U(c.name)), U(c.key)));
     }
 }
 
 TEST(Hangul, ExtendedAreaSyllablesFallByTheirBytes) {
     // 갂 is not in KS X 1001; CP949 puts it at 8141, below every range.
-    EXPECT_EQ(cp949::encode(u("갂")), QByteArray("\x81\x41"));
-    EXPECT_FALSE(MatchesInitials(u("갂"), u("ㄱ")));
+    EXPECT_EQ(cp949::Encode(U("갂")), QByteArray("\x81\x41"));
+    EXPECT_FALSE(MatchesInitials(U("갂"), U("ㄱ")));
     // 쿌 starts with ㅋ but sits in the extended area at B341, between 깊 and 나:
     // by its bytes it is a ㄱ.
-    EXPECT_EQ(cp949::encode(u("쿌")), QByteArray("\xB3\x41"));
-    EXPECT_TRUE(MatchesInitials(u("쿌타워"), u("ㄱ")));
-    EXPECT_FALSE(MatchesInitials(u("쿌타워"), u("ㅋ")));
+    EXPECT_EQ(cp949::Encode(U("쿌")), QByteArray("\xB3\x41"));
+    EXPECT_TRUE(MatchesInitials(U("쿌타워"), U("ㄱ")));
+    EXPECT_FALSE(MatchesInitials(U("쿌타워"), U("ㅋ")));
 }
 
 TEST(Hangul, MatchAgreesWithTheByteFormForEverySyllable) {
     // The quick lookup of syllable codes must give exactly what encoding each name gives.
-    const QStringList keys = {u("ㄱ"), u("ㄴ"), u("ㄷ"), u("ㄹ"), u("ㅁ"), u("ㅂ"), u("ㅅ"),
-                              u("ㅇ"), u("ㅈ"), u("ㅊ"), u("ㅋ"), u("ㅌ"), u("ㅍ"), u("ㅎ")};
+    const QStringList keys = {U("ㄱ"), U("ㄴ"), U("ㄷ"), U("ㄹ"), U("ㅁ"), U("ㅂ"), U("ㅅ"),
+                              U("ㅇ"), U("ㅈ"), U("ㅊ"), U("ㅋ"), U("ㅌ"), U("ㅍ"), U("ㅎ")};
     int mismatches = 0;
     int ksMatches = 0;
     for (char16_t c = 0xAC00; c <= 0xD7A3; ++c) {
         const QString name(QChar{c});
-        const QByteArray bytes = cp949::encode(name);
+        const QByteArray bytes = cp949::Encode(name);
         int hits = 0;
         for (const QString &k : keys) {
             const bool m = MatchesInitials(name, k);

@@ -19,7 +19,7 @@ constexpr int kOldAreas = 3;
 constexpr int kOldDetails = 3000;
 constexpr int kOldGroups = 2;
 
-inline QList<ZoneArea> newAreas() {
+inline QList<ZoneArea> NewAreas() {
     QList<ZoneArea> areas;
     for (int a = 0; a < kNewAreas; ++a) {
         ZoneArea area;
@@ -33,7 +33,7 @@ inline QList<ZoneArea> newAreas() {
     return areas;
 }
 
-inline ZoneImport newImport() {
+inline ZoneImport NewImport() {
     ZoneImport import;
     import.details.reserve(kNewDetails);
     for (int i = 0; i < kNewDetails; ++i)
@@ -48,7 +48,7 @@ inline ZoneImport newImport() {
 }
 
 // Stores the old book in the tables of the current home.
-inline bool storeOldBook(const LocalTables &dmf) {
+inline bool StoreOldBook(const LocalTables &dmf) {
     QSqlDatabase db = dmf.database();
     if (!db.transaction())
         return false;
@@ -76,7 +76,7 @@ inline bool storeOldBook(const LocalTables &dmf) {
 
 // "old" or "new" when the three tables hold that whole book (row counts and a probe
 // row of each table), "mixed" otherwise.
-inline QString bookIn(const LocalTables &dmf) {
+inline QString BookIn(const LocalTables &dmf) {
     const auto count = [&](const QString &sql, const QString &value = {}) {
         QSqlQuery q = dmf.query();
         return OpenLocalQuery(q, sql, QStringLiteral("Test: "), value.isNull() ? QVariantList{} : QVariantList{value})
@@ -101,7 +101,7 @@ inline QString bookIn(const LocalTables &dmf) {
 }
 
 // The names the child is told to stop at: "<step>:<index>".
-inline QString stepName(TableSwitchStep step, int index) {
+inline QString StepName(TableSwitchStep step, int index) {
     static const char *const names[] = {"RowWritten",    "NewFilesWritten", "OldFilesClosed", "MarkerWritten",
                                         "OldLogRemoved", "FileRenamed",     "Reattached",     "Finished"};
     return QStringLiteral("%1:%2").arg(QLatin1String(names[int(step)])).arg(index);

@@ -15,7 +15,7 @@
 
 namespace {
 
-void say(const char *line) {
+void Say(const char *line) {
     std::fputs(line, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -28,20 +28,20 @@ int main(int argc, char **argv) {
     if (argc != 2)
         return 2;
     const QString stopAt = QString::fromLatin1(argv[1]);
-    const QList<ZoneArea> areas = crashbooks::newAreas();
-    const ZoneImport import = crashbooks::newImport();
+    const QList<ZoneArea> areas = crashbooks::NewAreas();
+    const ZoneImport import = crashbooks::NewImport();
     auto *dmf = new LocalTables; // never destroyed: the process ends without closing
-    setTableSwitchHook([&stopAt](TableSwitchStep step, int index) {
+    SetTableSwitchHook([&stopAt](TableSwitchStep step, int index) {
         if (step == TableSwitchStep::RowWritten && index == 0)
-            say("writing");
-        if (crashbooks::stepName(step, index) == stopAt) {
-            say("stopped");
+            Say("writing");
+        if (crashbooks::StepName(step, index) == stopAt) {
+            Say("stopped");
             for (;;)
                 ::pause();
         }
         return true;
     });
     const bool stored = ReplaceAddressBook(dmf->database(), areas, import);
-    say(stored ? "done" : "failed");
+    Say(stored ? "done" : "failed");
     std::_Exit(stored ? 0 : 1);
 }

@@ -21,7 +21,7 @@
 namespace {
 
 // The next line the child prints, without its line end; empty when none came.
-QByteArray nextLine(QProcess &child) {
+QByteArray NextLine(QProcess &child) {
     while (!child.canReadLine())
         if (!child.waitForReadyRead(30000))
             return {};
@@ -37,25 +37,25 @@ struct ImportRun {
     qint64 writingMs = 0; // from the first detail written to the end of the import
 };
 
-ImportRun runImport(const char *stopAt, qint64 delayMs) {
+ImportRun RunImport(const char *stopAt, qint64 delayMs) {
     ImportRun run;
     TempHome home;
     {
         LocalTables dmf;
-        EXPECT_TRUE(crashbooks::storeOldBook(dmf));
+        EXPECT_TRUE(crashbooks::StoreOldBook(dmf));
     }
     QProcess child;
     child.start(QStringLiteral(IMPORT_CRASH_CHILD), {stopAt ? QString::fromLatin1(stopAt) : QStringLiteral("-")});
     EXPECT_TRUE(child.waitForStarted(30000));
-    EXPECT_EQ(nextLine(child), QByteArray("writing"));
+    EXPECT_EQ(NextLine(child), QByteArray("writing"));
     QElapsedTimer writing;
     writing.start();
     if (stopAt)
-        EXPECT_EQ(nextLine(child), QByteArray("stopped"));
+        EXPECT_EQ(NextLine(child), QByteArray("stopped"));
     else if (delayMs >= 0)
         QThread::msleep(static_cast<unsigned long>(delayMs));
     else
-        EXPECT_EQ(nextLine(child), QByteArray("done"));
+        EXPECT_EQ(NextLine(child), QByteArray("done"));
     run.writingMs = writing.elapsed();
     if (delayMs >= 0 || stopAt)
         child.kill(); // SIGKILL
@@ -63,19 +63,19 @@ ImportRun runImport(const char *stopAt, qint64 delayMs) {
     run.killed = child.exitStatus() == QProcess::CrashExit;
 
     LocalTables dmf;
-    run.book = crashbooks::bookIn(dmf);
+    run.book = crashbooks::BookIn(dmf);
     EXPECT_TRUE(StrayDataFiles().isEmpty()) << StrayDataFiles().join(QLatin1Char(' ')).toStdString();
     return run;
 }
 
-void report(const QString &point, const ImportRun &run) {
+void Report(const QString &point, const ImportRun &run) {
     std::cout << "[ kill ] " << point.toStdString() << (run.killed ? "" : " (finished first)") << " -> "
               << run.book.toStdString() << std::endl;
 }
 
 TEST(ImportCrash, KilledImportLeavesOneWholeBook) {
     // Left alone, the import gives the new book; its length sets the timed kills below.
-    const ImportRun whole = runImport(nullptr, -1);
+    const ImportRun whole = RunImport(nullptr, -1);
     ASSERT_EQ(whole.book, QStringLiteral("new"));
     ASSERT_FALSE(whole.killed);
 
@@ -87,19 +87,19 @@ TEST(ImportCrash, KilledImportLeavesOneWholeBook) {
     };
     for (const auto &[step, book] : steps) {
         SCOPED_TRACE(step);
-        const ImportRun run = runImport(step, 0);
+        const ImportRun run = RunImport(step, 0);
         EXPECT_TRUE(run.killed);
         EXPECT_EQ(run.book, QString::fromLatin1(book));
-        report(QString::fromLatin1(step), run);
+        Report(QString::fromLatin1(step), run);
     }
 
     // Killed at moments spread over the writing and the switch: either whole book.
     for (const double share : {0.25, 0.6, 0.9, 0.97}) {
         const qint64 delay = qint64(share * double(whole.writingMs));
         SCOPED_TRACE(delay);
-        const ImportRun run = runImport(nullptr, delay);
+        const ImportRun run = RunImport(nullptr, delay);
         EXPECT_TRUE(run.book == QStringLiteral("old") || run.book == QStringLiteral("new")) << run.book.toStdString();
-        report(QStringLiteral("%1 ms of %2").arg(delay).arg(whole.writingMs), run);
+        Report(QStringLiteral("%1 ms of %2").arg(delay).arg(whole.writingMs), run);
     }
 }
 

@@ -22,7 +22,7 @@ const GeoConverter::Point kStoreKatec = GeoConverter::GeoToTm128().Convert(37.50
 const QString kStoreX = QString::number(kStoreKatec.x, 'f', 2);
 const QString kStoreY = QString::number(kStoreKatec.y, 'f', 2);
 
-map::MapPoint storePoint() {
+map::MapPoint StorePoint() {
     return *map::MapPointOf(GeoConverter::Tm128ToGeo(), kStoreX, kStoreY);
 }
 
@@ -36,7 +36,7 @@ TEST(MapRules, StatementsCarryTheDegreesInSingleQuotes) {
 }
 
 TEST(MapRules, AKatecPositionBecomesLatitudeAndLongitude) {
-    const map::MapPoint p = storePoint();
+    const map::MapPoint p = StorePoint();
     // Back where the store is (to within a few centimetres).
     EXPECT_NEAR(p.lat.toDouble(), 37.5010, 1e-6);
     EXPECT_NEAR(p.lon.toDouble(), 127.0363, 1e-6);
@@ -125,7 +125,7 @@ TEST_F(MapPanelTest, AfterTheLoginThePageLoadsAndTheStoreIsMarkedAndCentred) {
     startWithMap();
     EXPECT_EQ(view->loads, QList<QUrl>{panel.pageUrl()});
     EXPECT_EQ(heights, QList<int>{map::kMapPanelHeight});
-    const map::MapPoint p = storePoint();
+    const map::MapPoint p = StorePoint();
     EXPECT_EQ(view->statements,
               (QStringList{QStringLiteral("addMarker( '%1', '%2', '1' , '0' );").arg(p.lat, p.lon),
                            QStringLiteral("centerHouse( '%1', '%2' );").arg(p.lat, p.lon)}));
@@ -136,7 +136,7 @@ TEST_F(MapPanelTest, AfterTheSettingsThePageIsLoadedAgainAndTheStoreMarked) {
     view->statements.clear();
     panel.MarkStore();
     EXPECT_EQ(view->loads.size(), 2);
-    const map::MapPoint p = storePoint();
+    const map::MapPoint p = StorePoint();
     EXPECT_EQ(view->statements, QStringList{QStringLiteral("addMarker( '%1', '%2', '1' , '0' );").arg(p.lat, p.lon)});
     // The option switched off there: the panel goes, nothing is loaded or run.
     view->statements.clear();
@@ -154,7 +154,7 @@ TEST_F(MapPanelTest, AResizedPanelCentresOnTheStoreAgain) {
     view->statements.clear();
     panel.resize(panel.width() + 40, 200);
     QApplication::processEvents();
-    const map::MapPoint p = storePoint();
+    const map::MapPoint p = StorePoint();
     ASSERT_FALSE(view->statements.isEmpty());
     EXPECT_EQ(view->statements.last(), QStringLiteral("centerHouse( '%1', '%2' );").arg(p.lat, p.lon));
 }
@@ -179,7 +179,7 @@ TEST_F(MapPanelTest, TheMapCentreFillsTheFormChecksItAndMarksTheCustomer) {
     form.fields[OrderField::Addr3] = QStringLiteral("3층");
     view->title = QStringLiteral("경기 양평군 양서면 양수리 산 12-3|Y|12|3|북한강로|45|0|37.5453219|127.3194987");
     QTest::mouseClick(panel.mapToAddressButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return view->statements.size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return view->statements.size() == 2; }));
     EXPECT_EQ(form.fields.value(OrderField::Addr1), QStringLiteral("경기 양평군 양서면 양수리"));
     EXPECT_EQ(form.fields.value(OrderField::Addr2), QStringLiteral("산12-3"));
     EXPECT_EQ(form.fields.value(OrderField::Addr3), QString());
@@ -201,7 +201,7 @@ TEST_F(MapPanelTest, AnEmptyTitleClearsTheAddressAndAsksToMoveTheMap) {
     form.fields[OrderField::Addr2] = QStringLiteral("736-1");
     view->title = QStringLiteral("  ");
     QTest::mouseClick(panel.mapToAddressButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !boxes.calls().isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.calls().isEmpty(); }));
     EXPECT_EQ(boxes.last().caption, QStringLiteral("지도에서 주소등록"));
     EXPECT_EQ(boxes.last().text, map::kMoveMapFirstText);
     EXPECT_EQ(form.fields.value(OrderField::Addr1), QString());
@@ -217,7 +217,7 @@ TEST_F(MapPanelTest, WithTheMapOffTheCentreIsTakenWithoutAMarker) {
     view->statements.clear();
     view->title = QStringLiteral("서울 강남구 역삼동 736-1|N|736|1|테헤란로|201|0|37.5010005|127.0363009");
     QTest::mouseClick(panel.mapToAddressButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return form.steps.contains(QStringLiteral("check address")); }));
+    ASSERT_TRUE(WaitUntil([&] { return form.steps.contains(QStringLiteral("check address")); }));
     QApplication::processEvents();
     EXPECT_EQ(form.fields.value(OrderField::Addr2), QStringLiteral("736-1"));
     EXPECT_EQ(view->statements, QStringList{QStringLiteral("coordsToAddr();")});

@@ -24,22 +24,22 @@ namespace {
 const QString kKey = QStringLiteral("U2VjcmV0S2V5MjAyNjEyMTU");
 const QString kStreet = QStringLiteral("역삼로");
 
-QString infoLog() {
-    QFile f(Paths::infoLogFile());
+QString InfoLog() {
+    QFile f(Paths::InfoLogFile());
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 // The info log's text lines that start with the tag.
-QStringList linesOf(const QString &tag) {
+QStringList LinesOf(const QString &tag) {
     QStringList found;
-    for (const QString &line : infoLog().split(QLatin1Char('\n')))
+    for (const QString &line : InfoLog().split(QLatin1Char('\n')))
         if (line.startsWith(tag))
             found << line;
     return found;
 }
 
 // Neither the key nor the address, plain or escaped the ways a URL carries them.
-void expectNoSecrets(const QString &log) {
+void ExpectNoSecrets(const QString &log) {
     for (const QString &secret : {kKey, kStreet, QString::fromLatin1(QUrl::toPercentEncoding(kStreet)),
                                   QString::fromLatin1(QUrl::toPercentEncoding(kStreet)).toLower(),
                                   QStringLiteral("apikey"), QStringLiteral("confmKey"), QStringLiteral("keyword")})
@@ -67,7 +67,7 @@ TEST(RequestFailureLog, GeocodingFailuresLogStatusAndHostOnly) {
         Config config;
         config.setHost(QStringLiteral("geocode"), QStringLiteral("127.0.0.1"));
         config.setEndpoint(QStringLiteral("geocode"), Geocoder::kHttpsPort,
-                           c.refused ? QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort()) : server.hostPort());
+                           c.refused ? QStringLiteral("127.0.0.1:%1").arg(UnusedLoopbackPort()) : server.hostPort());
         config.setCaFile(tls.caFile());
         config.setGeocodeKey(kKey);
         Geocoder geocoder(config);
@@ -75,8 +75,8 @@ TEST(RequestFailureLog, GeocodingFailuresLogStatusAndHostOnly) {
             geocoder.lookup(QStringLiteral("서울 강남구 ") + kStreet + QStringLiteral(" 987"), QString()));
         EXPECT_FALSE(reading.hit.has_value());
         EXPECT_EQ(server.requests().size(), c.refused ? 0 : 1);
-        EXPECT_EQ(linesOf(QStringLiteral("GeocodeAddress:")), QStringList{QString::fromLatin1(c.line)});
-        expectNoSecrets(infoLog());
+        EXPECT_EQ(LinesOf(QStringLiteral("GeocodeAddress:")), QStringList{QString::fromLatin1(c.line)});
+        ExpectNoSecrets(InfoLog());
     }
 }
 
@@ -97,14 +97,14 @@ TEST(RequestFailureLog, RoadSearchFailuresLogStatusAndHostOnly) {
         Config config;
         config.setHost(QStringLiteral("roadsearch"), QStringLiteral("127.0.0.1"));
         config.setEndpoint(QStringLiteral("roadsearch"), 80,
-                           c.refused ? QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort()) : server.hostPort());
+                           c.refused ? QStringLiteral("127.0.0.1:%1").arg(UnusedLoopbackPort()) : server.hostPort());
         config.setRoadSearchKey(kKey);
         RoadAddressClient client(config);
         const QStringList results =
             QCoro::waitFor(client.QueryRoadAddress(QStringLiteral("서울"), kStreet + QStringLiteral(" 987")));
         EXPECT_TRUE(results.isEmpty());
         EXPECT_EQ(server.requests().size(), c.refused ? 0 : 1);
-        EXPECT_EQ(linesOf(QStringLiteral("QueryRoadAddress:")), QStringList{QString::fromLatin1(c.line)});
-        expectNoSecrets(infoLog());
+        EXPECT_EQ(LinesOf(QStringLiteral("QueryRoadAddress:")), QStringList{QString::fromLatin1(c.line)});
+        ExpectNoSecrets(InfoLog());
     }
 }

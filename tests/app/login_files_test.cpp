@@ -70,19 +70,19 @@ TEST(LoginSettingsFile, MissingFileAndEmptyValues) {
 }
 
 TEST(PasswordVerifier, FitsTheColumnAndChecksThePassword) {
-    const QString v = PasswordVerifier::make(QStringLiteral("pw!1234"));
+    const QString v = PasswordVerifier::Make(QStringLiteral("pw!1234"));
     ASSERT_FALSE(v.isEmpty());
     EXPECT_TRUE(v.startsWith(QStringLiteral("$argon2id$")));
     EXPECT_LE(v.toUtf8().size(), PasswordVerifier::kMaxLength);
     EXPECT_FALSE(v.contains(QStringLiteral("pw!1234")));
-    EXPECT_NE(PasswordVerifier::make(QStringLiteral("pw!1234")), v) << "salted";
+    EXPECT_NE(PasswordVerifier::Make(QStringLiteral("pw!1234")), v) << "salted";
 
-    EXPECT_TRUE(PasswordVerifier::verify(v, QStringLiteral("pw!1234")));
+    EXPECT_TRUE(PasswordVerifier::Verify(v, QStringLiteral("pw!1234")));
     const struct { QString verifier; QString password; } refused[] = {
         {v, QStringLiteral("pw!1235")}, {v, QStringLiteral("PW!1234")}, {v, QString()},
         {QString(), QStringLiteral("pw!1234")}, {QStringLiteral("pw!1234"), QStringLiteral("pw!1234")},
         {QString(200, QLatin1Char('$')), QStringLiteral("pw!1234")},
     };
     for (const auto &c : refused)
-        EXPECT_FALSE(PasswordVerifier::verify(c.verifier, c.password)) << c.password.toStdString();
+        EXPECT_FALSE(PasswordVerifier::Verify(c.verifier, c.password)) << c.password.toStdString();
 }

@@ -41,7 +41,7 @@ namespace {
 const QString kLoadPath = QStringLiteral("/appdata/quenbypc/quenbypcload.asp");
 const QString kClockPath = QStringLiteral("/api/naver/jibun.php");
 
-bool waitUntil(const std::function<bool()> &done, int ms = 15000) {
+bool WaitUntil(const std::function<bool()> &done, int ms = 15000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
@@ -52,7 +52,7 @@ bool waitUntil(const std::function<bool()> &done, int ms = 15000) {
     return true;
 }
 
-QJsonObject storeRow() {
+QJsonObject StoreRow() {
     QJsonObject row;
     const char *names[] = {"note2", "tel1", "addr2", "addr3", "sunday", "monday", "tuesday", "wednesday",
                            "thursday", "friday", "saturday", "vancompany", "comktmx", "comktmy",
@@ -76,8 +76,8 @@ QJsonObject storeRow() {
     return row;
 }
 
-QByteArray loginReply(const QString &results, const QJsonValue &records, const QString &serverdate,
-                      const QJsonObject &row = storeRow(), const QString &msg = QString()) {
+QByteArray LoginReply(const QString &results, const QJsonValue &records, const QString &serverdate,
+                      const QJsonObject &row = StoreRow(), const QString &msg = QString()) {
     QJsonObject o{{"results", results}, {"records", records}, {"serverdate", serverdate},
                   {"msg", msg}, {"rows", QJsonArray{row}}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -104,7 +104,7 @@ protected:
         plain_.setReply(CannedReply::notFound());
         secure_.setReply(CannedReply::notFound());
         plain_.setReply(kClockPath, {200, R"({"serverdate":"2026-12-15","servertime":"10:00:00"})"});
-        setLoginReply(loginReply("1", 1, today()));
+        setLoginReply(LoginReply("1", 1, today()));
         session_.pcserial = QStringLiteral(" SN-42 ");
     }
 
@@ -138,7 +138,7 @@ protected:
         EXPECT_EQ(window_->focusWidget(), txtPass);
         QTest::keyClicks(txtPass, pass);
         QTest::keyClick(txtPass, Qt::Key_Return);
-        EXPECT_TRUE(waitUntil([&] { return !window_->isBusy() || !window_->isVisible(); }));
+        EXPECT_TRUE(WaitUntil([&] { return !window_->isBusy() || !window_->isVisible(); }));
     }
     QStringList boxTexts() const {
         QStringList out;
@@ -151,7 +151,7 @@ protected:
         EnsureLoginRows(dm_.database());
         StoreUserRow user;
         user.loginId = id;
-        user.verifier = PasswordVerifier::make(pass);
+        user.verifier = PasswordVerifier::Make(pass);
         user.company = QStringLiteral("저장된가게");
         user.addr1 = QStringLiteral("경기도 안산시 단원구");
         user.vanCode = QStringLiteral("12");
@@ -224,7 +224,7 @@ TEST_F(LoginWindowTest, OnlineLoginIsAcceptedAndStored) {
     ASSERT_TRUE(user.has_value());
     EXPECT_EQ(user->loginId, QStringLiteral("Store01"));
     EXPECT_EQ(user->company, QStringLiteral("행복치킨"));
-    EXPECT_TRUE(PasswordVerifier::verify(user->verifier, QStringLiteral("Pw!1234")));
+    EXPECT_TRUE(PasswordVerifier::Verify(user->verifier, QStringLiteral("Pw!1234")));
     const auto agency = ReadAgencyRow(dm_.database());
     ASSERT_TRUE(agency.has_value());
     EXPECT_EQ(agency->centerIp, QStringLiteral("10.1.2.3"));
@@ -272,7 +272,7 @@ TEST_F(LoginWindowTest, RefusalsKeepTheWindowOpen) {
     open();
     for (const auto &c : cases) {
         boxes_.clear();
-        setLoginReply(loginReply(c.results, c.records, c.serverdate, storeRow(),
+        setLoginReply(LoginReply(c.results, c.records, c.serverdate, StoreRow(),
                                  QStringLiteral("등록되지 않은 업소입니다.")));
         typeAndLogin(QStringLiteral("store01"), QStringLiteral("pw"));
         EXPECT_EQ(boxTexts(), QStringList{c.shown}) << c.name;
@@ -286,7 +286,7 @@ TEST_F(LoginWindowTest, RefusalsKeepTheWindowOpen) {
 TEST_F(LoginWindowTest, TheDateWarningComparesTheMachinesOwnDate) {
     // The machine is a day behind; the opening check learns the server's time.
     clock_.setKoreanTime(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-    setLoginReply(loginReply("0", "1", QStringLiteral("2026-12-15"), storeRow(),
+    setLoginReply(LoginReply("0", "1", QStringLiteral("2026-12-15"), StoreRow(),
                              QStringLiteral("등록되지 않은 업소입니다.")));
     open();
     ASSERT_EQ(clock_.today(), QDate(2026, 12, 15)) << "the program's clock follows the server";
@@ -311,15 +311,15 @@ TEST_F(LoginWindowTest, AnUnreachableLoginServerIsReportedInKoreanBeforeTheOffli
     EXPECT_EQ(boxes_.last().kind, BoxKind::Error);
     EXPECT_EQ(session_.outcome, LoginOutcome::Accepted) << "the stored copy still lets the store in";
     // The info log keeps the network's own reason.
-    QFile log(Paths::infoLogFile());
+    QFile log(Paths::InfoLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("companyload"));
 }
 
 TEST_F(LoginWindowTest, RowWithoutAFieldEndsTheAttemptSilently) {
-    QJsonObject row = storeRow();
+    QJsonObject row = StoreRow();
     row.remove(QStringLiteral("comktmy"));
-    setLoginReply(loginReply("1", "1", today(), row));
+    setLoginReply(LoginReply("1", "1", today(), row));
     open();
     typeAndLogin(QStringLiteral("store01"), QStringLiteral("pw"));
     EXPECT_TRUE(boxTexts().isEmpty());
@@ -328,9 +328,9 @@ TEST_F(LoginWindowTest, RowWithoutAFieldEndsTheAttemptSilently) {
 }
 
 TEST_F(LoginWindowTest, ShortAgencyInformationIsRefusedForGood) {
-    QJsonObject row = storeRow();
+    QJsonObject row = StoreRow();
     row[QStringLiteral("centerid")] = QStringLiteral("AB");
-    setLoginReply(loginReply("1", "1", today(), row));
+    setLoginReply(LoginReply("1", "1", today(), row));
     open();
     typeAndLogin(QStringLiteral("store01"), QStringLiteral("pw"));
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("|배달대행 정보가 정확하지 않습니다.\n배달대행사로 문의 바랍니다.")});
@@ -347,9 +347,9 @@ TEST_F(LoginWindowTest, SecondCopyIsRefusedUnlessSeveralAreAllowed) {
         lockHeld_ = true; // another copy runs
         boxes_.clear();
         session_ = StoreSession{};
-        QJsonObject row = storeRow();
+        QJsonObject row = StoreRow();
         row[QStringLiteral("multishow")] = QString::fromLatin1(c.multishow);
-        setLoginReply(loginReply("1", "1", today(), row));
+        setLoginReply(LoginReply("1", "1", today(), row));
         open();
         typeAndLogin(QStringLiteral("store01"), QStringLiteral("pw"));
         EXPECT_EQ(session_.outcome, c.state) << c.multishow;
@@ -472,7 +472,7 @@ TEST_F(LoginWindowTest, CancelEndsWithC) {
 }
 
 TEST_F(LoginWindowTest, CenterInfoSetsTheHistoryServer) {
-    const QString path = web::centerInfoPath();
+    const QString path = web::CenterInfoPath();
     const struct { const char *body; const char *logserver; } cases[] = {
         {R"({"results":"1","records":"1","rows":[{"center_webserver":" hist.example "}]})", "hist.example"},
         {R"({"results":"1","records":"2","rows":[{"center_webserver":"other"}]})", "before"},

@@ -76,7 +76,7 @@ struct Shown {
 };
 
 // The text as the staff read it.
-QString readAs(const Shown &s) {
+QString ReadAs(const Shown &s) {
     const bool rich = s.format == Qt::RichText || (s.format == Qt::AutoText && Qt::mightBeRichText(s.text));
     if (!rich)
         return s.text;
@@ -85,7 +85,7 @@ QString readAs(const Shown &s) {
     return document.toPlainText();
 }
 
-Shown labelShowing(QLabel *label, const QString &text) {
+Shown LabelShowing(QLabel *label, const QString &text) {
     if (!label)
         return {};
     label->setText(text);
@@ -163,11 +163,11 @@ TEST_F(PlainTextSinks, OutsideTextShowsLiterallyAndNeverLoadsAPicture) {
              return Shown{edit, edit ? edit->toPlainText() : QString(), Qt::PlainText};
          }},
         {"agency phone in the status bar",
-         [&](const QString &t) { return labelShowing(windowLabel("StatusBar1_panel1"), StatusPanelMarkup(t)); }},
-        {"link status in the status bar", [&](const QString &t) { return labelShowing(windowLabel("StatusBar1_panel2"), t); }},
-        {"delivery counts", [&](const QString &t) { return labelShowing(windowLabel("lbl_delivery_status"), t); }},
-        {"deposit", [&](const QString &t) { return labelShowing(windowLabel("lbl_delivery_money"), t); }},
-        {"caller-ID state", [&](const QString &t) { return labelShowing(windowLabel("lbl_callerid_status"), t); }},
+         [&](const QString &t) { return LabelShowing(windowLabel("StatusBar1_panel1"), StatusPanelMarkup(t)); }},
+        {"link status in the status bar", [&](const QString &t) { return LabelShowing(windowLabel("StatusBar1_panel2"), t); }},
+        {"delivery counts", [&](const QString &t) { return LabelShowing(windowLabel("lbl_delivery_status"), t); }},
+        {"deposit", [&](const QString &t) { return LabelShowing(windowLabel("lbl_delivery_money"), t); }},
+        {"caller-ID state", [&](const QString &t) { return LabelShowing(windowLabel("lbl_callerid_status"), t); }},
     };
 
     for (const Sink &sink : sinks) {
@@ -175,13 +175,13 @@ TEST_F(PlainTextSinks, OutsideTextShowsLiterallyAndNeverLoadsAPicture) {
         FifoWatch watch(fifo.toLocal8Bit());
         const Shown shown = sink.feed(poison);
         ASSERT_NE(shown.widget, nullptr);
-        const QString read = readAs(shown);
+        const QString read = ReadAs(shown);
         EXPECT_TRUE(read.contains(QStringLiteral("<b>x</b>"))) << read.toStdString();
         EXPECT_TRUE(read.contains(QStringLiteral("<img src="))) << read.toStdString();
         shown.widget->grab(); // lays the text out and paints it as shown
         bool ticked = false;
         QTimer::singleShot(0, [&ticked] { ticked = true; });
-        EXPECT_TRUE(waitUntil([&] { return ticked; }));
+        EXPECT_TRUE(WaitUntil([&] { return ticked; }));
         watch.stop();
         EXPECT_FALSE(watch.hadToRelease()) << "rendering opened the FIFO and waited on it";
     }

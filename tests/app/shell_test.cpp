@@ -24,7 +24,7 @@
 
 namespace {
 
-QString readFile(const QString &path) {
+QString ReadFile(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
@@ -120,7 +120,7 @@ TEST_F(ShellTest, AcceptedLoginRunsThePostLoginStepsInOrder) {
     EXPECT_TRUE(w.windowTitle().contains(QStringLiteral(" VER:")));
 
     // The start line of the security log, and the store's position kept in its row.
-    const QString log = readFile(securityLogFile(clock.today()));
+    const QString log = ReadFile(SecurityLogFile(clock.today()));
     EXPECT_TRUE(log.contains(QStringLiteral(",프로그램 실행,demo,"))) << log.toStdString();
     const auto pos = ReadStorePosition(dm->database());
     ASSERT_TRUE(pos.has_value());
@@ -157,10 +157,10 @@ TEST_F(ShellTest, RefusedLoginEndsThroughTheNormalCloseWithEndLineAndBackup) {
     ASSERT_TRUE(closed.wait(10000));
     EXPECT_TRUE(w.cycleTrace().contains(QStringLiteral("login refused")));
     EXPECT_EQ(w.cycleTrace().last(), QStringLiteral("closed"));
-    EXPECT_TRUE(readFile(securityLogFile(clock.today())).contains(QStringLiteral(",프로그램 종료,")));
+    EXPECT_TRUE(ReadFile(SecurityLogFile(clock.today())).contains(QStringLiteral(",프로그램 종료,")));
     const QString stamp = clock.today().toString(QStringLiteral("yyyyMMdd"));
-    EXPECT_TRUE(QFile::exists(Paths::backupDir() + QLatin1Char('/') + stamp + QStringLiteral(" SQLMTMember.bin")));
-    EXPECT_FALSE(QFile::exists(Paths::backupDir() + QLatin1Char('/') + stamp + QStringLiteral(" SQLMTSetup.bin")));
+    EXPECT_TRUE(QFile::exists(Paths::BackupDir() + QLatin1Char('/') + stamp + QStringLiteral(" SQLMTMember.bin")));
+    EXPECT_FALSE(QFile::exists(Paths::BackupDir() + QLatin1Char('/') + stamp + QStringLiteral(" SQLMTSetup.bin")));
 }
 
 TEST_F(ShellTest, ClosingPostsTheEndNoticeAndWritesTheEndLineWithoutADispatchLink) {
@@ -179,7 +179,7 @@ TEST_F(ShellTest, ClosingPostsTheEndNoticeAndWritesTheEndLineWithoutADispatchLin
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices.first().item(QStringLiteral("key1")), QStringLiteral("endcompanyedit"));
     EXPECT_EQ(notices.first().item(QStringLiteral("param1")), QStringLiteral("demo"));
-    const QString log = readFile(securityLogFile(clock.today()));
+    const QString log = ReadFile(SecurityLogFile(clock.today()));
     EXPECT_LT(log.indexOf(QStringLiteral(",프로그램 실행,")), log.indexOf(QStringLiteral(",프로그램 종료,")));
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 // Runs the loop for `ms`, and then for `ms` again, so that a tick that came due during a
 // hold-up near the end is still seen.
-void runLoopFor(int ms) {
+void RunLoopFor(int ms) {
     for (int round = 0; round < 2; ++round) {
         QElapsedTimer t;
         t.start();
@@ -29,22 +29,22 @@ void runLoopFor(int ms) {
 TEST(StallMeter, NotesTheLongestHoldUpOfTheLoop) {
     StallMeter meter(20);
     QSignalSpy newLargest(&meter, &StallMeter::newLargest);
-    runLoopFor(100);
+    RunLoopFor(100);
     EXPECT_GT(meter.ticks(), 0);
     // The loop is held up for 400 ms by one handler.
     QTimer::singleShot(0, [] { QThread::msleep(400); });
-    runLoopFor(150);
+    RunLoopFor(150);
     EXPECT_GE(meter.largestMs(), 350);
     ASSERT_FALSE(newLargest.isEmpty());
     EXPECT_EQ(newLargest.last().first().toLongLong(), meter.largestMs());
     // A shorter hold-up later leaves the largest as it was.
     const qint64 largest = meter.largestMs();
     QTimer::singleShot(0, [] { QThread::msleep(100); });
-    runLoopFor(100);
+    RunLoopFor(100);
     EXPECT_EQ(meter.largestMs(), largest);
     // Taken, the figure starts again from zero.
     EXPECT_EQ(meter.takeLargest(), largest);
-    runLoopFor(50);
+    RunLoopFor(50);
     EXPECT_LT(meter.largestMs(), 350);
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-QJsonObject fullRow() {
+QJsonObject FullRow() {
     QJsonObject row;
     const char *text[] = {"centerid", "centerip", "note2", "company", "tel1", "addr1", "addr2", "addr3",
                           "sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday",
@@ -65,7 +65,7 @@ TEST(StoreSessionRules, TypedCredentialsAreTrimmedAndLowered) {
 
 TEST(StoreSessionFill, FromLoginRow) {
     StoreSession s;
-    ASSERT_TRUE(FillSessionFromLoginRow(s, web::WebReply(fullRow()), QStringLiteral("Store01"), QStringLiteral("pw")));
+    ASSERT_TRUE(FillSessionFromLoginRow(s, web::WebReply(FullRow()), QStringLiteral("Store01"), QStringLiteral("pw")));
     EXPECT_EQ(s.identity.centerid, QStringLiteral("C001"));
     EXPECT_EQ(s.profile.sido, QStringLiteral("서울특별시"));
     EXPECT_EQ(s.profile.gugun, QStringLiteral("중구"));
@@ -78,7 +78,7 @@ TEST(StoreSessionFill, FromLoginRow) {
     EXPECT_TRUE(s.identity.agencyInfoValid());
 }
 
-// One field of the reply row changed from fullRow(), and what the session reads of it.
+// One field of the reply row changed from FullRow(), and what the session reads of it.
 TEST(StoreSessionFill, ReplyFieldsBecomeTypedValues) {
     using Check = std::function<bool(const StoreSession &)>;
     const struct {
@@ -118,7 +118,7 @@ TEST(StoreSessionFill, ReplyFieldsBecomeTypedValues) {
         {"notice lines", "note2", "a<br>b", [](const StoreSession &s) { return s.note2 == QStringLiteral("a\r\nb"); }},
     };
     for (const auto &c : cases) {
-        QJsonObject row = fullRow();
+        QJsonObject row = FullRow();
         row[QString::fromLatin1(c.field)] = c.value;
         StoreSession s;
         ASSERT_TRUE(FillSessionFromLoginRow(s, web::WebReply(row), QStringLiteral("id"), QStringLiteral("pw"))) << c.name;
@@ -129,7 +129,7 @@ TEST(StoreSessionFill, ReplyFieldsBecomeTypedValues) {
 // The flags of the reply become the store's terms, and the offline login reads the same
 // terms back from the stored copy the online login wrote.
 TEST(StoreSessionFill, WireFlagsBecomeStoreTerms) {
-    StoreTerms all; // every flag of fullRow() is "1" but detailview1 (" 1 ", read untrimmed)
+    StoreTerms all; // every flag of FullRow() is "1" but detailview1 (" 1 ", read untrimmed)
     all.positionRequired = SendSwitch::on();
     all.phoneRequired = SendSwitch::on();
     all.arriveMinutes = 30;
@@ -160,7 +160,7 @@ TEST(StoreSessionFill, WireFlagsBecomeStoreTerms) {
     };
     for (const auto &c : cases) {
         const QString what = QString::fromLatin1(c.field) + QLatin1Char('=') + c.value.toString();
-        QJsonObject row = fullRow();
+        QJsonObject row = FullRow();
         row[QString::fromLatin1(c.field)] = c.value;
         StoreSession s;
         ASSERT_TRUE(FillSessionFromLoginRow(s, web::WebReply(row), QStringLiteral("id"), QStringLiteral("pw")))
@@ -181,7 +181,7 @@ TEST(StoreSessionFill, WireFlagsBecomeStoreTerms) {
 }
 
 TEST(StoreSessionFill, MissingFieldStopsWhereItIs) {
-    QJsonObject row = fullRow();
+    QJsonObject row = FullRow();
     row.remove(QStringLiteral("vanzcode"));
     StoreSession s;
     EXPECT_FALSE(FillSessionFromLoginRow(s, web::WebReply(row), QStringLiteral("id"), QStringLiteral("pw")));

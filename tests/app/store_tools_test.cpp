@@ -12,7 +12,7 @@
 
 namespace {
 
-QPushButton *button(StoreToolsBar &bar, const char *name) {
+QPushButton *Button(StoreToolsBar &bar, const char *name) {
     return bar.findChild<QPushButton *>(QLatin1String(name));
 }
 
@@ -38,7 +38,7 @@ TEST(StoreTools, SupportPageOfTheMakersServer) {
             config.setEndpoint(QStringLiteral("support"), 80, QString::fromUtf8(c.endpoint));
         FakeUrlOpener opener;
         StoreToolsBar bar(config, opener);
-        QTest::mouseClick(button(bar, "btn_as"), Qt::LeftButton);
+        QTest::mouseClick(Button(bar, "btn_as"), Qt::LeftButton);
         ASSERT_EQ(opener.opened().size(), 1) << c.what;
         EXPECT_EQ(opener.opened().first(), QUrl(QString::fromUtf8(c.url))) << c.what;
     }
@@ -48,7 +48,7 @@ TEST(StoreTools, SupportPageWithoutAnyHostOpensNothing) {
     Config config;
     FakeUrlOpener opener;
     StoreToolsBar bar(config, opener);
-    QTest::mouseClick(button(bar, "btn_as"), Qt::LeftButton);
+    QTest::mouseClick(Button(bar, "btn_as"), Qt::LeftButton);
     EXPECT_TRUE(opener.opened().isEmpty());
 }
 
@@ -77,7 +77,7 @@ TEST(StoreTools, VanPortalFollowsTheCompany) {
         StoreToolsBar bar(config, opener);
         bar.show();
         bar.setVanCompany(QString::fromUtf8(c.company));
-        QPushButton *portal = button(bar, "btn_vancompany");
+        QPushButton *portal = Button(bar, "btn_vancompany");
         ASSERT_TRUE(portal->isVisible()) << c.company;
         QTest::mouseClick(portal, Qt::LeftButton);
         if (*c.url) {
@@ -94,8 +94,8 @@ TEST(StoreTools, PortalButtonHiddenWithoutCompanyAndPasswordAfterLogin) {
     FakeUrlOpener opener;
     StoreToolsBar bar(config, opener);
     bar.show();
-    QPushButton *portal = button(bar, "btn_vancompany");
-    QPushButton *password = button(bar, "btn_pass_change");
+    QPushButton *portal = Button(bar, "btn_vancompany");
+    QPushButton *password = Button(bar, "btn_pass_change");
     EXPECT_FALSE(portal->isVisible());
     EXPECT_FALSE(password->isEnabled());
     bar.setVanCompany(QStringLiteral("KICC"));
@@ -111,7 +111,7 @@ TEST(StoreTools, PortalButtonHiddenWithoutCompanyAndPasswordAfterLogin) {
     QTest::mouseClick(password, Qt::LeftButton);
     EXPECT_EQ(asked, 1);
     for (const char *name : {"btn_as", "btn_vancompany", "btn_pass_change"})
-        EXPECT_FALSE(button(bar, name)->accessibleName().isEmpty()) << name;
+        EXPECT_FALSE(Button(bar, name)->accessibleName().isEmpty()) << name;
 }
 
 } // namespace

@@ -21,10 +21,10 @@
 
 namespace {
 
-QDateTime at(int h, int m) { return QDateTime(QDate(2026, 12, 16), QTime(h, m, 5), Clock::korea()); }
+QDateTime At(int h, int m) { return QDateTime(QDate(2026, 12, 16), QTime(h, m, 5), Clock::korea()); }
 
 // The first row of a statement, its columns as texts.
-QStringList row(LocalTables &t, const QString &sql, const QVariantList &binds = {}) {
+QStringList RowOf(LocalTables &t, const QString &sql, const QVariantList &binds = {}) {
     QSqlQuery q = t.query();
     QStringList out;
     if (OpenLocalQuery(q, sql, QStringLiteral("Test: "), binds))
@@ -33,11 +33,11 @@ QStringList row(LocalTables &t, const QString &sql, const QVariantList &binds = 
     return out;
 }
 
-int count(LocalTables &t, const QString &table) {
-    return row(t, QStringLiteral("SELECT count(*) FROM ") + table).value(0).toInt();
+int CountRows(LocalTables &t, const QString &table) {
+    return RowOf(t, QStringLiteral("SELECT count(*) FROM ") + table).value(0).toInt();
 }
 
-bool exec(LocalTables &t, const QString &sql, const QVariantList &binds = {}) {
+bool Exec(LocalTables &t, const QString &sql, const QVariantList &binds = {}) {
     QSqlQuery q = t.query();
     return ExecLocalQuery(q, sql, QStringLiteral("Test: "), binds);
 }
@@ -82,34 +82,34 @@ protected:
 
 TEST_F(CallIntakeTest, AFirstTimeCallerBecomesTheNextCustomer) {
     // An empty table starts at 1.
-    const std::optional<IncomingCall> first = RecordIncomingCall(tables, report(QStringLiteral("010-1111-2222")), at(9, 1));
+    const std::optional<IncomingCall> first = RecordIncomingCall(tables, report(QStringLiteral("010-1111-2222")), At(9, 1));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->customerNo, "1");
     EXPECT_EQ(first->phone, "01011112222"); // the hyphens are dropped
     EXPECT_EQ(first->x, "0");
-    EXPECT_EQ(row(tables, QStringLiteral("SELECT M_NO, M_TEL1, M_REGDATE FROM MEMBER")),
+    EXPECT_EQ(RowOf(tables, QStringLiteral("SELECT M_NO, M_TEL1, M_REGDATE FROM MEMBER")),
               (QStringList{"1", "01011112222", "2026-12-16 09:01:05"}));
 
     // Otherwise the largest number plus one, whatever gaps there are.
-    ASSERT_TRUE(exec(tables, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (41, '0299998888')")));
-    const std::optional<IncomingCall> next = RecordIncomingCall(tables, report(QStringLiteral("01033334444")), at(9, 2));
+    ASSERT_TRUE(Exec(tables, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (41, '0299998888')")));
+    const std::optional<IncomingCall> next = RecordIncomingCall(tables, report(QStringLiteral("01033334444")), At(9, 2));
     ASSERT_TRUE(next);
     EXPECT_EQ(next->customerNo, "42");
 
     // Every call is recorded, with its block and line.
-    EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 2);
-    EXPECT_EQ(row(tables, QStringLiteral("SELECT TL_BLOCK, TL_LINE, TL_REGDATE FROM TELLIST WHERE TL_TEL = ?"),
+    EXPECT_EQ(CountRows(tables, QStringLiteral("TELLIST")), 2);
+    EXPECT_EQ(RowOf(tables, QStringLiteral("SELECT TL_BLOCK, TL_LINE, TL_REGDATE FROM TELLIST WHERE TL_TEL = ?"),
                   {QStringLiteral("01011112222")}),
               (QStringList{"1", "1", "2026-12-16 09:01:05"}));
 }
 
 TEST_F(CallIntakeTest, AKnownCallerIsFoundByAnyOfTheFiveNumbers) {
-    ASSERT_TRUE(exec(tables,
+    ASSERT_TRUE(Exec(tables,
                      QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_TEL3, M_ADDR1, M_ADDR2, M_ADDR3, M_NEWADDR1, "
                                     "M_MAPX, M_MAPY, M_BIGO) VALUES (7, '0212345678', '01055556666', ' 서울 강남구 역삼동 ', "
                                     "'600', '2층', '테헤란로 1', '312000.75', '549000.2', ' 벨 누르지 마세요 ')")));
     const std::optional<IncomingCall> call =
-        RecordIncomingCall(tables, report(QStringLiteral("010-5555-6666"), QStringLiteral("2")), at(12, 30));
+        RecordIncomingCall(tables, report(QStringLiteral("010-5555-6666"), QStringLiteral("2")), At(12, 30));
     ASSERT_TRUE(call);
     EXPECT_EQ(call->customerNo, "7");
     EXPECT_EQ(call->addr1, "서울 강남구 역삼동");
@@ -117,8 +117,8 @@ TEST_F(CallIntakeTest, AKnownCallerIsFoundByAnyOfTheFiveNumbers) {
     EXPECT_EQ(call->x, "312000"); // decimals dropped
     EXPECT_EQ(call->y, "549000");
     EXPECT_EQ(call->memo, "벨 누르지 마세요");
-    EXPECT_EQ(count(tables, QStringLiteral("MEMBER")), 1); // nobody new
-    EXPECT_EQ(row(tables, QStringLiteral("SELECT TL_LINE, TL_ADDR1, TL_ADDR2, TL_NEWADDR1, TL_MAPX FROM TELLIST")),
+    EXPECT_EQ(CountRows(tables, QStringLiteral("MEMBER")), 1); // nobody new
+    EXPECT_EQ(RowOf(tables, QStringLiteral("SELECT TL_LINE, TL_ADDR1, TL_ADDR2, TL_NEWADDR1, TL_MAPX FROM TELLIST")),
               (QStringList{"2", "서울 강남구 역삼동", "600", "테헤란로 1", "312000"}));
 
     // Typing the number finds the main number only.
@@ -129,20 +129,20 @@ TEST_F(CallIntakeTest, AKnownCallerIsFoundByAnyOfTheFiveNumbers) {
 }
 
 TEST_F(CallIntakeTest, ACustomerRowThatCannotBeMadeLeavesTheCallWithoutAnotherCustomersNumber) {
-    ASSERT_TRUE(exec(tables, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (3, '0299998888')")));
-    ASSERT_TRUE(exec(tables, QStringLiteral("CREATE TRIGGER db_member.no_new BEFORE INSERT ON MEMBER "
+    ASSERT_TRUE(Exec(tables, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (3, '0299998888')")));
+    ASSERT_TRUE(Exec(tables, QStringLiteral("CREATE TRIGGER db_member.no_new BEFORE INSERT ON MEMBER "
                                             "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-    const std::optional<IncomingCall> call = RecordIncomingCall(tables, report(QStringLiteral("01077778888")), at(10, 0));
+    const std::optional<IncomingCall> call = RecordIncomingCall(tables, report(QStringLiteral("01077778888")), At(10, 0));
     ASSERT_TRUE(call);
     EXPECT_EQ(call->customerNo, "");
     // The call itself is still recorded.
-    EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 1);
+    EXPECT_EQ(CountRows(tables, QStringLiteral("TELLIST")), 1);
 }
 
 TEST_F(CallIntakeTest, ANumberWithoutDigitsIsNoCall) {
-    EXPECT_FALSE(RecordIncomingCall(tables, report(QStringLiteral("UNKNOWN-CALLER")), at(10, 0)));
-    EXPECT_EQ(count(tables, QStringLiteral("MEMBER")), 0);
-    EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 0);
+    EXPECT_FALSE(RecordIncomingCall(tables, report(QStringLiteral("UNKNOWN-CALLER")), At(10, 0)));
+    EXPECT_EQ(CountRows(tables, QStringLiteral("MEMBER")), 0);
+    EXPECT_EQ(CountRows(tables, QStringLiteral("TELLIST")), 0);
 }
 
 TEST_F(CallIntakeTest, WorkThatCannotBeWrittenLeavesNeitherTheNewCustomerNorItsNumber) {
@@ -152,38 +152,38 @@ TEST_F(CallIntakeTest, WorkThatCannotBeWrittenLeavesNeitherTheNewCustomerNorItsN
          {"PRAGMA foreign_keys = ON", "CREATE TABLE db_tellist.parent (id INTEGER PRIMARY KEY)",
           "CREATE TABLE db_tellist.child (p INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED)",
           "CREATE TRIGGER db_tellist.refuse AFTER INSERT ON TELLIST BEGIN INSERT INTO child VALUES (1); END"})
-        ASSERT_TRUE(exec(tables, QString::fromLatin1(sql))) << sql;
+        ASSERT_TRUE(Exec(tables, QString::fromLatin1(sql))) << sql;
     const std::optional<IncomingCall> call =
-        RecordIncomingCall(tables, report(QStringLiteral("01077778888")), at(10, 0));
+        RecordIncomingCall(tables, report(QStringLiteral("01077778888")), At(10, 0));
     ASSERT_TRUE(call);
     EXPECT_EQ(call->customerNo, "");
-    EXPECT_EQ(count(tables, QStringLiteral("MEMBER")), 0);
-    EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 0);
-    QFile log(Paths::infoLogFile());
+    EXPECT_EQ(CountRows(tables, QStringLiteral("MEMBER")), 0);
+    EXPECT_EQ(CountRows(tables, QStringLiteral("TELLIST")), 0);
+    QFile log(Paths::InfoLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("Transaction: COMMIT")));
 
     // Once the tables take it again, the next call is written whole.
-    ASSERT_TRUE(exec(tables, QStringLiteral("DROP TRIGGER db_tellist.refuse")));
+    ASSERT_TRUE(Exec(tables, QStringLiteral("DROP TRIGGER db_tellist.refuse")));
     const std::optional<IncomingCall> next =
-        RecordIncomingCall(tables, report(QStringLiteral("01077778888")), at(10, 1));
+        RecordIncomingCall(tables, report(QStringLiteral("01077778888")), At(10, 1));
     ASSERT_TRUE(next);
     EXPECT_EQ(next->customerNo, "1");
-    EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 1);
+    EXPECT_EQ(CountRows(tables, QStringLiteral("TELLIST")), 1);
 }
 
 TEST_F(CallIntakeTest, TheKeptStatementsHoldNoFileOpenAndAreMadeAgainAfterAReload) {
-    ASSERT_TRUE(exec(tables, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL2) VALUES (5, '01022223333')")));
-    ASSERT_EQ(RecordIncomingCall(tables, report(QStringLiteral("01022223333")), at(9, 0))->customerNo, "5");
-    ASSERT_EQ(RecordIncomingCall(tables, report(QStringLiteral("01044445555")), at(9, 1))->customerNo, "6");
+    ASSERT_TRUE(Exec(tables, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL2) VALUES (5, '01022223333')")));
+    ASSERT_EQ(RecordIncomingCall(tables, report(QStringLiteral("01022223333")), At(9, 0))->customerNo, "5");
+    ASSERT_EQ(RecordIncomingCall(tables, report(QStringLiteral("01044445555")), At(9, 1))->customerNo, "6");
     // A statement left on a row would keep its file's log from being emptied.
     ASSERT_TRUE(tables.SaveTables());
     for (const char *file : {"SQLMTMember.bin-wal", "SQLMTTelList.bin-wal"})
-        EXPECT_EQ(QFileInfo(Paths::fdbDir() + QLatin1Char('/') + QLatin1String(file)).size(), 0) << file;
+        EXPECT_EQ(QFileInfo(Paths::FdbDir() + QLatin1Char('/') + QLatin1String(file)).size(), 0) << file;
 
     ASSERT_TRUE(tables.LoadTables());
-    EXPECT_EQ(RecordIncomingCall(tables, report(QStringLiteral("01044445555")), at(9, 2))->customerNo, "6");
-    EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 3);
+    EXPECT_EQ(RecordIncomingCall(tables, report(QStringLiteral("01044445555")), At(9, 2))->customerNo, "6");
+    EXPECT_EQ(CountRows(tables, QStringLiteral("TELLIST")), 3);
 }
 
 // The lookups of a caller stay index searches, in new files and in a file an older
@@ -194,11 +194,11 @@ TEST(CallerLookupPlan, EveryPhoneColumnIsSearchedThroughItsIndex) {
         SCOPED_TRACE(older ? "older file" : "new file");
         TempHome home;
         if (older) {
-            ASSERT_TRUE(Paths::ensureDir(Paths::fdbDir()));
+            ASSERT_TRUE(Paths::EnsureDir(Paths::FdbDir()));
             const QString name = QStringLiteral("older_member");
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                db.setDatabaseName(Paths::fdbDir() + QStringLiteral("/SQLMTMember.bin"));
+                db.setDatabaseName(Paths::FdbDir() + QStringLiteral("/SQLMTMember.bin"));
                 ASSERT_TRUE(db.open());
                 QSqlQuery q(db);
                 ASSERT_TRUE(q.exec(QStringLiteral(
@@ -238,7 +238,7 @@ TEST(CallerLookupPlan, EveryPhoneColumnIsSearchedThroughItsIndex) {
         }
         if (older) { // the number kept in the fifth column is found
             const std::optional<IncomingCall> call = RecordIncomingCall(
-                tables, {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("01099990000")}, at(9, 0));
+                tables, {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("01099990000")}, At(9, 0));
             ASSERT_TRUE(call);
             EXPECT_EQ(call->customerNo, "8");
         }
@@ -268,7 +268,7 @@ public:
 
 class CallListTest : public CallIntakeTest {
 protected:
-    CallListTest() : clock(at(11, 0)), panel(tables, clock, form) {}
+    CallListTest() : clock(At(11, 0)), panel(tables, clock, form) {}
 
     void ring(const QString &number) { panel.Multicid1CidMsgRx(QStringLiteral("0  ") + number, 0); }
     QTableWidget *grid() { return panel.findChild<QTableWidget *>(QStringLiteral("grid_tel_list")); }
@@ -301,14 +301,14 @@ TEST_F(CallListTest, TwoCallsWhileIdleTheFirstFillsTheFormTheSecondStaysListed) 
     EXPECT_EQ(phones(), (QStringList{"01033334444", "01055556666"})); // a row at the end
     EXPECT_EQ(grid()->item(0, CallListPanel::Time)->text(), "11:00");
     EXPECT_EQ(grid()->item(0, CallListPanel::Date)->text(), "2026-12-16");
-    EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 3);
+    EXPECT_EQ(CountRows(tables, QStringLiteral("TELLIST")), 3);
 }
 
 TEST_F(CallListTest, ShortNumbersAreIgnored) {
     ring(QStringLiteral("12345678"));
     EXPECT_TRUE(form.taken.isEmpty());
-    EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 0);
-    EXPECT_EQ(count(tables, QStringLiteral("MEMBER")), 0);
+    EXPECT_EQ(CountRows(tables, QStringLiteral("TELLIST")), 0);
+    EXPECT_EQ(CountRows(tables, QStringLiteral("MEMBER")), 0);
 }
 
 TEST_F(CallListTest, ChoosingAndDeletingCalls) {
@@ -347,7 +347,7 @@ TEST_F(CallListTest, ChoosingAndDeletingCalls) {
     // The empty row is nothing to choose.
     click("btn_tellist_select");
     EXPECT_EQ(form.chosen.size(), 2);
-    EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), 3);
+    EXPECT_EQ(CountRows(tables, QStringLiteral("TELLIST")), 3);
 }
 
 TEST_F(CallListTest, AFloodOfCallsKeepsTheNewestRows) {
@@ -362,7 +362,7 @@ TEST_F(CallListTest, AFloodOfCallsKeepsTheNewestRows) {
     EXPECT_EQ(panel.calls().size(), CallListPanel::kMaxRows);
     EXPECT_EQ(panel.calls().first().phone, listed.first());
     // Every call is still recorded.
-    EXPECT_EQ(count(tables, QStringLiteral("TELLIST")), calls);
+    EXPECT_EQ(CountRows(tables, QStringLiteral("TELLIST")), calls);
 }
 
 } // namespace

@@ -199,7 +199,7 @@ TEST(ModemReportLines, KindsOfLinesNoReaderKnows) {
 }
 
 TEST_F(ModemCallerIdTest, TheFirstUnknownReportOfEachKindIsLoggedAndAColonReportRings) {
-    Paths::ensureDir(Paths::fdbDir());
+    Paths::EnsureDir(Paths::FdbDir());
     ASSERT_TRUE(modem.plugIn());
     ModemCallerId source(options());
     QSignalSpy calls(&source, &CallerIdSource::cidMsgRx);
@@ -211,7 +211,7 @@ TEST_F(ModemCallerIdTest, TheFirstUnknownReportOfEachKindIsLoggedAndAColonReport
     modem.send("NMBR: 01055556666");
     ASSERT_TRUE(calls.wait(kWaitMs));
     EXPECT_EQ(calls[0][0].toString().mid(3).trimmed(), QStringLiteral("01055556666"));
-    QFile f(Paths::infoLogFile());
+    QFile f(Paths::InfoLogFile());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString log = QString::fromUtf8(f.readAll());
     EXPECT_EQ(log.count(QStringLiteral("does not read (key CID)")), 1);
@@ -221,7 +221,7 @@ TEST_F(ModemCallerIdTest, TheFirstUnknownReportOfEachKindIsLoggedAndAColonReport
 }
 
 // Builds a raw message with its checksum, as a modem shows it in hexadecimal.
-QByteArray rawMessage(unsigned char type, const QByteArray &body) {
+QByteArray RawMessage(unsigned char type, const QByteArray &body) {
     QByteArray m;
     m.append(static_cast<char>(type));
     m.append(static_cast<char>(body.size()));
@@ -234,10 +234,10 @@ QByteArray rawMessage(unsigned char type, const QByteArray &body) {
 }
 
 TEST(ModemReportLines, RawMessagesInBothFormatsWithAndWithoutPrefix) {
-    const QByteArray sdmf = rawMessage(0x04, "12152337" "01012345678");
-    const QByteArray mdmf = rawMessage(0x80, QByteArray("\x01\x08", 2) + "12152337" + QByteArray("\x02\x0b", 2) +
+    const QByteArray sdmf = RawMessage(0x04, "12152337" "01012345678");
+    const QByteArray mdmf = RawMessage(0x80, QByteArray("\x01\x08", 2) + "12152337" + QByteArray("\x02\x0b", 2) +
                                                  "01087654321" + QByteArray("\x07\x03", 2) + "KIM");
-    const QByteArray privateCaller = rawMessage(0x80, QByteArray("\x04\x01", 2) + "P");
+    const QByteArray privateCaller = RawMessage(0x80, QByteArray("\x04\x01", 2) + "P");
     EXPECT_EQ(ModemCallerId::numberOfReportLine("MESG = " + sdmf).value_or(QString()), QStringLiteral("01012345678"));
     EXPECT_EQ(ModemCallerId::numberOfReportLine(sdmf).value_or(QString()), QStringLiteral("01012345678"));
     EXPECT_EQ(ModemCallerId::numberOfReportLine("MESG = " + mdmf).value_or(QString()), QStringLiteral("01087654321"));
@@ -247,8 +247,8 @@ TEST(ModemReportLines, RawMessagesInBothFormatsWithAndWithoutPrefix) {
     QByteArray broken = sdmf;
     broken[broken.size() - 1] = broken.back() == '0' ? '1' : '0';
     EXPECT_FALSE(ModemCallerId::numberOfRawMessage(broken).has_value());
-    EXPECT_FALSE(ModemCallerId::numberOfRawMessage(rawMessage(0x04, "1215")).has_value());
-    EXPECT_FALSE(ModemCallerId::numberOfRawMessage(rawMessage(0x55, "12152337" "01012345678")).has_value());
+    EXPECT_FALSE(ModemCallerId::numberOfRawMessage(RawMessage(0x04, "1215")).has_value());
+    EXPECT_FALSE(ModemCallerId::numberOfRawMessage(RawMessage(0x55, "12152337" "01012345678")).has_value());
 }
 
 TEST_F(ModemCallerIdTest, ARawReportFromTheModemRaisesTheCall) {
@@ -257,7 +257,7 @@ TEST_F(ModemCallerIdTest, ARawReportFromTheModemRaisesTheCall) {
     QSignalSpy calls(&source, &CallerIdSource::cidMsgRx);
     startListening(source);
     modem.ring();
-    modem.send("MESG = " + rawMessage(0x04, "12152337" "0511234567"));
+    modem.send("MESG = " + RawMessage(0x04, "12152337" "0511234567"));
     ASSERT_TRUE(calls.wait(kWaitMs));
     EXPECT_EQ(calls[0][0].toString().mid(3).trimmed(), QStringLiteral("0511234567"));
     EXPECT_EQ(calls[0][1].value<qint16>(), 0);

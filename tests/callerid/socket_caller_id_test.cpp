@@ -24,15 +24,15 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-QString infoLog() {
-    QFile f(Paths::infoLogFile());
+QString InfoLog() {
+    QFile f(Paths::InfoLogFile());
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 class SocketCallerIdTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Paths::ensureDir(Paths::fdbDir());
+        Paths::EnsureDir(Paths::FdbDir());
         source.start();
         ASSERT_TRUE(source.isListening()) << source.statusText().toStdString();
     }
@@ -79,7 +79,7 @@ TEST_F(SocketCallerIdTest, MalformedLinesAreLoggedAndIgnored) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() >= 1; }, kWaitMs));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0][0].toString(), CallerIdSource::makeCidMsg(1, QStringLiteral("01055556666")));
-    EXPECT_EQ(infoLog().count(QStringLiteral("socket line ignored")), 9);
+    EXPECT_EQ(InfoLog().count(QStringLiteral("socket line ignored")), 9);
 }
 
 TEST_F(SocketCallerIdTest, AnOverLongLineIsDroppedAndTheNextOneStillCounts) {
@@ -89,7 +89,7 @@ TEST_F(SocketCallerIdTest, AnOverLongLineIsDroppedAndTheNextOneStillCounts) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls.size() >= 1; }, kWaitMs));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0][0].toString(), CallerIdSource::makeCidMsg(0, QStringLiteral("01077778888")));
-    EXPECT_TRUE(infoLog().contains(QStringLiteral("longer than")));
+    EXPECT_TRUE(InfoLog().contains(QStringLiteral("longer than")));
 }
 
 TEST_F(SocketCallerIdTest, AWriterThatStopsMidLineHoldsUpNoOtherWriter) {
@@ -124,7 +124,7 @@ TEST_F(SocketCallerIdTest, TheSocketIsTheOwnersAlone) {
 
 TEST(SocketCallerIdStart, ReplacesAStaleSocketButNoOtherFile) {
     TempHome home;
-    Paths::ensureDir(Paths::fdbDir());
+    Paths::EnsureDir(Paths::FdbDir());
     const QString path = home.file(QStringLiteral("callerid.sock"));
     {
         // An earlier run that ended without removing its socket leaves the socket file.
@@ -164,14 +164,14 @@ TEST_F(SocketCallerIdTest, RefusedNumbersAreLogged) {
     write(*w, "0 0 02.555.1234\n0 0 +1-202-555-0100\n");
     ASSERT_TRUE(calls.wait(kWaitMs));
     EXPECT_EQ(calls[0][0].toString(), CallerIdSource::makeCidMsg(0, QStringLiteral("025551234")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return infoLog().contains(QStringLiteral("+1-202-555-0100")); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return InfoLog().contains(QStringLiteral("+1-202-555-0100")); }, kWaitMs));
     EXPECT_EQ(calls.size(), 1);
 }
 
 // A source with small bounds, so a test can run into them.
 class BoundedSocketTest : public ::testing::Test {
 protected:
-    void SetUp() override { Paths::ensureDir(Paths::fdbDir()); }
+    void SetUp() override { Paths::EnsureDir(Paths::FdbDir()); }
     std::unique_ptr<SocketCallerId> startSource(SocketCallerId::Limits limits) {
         auto s = std::make_unique<SocketCallerId>(path, limits);
         s->start();
@@ -202,12 +202,12 @@ TEST_F(BoundedSocketTest, AWriterBeyondTheCallRateIsCutBackAndLogged) {
     flood->flush();
     flood->disconnectFromServer();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return infoLog().contains(QStringLiteral("of one writer dropped")) && source->writerCount() == 0; },
+        [&] { return InfoLog().contains(QStringLiteral("of one writer dropped")) && source->writerCount() == 0; },
         kWaitMs));
     ASSERT_EQ(calls.size(), 5);
     EXPECT_EQ(calls[4][0].toString(), CallerIdSource::makeCidMsg(0, QStringLiteral("01010000004")));
-    EXPECT_EQ(infoLog().count(QStringLiteral("faster than allowed")), 1);
-    EXPECT_TRUE(infoLog().contains(QStringLiteral("35 socket lines of one writer dropped")));
+    EXPECT_EQ(InfoLog().count(QStringLiteral("faster than allowed")), 1);
+    EXPECT_TRUE(InfoLog().contains(QStringLiteral("35 socket lines of one writer dropped")));
     // Each writer has its own allowance.
     auto other = connectWriter();
     other->write("1 1 01099998888\n");
@@ -227,7 +227,7 @@ TEST_F(BoundedSocketTest, ASilentWriterIsDisconnectedAndItsHalfLineDropped) {
     silent->flush();
     ASSERT_TRUE(QTest::qWaitFor([&] { return silent->state() == QLocalSocket::UnconnectedState; }, kWaitMs));
     ASSERT_EQ(source->writerCount(), 0);
-    EXPECT_TRUE(infoLog().contains(QStringLiteral("sent nothing")));
+    EXPECT_TRUE(InfoLog().contains(QStringLiteral("sent nothing")));
     QTest::qWait(50);
     EXPECT_EQ(calls.size(), 0);
     // Slots freed by silent writers serve the next ones.
@@ -246,7 +246,7 @@ TEST_F(BoundedSocketTest, ASecondCopyLeavesTheLiveSocketAloneAndTakesItOnceItIsF
     auto second = startSource(quickRetry);
     EXPECT_FALSE(second->isListening());
     EXPECT_TRUE(second->statusText().contains(QStringLiteral("다른 프로그램이 쓰고 있어"))) << second->statusText().toStdString();
-    EXPECT_TRUE(infoLog().contains(QStringLiteral("not taken over")));
+    EXPECT_TRUE(InfoLog().contains(QStringLiteral("not taken over")));
 
     // Calls still reach the first copy, before and after the second one ends.
     QSignalSpy firstCalls(first.get(), &CallerIdSource::cidMsgRx);
@@ -372,7 +372,7 @@ TEST(CallerIdChoice, TheConfiguredSourceIsCreated) {
         f.close();
         const Config config = Config::load(file);
         QObject owner;
-        CallerIdSource *source = createCallerIdSource(config, &owner);
+        CallerIdSource *source = CreateCallerIdSource(config, &owner);
         if (!c.kind) {
             EXPECT_EQ(source, nullptr) << c.conf;
         } else if (QByteArray(c.kind) == "socket") {

@@ -15,7 +15,7 @@ struct Result {
     QString err;
 };
 
-Result admin(const QStringList &args) {
+Result Admin(const QStringList &args) {
     QString build = qEnvironmentVariable("QUENBYPC_BUILD_DIR");
     if (build.isEmpty())
         build = QStringLiteral(QUENBYPC_DEFAULT_BUILD_DIR);
@@ -36,17 +36,17 @@ TEST(AdminTables, CheckDumpAndBackupForms) {
     TempHome home;
     {
         LocalTables dmf;
-        ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_BIGO) VALUES (?, ?, ?)"),
+        ASSERT_TRUE(Exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_BIGO) VALUES (?, ?, ?)"),
                          {1, "0101", QStringLiteral("문 앞, \"벨\"\n두 번")}));
-        ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (2, '0102')")));
+        ASSERT_TRUE(Exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (2, '0102')")));
     }
-    const Result check = admin({QStringLiteral("tables"), QStringLiteral("check")});
+    const Result check = Admin({QStringLiteral("tables"), QStringLiteral("check")});
     EXPECT_EQ(check.code, 0) << check.err.toStdString();
     EXPECT_EQ(check.out, QStringLiteral("Setup rows=0 columns=18 ok\nAddrMaster rows=0 columns=13 ok\n"
                                         "AddrDetail rows=0 columns=6 ok\nAddrGroup rows=0 columns=2 ok\n"
                                         "MEMBER rows=2 columns=17 ok\nTELLIST rows=0 columns=11 ok\n"));
 
-    const Result dump = admin({QStringLiteral("tables"), QStringLiteral("dump"), QStringLiteral("member")});
+    const Result dump = Admin({QStringLiteral("tables"), QStringLiteral("dump"), QStringLiteral("member")});
     EXPECT_EQ(dump.code, 0);
     const QStringList lines = dump.out.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 4); // header, two rows, the empty rest after the last line end
@@ -54,19 +54,19 @@ TEST(AdminTables, CheckDumpAndBackupForms) {
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,0101,,,,,,,,,,\"문 앞, \"\"벨\"\"\n두 번\",")));
     EXPECT_TRUE(lines[2].startsWith(QStringLiteral("2,0102,")));
 
-    const Result backup = admin({QStringLiteral("tables"), QStringLiteral("backup")});
+    const Result backup = Admin({QStringLiteral("tables"), QStringLiteral("backup")});
     EXPECT_EQ(backup.code, 0);
-    EXPECT_EQ(QDir(Paths::backupDir()).entryList({QStringLiteral("* SQLMTMember.bin")}, QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(Paths::BackupDir()).entryList({QStringLiteral("* SQLMTMember.bin")}, QDir::Files).size(), 1);
 }
 
 TEST(AdminTables, DumpShowsAFormulaMemoAsText) {
     TempHome home;
     {
         LocalTables dmf;
-        ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_BIGO, M_TEL2) VALUES (?, ?, ?, ?)"),
+        ASSERT_TRUE(Exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_BIGO, M_TEL2) VALUES (?, ?, ?, ?)"),
                          {1, "0101", QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"), "-500"}));
     }
-    const Result dump = admin({QStringLiteral("tables"), QStringLiteral("dump"), QStringLiteral("member")});
+    const Result dump = Admin({QStringLiteral("tables"), QStringLiteral("dump"), QStringLiteral("member")});
     ASSERT_EQ(dump.code, 0) << dump.err.toStdString();
     const QStringList lines = dump.out.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 3);
@@ -77,8 +77,8 @@ TEST(AdminTables, DumpShowsAFormulaMemoAsText) {
 TEST(AdminTables, DamagedTableFailsTheCheck) {
     TempHome home;
     { LocalTables dmf; }
-    writeBytes(Paths::fdbDir() + QStringLiteral("/SQLMTAddrGroup.bin"), QByteArray(4096, 'g'));
-    const Result check = admin({QStringLiteral("tables"), QStringLiteral("check")});
+    WriteBytes(Paths::FdbDir() + QStringLiteral("/SQLMTAddrGroup.bin"), QByteArray(4096, 'g'));
+    const Result check = Admin({QStringLiteral("tables"), QStringLiteral("check")});
     EXPECT_EQ(check.code, 1);
     EXPECT_TRUE(check.out.contains(QStringLiteral("\nAddrGroup error: not a database file\n")));
     EXPECT_TRUE(check.out.contains(QStringLiteral("\nMEMBER rows=0 columns=17 ok\n")));
@@ -92,7 +92,7 @@ TEST(AdminTables, BadArgumentsPrintUsageAndExitTwo) {
                                  {QStringLiteral("tables"), QStringLiteral("check"), QStringLiteral("extra")},
                                  {QStringLiteral("tables"), QStringLiteral("drop")}};
     for (const QStringList &args : cases) {
-        const Result r = admin(args);
+        const Result r = Admin(args);
         EXPECT_EQ(r.code, 2) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.err.startsWith(QStringLiteral("usage: quenbypc-admin")));
         EXPECT_TRUE(r.out.isEmpty());

@@ -12,12 +12,12 @@ namespace {
 
 const QDate kToday(2026, 3, 15);
 
-QString backup(const QDate &day, const QString &file) {
-    return Paths::backupDir() + QLatin1Char('/') + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char(' ') + file;
+QString Backup(const QDate &day, const QString &file) {
+    return Paths::BackupDir() + QLatin1Char('/') + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char(' ') + file;
 }
 
 // Rows of MEMBER in a backup file, read on a connection of its own.
-int memberRowsIn(const QString &path) {
+int MemberRowsIn(const QString &path) {
     int rows = -1;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("backup_reader"));
@@ -38,31 +38,31 @@ int memberRowsIn(const QString &path) {
 TEST(Backups, TodaysSnapshotsOfOpenTablesReplaceThoseOfTheSameDay) {
     TempHome home;
     LocalTables dmf;
-    ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (1, '0101')")));
+    ASSERT_TRUE(Exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (1, '0101')")));
     ASSERT_TRUE(BackupTables(kToday));
-    for (const QString &file : backedUpTableFiles())
-        EXPECT_TRUE(QFile::exists(backup(kToday, file))) << file.toStdString();
-    EXPECT_FALSE(QFile::exists(backup(kToday, QStringLiteral("SQLMTSetup.bin"))));
-    EXPECT_EQ(memberRowsIn(backup(kToday, QStringLiteral("SQLMTMember.bin"))), 1);
+    for (const QString &file : BackedUpTableFiles())
+        EXPECT_TRUE(QFile::exists(Backup(kToday, file))) << file.toStdString();
+    EXPECT_FALSE(QFile::exists(Backup(kToday, QStringLiteral("SQLMTSetup.bin"))));
+    EXPECT_EQ(MemberRowsIn(Backup(kToday, QStringLiteral("SQLMTMember.bin"))), 1);
 
-    ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (2, '0102')")));
+    ASSERT_TRUE(Exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (2, '0102')")));
     ASSERT_TRUE(BackupTables(kToday));
-    EXPECT_EQ(memberRowsIn(backup(kToday, QStringLiteral("SQLMTMember.bin"))), 2);
-    const QStringList files = QDir(Paths::backupDir()).entryList(QDir::Files);
-    EXPECT_EQ(files.size(), backedUpTableFiles().size()) << files.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(MemberRowsIn(Backup(kToday, QStringLiteral("SQLMTMember.bin"))), 2);
+    const QStringList files = QDir(Paths::BackupDir()).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), BackedUpTableFiles().size()) << files.join(QLatin1Char('|')).toStdString();
 }
 
 TEST(Backups, MissingTableFilesAreSkipped) {
     TempHome home;
-    Paths::ensureDir(Paths::fdbDir());
+    Paths::EnsureDir(Paths::FdbDir());
     EXPECT_TRUE(BackupTables(kToday));
-    EXPECT_TRUE(QDir(Paths::backupDir()).exists());
-    EXPECT_TRUE(QDir(Paths::backupDir()).isEmpty());
+    EXPECT_TRUE(QDir(Paths::BackupDir()).exists());
+    EXPECT_TRUE(QDir(Paths::BackupDir()).isEmpty());
 }
 
 TEST(Backups, PruneDeletesTheDaysSevenToFourteenOnly) {
     TempHome home;
-    Paths::ensureDir(Paths::backupDir());
+    Paths::EnsureDir(Paths::BackupDir());
     const QStringList pruned{"SQLMTMember.bin",     "SQLMTMember.sql",     "SQLMTTelList.bin", "SQLMTTelList.sql",
                              "SQLMTAddrMaster.bin", "SQLMTAddrDetail.bin", "SQLMTAddrGroup.bin"};
     struct Case {
@@ -72,14 +72,14 @@ TEST(Backups, PruneDeletesTheDaysSevenToFourteenOnly) {
     const Case cases[] = {{0, true}, {6, true}, {7, false}, {10, false}, {14, false}, {15, true}};
     for (const Case &c : cases)
         for (const QString &file : pruned + QStringList{QStringLiteral("SQLMTSetup.bin")})
-            writeBytes(backup(kToday.addDays(-c.daysAgo), file), "x");
+            WriteBytes(Backup(kToday.addDays(-c.daysAgo), file), "x");
 
     PruneBackups(kToday);
-    EXPECT_TRUE(QDir(Paths::fdbDir()).exists());
+    EXPECT_TRUE(QDir(Paths::FdbDir()).exists());
     for (const Case &c : cases) {
         for (const QString &file : pruned)
-            EXPECT_EQ(QFile::exists(backup(kToday.addDays(-c.daysAgo), file)), c.kept)
+            EXPECT_EQ(QFile::exists(Backup(kToday.addDays(-c.daysAgo), file)), c.kept)
                 << c.daysAgo << " days, " << file.toStdString();
-        EXPECT_TRUE(QFile::exists(backup(kToday.addDays(-c.daysAgo), QStringLiteral("SQLMTSetup.bin"))));
+        EXPECT_TRUE(QFile::exists(Backup(kToday.addDays(-c.daysAgo), QStringLiteral("SQLMTSetup.bin"))));
     }
 }

@@ -28,29 +28,29 @@ TEST(Controls, AccessibleCaptionJoinsLetterSpacedCaptionsAndTidiesBlanks) {
 
 TEST(Controls, FactoryNamesTheControlAndItsAccessibleName) {
     QWidget parent;
-    QPushButton *close = makeButton(&parent, QStringLiteral("btn_close"), QStringLiteral("닫 기"));
+    QPushButton *close = MakeButton(&parent, QStringLiteral("btn_close"), QStringLiteral("닫 기"));
     EXPECT_EQ(close->parent(), &parent);
     EXPECT_EQ(close->objectName(), QStringLiteral("btn_close"));
     EXPECT_EQ(close->text(), QStringLiteral("닫 기"));
     EXPECT_EQ(close->accessibleName(), QStringLiteral("닫기"));
     QPushButton *zoom =
-        makeButton(&parent, QStringLiteral("btn_zoomin"), QStringLiteral("-"), QStringLiteral("지도 축소"));
+        MakeButton(&parent, QStringLiteral("btn_zoomin"), QStringLiteral("-"), QStringLiteral("지도 축소"));
     EXPECT_EQ(zoom->accessibleName(), QStringLiteral("지도 축소"));
 
-    QLineEdit *phone = makeEdit(&parent, QStringLiteral("txt_tel1"), QStringLiteral("고객전화"));
+    QLineEdit *phone = MakeEdit(&parent, QStringLiteral("txt_tel1"), QStringLiteral("고객전화"));
     EXPECT_EQ(phone->objectName(), QStringLiteral("txt_tel1"));
     EXPECT_EQ(phone->accessibleName(), QStringLiteral("고객전화"));
     EXPECT_FALSE(phone->isReadOnly());
-    QLineEdit *x = makeEdit(&parent, QStringLiteral("txt_ktm_x"), QStringLiteral("고객 X 좌표"), EditAccess::ReadOnly);
+    QLineEdit *x = MakeEdit(&parent, QStringLiteral("txt_ktm_x"), QStringLiteral("고객 X 좌표"), EditAccess::ReadOnly);
     EXPECT_TRUE(x->isReadOnly());
-    EXPECT_TRUE(makeEdit(&parent, QStringLiteral("txt_addr1"))->accessibleName().isEmpty()); // named by its buddy
+    EXPECT_TRUE(MakeEdit(&parent, QStringLiteral("txt_addr1"))->accessibleName().isEmpty()); // named by its buddy
 
-    QComboBox *memo = makeCombo(&parent, QStringLiteral("txt_note1"), QStringLiteral("메모"), ComboText::Editable);
+    QComboBox *memo = MakeCombo(&parent, QStringLiteral("txt_note1"), QStringLiteral("메모"), ComboText::Editable);
     EXPECT_EQ(memo->objectName(), QStringLiteral("txt_note1"));
     ASSERT_TRUE(memo->isEditable());
     EXPECT_EQ(memo->accessibleName(), QStringLiteral("메모"));
     EXPECT_EQ(memo->lineEdit()->accessibleName(), QStringLiteral("메모"));
-    QComboBox *fixed = makeCombo(&parent, QStringLiteral("cbx_booking"), QStringLiteral("예약"));
+    QComboBox *fixed = MakeCombo(&parent, QStringLiteral("cbx_booking"), QStringLiteral("예약"));
     EXPECT_FALSE(fixed->isEditable());
     EXPECT_EQ(fixed->accessibleName(), QStringLiteral("예약"));
 }

@@ -7,22 +7,22 @@
 
 TEST(Cp949, RoundTripsHangulAsTwoBytesEach) {
     const QString text = QStringLiteral("서울 중구 명동1가");
-    const QByteArray bytes = cp949::encode(text);
+    const QByteArray bytes = cp949::Encode(text);
     EXPECT_EQ(bytes.size(), 4 + 1 + 4 + 1 + 7); // 2+2+3 syllables, one digit, two blanks
     EXPECT_EQ(bytes.left(2), QByteArray("\xBC\xAD")); // 서
-    EXPECT_EQ(cp949::decode(bytes), text);
-    EXPECT_TRUE(cp949::isValid(bytes));
-    EXPECT_EQ(cp949::byteLength(QStringLiteral("가a")), 3);
+    EXPECT_EQ(cp949::Decode(bytes), text);
+    EXPECT_TRUE(cp949::IsValid(bytes));
+    EXPECT_EQ(cp949::ByteLength(QStringLiteral("가a")), 3);
 }
 
 TEST(Cp949, BadBytesAndUnmappableCharactersDoNotStopConversion) {
-    EXPECT_FALSE(cp949::isValid(QByteArray("ab\xFF\xFF" "c")));
-    const QString decoded = cp949::decode(QByteArray("a\x80" "b"));
+    EXPECT_FALSE(cp949::IsValid(QByteArray("ab\xFF\xFF" "c")));
+    const QString decoded = cp949::Decode(QByteArray("a\x80" "b"));
     EXPECT_TRUE(decoded.startsWith(QLatin1Char('a')));
     EXPECT_TRUE(decoded.endsWith(QLatin1Char('b')));
     EXPECT_TRUE(decoded.contains(QChar(0xFFFD)));
     // An emoji has no CP949 form; the rest of the text survives.
-    EXPECT_EQ(cp949::decode(cp949::encode(QString::fromUtf8("가\xF0\x9F\x98\x80나"))),
+    EXPECT_EQ(cp949::Decode(cp949::Encode(QString::fromUtf8("가\xF0\x9F\x98\x80나"))),
               QString::fromUtf8("가?나"));
 }
 

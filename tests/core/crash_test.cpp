@@ -16,10 +16,10 @@ TEST(Durability, CommittedRowsSurviveSigkill) {
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
     ASSERT_EQ(child.readAllStandardOutput(), QByteArray("committed\n"));
     // The rows were never moved into the table files: they are in the logs only.
-    EXPECT_GT(QFileInfo(Paths::fdbDir() + QStringLiteral("/SQLMTMember.bin-wal")).size(), 0);
+    EXPECT_GT(QFileInfo(Paths::FdbDir() + QStringLiteral("/SQLMTMember.bin-wal")).size(), 0);
 
     LocalTables dmf;
-    EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT M_NO FROM MEMBER WHERE M_TEL1 = ?"), {"01055556666"}).toInt(), 1);
-    EXPECT_EQ(rowCount(dmf, QStringLiteral("TELLIST")), 1);
-    EXPECT_TRUE(readText(Paths::infoLogFile()).isEmpty());
+    EXPECT_EQ(Scalar(dmf, QStringLiteral("SELECT M_NO FROM MEMBER WHERE M_TEL1 = ?"), {"01055556666"}).toInt(), 1);
+    EXPECT_EQ(RowCount(dmf, QStringLiteral("TELLIST")), 1);
+    EXPECT_TRUE(ReadText(Paths::InfoLogFile()).isEmpty());
 }

@@ -20,12 +20,12 @@ public:
     explicit SmallDisk(const QString &dir) : dir_(dir) {
         QDir().mkpath(dir);
         mounted_ =
-            runQuietly(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+            RunQuietly(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                                  QStringLiteral("size=2m"), QStringLiteral("tmpfs"), dir}) == 0;
     }
     ~SmallDisk() {
         if (mounted_)
-            runQuietly(QStringLiteral("umount"), {dir_});
+            RunQuietly(QStringLiteral("umount"), {dir_});
     }
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;
@@ -51,7 +51,7 @@ private:
 
 TEST(DiskFull, WritesFailWithTheirKindAreReportedOnceAndNothingIsLost) {
     TempHome home;
-    SmallDisk disk(Paths::fdbDir());
+    SmallDisk disk(Paths::FdbDir());
     if (!disk.mounted())
         GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root and mount rights)";
 
@@ -64,7 +64,7 @@ TEST(DiskFull, WritesFailWithTheirKindAreReportedOnceAndNothingIsLost) {
         LocalTables dmf;
         ASSERT_EQ(dmf.loadError(), StoreError::None);
         for (int i = 1; i <= 5; ++i)
-            ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (?, ?)"),
+            ASSERT_TRUE(Exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (?, ?)"),
                              {i, QStringLiteral("010%1").arg(i)}));
         disk.fill();
 
@@ -82,15 +82,15 @@ TEST(DiskFull, WritesFailWithTheirKindAreReportedOnceAndNothingIsLost) {
         EXPECT_EQ(kinds.count(StoreError::DiskFull), kinds.size());
         ASSERT_EQ(reports.size(), 1);
         EXPECT_TRUE(reports.first().contains(QStringLiteral("디스크 공간")));
-        EXPECT_TRUE(reports.first().contains(QDir::toNativeSeparators(Paths::fdbDir())));
+        EXPECT_TRUE(reports.first().contains(QDir::toNativeSeparators(Paths::FdbDir())));
 
         // What was there is still there and readable.
-        EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT count(*) FROM MEMBER WHERE M_NO <= 5")).toInt(), 5);
+        EXPECT_EQ(Scalar(dmf, QStringLiteral("SELECT count(*) FROM MEMBER WHERE M_NO <= 5")).toInt(), 5);
 
         // Loading again on the full disk neither renames a table nor starts one empty.
         dmf.LoadTables();
         EXPECT_TRUE(dmf.loadError() == StoreError::None || IsStoreStopError(dmf.loadError())) << int(dmf.loadError());
-        EXPECT_TRUE(QDir(Paths::fdbDir())
+        EXPECT_TRUE(QDir(Paths::FdbDir())
                         .entryList({QStringLiteral("*.damaged-*"), QStringLiteral("*.short-*")}, QDir::Files)
                         .isEmpty());
     }
@@ -98,9 +98,9 @@ TEST(DiskFull, WritesFailWithTheirKindAreReportedOnceAndNothingIsLost) {
     disk.freeSpace();
     LocalTables dmf;
     EXPECT_EQ(dmf.loadError(), StoreError::None);
-    EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT count(*) FROM MEMBER WHERE M_NO <= 5")).toInt(), 5);
-    EXPECT_TRUE(QDir(Paths::fdbDir())
+    EXPECT_EQ(Scalar(dmf, QStringLiteral("SELECT count(*) FROM MEMBER WHERE M_NO <= 5")).toInt(), 5);
+    EXPECT_TRUE(QDir(Paths::FdbDir())
                     .entryList({QStringLiteral("*.damaged-*"), QStringLiteral("*.short-*")}, QDir::Files)
                     .isEmpty());
-    EXPECT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (6, '0106')")));
+    EXPECT_TRUE(Exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (6, '0106')")));
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 struct TextCase {
     const char *in;
@@ -25,16 +25,16 @@ struct TextCase {
 } // namespace
 
 TEST(Helpers, CharacterStripping) {
-    EXPECT_EQ(StripProtocolChars(u("a&b|c^d*e$f#g+h-i")), u("abcdefgh-i"));
-    EXPECT_EQ(StripFieldSeparators(u("가&|^나*$"), u("x")), u("가나*$"));
-    EXPECT_EQ(StripFieldSeparators(u("&|^"), u("x")), u("x"));
-    EXPECT_EQ(StripFieldSeparators(QString(), u(" ")), u(" "));
-    EXPECT_EQ(StripFieldSeparators(u(" "), u("x")), u(" ")); // a blank is something left
-    EXPECT_EQ(ReplacePlaceholder(u("#N# and #n# and #N#"), u("#N#"), u("7")), u("7 and #n# and 7"));
-    EXPECT_EQ(ReplacePlaceholder(u("abc"), QString(), u("7")), u("abc"));
-    EXPECT_EQ(TrimCharLeft(u("000120"), QLatin1Char('0')), u("120"));
-    EXPECT_EQ(TrimCharRight(u("1200"), QLatin1Char('0')), u("12"));
-    EXPECT_EQ(TrimCharRight(u("000"), QLatin1Char('0')), QString());
+    EXPECT_EQ(StripProtocolChars(U("a&b|c^d*e$f#g+h-i")), U("abcdefgh-i"));
+    EXPECT_EQ(StripFieldSeparators(U("가&|^나*$"), U("x")), U("가나*$"));
+    EXPECT_EQ(StripFieldSeparators(U("&|^"), U("x")), U("x"));
+    EXPECT_EQ(StripFieldSeparators(QString(), U(" ")), U(" "));
+    EXPECT_EQ(StripFieldSeparators(U(" "), U("x")), U(" ")); // a blank is something left
+    EXPECT_EQ(ReplacePlaceholder(U("#N# and #n# and #N#"), U("#N#"), U("7")), U("7 and #n# and 7"));
+    EXPECT_EQ(ReplacePlaceholder(U("abc"), QString(), U("7")), U("abc"));
+    EXPECT_EQ(TrimCharLeft(U("000120"), QLatin1Char('0')), U("120"));
+    EXPECT_EQ(TrimCharRight(U("1200"), QLatin1Char('0')), U("12"));
+    EXPECT_EQ(TrimCharRight(U("000"), QLatin1Char('0')), QString());
 }
 
 TEST(Helpers, DigitsAndNumericText) {
@@ -43,17 +43,17 @@ TEST(Helpers, DigitsAndNumericText) {
         {"-abc", ""}, {"a-1", "1"}, {"", ""}, {"１２", ""} /* full-width digits are not digits */,
     };
     for (const auto &c : digits)
-        EXPECT_EQ(DigitsOnly(u(c.in)), u(c.out)) << c.in;
+        EXPECT_EQ(DigitsOnly(U(c.in)), U(c.out)) << c.in;
 
     const TextCase numeric[] = {
         {" -12.50원", "-12.50"}, {"1.2.3", ""}, {".", ""}, {"-.", ""}, {"-", ""},
         {".5", ".5"}, {"1,234.5", "1234.5"}, {"abc", ""},
     };
     for (const auto &c : numeric)
-        EXPECT_EQ(NumericText(u(c.in)), u(c.out)) << c.in;
+        EXPECT_EQ(NumericText(U(c.in)), U(c.out)) << c.in;
 
-    EXPECT_EQ(IntegerPart(u("12.9")), u("12"));
-    EXPECT_EQ(IntegerPart(u("-.5")), u("-"));
+    EXPECT_EQ(IntegerPart(U("12.9")), U("12"));
+    EXPECT_EQ(IntegerPart(U("-.5")), U("-"));
 }
 
 TEST(Helpers, NumbersWithFallbacks) {
@@ -66,10 +66,10 @@ TEST(Helpers, NumbersWithFallbacks) {
         {"-.5", "0", "0"}, {"1.2.3", "0", "0"}, {" 3,500 원", "0", "3500"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DigitsOrDefault(u(c.in), u(c.fallback)), u(c.out)) << c.in;
+        EXPECT_EQ(DigitsOrDefault(U(c.in), U(c.fallback)), U(c.out)) << c.in;
 
-    EXPECT_EQ(NumberOrDefault(u("1.2.3"), u("0")), u("0"));
-    EXPECT_EQ(NumberOrDefault(u("37.5m"), u("0")), u("37.5"));
+    EXPECT_EQ(NumberOrDefault(U("1.2.3"), U("0")), U("0"));
+    EXPECT_EQ(NumberOrDefault(U("37.5m"), U("0")), U("37.5"));
 }
 
 TEST(Helpers, TryToIntReadsOrGivesNothingOutOfRange) {
@@ -81,11 +81,11 @@ TEST(Helpers, TryToIntReadsOrGivesNothingOutOfRange) {
         {"abc", 0}, {"15분", 15}, {"12.9", 12}, {"-3", -3},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TryToInt(u(c.in)), std::optional<int>(c.out)) << c.in;
+        EXPECT_EQ(TryToInt(U(c.in)), std::optional<int>(c.out)) << c.in;
 
     for (const char *big : {"2147483648", "-2147483649", "99999999999999999999"})
-        EXPECT_FALSE(TryToInt(u(big)).has_value()) << big;
-    EXPECT_EQ(OutOfRangeText(u("3000000000")), u("number out of range: 3000000000"));
+        EXPECT_FALSE(TryToInt(U(big)).has_value()) << big;
+    EXPECT_EQ(OutOfRangeText(U("3000000000")), U("number out of range: 3000000000"));
 }
 
 TEST(Helpers, ToFloatTruncatedDropsDigitsWithoutRounding) {
@@ -98,7 +98,7 @@ TEST(Helpers, ToFloatTruncatedDropsDigitsWithoutRounding) {
         {".5", 3, 0.5}, {"abc", 2, 0.0}, {"7.", 2, 7.0}, {"12.3456", -1, 12.0},
     };
     for (const auto &c : cases)
-        EXPECT_DOUBLE_EQ(ToFloatTruncated(u(c.in), c.places), c.out) << c.in;
+        EXPECT_DOUBLE_EQ(ToFloatTruncated(U(c.in), c.places), c.out) << c.in;
 }
 
 TEST(Helpers, FormatThousands) {
@@ -109,7 +109,7 @@ TEST(Helpers, FormatThousands) {
         {"1,500원", "1,500"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(FormatThousands(u(c.in)), u(c.out)) << c.in;
+        EXPECT_EQ(FormatThousands(U(c.in)), U(c.out)) << c.in;
 }
 
 TEST(Helpers, TextBeforeAndAfter) {
@@ -129,11 +129,11 @@ TEST(Helpers, TextBeforeAndAfter) {
         {"a:b", "", "a", "b"}, // an empty separator is ":"
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(TextBefore(u(c.in), u(c.sep)), u(c.before)) << c.in;
-        EXPECT_EQ(TextAfter(u(c.in), u(c.sep)), u(c.after)) << c.in;
+        EXPECT_EQ(TextBefore(U(c.in), U(c.sep)), U(c.before)) << c.in;
+        EXPECT_EQ(TextAfter(U(c.in), U(c.sep)), U(c.after)) << c.in;
     }
-    EXPECT_EQ(TextBefore(u("x:y")), u("x"));
-    EXPECT_EQ(TextAfter(u("x:y")), u("y"));
+    EXPECT_EQ(TextBefore(U("x:y")), U("x"));
+    EXPECT_EQ(TextAfter(U("x:y")), U("y"));
 }
 
 TEST(Helpers, SplitField) {
@@ -160,11 +160,11 @@ TEST(Helpers, SplitField) {
         {"", '|', 0, ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(SplitField(u(c.text), QLatin1Char(c.sep), c.index), u(c.out))
+        EXPECT_EQ(SplitField(U(c.text), QLatin1Char(c.sep), c.index), U(c.out))
             << c.text << " #" << c.index;
 
-    const QString withNul = u("a") + QChar(0) + u("b");
-    EXPECT_EQ(SplitField(withNul, QLatin1Char('|'), 1), u("b"));
+    const QString withNul = U("a") + QChar(0) + U("b");
+    EXPECT_EQ(SplitField(withNul, QLatin1Char('|'), 1), U("b"));
 }
 
 TEST(Helpers, CopyWholeCharsNeverSplitsADoubleByteCharacter) {
@@ -175,27 +175,27 @@ TEST(Helpers, CopyWholeCharsNeverSplitsADoubleByteCharacter) {
         int n;
         QString out;
     } cases[] = {
-        {a49 + u("가나"), 50, a49},               // byte 50 opens 가: 49 bytes
-        {a48 + u("가나"), 50, a48 + u("가")},     // 가 ends exactly at byte 50
-        {u("가나다"), 5, u("가나")},
-        {u("짧은"), 50, u("짧은")},
-        {u("abc"), 0, QString()},
-        {u("ab가"), 3, u("ab")},
+        {a49 + U("가나"), 50, a49},               // byte 50 opens 가: 49 bytes
+        {a48 + U("가나"), 50, a48 + U("가")},     // 가 ends exactly at byte 50
+        {U("가나다"), 5, U("가나")},
+        {U("짧은"), 50, U("짧은")},
+        {U("abc"), 0, QString()},
+        {U("ab가"), 3, U("ab")},
     };
     for (const auto &c : cases) {
         const QString got = CopyWholeChars(c.in, c.n);
         EXPECT_EQ(got, c.out) << c.n;
-        EXPECT_LE(cp949::byteLength(got), std::max(c.n, 0));
+        EXPECT_LE(cp949::ByteLength(got), std::max(c.n, 0));
     }
-    EXPECT_EQ(cp949::byteLength(CopyWholeChars(a49 + u("가나"), 50)), 49);
+    EXPECT_EQ(cp949::ByteLength(CopyWholeChars(a49 + U("가나"), 50)), 49);
 }
 
 TEST(Helpers, TimeFormats) {
     const QDateTime moment(QDate(2026, 3, 7), QTime(9, 5, 3));
-    EXPECT_EQ(FormatDay(u("-"), moment), u("2026-03-07"));
-    EXPECT_EQ(FormatDay(QString(), moment), u("20260307"));
-    EXPECT_EQ(FormatClock(moment), u("09:05:03"));
-    EXPECT_EQ(FormatStamp(moment), u("2026-03-07 09:05:03"));
+    EXPECT_EQ(FormatDay(U("-"), moment), U("2026-03-07"));
+    EXPECT_EQ(FormatDay(QString(), moment), U("20260307"));
+    EXPECT_EQ(FormatClock(moment), U("09:05:03"));
+    EXPECT_EQ(FormatStamp(moment), U("2026-03-07 09:05:03"));
 }
 
 TEST(Helpers, ConvertRegionName) {
@@ -214,16 +214,16 @@ TEST(Helpers, ConvertRegionName) {
         {"   ", "1", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ConvertRegionName(u(c.in), u(c.direction)), u(c.out)) << c.in;
+        EXPECT_EQ(ConvertRegionName(U(c.in), U(c.direction)), U(c.out)) << c.in;
 
     ASSERT_EQ(RegionShortNames().size(), 17);
     ASSERT_EQ(RegionFullNames().size(), 17);
-    EXPECT_EQ(RegionShortNames().at(7), u("세종"));
-    EXPECT_EQ(RegionFullNames().at(7), u("세종특별자치시"));
+    EXPECT_EQ(RegionShortNames().at(7), U("세종"));
+    EXPECT_EQ(RegionFullNames().at(7), U("세종특별자치시"));
 }
 
 TEST(Helpers, PasswordCharacters) {
-    EXPECT_EQ(KeepPasswordChars(u("Ab1!#$*@^%&-가z")), u("b1!#$*@^z"));
+    EXPECT_EQ(KeepPasswordChars(U("Ab1!#$*@^%&-가z")), U("b1!#$*@^z"));
     const struct {
         const char *in;
         bool ok;
@@ -232,7 +232,7 @@ TEST(Helpers, PasswordCharacters) {
         {"ABC12!", false}, {"", false}, {"a1^", true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PasswordHasAllKinds(u(c.in)), c.ok) << c.in;
+        EXPECT_EQ(PasswordHasAllKinds(U(c.in)), c.ok) << c.in;
 }
 
 TEST(Helpers, LocalAddressesAreDottedIPv4) {

@@ -13,7 +13,7 @@ struct Runner : ::testing::Test {
     LocalTables dmf;
     void SetUp() override {
         for (int i = 1; i <= 3; ++i)
-            ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (?, ?)"),
+            ASSERT_TRUE(Exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (?, ?)"),
                              {i, QStringLiteral("010000000%1").arg(i)}));
     }
 };
@@ -32,7 +32,7 @@ TEST_F(Runner, OpenIsOnTheFirstRowAndWalksTheRest) {
     // An empty result is false and is not an error.
     EXPECT_FALSE(OpenLocalQuery(q, QStringLiteral("SELECT M_NO FROM MEMBER WHERE M_TEL1 = ?"),
                                 QStringLiteral("LoadMember: "), {"none"}));
-    EXPECT_FALSE(QFile::exists(Paths::infoLogFile()));
+    EXPECT_FALSE(QFile::exists(Paths::InfoLogFile()));
 }
 
 TEST_F(Runner, BoundValuesAreDataNeverStatementText) {
@@ -42,7 +42,7 @@ TEST_F(Runner, BoundValuesAreDataNeverStatementText) {
                                 QStringLiteral("LoadMember: "), {hostile}));
     ASSERT_TRUE(ExecLocalQuery(q, QStringLiteral("UPDATE MEMBER SET M_BIGO = ? WHERE M_NO = ?"),
                                QStringLiteral("SaveMember:"), {hostile, 1}));
-    EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT M_BIGO FROM MEMBER WHERE M_NO = 1")).toString(), hostile);
+    EXPECT_EQ(Scalar(dmf, QStringLiteral("SELECT M_BIGO FROM MEMBER WHERE M_NO = 1")).toString(), hostile);
 }
 
 TEST_F(Runner, ErrorsAreLoggedWithTagAndStatementAndReturnFalse) {
@@ -65,12 +65,12 @@ TEST_F(Runner, ErrorsAreLoggedWithTagAndStatementAndReturnFalse) {
         const bool ok = c.open ? OpenLocalQuery(q, statement, QStringLiteral("LoadMember: "), c.binds)
                                : ExecLocalQuery(q, statement, QStringLiteral("SaveMember:"), c.binds);
         EXPECT_FALSE(ok);
-        const QStringList lines = readText(Paths::infoLogFile()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = ReadText(Paths::InfoLogFile()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_GE(lines.size(), 2);
         EXPECT_EQ(lines.last(), (c.open ? QStringLiteral("LoadMember: ") : QStringLiteral("SaveMember:")) + statement);
         EXPECT_TRUE(QDateTime::fromString(lines.at(lines.size() - 2), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
     }
-    EXPECT_EQ(rowCount(dmf, QStringLiteral("MEMBER")), 3);
+    EXPECT_EQ(RowCount(dmf, QStringLiteral("MEMBER")), 3);
     // A failure leaves the query usable for the next statement.
     EXPECT_TRUE(OpenLocalQuery(q, QStringLiteral("SELECT count(*) FROM MEMBER"), QStringLiteral("LoadMember: ")));
     EXPECT_EQ(q.value(0).toInt(), 3);
@@ -79,11 +79,11 @@ TEST_F(Runner, ErrorsAreLoggedWithTagAndStatementAndReturnFalse) {
 // The reader of long lists gives the same rows, trimmed texts and errors whether it reads
 // straight from the engine or through QSqlQuery.
 TEST_F(Runner, TableRowsReadTheSameRowsEitherWay) {
-    ASSERT_TRUE(exec(dmf, QStringLiteral("UPDATE MEMBER SET M_BIGO = ' 문 앞 ' WHERE M_NO = 2")));
+    ASSERT_TRUE(Exec(dmf, QStringLiteral("UPDATE MEMBER SET M_BIGO = ' 문 앞 ' WHERE M_NO = 2")));
     ASSERT_TRUE(TableRows::directAvailable(dmf.database())); // the driver runs on the linked engine
     for (const TableRows::Reader reader : {TableRows::Reader::Best, TableRows::Reader::QtQuery}) {
         SCOPED_TRACE(reader == TableRows::Reader::Best ? "straight from the engine" : "through QSqlQuery");
-        QFile::remove(Paths::infoLogFile());
+        QFile::remove(Paths::InfoLogFile());
         TableRows rows(dmf.database(),
                        QStringLiteral("SELECT M_NO, M_TEL1, M_BIGO FROM MEMBER WHERE M_NO >= ? ORDER BY M_NO"),
                        QStringLiteral("LoadMember: "), {2}, reader);
@@ -94,7 +94,7 @@ TEST_F(Runner, TableRowsReadTheSameRowsEitherWay) {
         EXPECT_FALSE(rows.next());
         EXPECT_FALSE(rows.failed());
         EXPECT_EQ(seen, (QStringList{QStringLiteral("2|0100000002|문 앞"), QStringLiteral("3|0100000003|")}));
-        EXPECT_FALSE(QFile::exists(Paths::infoLogFile()));
+        EXPECT_FALSE(QFile::exists(Paths::InfoLogFile()));
 
         const char *bad[][2] = {{"SELECT M_NOPE FROM MEMBER", nullptr},
                                 {"SELECT M_NO FROM MEMBER WHERE M_NO = ? AND M_TEL1 = ?", "1"},
@@ -106,7 +106,7 @@ TEST_F(Runner, TableRowsReadTheSameRowsEitherWay) {
                               b[1] ? QVariantList{QString::fromLatin1(b[1])} : QVariantList{}, reader);
             EXPECT_FALSE(failing.next());
             EXPECT_TRUE(failing.failed());
-            EXPECT_TRUE(readText(Paths::infoLogFile()).trimmed().endsWith(QStringLiteral("LoadMember: ") + statement));
+            EXPECT_TRUE(ReadText(Paths::InfoLogFile()).trimmed().endsWith(QStringLiteral("LoadMember: ") + statement));
         }
     }
 }

@@ -16,9 +16,9 @@ struct ClockedLogs : ::testing::Test {
     ManualClock clock{QDateTime()};
     void SetUp() override {
         clock.setKoreanTime(QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7)));
-        setLogClock(&clock);
+        SetLogClock(&clock);
     }
-    void TearDown() override { setLogClock(nullptr); }
+    void TearDown() override { SetLogClock(nullptr); }
 };
 
 } // namespace
@@ -27,22 +27,22 @@ TEST_F(ClockedLogs, SecurityLogAppendsOneLinePerEventToTheMonthsFile) {
     WriteSecurityLog(QStringLiteral("프로그램 실행"), QStringLiteral("store1"), QStringLiteral("192.168.0.5"));
     clock.advanceMs(60 * 1000);
     WriteSecurityLog(QStringLiteral("프로그램 종료"), QStringLiteral("store1"), QString());
-    const QString file = Paths::fdbDir() + QStringLiteral("/2603_so_security.log");
-    EXPECT_EQ(securityLogFile(QDate(2026, 3, 31)), file);
-    EXPECT_EQ(readText(file), QStringLiteral("2026-03-01 09:05:07,프로그램 실행,store1,192.168.0.5\n"
+    const QString file = Paths::FdbDir() + QStringLiteral("/2603_so_security.log");
+    EXPECT_EQ(SecurityLogFile(QDate(2026, 3, 31)), file);
+    EXPECT_EQ(ReadText(file), QStringLiteral("2026-03-01 09:05:07,프로그램 실행,store1,192.168.0.5\n"
                                              "2026-03-01 09:06:07,프로그램 종료,store1,\n"));
 }
 
 TEST_F(ClockedLogs, InfoLogWritesStampLineThenText) {
     WriteInfoLog(QStringLiteral("LoadMember: SELECT 1"));
     WriteInfoLog(QStringLiteral("SaveMember:UPDATE MEMBER"));
-    EXPECT_EQ(readText(Paths::infoLogFile()), QStringLiteral("2026-03-01 09:05:07\nLoadMember: SELECT 1\n"
+    EXPECT_EQ(ReadText(Paths::InfoLogFile()), QStringLiteral("2026-03-01 09:05:07\nLoadMember: SELECT 1\n"
                                                              "2026-03-01 09:05:07\nSaveMember:UPDATE MEMBER\n"));
 }
 
 TEST_F(ClockedLogs, UnwritableLogIsSwallowed) {
     // The data folder is a file: nothing can be written, and nothing is thrown.
-    writeBytes(home.file(QStringLiteral("fdb")), "not a folder");
+    WriteBytes(home.file(QStringLiteral("fdb")), "not a folder");
     WriteInfoLog(QStringLiteral("x"));
     WriteSecurityLog(QStringLiteral("e"), QStringLiteral("s"), QStringLiteral("ip"));
     EXPECT_EQ(QFileInfo(home.file(QStringLiteral("fdb"))).size(), 12);
@@ -67,9 +67,9 @@ TEST(SecurityLogPruning, KeepsThirtySixMonths) {
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.file) + " on " + c.today.toString(Qt::ISODate).toStdString());
         TempHome home;
-        Paths::ensureDir(Paths::fdbDir());
-        const QString path = Paths::fdbDir() + QLatin1Char('/') + QString::fromLatin1(c.file);
-        writeBytes(path, "line\n");
+        Paths::EnsureDir(Paths::FdbDir());
+        const QString path = Paths::FdbDir() + QLatin1Char('/') + QString::fromLatin1(c.file);
+        WriteBytes(path, "line\n");
         PruneSecurityLogs(c.today);
         EXPECT_EQ(QFile::exists(path), c.kept);
     }
@@ -77,15 +77,15 @@ TEST(SecurityLogPruning, KeepsThirtySixMonths) {
 
 TEST_F(ClockedLogs, InfoLogIsRotatedBySizeKeepingThreeOlderFiles) {
     // Each entry is the 20-byte stamp line and a 10-byte text line: three fit in 100 bytes.
-    setInfoLogLimit(100);
-    const QString log = Paths::infoLogFile();
+    SetInfoLogLimit(100);
+    const QString log = Paths::InfoLogFile();
     for (int i = 0; i < 20; ++i)
         WriteInfoLog(QStringLiteral("entry %1").arg(i, 3, 10, QLatin1Char('0')));
-    setInfoLogLimit(0);
+    SetInfoLogLimit(0);
 
     const auto entries = [](const QString &file) {
         QStringList texts;
-        const QStringList lines = readText(file).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = ReadText(file).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (int i = 1; i < lines.size(); i += 2)
             texts << lines[i];
         return texts;

@@ -28,23 +28,23 @@ struct KindCase {
 const KindCase kKinds[] = {
     {"info", BoxKind::Info, QMessageBox::Information, SB::Ok,
      [](const QString &c, const QString &t, QWidget *p) {
-         messagebox::info(c, t, p);
+         messagebox::Info(c, t, p);
          return SB::Ok;
      }},
     {"warn", BoxKind::Warn, QMessageBox::Warning, SB::Ok,
      [](const QString &c, const QString &t, QWidget *p) {
-         messagebox::warn(c, t, p);
+         messagebox::Warn(c, t, p);
          return SB::Ok;
      }},
     {"error", BoxKind::Error, QMessageBox::Critical, SB::Ok,
      [](const QString &c, const QString &t, QWidget *p) {
-         messagebox::error(c, t, p);
+         messagebox::Error(c, t, p);
          return SB::Ok;
      }},
     {"confirm", BoxKind::Confirm, QMessageBox::Question, SB::Ok | SB::Cancel,
-     [](const QString &c, const QString &t, QWidget *p) { return messagebox::confirm(c, t, p) ? SB::Ok : SB::Cancel; }},
+     [](const QString &c, const QString &t, QWidget *p) { return messagebox::Confirm(c, t, p) ? SB::Ok : SB::Cancel; }},
     {"ask", BoxKind::Ask, QMessageBox::Question, SB::Yes | SB::No,
-     [](const QString &c, const QString &t, QWidget *p) { return messagebox::ask(c, t, p) ? SB::Yes : SB::No; }},
+     [](const QString &c, const QString &t, QWidget *p) { return messagebox::Ask(c, t, p) ? SB::Yes : SB::No; }},
 };
 
 } // namespace
@@ -82,7 +82,7 @@ TEST(MessageBox, ConfirmAndAskAreTrueOnlyForTheirAcceptingButton) {
     };
     for (const auto &c : cases) {
         boxes.setNextAnswer(c.press);
-        const bool got = c.ask ? messagebox::ask(QString(), QString()) : messagebox::confirm(QString(), QString());
+        const bool got = c.ask ? messagebox::Ask(QString(), QString()) : messagebox::Confirm(QString(), QString());
         EXPECT_EQ(got, c.want) << c.ask << " " << int(c.press);
     }
 }
@@ -90,9 +90,9 @@ TEST(MessageBox, ConfirmAndAskAreTrueOnlyForTheirAcceptingButton) {
 TEST(MessageBox, FakeAnswersQueuedButtonsThenTheAcceptingOne) {
     FakeMessageBoxPresenter boxes;
     boxes.setNextAnswer(SB::No);
-    EXPECT_FALSE(messagebox::ask(QString(), QString()));
-    EXPECT_TRUE(messagebox::ask(QString(), QString()));
-    EXPECT_TRUE(messagebox::confirm(QString(), QString()));
+    EXPECT_FALSE(messagebox::Ask(QString(), QString()));
+    EXPECT_TRUE(messagebox::Ask(QString(), QString()));
+    EXPECT_TRUE(messagebox::Confirm(QString(), QString()));
 }
 
 TEST(MessageBox, FakeRestoresThePresenterBeforeIt) {
@@ -117,7 +117,7 @@ TEST(MessageBox, FormCaptionIsTheCurrentPageOfItsFirstTabWidget) {
     pages->addTab(new QWidget, QStringLiteral("기본설정"));
     pages->addTab(new QWidget, QStringLiteral("메세지 설정"));
     pages->setCurrentIndex(1);
-    messagebox::info(FormCaption(&form), QStringLiteral("정상처리 되었습니다."), &form);
+    messagebox::Info(FormCaption(&form), QStringLiteral("정상처리 되었습니다."), &form);
     ASSERT_EQ(boxes.calls().size(), 1);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("메세지 설정"));
 }

@@ -18,7 +18,7 @@
 namespace {
 
 // The permission bits of a file or folder.
-int modeOf(const QString &path) {
+int ModeOf(const QString &path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
@@ -33,67 +33,67 @@ struct OpenMask : ::testing::Test {
     TempHome home;
 };
 
-void makeFile(const QString &path, int mode) {
-    writeBytes(path, "x");
+void MakeFile(const QString &path, int mode) {
+    WriteBytes(path, "x");
     ::chmod(QFile::encodeName(path).constData(), mode_t(mode));
 }
 
 } // namespace
 
 TEST_F(OpenMask, StartTightensAFolderLeftOpen) {
-    ::chmod(QFile::encodeName(Paths::workDir()).constData(), 0755);
-    for (const QString &dir : {Paths::fdbDir(), Paths::backupDir()}) {
+    ::chmod(QFile::encodeName(Paths::WorkDir()).constData(), 0755);
+    for (const QString &dir : {Paths::FdbDir(), Paths::BackupDir()}) {
         ASSERT_TRUE(QDir().mkdir(dir));
         ::chmod(QFile::encodeName(dir).constData(), 0755);
     }
-    const QStringList files{Paths::configFile(), Paths::loginSettingsFile(), Paths::infoLogFile(),
-                            Paths::fdbDir() + QStringLiteral("/SQLMTMember.bin"),
-                            Paths::backupDir() + QStringLiteral("/20260301 SQLMTMember.bin")};
+    const QStringList files{Paths::ConfigFile(), Paths::LoginSettingsPath(), Paths::InfoLogFile(),
+                            Paths::FdbDir() + QStringLiteral("/SQLMTMember.bin"),
+                            Paths::BackupDir() + QStringLiteral("/20260301 SQLMTMember.bin")};
     for (const QString &file : files)
-        makeFile(file, 0644);
-    makeFile(Paths::fdbDir() + QStringLiteral("/SQLMTTelList.bin"), 0664);
+        MakeFile(file, 0644);
+    MakeFile(Paths::FdbDir() + QStringLiteral("/SQLMTTelList.bin"), 0664);
 
-    Paths::tightenWorkDir();
+    Paths::TightenWorkDir();
 
-    for (const QString &dir : {Paths::workDir(), Paths::fdbDir(), Paths::backupDir()}) {
+    for (const QString &dir : {Paths::WorkDir(), Paths::FdbDir(), Paths::BackupDir()}) {
         SCOPED_TRACE(dir.toStdString());
-        EXPECT_EQ(modeOf(dir), 0700);
+        EXPECT_EQ(ModeOf(dir), 0700);
     }
-    for (const QString &file : files + QStringList{Paths::fdbDir() + QStringLiteral("/SQLMTTelList.bin")}) {
+    for (const QString &file : files + QStringList{Paths::FdbDir() + QStringLiteral("/SQLMTTelList.bin")}) {
         SCOPED_TRACE(file.toStdString());
-        EXPECT_EQ(modeOf(file), 0600);
+        EXPECT_EQ(ModeOf(file), 0600);
     }
 }
 
 TEST_F(OpenMask, FilesTheProgramMakesAreOwnerOnly) {
     {
         LocalTables dmf;
-        ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (1, '0101')")));
+        ASSERT_TRUE(Exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (1, '0101')")));
         WriteInfoLog(QStringLiteral("x"));
         WriteSecurityLog(QStringLiteral("e"), QStringLiteral("s"), QStringLiteral("ip"));
         ASSERT_TRUE(BackupTables(QDate(2026, 3, 1)));
         Config config;
         config.setGeocodeKey(QStringLiteral("key"));
-        ASSERT_TRUE(config.save(Paths::configFile()));
+        ASSERT_TRUE(config.save(Paths::ConfigFile()));
         // While the tables are open their write-ahead logs are there too.
-        for (const QString &name : QDir(Paths::fdbDir()).entryList(QDir::Files)) {
+        for (const QString &name : QDir(Paths::FdbDir()).entryList(QDir::Files)) {
             SCOPED_TRACE(name.toStdString());
-            EXPECT_EQ(modeOf(Paths::fdbDir() + QLatin1Char('/') + name), 0600);
+            EXPECT_EQ(ModeOf(Paths::FdbDir() + QLatin1Char('/') + name), 0600);
         }
     }
-    EXPECT_EQ(modeOf(Paths::fdbDir()), 0700);
-    EXPECT_EQ(modeOf(Paths::backupDir()), 0700);
-    EXPECT_EQ(modeOf(Paths::configFile()), 0600);
-    const QStringList backups = QDir(Paths::backupDir()).entryList(QDir::Files);
+    EXPECT_EQ(ModeOf(Paths::FdbDir()), 0700);
+    EXPECT_EQ(ModeOf(Paths::BackupDir()), 0700);
+    EXPECT_EQ(ModeOf(Paths::ConfigFile()), 0600);
+    const QStringList backups = QDir(Paths::BackupDir()).entryList(QDir::Files);
     ASSERT_FALSE(backups.isEmpty());
     for (const QString &name : backups) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(modeOf(Paths::backupDir() + QLatin1Char('/') + name), 0600);
+        EXPECT_EQ(ModeOf(Paths::BackupDir() + QLatin1Char('/') + name), 0600);
     }
 }
 
 TEST_F(OpenMask, OwnerOnlyMaskCoversEveryOtherFile) {
-    Paths::useOwnerOnlyFiles();
+    Paths::UseOwnerOnlyFiles();
     const mode_t now = ::umask(022);
     EXPECT_EQ(now, mode_t(077));
 }

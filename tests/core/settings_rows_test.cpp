@@ -24,7 +24,7 @@ protected:
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db_.setDatabaseName(QStringLiteral(":memory:"));
         ASSERT_TRUE(db_.open());
-        const TableDef *setup = findTable(QStringLiteral("Setup"));
+        const TableDef *setup = FindTable(QStringLiteral("Setup"));
         ASSERT_NE(setup, nullptr);
         run(QStringLiteral("ATTACH DATABASE ':memory:' AS ") + setup->schema);
         run(setup->createSql);
@@ -57,7 +57,7 @@ protected:
     QSqlDatabase db_;
 };
 
-QString s(const char *utf8) { return QString::fromUtf8(utf8); }
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 } // namespace
 
@@ -73,17 +73,17 @@ TEST_F(SettingsRows, EmptySetupGetsEveryDefaultRowOnce) {
     EXPECT_FALSE(first.storePositionFromRow);
     EXPECT_EQ(rowCount(), 5);
 
-    const auto user = ReadSetupRow(db_, s("myinfo"), s("user"));
+    const auto user = ReadSetupRow(db_, S("myinfo"), S("user"));
     ASSERT_TRUE(user);
     EXPECT_TRUE(user->value(1).isEmpty());
-    EXPECT_EQ(user->intText(1), s("0"));
-    ASSERT_TRUE(ReadSetupRow(db_, s("myinfo"), s("delivery")));
+    EXPECT_EQ(user->intText(1), S("0"));
+    ASSERT_TRUE(ReadSetupRow(db_, S("myinfo"), S("delivery")));
 
-    const auto sound = ReadSetupRow(db_, s("delivery"), s("sound"));
+    const auto sound = ReadSetupRow(db_, S("delivery"), S("sound"));
     ASSERT_TRUE(sound);
     EXPECT_EQ((QStringList{sound->intText(1), sound->intText(2), sound->intText(3)}),
               (QStringList{"0", "3", "0"}));
-    const auto mainform = ReadSetupRow(db_, s("myinfo"), s("mainform"));
+    const auto mainform = ReadSetupRow(db_, S("myinfo"), S("mainform"));
     ASSERT_TRUE(mainform);
     EXPECT_EQ(QStringList(mainform->values.begin(), mainform->values.begin() + 6),
               (QStringList{"0", "0", "0", "0", "0", "1"}));
@@ -93,14 +93,14 @@ TEST_F(SettingsRows, EmptySetupGetsEveryDefaultRowOnce) {
     const MainSettings second = LoadMainSettings(db_);
     EXPECT_EQ(rowCount(), 5);
     EXPECT_TRUE(second.storePositionFromRow);
-    EXPECT_EQ(second.storePosition.x, s("0"));
-    EXPECT_EQ(second.storePosition.y, s("0"));
+    EXPECT_EQ(second.storePosition.x, S("0"));
+    EXPECT_EQ(second.storePosition.y, S("0"));
 
     // The login's coordinates go into the row right after.
-    ASSERT_TRUE(WriteStorePosition(db_, s("314159"), s("544321")));
+    ASSERT_TRUE(WriteStorePosition(db_, S("314159"), S("544321")));
     const MainSettings third = LoadMainSettings(db_);
-    EXPECT_EQ(third.storePosition.x, s("314159"));
-    EXPECT_EQ(third.storePosition.y, s("544321"));
+    EXPECT_EQ(third.storePosition.x, S("314159"));
+    EXPECT_EQ(third.storePosition.y, S("544321"));
     EXPECT_FALSE(EnsureStorePositionRow(db_));
 }
 
@@ -176,11 +176,11 @@ TEST_F(SettingsRows, StoredValuesAreReadByTheProgramsRules) {
         {1, 0, 1, true, 0, true}, // a volume of 0 stays 0
         {0, 2, 0, false, 2, false},
         {QVariant(), QVariant(), QVariant(), false, 3, false}, // NULLs take the fallbacks
-        {1, s("loud"), s("x"), true, 3, false},                // texts in integer columns
+        {1, S("loud"), S("x"), true, 3, false},                // texts in integer columns
     };
     for (const auto &c : sounds) {
-        run(s("DELETE FROM Setup"));
-        run(s("INSERT INTO Setup (key1, key2, int1, int2, int3) VALUES ('delivery', 'sound', ?, ?, ?)"),
+        run(S("DELETE FROM Setup"));
+        run(S("INSERT INTO Setup (key1, key2, int1, int2, int3) VALUES ('delivery', 'sound', ?, ?, ?)"),
             {c.int1, c.int2, c.int3});
         const SoundSettings got = LoadSoundSettings(db_);
         EXPECT_EQ(got.soundOn, c.soundOn);
@@ -188,7 +188,7 @@ TEST_F(SettingsRows, StoredValuesAreReadByTheProgramsRules) {
         EXPECT_EQ(got.internetCheck, c.internet);
     }
 
-    run(s("INSERT INTO Setup (key1, key2, value1, value2, value3, value4, value5, value6) "
+    run(S("INSERT INTO Setup (key1, key2, value1, value2, value3, value4, value5, value6) "
           "VALUES ('myinfo', 'mainform', '1', 'yes', '', ' 1 ', '2.7', NULL)"));
     // The program reads each switch as on only when it is "1" ("2.7" reads "2"), and the
     // customer load (on by default) as off when it is "0" (NULL reads "0").
@@ -203,74 +203,74 @@ TEST_F(SettingsRows, StoredValuesAreReadByTheProgramsRules) {
     edited.customerAutoLoad = false;
     ASSERT_TRUE(WriteMainFormFlags(db_, edited));
     EXPECT_EQ(LoadMainFormFlags(db_), edited);
-    const auto mainform = ReadSetupRow(db_, s("myinfo"), s("mainform"));
+    const auto mainform = ReadSetupRow(db_, S("myinfo"), S("mainform"));
     ASSERT_TRUE(mainform);
     EXPECT_EQ(QStringList(mainform->values.begin(), mainform->values.begin() + 6),
               (QStringList{"0", "1", "0", "0", "0", "0"}));
 
     ASSERT_TRUE(WriteSoundSettings(db_, SoundSettings{true, 2, true}));
     EXPECT_EQ(LoadSoundSettings(db_), (SoundSettings{true, 2, true}));
-    const auto sound = ReadSetupRow(db_, s("delivery"), s("sound"));
+    const auto sound = ReadSetupRow(db_, S("delivery"), S("sound"));
     ASSERT_TRUE(sound);
     EXPECT_EQ((QStringList{sound->intText(1), sound->intText(2), sound->intText(3)}), (QStringList{"1", "2", "1"}));
 
-    run(s("INSERT INTO Setup (key1, key2, value1, value2) VALUES ('company', 'tm128', ' 300123.5 ', '500777 ')"));
+    run(S("INSERT INTO Setup (key1, key2, value1, value2) VALUES ('company', 'tm128', ' 300123.5 ', '500777 ')"));
     const auto position = ReadStorePosition(db_);
     ASSERT_TRUE(position);
-    EXPECT_EQ(position->x, s("300123.5"));
-    EXPECT_EQ(position->y, s("500777"));
+    EXPECT_EQ(position->x, S("300123.5"));
+    EXPECT_EQ(position->y, S("500777"));
 }
 
 TEST_F(SettingsRows, LoginRowsRoundTrip) {
     EnsureLoginRows(db_);
-    StoreUserRow user{s("Store01"), s("$argon2id$v=19$..."), s("맛나치킨"), s("0311234567"),
-                      s("경기 안산시 단원구 고잔동"), s("123-4"), s("1층"), s("123456")};
+    StoreUserRow user{S("Store01"), S("$argon2id$v=19$..."), S("맛나치킨"), S("0311234567"),
+                      S("경기 안산시 단원구 고잔동"), S("123-4"), S("1층"), S("123456")};
     ASSERT_TRUE(WriteStoreUserRow(db_, user));
     const auto readUser = ReadStoreUserRow(db_);
     ASSERT_TRUE(readUser);
-    EXPECT_EQ(readUser->loginId, s("Store01"));
-    EXPECT_EQ(readUser->company, s("맛나치킨"));
-    EXPECT_EQ(readUser->vanCode, s("123456"));
-    EXPECT_EQ(readUser->province(), s("경기"));
-    EXPECT_EQ(readUser->district(), s("안산시"));
+    EXPECT_EQ(readUser->loginId, S("Store01"));
+    EXPECT_EQ(readUser->company, S("맛나치킨"));
+    EXPECT_EQ(readUser->vanCode, S("123456"));
+    EXPECT_EQ(readUser->province(), S("경기"));
+    EXPECT_EQ(readUser->district(), S("안산시"));
 
-    AgencyRow agency{s("C01"), s("10.0.0.5"), s("09:00"), s("23:59"), s("농협 123"), 20, 1, 0};
+    AgencyRow agency{S("C01"), S("10.0.0.5"), S("09:00"), S("23:59"), S("농협 123"), 20, 1, 0};
     ASSERT_TRUE(WriteAgencyRow(db_, agency));
     const auto readAgency = ReadAgencyRow(db_);
     ASSERT_TRUE(readAgency);
-    EXPECT_EQ(readAgency->centerIp, s("10.0.0.5"));
-    EXPECT_EQ(readAgency->serviceTo, s("23:59"));
+    EXPECT_EQ(readAgency->centerIp, S("10.0.0.5"));
+    EXPECT_EQ(readAgency->serviceTo, S("23:59"));
     EXPECT_EQ(readAgency->arriveMinute, 20);
     EXPECT_EQ(readAgency->sendType1, 1);
     EXPECT_EQ(readAgency->sendType2, 0);
-    EXPECT_EQ(rowCount(s("myinfo")), 2);
+    EXPECT_EQ(rowCount(S("myinfo")), 2);
 }
 
 TEST_F(SettingsRows, MessageRewriteKeepsLineNumbersAndCutsTo50Bytes) {
-    const QString longLine = s("a") + QString(30, QChar(0xAC00)); // 'a' then 30 x 가: 61 bytes
-    run(s("INSERT INTO Setup (key1, key2, value1) VALUES ('DELIVERYMSG', '9', 'old')"));
-    run(s("INSERT INTO Setup (key1, key2, value1) VALUES ('SAWONMSG', '1', 'rider')"));
+    const QString longLine = S("a") + QString(30, QChar(0xAC00)); // 'a' then 30 x 가: 61 bytes
+    run(S("INSERT INTO Setup (key1, key2, value1) VALUES ('DELIVERYMSG', '9', 'old')"));
+    run(S("INSERT INTO Setup (key1, key2, value1) VALUES ('SAWONMSG', '1', 'rider')"));
 
-    const QStringList lines{s("  빨리 와주세요 "), s(""), s("a|b&c^d*e$f#g+h"), s("   "),
-                            s("*+#"), longLine};
+    const QStringList lines{S("  빨리 와주세요 "), S(""), S("a|b&c^d*e$f#g+h"), S("   "),
+                            S("*+#"), longLine};
     ASSERT_TRUE(RewriteMessageTemplates(db_, MessageList::Agency, lines));
 
     const QList<MessageTemplate> got = ReadMessageTemplates(db_, MessageList::Agency);
     ASSERT_EQ(got.size(), 3);
-    EXPECT_EQ(got[0].number, s("1"));
-    EXPECT_EQ(got[0].text, s("빨리 와주세요"));
-    EXPECT_EQ(got[1].number, s("3"));
-    EXPECT_EQ(got[1].text, s("abcdefgh"));
-    EXPECT_EQ(got[2].number, s("6"));
-    EXPECT_EQ(cp949::byteLength(got[2].text), 49);
+    EXPECT_EQ(got[0].number, S("1"));
+    EXPECT_EQ(got[0].text, S("빨리 와주세요"));
+    EXPECT_EQ(got[1].number, S("3"));
+    EXPECT_EQ(got[1].text, S("abcdefgh"));
+    EXPECT_EQ(got[2].number, S("6"));
+    EXPECT_EQ(cp949::ByteLength(got[2].text), 49);
     EXPECT_EQ(got[2].text, longLine.left(25));
 
     // The other list is untouched.
     const QList<MessageTemplate> riders = ReadMessageTemplates(db_, MessageList::Rider);
     ASSERT_EQ(riders.size(), 1);
-    EXPECT_EQ(riders[0].text, s("rider"));
+    EXPECT_EQ(riders[0].text, S("rider"));
 
-    EXPECT_TRUE(DeleteMessageTemplate(db_, MessageList::Agency, s("3")));
+    EXPECT_TRUE(DeleteMessageTemplate(db_, MessageList::Agency, S("3")));
     EXPECT_EQ(ReadMessageTemplates(db_, MessageList::Agency).size(), 2);
 }
 
@@ -289,53 +289,53 @@ TEST_F(SettingsRows, MessageTemplatesAreOrderedByTheirNumbers) {
 }
 
 TEST_F(SettingsRows, GridColumnRowsAreInsertedOnceWithTheirDefaults) {
-    EXPECT_EQ(GridColumnName(2), s("col_02"));
-    EXPECT_EQ(GridColumnName(34), s("col_34"));
+    EXPECT_EQ(GridColumnName(2), S("col_02"));
+    EXPECT_EQ(GridColumnName(34), S("col_34"));
 
     bool inserted = false;
-    GridColumnRow row = ReadOrInsertGridColumn(db_, kMainLayoutKey, s("col_02"), s("상태"), 54, &inserted);
+    GridColumnRow row = ReadOrInsertGridColumn(db_, kMainLayoutKey, S("col_02"), S("상태"), 54, &inserted);
     EXPECT_TRUE(inserted);
-    EXPECT_EQ(row.width, s("54"));
-    ASSERT_TRUE(UpdateGridColumn(db_, kMainLayoutKey, s("col_02"), 1, 70));
-    row = ReadOrInsertGridColumn(db_, kMainLayoutKey, s("col_02"), s("상태"), 54, &inserted);
+    EXPECT_EQ(row.width, S("54"));
+    ASSERT_TRUE(UpdateGridColumn(db_, kMainLayoutKey, S("col_02"), 1, 70));
+    row = ReadOrInsertGridColumn(db_, kMainLayoutKey, S("col_02"), S("상태"), 54, &inserted);
     EXPECT_FALSE(inserted);
-    EXPECT_EQ(row.caption, s("상태"));
-    EXPECT_EQ(row.shown, s("1"));
-    EXPECT_EQ(row.width, s("70"));
+    EXPECT_EQ(row.caption, S("상태"));
+    EXPECT_EQ(row.shown, S("1"));
+    EXPECT_EQ(row.width, S("70"));
 
-    ASSERT_TRUE(InsertGridColumn(db_, kHistoryLayoutKey, s("col_28"), s("처리직원"), 0, 160));
-    ASSERT_TRUE(InsertGridColumn(db_, kHistoryLayoutKey, s("col_01"), s("전표번호"), 1, 100));
-    EXPECT_FALSE(InsertGridColumn(db_, kHistoryLayoutKey, s("col_01"), s("dup"), 1, 1)); // PK_SETUP
+    ASSERT_TRUE(InsertGridColumn(db_, kHistoryLayoutKey, S("col_28"), S("처리직원"), 0, 160));
+    ASSERT_TRUE(InsertGridColumn(db_, kHistoryLayoutKey, S("col_01"), S("전표번호"), 1, 100));
+    EXPECT_FALSE(InsertGridColumn(db_, kHistoryLayoutKey, S("col_01"), S("dup"), 1, 1)); // PK_SETUP
     const QList<GridColumnRow> history = ReadGridColumns(db_, kHistoryLayoutKey);
     ASSERT_EQ(history.size(), 2);
-    EXPECT_EQ(history[0].column, s("col_01"));
-    EXPECT_EQ(history[1].shown, s("0"));
+    EXPECT_EQ(history[0].column, S("col_01"));
+    EXPECT_EQ(history[1].shown, S("0"));
     EXPECT_EQ(ReadGridColumns(db_, kMainLayoutKey).size(), 1);
 }
 
 TEST_F(SettingsRows, FailedStatementsAreLoggedAndDefaultsStillApply) {
-    run(s("DROP TABLE Setup"));
+    run(S("DROP TABLE Setup"));
     const MainSettings settings = LoadMainSettings(db_);
     EXPECT_EQ(settings.sound.volume, 3);
     EXPECT_TRUE(settings.mainForm.customerAutoLoad);
     EXPECT_FALSE(settings.storePositionFromRow);
-    EXPECT_FALSE(WriteStorePosition(db_, s("1"), s("2")));
-    EXPECT_FALSE(RewriteMessageTemplates(db_, MessageList::Agency, {s("x")}));
+    EXPECT_FALSE(WriteStorePosition(db_, S("1"), S("2")));
+    EXPECT_FALSE(RewriteMessageTemplates(db_, MessageList::Agency, {S("x")}));
     EXPECT_TRUE(ReadMessageTemplates(db_, MessageList::Agency).isEmpty());
 
-    QFile log(Paths::infoLogFile());
+    QFile log(Paths::InfoLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(text.contains(s("LoadSetup: SELECT")));
-    EXPECT_TRUE(text.contains(s("Setup:INSERT INTO Setup")));
-    EXPECT_TRUE(text.contains(s("Setup:UPDATE Setup")));
+    EXPECT_TRUE(text.contains(S("LoadSetup: SELECT")));
+    EXPECT_TRUE(text.contains(S("Setup:INSERT INTO Setup")));
+    EXPECT_TRUE(text.contains(S("Setup:UPDATE Setup")));
 }
 
 TEST_F(SettingsRows, RowWritersRefuseMoreThanEightColumns) {
-    const QStringList nine(9, s("v"));
-    EXPECT_FALSE(InsertSetupRow(db_, s("k"), s("k"), {}, nine));
-    EXPECT_FALSE(UpdateSetupValues(db_, s("k"), s("k"), nine));
-    EXPECT_FALSE(UpdateSetupInts(db_, s("k"), s("k"), QList<int>(9, 1)));
+    const QStringList nine(9, S("v"));
+    EXPECT_FALSE(InsertSetupRow(db_, S("k"), S("k"), {}, nine));
+    EXPECT_FALSE(UpdateSetupValues(db_, S("k"), S("k"), nine));
+    EXPECT_FALSE(UpdateSetupInts(db_, S("k"), S("k"), QList<int>(9, 1)));
     EXPECT_EQ(rowCount(), 0);
 }
 
@@ -347,14 +347,14 @@ TEST(SettingsRowsOnDataModule, RowsSurviveARestart) {
         ASSERT_TRUE(dmf.isOpen());
         EnsureLoginRows(dmf.database());
         EXPECT_FALSE(LoadMainSettings(dmf.database()).storePositionFromRow);
-        ASSERT_TRUE(WriteStorePosition(dmf.database(), s("312000"), s("545000")));
-        ASSERT_TRUE(RewriteMessageTemplates(dmf.database(), MessageList::Agency, {s("문앞에 놓아주세요")}));
+        ASSERT_TRUE(WriteStorePosition(dmf.database(), S("312000"), S("545000")));
+        ASSERT_TRUE(RewriteMessageTemplates(dmf.database(), MessageList::Agency, {S("문앞에 놓아주세요")}));
     }
     LocalTables dmf;
     const MainSettings again = LoadMainSettings(dmf.database());
     EXPECT_TRUE(again.storePositionFromRow);
-    EXPECT_EQ(again.storePosition.x, s("312000"));
+    EXPECT_EQ(again.storePosition.x, S("312000"));
     const QList<MessageTemplate> texts = ReadMessageTemplates(dmf.database(), MessageList::Agency);
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_EQ(texts[0].text, s("문앞에 놓아주세요"));
+    EXPECT_EQ(texts[0].text, S("문앞에 놓아주세요"));
 }

@@ -28,8 +28,8 @@ const QStringList kAddressTables{QStringLiteral("AddrMaster"), QStringLiteral("A
 
 // Removes the hook when the test ends, whatever happened.
 struct HookGuard {
-    explicit HookGuard(TableSwitchHook hook) { setTableSwitchHook(std::move(hook)); }
-    ~HookGuard() { setTableSwitchHook({}); }
+    explicit HookGuard(TableSwitchHook hook) { SetTableSwitchHook(std::move(hook)); }
+    ~HookGuard() { SetTableSwitchHook({}); }
     HookGuard(const HookGuard &) = delete;
     HookGuard &operator=(const HookGuard &) = delete;
 };
@@ -42,7 +42,7 @@ struct Book {
 const Book kOld{QStringLiteral("old"), 2, 30, 1};
 const Book kNew{QStringLiteral("new"), 3, 50, 2};
 
-bool insertBook(QSqlDatabase &db, const Book &book) {
+bool InsertBook(QSqlDatabase &db, const Book &book) {
     QSqlQuery q(db);
     bool ok = true;
     for (int i = 0; ok && i < book.masters; ++i)
@@ -52,40 +52,40 @@ bool insertBook(QSqlDatabase &db, const Book &book) {
         ok = ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrDetail (code, dcode, daddr) VALUES (?, ?, ?)"),
                             QStringLiteral("Test: "),
                             {QString::number(i % book.masters), QString::number(i), book.tag}) &&
-             passTableSwitchStep(TableSwitchStep::RowWritten, i);
+             PassTableSwitchStep(TableSwitchStep::RowWritten, i);
     for (int i = 0; ok && i < book.groups; ++i)
         ok = ExecLocalQuery(q, QStringLiteral("INSERT INTO AddrGroup (gno, gname) VALUES (?, ?)"),
                             QStringLiteral("Test: "), {QString::number(i), book.tag});
     return ok;
 }
 
-void seed(LocalTables &dmf, const Book &book) {
+void Seed(LocalTables &dmf, const Book &book) {
     QSqlDatabase db = dmf.database();
     ASSERT_TRUE(db.transaction());
-    ASSERT_TRUE(insertBook(db, book));
+    ASSERT_TRUE(InsertBook(db, book));
     ASSERT_TRUE(db.commit());
 }
 
 // Which book the three tables hold as a whole: "old", "new" or "mixed".
-QString bookIn(const LocalTables &dmf) {
+QString BookIn(const LocalTables &dmf) {
     for (const Book &book : {kOld, kNew}) {
         const auto tagged = [&](const QString &table, const QString &column) {
-            return scalar(dmf, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, column), {book.tag})
+            return Scalar(dmf, QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?").arg(table, column), {book.tag})
                 .toInt();
         };
-        if (rowCount(dmf, QStringLiteral("AddrMaster")) == book.masters &&
+        if (RowCount(dmf, QStringLiteral("AddrMaster")) == book.masters &&
             tagged(QStringLiteral("AddrMaster"), QStringLiteral("dong")) == book.masters &&
-            rowCount(dmf, QStringLiteral("AddrDetail")) == book.details &&
+            RowCount(dmf, QStringLiteral("AddrDetail")) == book.details &&
             tagged(QStringLiteral("AddrDetail"), QStringLiteral("daddr")) == book.details &&
-            rowCount(dmf, QStringLiteral("AddrGroup")) == book.groups &&
+            RowCount(dmf, QStringLiteral("AddrGroup")) == book.groups &&
             tagged(QStringLiteral("AddrGroup"), QStringLiteral("gname")) == book.groups)
             return book.tag;
     }
     return QStringLiteral("mixed");
 }
 
-TableFiller newBookFiller(bool result = true) {
-    return [result](QSqlDatabase &fresh) { return insertBook(fresh, kNew) && result; };
+TableFiller NewBookFiller(bool result = true) {
+    return [result](QSqlDatabase &fresh) { return InsertBook(fresh, kNew) && result; };
 }
 
 class TableSwitch : public ::testing::Test {
@@ -93,8 +93,8 @@ protected:
     TempHome home;
     std::unique_ptr<LocalTables> dmf = std::make_unique<LocalTables>();
     void SetUp() override {
-        seed(*dmf, kOld);
-        ASSERT_TRUE(exec(*dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (1, '0101234')")));
+        Seed(*dmf, kOld);
+        ASSERT_TRUE(Exec(*dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (1, '0101234')")));
     }
     void reopen() {
         dmf.reset();
@@ -109,9 +109,9 @@ TEST_F(TableSwitch, NewBookReplacesTheOldOneOnTheConnectionAndOnDisk) {
             steps.emplace_back(step, index);
         return true;
     });
-    ASSERT_TRUE(ReplaceTables(dmf->database(), kAddressTables, newBookFiller(), QStringLiteral("Test: ")));
-    EXPECT_EQ(bookIn(*dmf), QStringLiteral("new"));
-    EXPECT_EQ(scalar(*dmf, QStringLiteral("SELECT M_TEL1 FROM MEMBER")).toString(), QStringLiteral("0101234"));
+    ASSERT_TRUE(ReplaceTables(dmf->database(), kAddressTables, NewBookFiller(), QStringLiteral("Test: ")));
+    EXPECT_EQ(BookIn(*dmf), QStringLiteral("new"));
+    EXPECT_EQ(Scalar(*dmf, QStringLiteral("SELECT M_TEL1 FROM MEMBER")).toString(), QStringLiteral("0101234"));
     EXPECT_TRUE(StrayDataFiles().isEmpty()) << StrayDataFiles().join(QLatin1Char(' ')).toStdString();
     using S = TableSwitchStep;
     const std::vector<std::pair<TableSwitchStep, int>> expected{
@@ -121,12 +121,12 @@ TEST_F(TableSwitch, NewBookReplacesTheOldOneOnTheConnectionAndOnDisk) {
     EXPECT_EQ(steps, expected);
 
     // The new files are ordinary table files: writable now, and what the next start loads.
-    EXPECT_TRUE(exec(*dmf, QStringLiteral("INSERT INTO AddrGroup (gno, gname) VALUES ('9', 'later')")));
+    EXPECT_TRUE(Exec(*dmf, QStringLiteral("INSERT INTO AddrGroup (gno, gname) VALUES ('9', 'later')")));
     reopen();
-    EXPECT_EQ(rowCount(*dmf, QStringLiteral("AddrGroup")), kNew.groups + 1);
-    EXPECT_TRUE(exec(*dmf, QStringLiteral("DELETE FROM AddrGroup WHERE gno = '9'")));
-    EXPECT_EQ(bookIn(*dmf), QStringLiteral("new"));
-    EXPECT_TRUE(readText(Paths::infoLogFile()).isEmpty());
+    EXPECT_EQ(RowCount(*dmf, QStringLiteral("AddrGroup")), kNew.groups + 1);
+    EXPECT_TRUE(Exec(*dmf, QStringLiteral("DELETE FROM AddrGroup WHERE gno = '9'")));
+    EXPECT_EQ(BookIn(*dmf), QStringLiteral("new"));
+    EXPECT_TRUE(ReadText(Paths::InfoLogFile()).isEmpty());
 }
 
 TEST_F(TableSwitch, OnlyTheNamedTablesAreReplaced) {
@@ -138,9 +138,9 @@ TEST_F(TableSwitch, OnlyTheNamedTablesAreReplaced) {
                                   QStringLiteral("Test: "));
         },
         QStringLiteral("Test: ")));
-    EXPECT_EQ(rowCount(*dmf, QStringLiteral("AddrDetail")), 1);
-    EXPECT_EQ(rowCount(*dmf, QStringLiteral("AddrMaster")), kOld.masters);
-    EXPECT_EQ(rowCount(*dmf, QStringLiteral("AddrGroup")), kOld.groups);
+    EXPECT_EQ(RowCount(*dmf, QStringLiteral("AddrDetail")), 1);
+    EXPECT_EQ(RowCount(*dmf, QStringLiteral("AddrMaster")), kOld.masters);
+    EXPECT_EQ(RowCount(*dmf, QStringLiteral("AddrGroup")), kOld.groups);
 }
 
 TEST_F(TableSwitch, FailureBeforeTheMarkerKeepsTheOldBookAndLeavesNoFiles) {
@@ -160,15 +160,15 @@ TEST_F(TableSwitch, FailureBeforeTheMarkerKeepsTheOldBookAndLeavesNoFiles) {
         SCOPED_TRACE(c.name);
         HookGuard hook([&](TableSwitchStep step, int index) { return !(step == c.failAt && index == c.index); });
         EXPECT_FALSE(
-            ReplaceTables(dmf->database(), kAddressTables, newBookFiller(c.fillResult), QStringLiteral("Test: ")));
-        EXPECT_EQ(bookIn(*dmf), QStringLiteral("old"));
+            ReplaceTables(dmf->database(), kAddressTables, NewBookFiller(c.fillResult), QStringLiteral("Test: ")));
+        EXPECT_EQ(BookIn(*dmf), QStringLiteral("old"));
         EXPECT_TRUE(StrayDataFiles().isEmpty()) << StrayDataFiles().join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(exec(*dmf, QStringLiteral("UPDATE AddrGroup SET gno = gno"))); // still writable
+        EXPECT_TRUE(Exec(*dmf, QStringLiteral("UPDATE AddrGroup SET gno = gno"))); // still writable
     }
     reopen();
-    EXPECT_EQ(bookIn(*dmf), QStringLiteral("old"));
+    EXPECT_EQ(BookIn(*dmf), QStringLiteral("old"));
     // Nothing was left for the start to clean up.
-    EXPECT_FALSE(readText(Paths::infoLogFile()).contains(QStringLiteral("unfinished")));
+    EXPECT_FALSE(ReadText(Paths::InfoLogFile()).contains(QStringLiteral("unfinished")));
 }
 
 // A second copy of the program on the same data folder, started while this one writes its
@@ -178,19 +178,19 @@ TEST_F(TableSwitch, ASecondCopysStartWaitsForTheSwitchInsteadOfUndoingIt) {
     bool secondStartRecovered = true;
     HookGuard hook([&](TableSwitchStep step, int) {
         if (step == TableSwitchStep::NewFilesWritten)
-            secondStartRecovered = RecoverTableSwitch(Paths::fdbDir(), 0);
+            secondStartRecovered = RecoverTableSwitch(Paths::FdbDir(), 0);
         return true;
     });
-    ASSERT_TRUE(ReplaceTables(dmf->database(), kAddressTables, newBookFiller(), QStringLiteral("Test: ")));
+    ASSERT_TRUE(ReplaceTables(dmf->database(), kAddressTables, NewBookFiller(), QStringLiteral("Test: ")));
     EXPECT_FALSE(secondStartRecovered);
-    EXPECT_EQ(bookIn(*dmf), QStringLiteral("new"));
+    EXPECT_EQ(BookIn(*dmf), QStringLiteral("new"));
     reopen();
-    EXPECT_EQ(bookIn(*dmf), QStringLiteral("new"));
+    EXPECT_EQ(BookIn(*dmf), QStringLiteral("new"));
 
     // The copy that starts meanwhile waits for the lock, then gives up and says why.
     TablesLock::setStartWaitMs(100);
     {
-        const TablesLock held(Paths::fdbDir(), 0);
+        const TablesLock held(Paths::FdbDir(), 0);
         ASSERT_TRUE(held.held());
         LocalTables second;
         EXPECT_EQ(second.loadError(), StoreError::Switching);
@@ -200,30 +200,30 @@ TEST_F(TableSwitch, ASecondCopysStartWaitsForTheSwitchInsteadOfUndoingIt) {
     TablesLock::setStartWaitMs(10000);
     LocalTables third;
     EXPECT_EQ(third.loadError(), StoreError::None);
-    EXPECT_EQ(bookIn(third), QStringLiteral("new"));
+    EXPECT_EQ(BookIn(third), QStringLiteral("new"));
 }
 
 TEST_F(TableSwitch, ASwitchWhileAnotherCopyHoldsTheLockChangesNothing) {
-    const TablesLock other(Paths::fdbDir(), 0);
+    const TablesLock other(Paths::FdbDir(), 0);
     ASSERT_TRUE(other.held());
     bool lockedOut = false;
     EXPECT_FALSE(
-        ReplaceTables(dmf->database(), kAddressTables, newBookFiller(), QStringLiteral("Test: "), &lockedOut));
+        ReplaceTables(dmf->database(), kAddressTables, NewBookFiller(), QStringLiteral("Test: "), &lockedOut));
     EXPECT_TRUE(lockedOut);
-    EXPECT_EQ(bookIn(*dmf), QStringLiteral("old"));
+    EXPECT_EQ(BookIn(*dmf), QStringLiteral("old"));
     EXPECT_TRUE(StrayDataFiles().isEmpty()) << StrayDataFiles().join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(readText(Paths::infoLogFile()).contains(QStringLiteral("another copy")));
+    EXPECT_TRUE(ReadText(Paths::InfoLogFile()).contains(QStringLiteral("another copy")));
 }
 
 TEST_F(TableSwitch, TableStillBeingReadIsNotSwitched) {
     QSqlQuery reading = dmf->query();
     ASSERT_TRUE(OpenLocalQuery(reading, QStringLiteral("SELECT daddr FROM AddrDetail"), QStringLiteral("Test: ")));
-    EXPECT_FALSE(ReplaceTables(dmf->database(), kAddressTables, newBookFiller(), QStringLiteral("Test: ")));
+    EXPECT_FALSE(ReplaceTables(dmf->database(), kAddressTables, NewBookFiller(), QStringLiteral("Test: ")));
     reading.finish();
-    EXPECT_EQ(bookIn(*dmf), QStringLiteral("old"));
+    EXPECT_EQ(BookIn(*dmf), QStringLiteral("old"));
     EXPECT_TRUE(StrayDataFiles().isEmpty()) << StrayDataFiles().join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(ReplaceTables(dmf->database(), kAddressTables, newBookFiller(), QStringLiteral("Test: ")));
-    EXPECT_EQ(bookIn(*dmf), QStringLiteral("new"));
+    EXPECT_TRUE(ReplaceTables(dmf->database(), kAddressTables, NewBookFiller(), QStringLiteral("Test: ")));
+    EXPECT_EQ(BookIn(*dmf), QStringLiteral("new"));
 }
 
 // The data folder exactly as a crash at one step leaves it is copied away, put into a
@@ -249,46 +249,46 @@ TEST(TableSwitchRecovery, StartFinishesOrUndoesAnUnfinishedSwitch) {
         {
             TempHome home;
             LocalTables dmf;
-            seed(dmf, kOld);
+            Seed(dmf, kOld);
             HookGuard hook([&](TableSwitchStep step, int index) {
                 if (step == c.step && index == c.index) {
-                    const QDir fdb(Paths::fdbDir());
+                    const QDir fdb(Paths::FdbDir());
                     for (const QString &name : fdb.entryList(QDir::Files)) {
                         QFile::copy(fdb.filePath(name), snapshot.filePath(name));
-                        marked = marked || name == tableSwitchMarkerName();
+                        marked = marked || name == TableSwitchMarkerName();
                         freshFiles = freshFiles || name.endsWith(QStringLiteral(".new"));
                     }
                 }
                 return true;
             });
-            ASSERT_TRUE(ReplaceTables(dmf.database(), kAddressTables, newBookFiller(), QStringLiteral("Test: ")));
+            ASSERT_TRUE(ReplaceTables(dmf.database(), kAddressTables, NewBookFiller(), QStringLiteral("Test: ")));
         }
         // The snapshot holds an unfinished switch: new files, and the marker from its step on.
         EXPECT_EQ(marked, QLatin1String(c.book) == QLatin1String("new"));
         EXPECT_TRUE(freshFiles || c.step >= S::FileRenamed);
 
         TempHome restarted;
-        ASSERT_TRUE(QDir().mkpath(Paths::fdbDir()));
+        ASSERT_TRUE(QDir().mkpath(Paths::FdbDir()));
         for (const QString &name : QDir(snapshot.path()).entryList(QDir::Files))
-            ASSERT_TRUE(QFile::copy(snapshot.filePath(name), Paths::fdbDir() + QLatin1Char('/') + name));
+            ASSERT_TRUE(QFile::copy(snapshot.filePath(name), Paths::FdbDir() + QLatin1Char('/') + name));
         LocalTables dmf;
-        EXPECT_EQ(bookIn(dmf), QString::fromLatin1(c.book));
+        EXPECT_EQ(BookIn(dmf), QString::fromLatin1(c.book));
         EXPECT_TRUE(StrayDataFiles().isEmpty()) << StrayDataFiles().join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(exec(dmf, QStringLiteral("UPDATE AddrDetail SET dcode = dcode")));
+        EXPECT_TRUE(Exec(dmf, QStringLiteral("UPDATE AddrDetail SET dcode = dcode")));
     }
 }
 
 TEST(TableSwitchRecovery, MarkerNamesOnlyTableFiles) {
     TempHome home;
-    ASSERT_TRUE(QDir().mkpath(Paths::fdbDir()));
-    const QString dir = Paths::fdbDir() + QLatin1Char('/');
-    writeBytes(dir + QStringLiteral("notes.txt.new"), "keep me");
-    writeBytes(dir + tableSwitchMarkerName(), "notes.txt\n../SQLMTMember.bin\n");
+    ASSERT_TRUE(QDir().mkpath(Paths::FdbDir()));
+    const QString dir = Paths::FdbDir() + QLatin1Char('/');
+    WriteBytes(dir + QStringLiteral("notes.txt.new"), "keep me");
+    WriteBytes(dir + TableSwitchMarkerName(), "notes.txt\n../SQLMTMember.bin\n");
     LocalTables dmf;
     EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("notes.txt.new")));
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("notes.txt")));
-    EXPECT_FALSE(QFileInfo::exists(dir + tableSwitchMarkerName()));
-    EXPECT_EQ(rowCount(dmf, QStringLiteral("MEMBER")), 0);
+    EXPECT_FALSE(QFileInfo::exists(dir + TableSwitchMarkerName()));
+    EXPECT_EQ(RowCount(dmf, QStringLiteral("MEMBER")), 0);
 }
 
 } // namespace

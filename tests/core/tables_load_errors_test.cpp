@@ -24,15 +24,15 @@
 
 namespace {
 
-QString fdb(const QString &name) {
-    return Paths::fdbDir() + QLatin1Char('/') + name;
+QString Fdb(const QString &name) {
+    return Paths::FdbDir() + QLatin1Char('/') + name;
 }
 
 // The table files of the data folder (the journals and the info log come and go with use), so a test can tell that
 // nothing was renamed, set aside or added.
-std::string dataFiles() {
+std::string DataFiles() {
     QStringList names;
-    for (const QString &name : QDir(Paths::fdbDir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString &name : QDir(Paths::FdbDir()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
         if (!name.endsWith(QStringLiteral("-wal")) && !name.endsWith(QStringLiteral("-shm")) &&
             !name.endsWith(QStringLiteral("-journal")) && !name.startsWith(QStringLiteral("Info.log")))
             names << name;
@@ -40,9 +40,9 @@ std::string dataFiles() {
 }
 
 // Leaves the data folder with one customer in MEMBER, the way a day's work leaves it.
-void seedMember() {
+void SeedMember() {
     LocalTables dmf;
-    ASSERT_TRUE(exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (1, '0101')")));
+    ASSERT_TRUE(Exec(dmf, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1) VALUES (1, '0101')")));
 }
 
 // Another program writing to MEMBER: a connection of its own, on a thread of its own,
@@ -89,66 +89,66 @@ private:
 
 TEST(TablesLoadErrors, BrieflyLockedFileIsWaitedForAndKept) {
     TempHome home;
-    seedMember();
-    const std::string before = dataFiles();
-    HeldWriteLock lock(fdb(QStringLiteral("SQLMTMember.bin")), 1000);
+    SeedMember();
+    const std::string before = DataFiles();
+    HeldWriteLock lock(Fdb(QStringLiteral("SQLMTMember.bin")), 1000);
     ASSERT_TRUE(lock.ok());
 
     LocalTables dmf;
     EXPECT_EQ(dmf.loadError(), StoreError::None);
-    EXPECT_EQ(rowCount(dmf, QStringLiteral("MEMBER")), 1);
-    EXPECT_EQ(scalar(dmf, QStringLiteral("SELECT M_TEL2 FROM MEMBER")).toString(), QStringLiteral("x"));
-    EXPECT_EQ(dataFiles(), before);
+    EXPECT_EQ(RowCount(dmf, QStringLiteral("MEMBER")), 1);
+    EXPECT_EQ(Scalar(dmf, QStringLiteral("SELECT M_TEL2 FROM MEMBER")).toString(), QStringLiteral("x"));
+    EXPECT_EQ(DataFiles(), before);
 }
 
 TEST(TablesLoadErrors, FileLockedBeyondTheWaitStopsTheLoadAndIsKept) {
     TempHome home;
-    seedMember();
-    const std::string before = dataFiles();
+    SeedMember();
+    const std::string before = DataFiles();
     {
         // Held well past the load's wait.
-        HeldWriteLock lock(fdb(QStringLiteral("SQLMTMember.bin")), 5000);
+        HeldWriteLock lock(Fdb(QStringLiteral("SQLMTMember.bin")), 5000);
         ASSERT_TRUE(lock.ok());
         LocalTables dmf;
         EXPECT_EQ(dmf.loadError(), StoreError::Busy);
         EXPECT_TRUE(IsStoreStopError(dmf.loadError()));
-        EXPECT_TRUE(dmf.loadErrorText().contains(QDir::toNativeSeparators(Paths::fdbDir())));
-        EXPECT_EQ(dataFiles(), before);
+        EXPECT_TRUE(dmf.loadErrorText().contains(QDir::toNativeSeparators(Paths::FdbDir())));
+        EXPECT_EQ(DataFiles(), before);
     }
     LocalTables dmf;
     EXPECT_EQ(dmf.loadError(), StoreError::None);
-    EXPECT_EQ(rowCount(dmf, QStringLiteral("MEMBER")), 1);
+    EXPECT_EQ(RowCount(dmf, QStringLiteral("MEMBER")), 1);
 }
 
 TEST(TablesLoadErrors, FolderInPlaceOfATableFileStopsTheLoadTouchingNothing) {
     TempHome home;
-    seedMember();
+    SeedMember();
     // A folder cannot be opened as a file whoever runs the program, root included.
-    ASSERT_TRUE(QFile::remove(fdb(QStringLiteral("SQLMTTelList.bin"))));
-    ASSERT_TRUE(QDir().mkdir(fdb(QStringLiteral("SQLMTTelList.bin"))));
-    const std::string before = dataFiles();
+    ASSERT_TRUE(QFile::remove(Fdb(QStringLiteral("SQLMTTelList.bin"))));
+    ASSERT_TRUE(QDir().mkdir(Fdb(QStringLiteral("SQLMTTelList.bin"))));
+    const std::string before = DataFiles();
 
     LocalTables dmf;
     EXPECT_EQ(dmf.loadError(), StoreError::Access);
-    EXPECT_TRUE(dmf.loadErrorText().contains(QDir::toNativeSeparators(Paths::fdbDir())));
-    EXPECT_EQ(dataFiles(), before);
-    EXPECT_TRUE(QFileInfo(fdb(QStringLiteral("SQLMTTelList.bin"))).isDir());
+    EXPECT_TRUE(dmf.loadErrorText().contains(QDir::toNativeSeparators(Paths::FdbDir())));
+    EXPECT_EQ(DataFiles(), before);
+    EXPECT_TRUE(QFileInfo(Fdb(QStringLiteral("SQLMTTelList.bin"))).isDir());
 }
 
 TEST(TablesLoadErrors, ReadOnlyDataFolderStopsTheLoadTouchingNothing) {
     TempHome home;
-    seedMember();
-    const std::string before = dataFiles();
+    SeedMember();
+    const std::string before = DataFiles();
 
     // Permissions do not bind root, so as root the folder is made read-only by a
     // read-only bind mount of itself.
     const bool root = ::geteuid() == 0;
-    const QString dir = Paths::fdbDir();
+    const QString dir = Paths::FdbDir();
     if (root) {
-        if (runQuietly(QStringLiteral("mount"), {QStringLiteral("--bind"), dir, dir}) != 0)
+        if (RunQuietly(QStringLiteral("mount"), {QStringLiteral("--bind"), dir, dir}) != 0)
             GTEST_SKIP() << "running as root and bind mounts are not allowed here";
-        if (runQuietly(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), dir}) != 0) {
-            runQuietly(QStringLiteral("umount"), {dir});
+        if (RunQuietly(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), dir}) != 0) {
+            RunQuietly(QStringLiteral("umount"), {dir});
             GTEST_SKIP() << "running as root and read-only remounts are not allowed here";
         }
     } else {
@@ -161,9 +161,9 @@ TEST(TablesLoadErrors, ReadOnlyDataFolderStopsTheLoadTouchingNothing) {
         error = dmf.loadError();
         text = dmf.loadErrorText();
     }
-    const std::string after = dataFiles();
+    const std::string after = DataFiles();
     if (root)
-        runQuietly(QStringLiteral("umount"), {dir});
+        RunQuietly(QStringLiteral("umount"), {dir});
     else
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
@@ -171,7 +171,7 @@ TEST(TablesLoadErrors, ReadOnlyDataFolderStopsTheLoadTouchingNothing) {
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(dir)));
     EXPECT_EQ(after, before);
     LocalTables dmf;
-    EXPECT_EQ(rowCount(dmf, QStringLiteral("MEMBER")), 1);
+    EXPECT_EQ(RowCount(dmf, QStringLiteral("MEMBER")), 1);
 }
 
 namespace {
@@ -179,8 +179,8 @@ namespace {
 // Replaces the customer file with a sound database whose MEMBER the load cannot read the
 // usual way (no rowid): an engine error of kind "Other", not damage. With `damagePage`
 // above 0, that page of the file is then overwritten, which the integrity check finds.
-void writeOddMemberFile(int damagePage) {
-    const QString path = fdb(QStringLiteral("SQLMTMember.bin"));
+void WriteOddMemberFile(int damagePage) {
+    const QString path = Fdb(QStringLiteral("SQLMTMember.bin"));
     for (const QString &p : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
         QFile::remove(p);
     const QString name = QStringLiteral("odd_member");
@@ -212,22 +212,22 @@ void writeOddMemberFile(int damagePage) {
 // file stops the load and leaves the file as it is.
 TEST(TablesLoadErrors, AnEngineErrorOnASoundFileStopsTheLoadAndKeepsTheFile) {
     TempHome home;
-    seedMember();
-    writeOddMemberFile(0);
-    const std::string before = dataFiles();
+    SeedMember();
+    WriteOddMemberFile(0);
+    const std::string before = DataFiles();
     {
         LocalTables dmf;
         EXPECT_EQ(dmf.loadError(), StoreError::Other);
         EXPECT_TRUE(IsStoreStopError(dmf.loadError()));
         EXPECT_FALSE(dmf.loadErrorText().isEmpty());
     }
-    EXPECT_EQ(dataFiles(), before);
+    EXPECT_EQ(DataFiles(), before);
 
-    writeOddMemberFile(5);
+    WriteOddMemberFile(5);
     LocalTables dmf;
     EXPECT_EQ(dmf.loadError(), StoreError::None);
-    EXPECT_NE(dataFiles().find("SQLMTMember.bin.damaged-"), std::string::npos) << dataFiles();
-    EXPECT_EQ(rowCount(dmf, QStringLiteral("MEMBER")), 0);
+    EXPECT_NE(DataFiles().find("SQLMTMember.bin.damaged-"), std::string::npos) << DataFiles();
+    EXPECT_EQ(RowCount(dmf, QStringLiteral("MEMBER")), 0);
 }
 
 TEST(TablesLoadErrors, KindsOfEngineErrors) {

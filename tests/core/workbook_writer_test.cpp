@@ -20,11 +20,11 @@
 
 namespace {
 
-QJsonObject cellAt(const QJsonObject &book, int row, int column) {
+QJsonObject CellAt(const QJsonObject &book, int row, int column) {
     return book[QStringLiteral("rows")].toArray().at(row).toArray().at(column).toObject();
 }
 
-int modeOf(const QString &path) {
+int ModeOf(const QString &path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
 }
@@ -82,24 +82,24 @@ TEST(WorkbookWriter, CellsTakeTheirColumnTypeOnlyWhenTheTextIsOne) {
     EXPECT_EQ(read[QStringLiteral("sheet")].toString(), QStringLiteral("고객목록"));
     EXPECT_EQ(read[QStringLiteral("freeze")].toString(), QStringLiteral("A2"));
     EXPECT_EQ(read[QStringLiteral("formulas")].toInt(), 0);
-    EXPECT_EQ(cellAt(read, 0, 3)[QStringLiteral("v")].toString(), QStringLiteral("열3"));
-    EXPECT_TRUE(cellAt(read, 0, 3)[QStringLiteral("b")].toBool());
+    EXPECT_EQ(CellAt(read, 0, 3)[QStringLiteral("v")].toString(), QStringLiteral("열3"));
+    EXPECT_TRUE(CellAt(read, 0, 3)[QStringLiteral("b")].toBool());
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const Case &c = cases[i];
         SCOPED_TRACE(c.text);
         for (int row : {1, 2}) {
-            const QJsonObject cell = cellAt(read, row, i);
+            const QJsonObject cell = CellAt(read, row, i);
             EXPECT_EQ(cell[QStringLiteral("t")].toString(), QLatin1String(c.kind));
             EXPECT_EQ(cell[QStringLiteral("v")].toString(), QString::fromUtf8(c.value));
             EXPECT_EQ(cell[QStringLiteral("b")].toBool(), row == 2);
         }
         if (QLatin1String(c.kind) == QLatin1String("n")) {
-            EXPECT_EQ(cellAt(read, 1, i)[QStringLiteral("f")].toString(), QStringLiteral("#,##0"));
+            EXPECT_EQ(CellAt(read, 1, i)[QStringLiteral("f")].toString(), QStringLiteral("#,##0"));
         }
     }
     // Widths follow the texts: the Korean address is wider than the default column.
     EXPECT_GE(read[QStringLiteral("widths")].toObject()[QStringLiteral("F")].toDouble(), 18.0);
-    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(ModeOf(path), 0600);
 }
 
 TEST(WorkbookWriter, TheFileIsReplacedWholeOrNotAtAll) {
@@ -129,9 +129,9 @@ TEST(WorkbookWriter, TheFileIsReplacedWholeOrNotAtAll) {
     }
     const QJsonObject read = ReadWorkbook(path);
     ASSERT_FALSE(read.contains(QStringLiteral("error"))) << read[QStringLiteral("error")].toString().toStdString();
-    EXPECT_EQ(cellAt(read, 1, 0)[QStringLiteral("v")].toString(), QString(32767, QChar(0xAC00)));
+    EXPECT_EQ(CellAt(read, 1, 0)[QStringLiteral("v")].toString(), QString(32767, QChar(0xAC00)));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
-    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(ModeOf(path), 0600);
 
     // A folder that is not there: refused at once, nothing written.
     const QString missing = dir.filePath(QStringLiteral("없는폴더/list.xlsx"));
@@ -174,7 +174,7 @@ TEST(WorkbookWriter, TheModuleIsLoadedByTheFirstWorkbookAndItsAbsenceIsPlain) {
     EXPECT_TRUE(WorkbookModuleLoaded());
     ASSERT_TRUE(book.addRow({QStringLiteral("x")})) << book.errorString().toStdString();
     ASSERT_TRUE(book.commit()) << book.errorString().toStdString();
-    EXPECT_EQ(cellAt(ReadWorkbook(path), 1, 0)[QStringLiteral("v")].toString(), QStringLiteral("x"));
+    EXPECT_EQ(CellAt(ReadWorkbook(path), 1, 0)[QStringLiteral("v")].toString(), QStringLiteral("x"));
 }
 
 TEST(ExportTarget, TheChosenNameAndFileTypePickTheKind) {

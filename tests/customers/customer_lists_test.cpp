@@ -11,7 +11,7 @@ using CustomerListsTest = CustomerWindowTest;
 
 namespace {
 
-QList<qlonglong> numbersOf(const QList<CustomerGridRow> &rows) {
+QList<qlonglong> NumbersOf(const QList<CustomerGridRow> &rows) {
     QList<qlonglong> numbers;
     for (const CustomerGridRow &r : rows)
         numbers << r.key;
@@ -56,7 +56,7 @@ TEST_F(CustomerListsTest, SearchMatchesTheMainNumberAnywhereAndTakesTheTextLiter
         SCOPED_TRACE(c.search);
         const QString search = QString::fromUtf8(c.search);
         bool ok = false;
-        EXPECT_EQ(numbersOf(LoadMemberPage(*tables, search, kFromStart, 100, &ok)), c.expected);
+        EXPECT_EQ(NumbersOf(LoadMemberPage(*tables, search, kFromStart, 100, &ok)), c.expected);
         EXPECT_TRUE(ok);
         EXPECT_EQ(CountMembers(*tables, search), c.expected.size());
     }
@@ -75,10 +75,10 @@ TEST_F(CustomerListsTest, MemberPagesFollowTheCustomerNumberAndShowTheDateOfRegi
         addMember(no, QStringLiteral("010") + QString::number(no));
 
     const QList<CustomerGridRow> first = LoadMemberPage(*tables, QString(), kFromStart, 2);
-    EXPECT_EQ(numbersOf(first), (QList<qlonglong>{3, 5}));
+    EXPECT_EQ(NumbersOf(first), (QList<qlonglong>{3, 5}));
     const QList<CustomerGridRow> second = LoadMemberPage(*tables, QString(), first.last().key, 2);
-    EXPECT_EQ(numbersOf(second), (QList<qlonglong>{7, 9}));
-    EXPECT_EQ(numbersOf(LoadMemberPage(*tables, QString(), second.last().key, 2)), (QList<qlonglong>{12}));
+    EXPECT_EQ(NumbersOf(second), (QList<qlonglong>{7, 9}));
+    EXPECT_EQ(NumbersOf(LoadMemberPage(*tables, QString(), second.last().key, 2)), (QList<qlonglong>{12}));
 
     const QStringList cells = second.first().cells;
     EXPECT_EQ(cells, (QStringList{QString(), "7", "0101", "0102", "0103", "0104", "0105", m.addr1, m.addr2, m.addr3,
@@ -137,7 +137,7 @@ TEST_F(CustomerListsTest, DeletionsTouchExactlyTheirRows) {
         addMember(no, QStringLiteral("0101234000") + QString::number(no));
     addCall(QStringLiteral("01012340001"), QStringLiteral("2026-12-15 10:00:00"));
     ASSERT_TRUE(DeleteCustomers(*tables, {2, 4}));
-    EXPECT_EQ(numbersOf(LoadMemberPage(*tables, QString(), kFromStart, 10)), (QList<qlonglong>{1, 3, 5}));
+    EXPECT_EQ(NumbersOf(LoadMemberPage(*tables, QString(), kFromStart, 10)), (QList<qlonglong>{1, 3, 5}));
     EXPECT_EQ(count(QStringLiteral("TELLIST")), 1); // calls stay
 
     addCall(QStringLiteral("01012340001"), QStringLiteral("2026-12-14 23:59:59"));

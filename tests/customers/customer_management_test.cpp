@@ -22,7 +22,7 @@ using CustomerManagementTest = CustomerWindowTest;
 namespace {
 
 // RFC 4180 records of a CSV text (quoted cells may hold commas, quotes and line breaks).
-QList<QStringList> parseCsv(const QString &text) {
+QList<QStringList> ParseCsv(const QString &text) {
     QList<QStringList> records;
     QStringList record;
     QString cell;
@@ -58,7 +58,7 @@ QList<QStringList> parseCsv(const QString &text) {
     return records;
 }
 
-QByteArray readAll(const QString &path) {
+QByteArray ReadAll(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -346,9 +346,9 @@ TEST_F(CustomerManagementTest, ExportWritesEveryCustomerOfTheSearchAsCsv) {
     click("btn_excel1");
     EXPECT_EQ(files.askedStart, home.file(QStringLiteral("고객목록.csv")));
     EXPECT_TRUE(files.askedFilter.contains(QStringLiteral("*.csv")));
-    const QByteArray bytes = readAll(home.file(QStringLiteral("목록.csv")));
+    const QByteArray bytes = ReadAll(home.file(QStringLiteral("목록.csv")));
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
-    const QList<QStringList> records = parseCsv(QString::fromUtf8(bytes.mid(3)));
+    const QList<QStringList> records = ParseCsv(QString::fromUtf8(bytes.mid(3)));
     ASSERT_EQ(records.size(), 1 + 302);
     EXPECT_EQ(records[0], CustomerListModel::headers(CustomerListModel::Kind::Customers));
     for (const QStringList &r : records)

@@ -8,7 +8,7 @@ using namespace safenumber;
 
 namespace {
 
-QStringList names(const web::FormItems &items) {
+QStringList Names(const web::FormItems &items) {
     QStringList out;
     for (const auto &i : items)
         out << i.name + QLatin1Char('=') + i.value;
@@ -16,17 +16,17 @@ QStringList names(const web::FormItems &items) {
 }
 
 TEST(SafeNumber, ItemsInTheirOrder) {
-    EXPECT_EQ(names(PrimaryAssignItems(QStringLiteral("20270411"), QStringLiteral("010-1234-5678"),
+    EXPECT_EQ(Names(PrimaryAssignItems(QStringLiteral("20270411"), QStringLiteral("010-1234-5678"),
                                        QStringLiteral("food"), QString())),
               (QStringList{"SERVICE_CODE=DVRY_IN_ANSIM_CT", "TRACE_NO=20270411", "in_ORDER_TEL=01012345678",
                            "in_MPT_TYPE=food", "in_EPD_DATE="}));
-    EXPECT_EQ(names(PrimaryReleaseItems(QStringLiteral("1"), QStringLiteral("010 1234 5678"),
+    EXPECT_EQ(Names(PrimaryReleaseItems(QStringLiteral("1"), QStringLiteral("010 1234 5678"),
                                         QStringLiteral("0504-123-4567"))),
               (QStringList{"SERVICE_CODE=DVRY_IN_ANSIM_RT", "TRACE_NO=1", "in_ORDER_TEL=01012345678",
                            "in_ORDER_ANSIM=05041234567"}));
-    EXPECT_EQ(names(FallbackAssignItems(QStringLiteral("02-555-1234"))),
+    EXPECT_EQ(Names(FallbackAssignItems(QStringLiteral("02-555-1234"))),
               (QStringList{"called=025551234", "term=1", "subcode=tarvex"}));
-    EXPECT_EQ(names(FallbackReleaseItems(QStringLiteral("050-41234"))),
+    EXPECT_EQ(Names(FallbackReleaseItems(QStringLiteral("050-41234"))),
               (QStringList{"code=4", "caller=05041234", "called=", "in_ment=company/abcddd.pcm",
                            "out_ment=company/abbaa.pcm", "subcode=tarvex"}));
 }

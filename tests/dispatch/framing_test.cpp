@@ -15,7 +15,7 @@ class SplitFieldsTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitFieldsTest, FieldsAsTheServerMeansThem) {
     const SplitCase &c = GetParam();
-    EXPECT_EQ(DispatchFraming::splitFields(c.line), c.fields) << c.name;
+    EXPECT_EQ(DispatchFraming::SplitFields(c.line), c.fields) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -91,13 +91,13 @@ TEST(DispatchLineBuffer, MegabytesWithoutLineEndKeepTheBufferBounded) {
 
 TEST(DispatchFraming, DecodesCp949AndKeepsTheWholeText) {
     const QString text = QStringLiteral("TPHONE002_1|01012345678|도착했습니다");
-    const DispatchLine line = DispatchFraming::decodeLine(cp949::encode(text));
+    const DispatchLine line = DispatchFraming::DecodeLine(cp949::Encode(text));
     EXPECT_EQ(line.text, text);
     EXPECT_EQ(line.code(), QStringLiteral("TPHONE002_1"));
     ASSERT_EQ(line.fields.size(), 3);
     EXPECT_EQ(line.fields[2], QStringLiteral("도착했습니다"));
     // Two bytes per syllable on the wire.
-    EXPECT_EQ(DispatchFraming::encodeLine(QStringLiteral("가\n")), QByteArray("\xB0\xA1\n"));
+    EXPECT_EQ(DispatchFraming::EncodeLine(QStringLiteral("가\n")), QByteArray("\xB0\xA1\n"));
 }
 
 } // namespace

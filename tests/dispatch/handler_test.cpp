@@ -42,7 +42,7 @@ protected:
         handler = std::make_unique<DispatchLineHandler>(*controller, clock, windows, &writeBacks, true);
     }
     void run(const QString &text) {
-        DispatchLine line{text, DispatchFraming::splitFields(text)};
+        DispatchLine line{text, DispatchFraming::SplitFields(text)};
         QCoro::waitFor(handler->handle(line));
     }
 
@@ -192,9 +192,9 @@ TEST_F(DispatchHandlerTest, ShortLinesTheRulesAllowAreStillHandled) {
 
 TEST_F(DispatchHandlerTest, OldCardRecordIsAcknowledgedAtOnceAndReconnectIsAsked) {
     controller->start();
-    ASSERT_TRUE(waitUntil([&] { return server.lines(0).size() >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return server.lines(0).size() >= 2; }));
     run("TD3073|S|240305140717|77|A|1411215|B|C");
-    ASSERT_TRUE(waitUntil([&] { return server.lines(0).size() >= 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return server.lines(0).size() >= 3; }));
     EXPECT_EQ(server.lines(0)[2], "TD3073|S100|240305140717|77\n");
     EXPECT_TRUE(writeBacks.calls.isEmpty());
 

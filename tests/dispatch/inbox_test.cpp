@@ -11,7 +11,7 @@
 
 namespace {
 
-DispatchLine line(const QString &code, const QString &delayMs) { return {code + "|" + delayMs, {code, delayMs}}; }
+DispatchLine Line(const QString &code, const QString &delayMs) { return {code + "|" + delayMs, {code, delayMs}}; }
 
 // Records when each line's handling starts and ends; field 1 is how long it waits.
 class SlowHandler : public DispatchHandler {
@@ -40,23 +40,23 @@ TEST(DispatchInbox, HandlesLinesStrictlyOneAfterAnother) {
     QStringList done;
     QObject::connect(&inbox, &DispatchInbox::handled, [&](const QString &code) { done << code; });
 
-    inbox.post(line("TD1020", "60"));
+    inbox.post(Line("TD1020", "60"));
     // The first line waits on its write-back; the window goes on and more lines arrive.
     EXPECT_TRUE(inbox.busy());
     EXPECT_EQ(handler.events, QStringList({"start TD1020"}));
-    inbox.post(line("TD2200", "5"));
-    inbox.post(line("BAD", "0"));
-    inbox.post(line("T030", "0"));
+    inbox.post(Line("TD2200", "5"));
+    inbox.post(Line("BAD", "0"));
+    inbox.post(Line("T030", "0"));
     EXPECT_EQ(inbox.pending(), 3);
 
-    ASSERT_TRUE(waitUntil([&] { return done.size() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return done.size() == 4; }));
     EXPECT_EQ(handler.events, QStringList({"start TD1020", "end TD1020", "start TD2200", "end TD2200",
                                            "start BAD", "start T030", "end T030"}));
     EXPECT_EQ(done, QStringList({"TD1020", "TD2200", "BAD", "T030"}));
     EXPECT_FALSE(inbox.busy());
 
     // A line after the queue ran dry starts handling again at once.
-    inbox.post(line("TD1090", "0"));
+    inbox.post(Line("TD1090", "0"));
     EXPECT_EQ(handler.events.last(), "end TD1090");
 }
 
@@ -65,10 +65,10 @@ TEST(DispatchInbox, GoingAwayWhileALineWaitsIsSafe) {
     SlowHandler handler;
     auto *inbox = new DispatchInbox;
     inbox->setHandler(&handler);
-    inbox->post(line("TD1020", "30"));
-    inbox->post(line("TD2200", "0"));
+    inbox->post(Line("TD1020", "30"));
+    inbox->post(Line("TD2200", "0"));
     delete inbox;
-    ASSERT_TRUE(waitUntil([&] { return handler.events.contains("end TD1020"); }));
+    ASSERT_TRUE(WaitUntil([&] { return handler.events.contains("end TD1020"); }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(handler.events.contains("start TD2200"));
 }
@@ -107,7 +107,7 @@ TEST(DispatchInbox, ReSentLineStillWaitingIsDroppedOnce) {
     EXPECT_EQ(inbox.pending(), 3);
     EXPECT_EQ(inbox.droppedDuplicates(), 2);
     handler.release();
-    ASSERT_TRUE(waitUntil([&] { return !inbox.busy(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !inbox.busy(); }));
     EXPECT_EQ(handler.handled, QStringList({"TD1020|A|ok", "TD1020|A|ok", "TD2200|A|010", "TD2200|A|011"}));
     // Once handled, the same line is new again.
     inbox.post({"TD2200|A|010", {"TD2200", "A", "010"}});
@@ -130,7 +130,7 @@ TEST(DispatchInbox, EqualMessagesStillWaitingAreAllKept) {
     EXPECT_EQ(inbox.pending(), 4);
     EXPECT_EQ(inbox.droppedDuplicates(), 0);
     handler.release();
-    ASSERT_TRUE(waitUntil([&] { return !inbox.busy(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !inbox.busy(); }));
     EXPECT_EQ(handler.handled, QStringList({"TD1090|100", "TPHONE002_1|0105|네", "TPHONE002_1|0105|네",
                                             "TD2001|알림", "TD2001|알림"}));
 }
@@ -168,7 +168,7 @@ TEST(DispatchInbox, FullQueueDropsTheOldestStatusLinesAndKeepsReceiving) {
     EXPECT_EQ(inbox.droppedForRoom(), statusLines + 1);
 
     handler.release();
-    ASSERT_TRUE(waitUntil([&] { return !inbox.busy(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !inbox.busy(); }));
     ASSERT_EQ(handler.handled.size(), DispatchInbox::kMaxPending + 1);
     EXPECT_EQ(handler.handled.first(), "TD1020|first|ok");
     EXPECT_EQ(handler.handled.at(1), order(1).text); // order(0) was the oldest when none was a status line
@@ -186,13 +186,13 @@ TEST(DispatchInbox, LongLinesAreBoundedByTheirTextToo) {
     const int lines = int(DispatchInbox::kMaxPendingChars / lineChars) * 3;
     for (int i = 0; i < lines; ++i) {
         const QString text = QStringLiteral("TD2001|%1|").arg(i) + QString(lineChars, QLatin1Char('x'));
-        inbox.post({text, DispatchFraming::splitFields(text)});
+        inbox.post({text, DispatchFraming::SplitFields(text)});
         ASSERT_LE(inbox.pendingChars(), DispatchInbox::kMaxPendingChars) << i;
     }
     EXPECT_LT(inbox.pending(), lines);
     EXPECT_EQ(inbox.droppedForRoom(), lines - inbox.pending());
     handler.release();
-    ASSERT_TRUE(waitUntil([&] { return !inbox.busy(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !inbox.busy(); }));
     EXPECT_EQ(inbox.pendingChars(), 0);
     // The newest lines were kept, in order.
     EXPECT_TRUE(handler.handled.last().startsWith(QStringLiteral("TD2001|%1|").arg(lines - 1)));

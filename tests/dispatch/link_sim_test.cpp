@@ -20,7 +20,7 @@
 namespace {
 
 // The lines agency-sim received from the store, in order.
-QStringList received(const SimProcess &sim) {
+QStringList Received(const SimProcess &sim) {
     QStringList out;
     for (const QJsonObject &r : sim.journal())
         if (r.value(QStringLiteral("kind")).toString() == QLatin1String("dispatch-in"))
@@ -28,9 +28,9 @@ QStringList received(const SimProcess &sim) {
     return out;
 }
 
-qsizetype count(const SimProcess &sim, const QString &code) {
+qsizetype CountLines(const SimProcess &sim, const QString &code) {
     qsizetype n = 0;
-    for (const QString &l : received(sim))
+    for (const QString &l : Received(sim))
         if (l.section(QLatin1Char('|'), 0, 0) == code)
             ++n;
     return n;
@@ -61,8 +61,8 @@ TEST(DispatchLinkAgainstSim, ReconnectsAfterDropServerRequestAndUnansweredAddres
 
     // First connection: the store says who it is, then asks for its balance.
     controller.start();
-    ASSERT_TRUE(waitUntil([&] { return windows.count("balance") > 0; }, 10000)) << "no TD1090 answer";
-    const QStringList first = received(sim);
+    ASSERT_TRUE(WaitUntil([&] { return windows.count("balance") > 0; }, 10000)) << "no TD1090 answer";
+    const QStringList first = Received(sim);
     ASSERT_GE(first.size(), 2);
     EXPECT_EQ(first.at(0).section(QLatin1Char('|'), 0, 0), QStringLiteral("CONN"));
     EXPECT_EQ(first.at(0), QStringLiteral("CONN|demo|demo-pc"));
@@ -73,17 +73,17 @@ TEST(DispatchLinkAgainstSim, ReconnectsAfterDropServerRequestAndUnansweredAddres
     // The server drops the link: the controller waits and connects again by itself.
     states.clear();
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/close"), {}));
-    ASSERT_TRUE(waitUntil([&] { return count(sim, QStringLiteral("CONN")) == 2; }, 8000)) << "no reconnection";
-    ASSERT_TRUE(waitUntil([&] { return controller.state() == State::Open; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return CountLines(sim, QStringLiteral("CONN")) == 2; }, 8000)) << "no reconnection";
+    ASSERT_TRUE(WaitUntil([&] { return controller.state() == State::Open; }, 3000));
     EXPECT_EQ(states.value(0), State::Waiting);
     EXPECT_TRUE(states.contains(State::Connecting));
 
     // The server asks for a reconnection: exactly one new connection follows.
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/send"), {{"line", "TD9999"}}));
-    ASSERT_TRUE(waitUntil([&] { return count(sim, QStringLiteral("CONN")) == 3; }, 8000)) << "TD9999 ignored";
-    ASSERT_TRUE(waitUntil([&] { return controller.state() == State::Open; }, 3000));
-    waitUntil([] { return false; }, 4500); // a second reconnection would have come by now
-    EXPECT_EQ(count(sim, QStringLiteral("CONN")), 3);
+    ASSERT_TRUE(WaitUntil([&] { return CountLines(sim, QStringLiteral("CONN")) == 3; }, 8000)) << "TD9999 ignored";
+    ASSERT_TRUE(WaitUntil([&] { return controller.state() == State::Open; }, 3000));
+    WaitUntil([] { return false; }, 4500); // a second reconnection would have come by now
+    EXPECT_EQ(CountLines(sim, QStringLiteral("CONN")), 3);
     EXPECT_EQ(controller.state(), State::Open);
 
     // An address request the server leaves unanswered: the watchdog closes the link on its
@@ -92,11 +92,11 @@ TEST(DispatchLinkAgainstSim, ReconnectsAfterDropServerRequestAndUnansweredAddres
     states.clear();
     ASSERT_TRUE(controller.sendAddressRequest(QStringLiteral("서울 강남구 역삼동"), QStringLiteral("736-1"),
                                               QStringLiteral("")));
-    ASSERT_TRUE(waitUntil([&] { return count(sim, QStringLiteral("TD1006")) == 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return CountLines(sim, QStringLiteral("TD1006")) == 1; }, 3000));
     EXPECT_TRUE(controller.checkTimer().isActive());
-    ASSERT_TRUE(waitUntil([&] { return states.contains(State::Waiting); }, 15000)) << "watchdog never closed";
-    ASSERT_TRUE(waitUntil([&] { return count(sim, QStringLiteral("CONN")) == 4; }, 8000)) << "no reconnection";
-    ASSERT_TRUE(waitUntil([&] { return controller.state() == State::Open; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return states.contains(State::Waiting); }, 15000)) << "watchdog never closed";
+    ASSERT_TRUE(WaitUntil([&] { return CountLines(sim, QStringLiteral("CONN")) == 4; }, 8000)) << "no reconnection";
+    ASSERT_TRUE(WaitUntil([&] { return controller.state() == State::Open; }, 3000));
     EXPECT_FALSE(controller.checkTimer().isActive());
     EXPECT_EQ(windows.count("address"), 0);
 

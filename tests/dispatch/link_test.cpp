@@ -53,7 +53,7 @@ protected:
         controller->setSession(s, config);
     }
     bool open(int connection) {
-        return waitUntil([&] { return server.lines(connection).size() >= 2 && controller->isUp(); });
+        return WaitUntil([&] { return server.lines(connection).size() >= 2 && controller->isUp(); });
     }
 
     TempHome home;
@@ -73,7 +73,7 @@ TEST_F(DispatchLinkTest, IdentifiesItselfAndAsksForTheBalance) {
     EXPECT_EQ(server.lines(0), QStringList({"CONN|S100|S100-pc\n", "TD1090|S100\n"}));
     EXPECT_EQ(controller->state(), DispatchController::State::Open);
     EXPECT_TRUE(controller->requestBalance());
-    ASSERT_TRUE(waitUntil([&] { return server.lines(0).size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return server.lines(0).size() == 3; }));
     EXPECT_EQ(server.lines(0).last(), "TD1090|S100\n");
 }
 
@@ -83,7 +83,7 @@ TEST_F(DispatchLinkTest, ReceivedLinesAreSplitAndHandledInOrder) {
     QSignalSpy status(controller.get(), &DispatchController::linkStatusChanged);
     server.send(0, "TD1090|  500\nTD30");
     server.send(0, "11|a||5|2\r\n");
-    ASSERT_TRUE(waitUntil([&] { return handler.lines.size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return handler.lines.size() == 2; }));
     EXPECT_EQ(handler.lines[0], QStringList({"TD1090", "500"}));
     EXPECT_EQ(handler.lines[1], QStringList({"TD3011", "a", "5", "2"}));
     EXPECT_EQ(controller->lastLineAt(), clock.now());
@@ -92,7 +92,7 @@ TEST_F(DispatchLinkTest, ReceivedLinesAreSplitAndHandledInOrder) {
     // An unfinished line is dropped with the connection.
     server.send(0, "TD9999|half");
     server.drop(0);
-    ASSERT_TRUE(waitUntil([&] { return !controller->isUp(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !controller->isUp(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(handler.lines.size(), 2);
 }
@@ -107,7 +107,7 @@ TEST_F(DispatchLinkTest, ALostLinkComesBackAndTheListIsReloaded) {
     controller->setOrderWait(true);
 
     server.drop(0);
-    ASSERT_TRUE(waitUntil([&] { return controller->state() == DispatchController::State::Waiting; }));
+    ASSERT_TRUE(WaitUntil([&] { return controller->state() == DispatchController::State::Waiting; }));
     EXPECT_FALSE(controller->orderWait());
     EXPECT_EQ(stopped.count(), 1);
     EXPECT_GE(busy.count(), 1);
@@ -121,7 +121,7 @@ TEST_F(DispatchLinkTest, InsideTheHoldBackHoursTheLinkStaysDown) {
     controller->start();
     ASSERT_TRUE(open(0));
     server.drop(0);
-    ASSERT_TRUE(waitUntil([&] { return controller->state() == DispatchController::State::Held; }));
+    ASSERT_TRUE(WaitUntil([&] { return controller->state() == DispatchController::State::Held; }));
     EXPECT_FALSE(controller->socketConnTimer().isActive());
     QThread::msleep(150);
     QCoreApplication::processEvents();
@@ -137,7 +137,7 @@ TEST_F(DispatchLinkTest, OnADayWithoutServiceTheLinkStaysDown) {
     controller->start();
     ASSERT_TRUE(open(0));
     server.drop(0);
-    ASSERT_TRUE(waitUntil([&] { return controller->state() == DispatchController::State::Held; }));
+    ASSERT_TRUE(WaitUntil([&] { return controller->state() == DispatchController::State::Held; }));
     EXPECT_FALSE(controller->socketConnTimer().isActive());
 }
 
@@ -149,16 +149,16 @@ TEST_F(DispatchLinkTest, SilenceAfterAnAddressRequestClosesTheLinkOnTheSeventhTi
     ASSERT_TRUE(controller->sendAddressRequest("a", "b", "c"));
     EXPECT_TRUE(controller->checkTimer().isActive());
     server.send(0, "TD1006|312345|545678\n");
-    ASSERT_TRUE(waitUntil([&] { return handler.lines.size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return handler.lines.size() == 1; }));
     EXPECT_FALSE(controller->checkTimer().isActive());
     EXPECT_TRUE(controller->isUp());
 
     // Silence: cut off, then restored.
     QSignalSpy state(controller.get(), &DispatchController::stateChanged);
     ASSERT_TRUE(controller->sendAddressRequest("a", "b", "c"));
-    ASSERT_TRUE(waitUntil([&] { return server.lines(0).size() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return server.lines(0).size() == 4; }));
     EXPECT_EQ(server.lines(0)[3], "TD1006|S100|S100-pc|a|b|c|quenby\n");
-    ASSERT_TRUE(waitUntil([&] { return !controller->isUp(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !controller->isUp(); }));
     ASSERT_TRUE(open(1));
     ASSERT_GE(state.count(), 3);
     EXPECT_EQ(state[0][0].value<DispatchController::State>(), DispatchController::State::Waiting);
@@ -174,7 +174,7 @@ TEST_F(DispatchLinkTest, FailedAttemptsRepeatUntilOneSucceeds) {
     useSchedule("09:00", "02:00");
     QSignalSpy failed(&controller->link(), &DispatchLink::connectFailed);
     controller->start();
-    ASSERT_TRUE(waitUntil([&] { return failed.count() >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return failed.count() >= 2; }));
     EXPECT_TRUE(controller->state() == DispatchController::State::Waiting
                 || controller->state() == DispatchController::State::Connecting);
 
@@ -192,7 +192,7 @@ TEST_F(DispatchLinkTest, SingleAttemptThatFailsIsHeld) {
     probe.close();
     useSchedule("09:00", "02:00");
     controller->connectOnce();
-    ASSERT_TRUE(waitUntil([&] { return controller->state() == DispatchController::State::Held; }));
+    ASSERT_TRUE(WaitUntil([&] { return controller->state() == DispatchController::State::Held; }));
     EXPECT_FALSE(controller->socketConnTimer().isActive());
 }
 
@@ -240,7 +240,7 @@ TEST_F(DispatchLinkTest, KeepAlivePassReportsOverdueRequestsAndRearms) {
     controller->start();
     ASSERT_TRUE(open(0));
     controller->confirmTimer().start(10);
-    ASSERT_TRUE(waitUntil([&] { return server.lines(0).size() >= 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return server.lines(0).size() >= 4; }));
     EXPECT_EQ(server.lines(0)[2], "TD4001|S100|240305095800\n");
     EXPECT_EQ(server.lines(0)[3], "TD1090|S100\n");
     EXPECT_TRUE(controller->confirmTimer().isActive());
@@ -253,7 +253,7 @@ TEST_F(DispatchLinkTest, MinuteTickUrgesOnlyWhileOpen) {
     controller->start();
     ASSERT_TRUE(open(0));
     controller->minuteTick();
-    ASSERT_TRUE(waitUntil([&] { return server.lines(0).size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return server.lines(0).size() == 3; }));
     EXPECT_EQ(server.lines(0)[2], "TD4002|S100|240305113000\n");
 }
 
@@ -293,7 +293,7 @@ TEST_F(DispatchLinkTest, AFailedFirstAttemptIsShownAsDownSinceThenAndRetrying) {
     useSchedule("09:00", "02:00");
     QSignalSpy changed(controller.get(), &DispatchController::linkStatusChanged);
     controller->start();
-    ASSERT_TRUE(waitUntil([&] { return controller->downSince().isValid(); }));
+    ASSERT_TRUE(WaitUntil([&] { return controller->downSince().isValid(); }));
     EXPECT_GE(changed.count(), 1);
     const LinkStatus status = controller->linkStatus();
     EXPECT_FALSE(status.up);

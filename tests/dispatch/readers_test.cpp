@@ -9,21 +9,21 @@ namespace {
 
 namespace R = DispatchRead;
 
-QStringList fields(const QString &line) { return DispatchFraming::splitFields(line); }
+QStringList Fields(const QString &line) { return DispatchFraming::SplitFields(line); }
 
 TEST(DispatchReaders, PrecheckAnswer) {
-    const R::PrecheckAnswer closed = R::precheckAnswer(fields("TD1000|N|D"));
+    const R::PrecheckAnswer closed = R::ReadPrecheckAnswer(Fields("TD1000|N|D"));
     EXPECT_TRUE(closed.refused);
     EXPECT_TRUE(closed.closedForDay);
-    const R::PrecheckAnswer unknown = R::precheckAnswer(fields("TD1000|N|X"));
+    const R::PrecheckAnswer unknown = R::ReadPrecheckAnswer(Fields("TD1000|N|X"));
     EXPECT_TRUE(unknown.refused);
     EXPECT_FALSE(unknown.closedForDay);
-    const R::PrecheckAnswer ok = R::precheckAnswer(fields("TD1000|Y|150000|C|a|b|c|1"));
+    const R::PrecheckAnswer ok = R::ReadPrecheckAnswer(Fields("TD1000|Y|150000|C|a|b|c|1"));
     EXPECT_FALSE(ok.refused);
     EXPECT_EQ(ok.balance, "150000");
     EXPECT_EQ(ok.handling, "C");
     EXPECT_TRUE(ok.prepaidStore);
-    EXPECT_FALSE(R::precheckAnswer(fields("TD1000|Y|150000|P")).prepaidStore);
+    EXPECT_FALSE(R::ReadPrecheckAnswer(Fields("TD1000|Y|150000|P")).prepaidStore);
 }
 
 TEST(DispatchReaders, FeatureSwitchesAndCounterLabel) {
@@ -40,7 +40,7 @@ TEST(DispatchReaders, FeatureSwitchesAndCounterLabel) {
         {"TD1002|1|1", true, false, true},
     };
     for (const auto &c : cases) {
-        const R::FeatureSwitches s = R::featureSwitches(fields(c.line));
+        const R::FeatureSwitches s = R::ReadFeatureSwitches(Fields(c.line));
         EXPECT_EQ(s.riderMessages, c.rider) << c.line;
         EXPECT_EQ(s.hasAssigned, c.hasAssigned) << c.line;
         EXPECT_EQ(s.showCounters(), c.show) << c.line;
@@ -48,61 +48,61 @@ TEST(DispatchReaders, FeatureSwitchesAndCounterLabel) {
 }
 
 TEST(DispatchReaders, AnswersToOrders) {
-    EXPECT_TRUE(R::riderMessageDelivered(fields("TPHONE1003_1|Y")));
-    EXPECT_FALSE(R::riderMessageDelivered(fields("TPHONE1003_1|N")));
+    EXPECT_TRUE(R::RiderMessageDelivered(Fields("TPHONE1003_1|Y")));
+    EXPECT_FALSE(R::RiderMessageDelivered(Fields("TPHONE1003_1|N")));
 
-    const R::Coordinates c = R::coordinates(fields("TD1006|312345|"));
+    const R::Coordinates c = R::ReadCoordinates(Fields("TD1006|312345|"));
     EXPECT_EQ(c.x, "312345");
     EXPECT_EQ(c.y, "0");
 
-    const R::DispatchAnswer ok = R::dispatchAnswer(fields("TD1020|240305140709|ok"));
+    const R::DispatchAnswer ok = R::ReadDispatchAnswer(Fields("TD1020|240305140709|ok"));
     EXPECT_EQ(ok.saleno, "240305140709");
     EXPECT_FALSE(ok.failed);
     EXPECT_FALSE(ok.cancellation);
-    const R::DispatchAnswer cancel = R::dispatchAnswer(fields("TD1020|240305140709|ok|4"));
+    const R::DispatchAnswer cancel = R::ReadDispatchAnswer(Fields("TD1020|240305140709|ok|4"));
     EXPECT_TRUE(cancel.cancellation);
-    EXPECT_TRUE(R::dispatchAnswer(fields("TD1020|240305140709|no")).failed);
+    EXPECT_TRUE(R::ReadDispatchAnswer(Fields("TD1020|240305140709|no")).failed);
 
-    EXPECT_TRUE(R::duplicateAnswer(fields("TD1021|1|no")).duplicate);
-    EXPECT_FALSE(R::duplicateAnswer(fields("TD1021|1|ok")).duplicate);
-    EXPECT_EQ(R::deniedSaleno(fields("TD1050|240305140709")), "240305140709");
+    EXPECT_TRUE(R::ReadDuplicateAnswer(Fields("TD1021|1|no")).duplicate);
+    EXPECT_FALSE(R::ReadDuplicateAnswer(Fields("TD1021|1|ok")).duplicate);
+    EXPECT_EQ(R::DeniedSaleno(Fields("TD1050|240305140709")), "240305140709");
 
-    const R::FeeAnswer fee = R::feeAnswer(fields("TD7005|x|3,500|2500.7"));
+    const R::FeeAnswer fee = R::ReadFeeAnswer(Fields("TD7005|x|3,500|2500.7"));
     EXPECT_EQ(fee.fee, "3500");
     EXPECT_EQ(fee.limit, "2500");
 }
 
 TEST(DispatchReaders, BalanceIgnoresLeadingBlanksAndRejectsOverflow) {
-    EXPECT_EQ(R::balance(fields("TD1090|  152000")), std::optional<int>(152000));
-    EXPECT_EQ(R::balance(fields("TD1090")), std::optional<int>(0));
-    EXPECT_FALSE(R::balance(fields("TD1090|99999999999")).has_value());
+    EXPECT_EQ(R::Balance(Fields("TD1090|  152000")), std::optional<int>(152000));
+    EXPECT_EQ(R::Balance(Fields("TD1090")), std::optional<int>(0));
+    EXPECT_FALSE(R::Balance(Fields("TD1090|99999999999")).has_value());
 }
 
 TEST(DispatchReaders, SilentVariantsDependOnTheFieldCount) {
-    EXPECT_TRUE(R::timeChange(fields("TD1200|msg|240305140709|15:30|1")).silent);
-    EXPECT_FALSE(R::timeChange(fields("TD1200|msg|240305140709|15:30|1|extra")).silent);
-    const R::TimeChange t = R::timeChange(fields("TD1200|msg|240305140709|15:30"));
+    EXPECT_TRUE(R::ReadTimeChange(Fields("TD1200|msg|240305140709|15:30|1")).silent);
+    EXPECT_FALSE(R::ReadTimeChange(Fields("TD1200|msg|240305140709|15:30|1|extra")).silent);
+    const R::TimeChange t = R::ReadTimeChange(Fields("TD1200|msg|240305140709|15:30"));
     EXPECT_EQ(t.text, "msg");
     EXPECT_EQ(t.saleno, "240305140709");
     EXPECT_EQ(t.newTime, "15:30");
 
-    const R::Delay silent = R::delay(fields("TD2100|20 |1"));
+    const R::Delay silent = R::ReadDelay(Fields("TD2100|20 |1"));
     EXPECT_TRUE(silent.silent);
     EXPECT_EQ(silent.minutes, "20");
-    EXPECT_FALSE(R::delay(fields("TD2100|20|1|x")).silent);
-    EXPECT_EQ(R::extraMinutes(fields("TD2101|15")), std::optional<int>(15));
-    EXPECT_FALSE(R::extraMinutes(fields("TD2101|99999999999")).has_value());
+    EXPECT_FALSE(R::ReadDelay(Fields("TD2100|20|1|x")).silent);
+    EXPECT_EQ(R::ExtraMinutes(Fields("TD2101|15")), std::optional<int>(15));
+    EXPECT_FALSE(R::ExtraMinutes(Fields("TD2101|99999999999")).has_value());
 }
 
 TEST(DispatchReaders, RiderAndDeliveryEvents) {
-    const R::RiderAssigned a = R::riderAssigned(fields("TD2200|240305140709|01099998888|R7"));
+    const R::RiderAssigned a = R::ReadRiderAssigned(Fields("TD2200|240305140709|01099998888|R7"));
     EXPECT_EQ(a.saleno, "240305140709");
     EXPECT_EQ(a.riderPhone, "01099998888");
     EXPECT_EQ(a.riderField, "R7");
-    const R::RiderMessage m = R::riderMessage(fields(QStringLiteral("TPHONE002_1|01099998888|곧 도착")));
+    const R::RiderMessage m = R::ReadRiderMessage(Fields(QStringLiteral("TPHONE002_1|01099998888|곧 도착")));
     EXPECT_EQ(m.riderPhone, "01099998888");
     EXPECT_EQ(m.text, QStringLiteral("곧 도착"));
-    const R::DeliveryStarted s = R::deliveryStarted(fields("T030|240305140709|x|1"));
+    const R::DeliveryStarted s = R::ReadDeliveryStarted(Fields("T030|240305140709|x|1"));
     EXPECT_EQ(s.saleno, "240305140709");
     EXPECT_EQ(s.state, "1");
 
@@ -110,19 +110,19 @@ TEST(DispatchReaders, RiderAndDeliveryEvents) {
     for (int i = 3; i < 23; ++i)
         done << QStringLiteral("f%1").arg(i);
     done << "C";
-    const R::Delivered d = R::delivered(done);
+    const R::Delivered d = R::ReadDelivered(done);
     EXPECT_EQ(d.code, "TD3071");
     EXPECT_EQ(d.saleno, "240305140709");
     EXPECT_EQ(d.paymentType, "C");
 }
 
 TEST(DispatchReaders, ServerTime) {
-    const auto t = R::serverTime(fields("TD3000| 2024-03-05:03:10:00"));
+    const auto t = R::ReadServerTime(Fields("TD3000| 2024-03-05:03:10:00"));
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(t->toUTC(), QDateTime(QDate(2024, 3, 4), QTime(18, 10), QTimeZone::utc()));
-    EXPECT_FALSE(R::serverTime(fields("TD3000|2024-03-05 03:10:00")).has_value());
-    EXPECT_FALSE(R::serverTime(fields("TD3000|2024-13-05:03:10:00")).has_value());
-    EXPECT_FALSE(R::serverTime(fields("TD3000|2024-03-05:03:10")).has_value());
+    EXPECT_FALSE(R::ReadServerTime(Fields("TD3000|2024-03-05 03:10:00")).has_value());
+    EXPECT_FALSE(R::ReadServerTime(Fields("TD3000|2024-13-05:03:10:00")).has_value());
+    EXPECT_FALSE(R::ReadServerTime(Fields("TD3000|2024-03-05:03:10")).has_value());
 }
 
 TEST(DispatchReaders, CardRecordDateRule) {
@@ -136,23 +136,23 @@ TEST(DispatchReaders, CardRecordDateRule) {
         {"TD3073|S|240305140709|77881|A|240305|B|C", false, false},
     };
     for (const auto &c : cases) {
-        const R::CardRecord r = R::cardRecord(fields(c.line));
+        const R::CardRecord r = R::ReadCardRecord(Fields(c.line));
         EXPECT_EQ(r.readable(), c.readable) << c.line;
         if (r.readable()) {
             EXPECT_EQ(r.beforeLogging(), c.beforeLogging) << c.line;
         }
     }
-    const R::CardRecord r = R::cardRecord(fields("TD3073|S|a|b|c|d1234567|e|f"));
+    const R::CardRecord r = R::ReadCardRecord(Fields("TD3073|S|a|b|c|d1234567|e|f"));
     EXPECT_EQ(QStringList({r.f2, r.f3, r.f4, r.f5, r.f6, r.f7}), QStringList({"a", "b", "c", "d1234567", "e", "f"}));
 }
 
 TEST(DispatchReaders, AddressCorrectionAndCounters) {
-    const R::AddressCorrection a = R::addressCorrection(fields(QStringLiteral("TD5001|S|240305140709 |강남구 |역삼동|12-3 |x")));
+    const R::AddressCorrection a = R::ReadAddressCorrection(Fields(QStringLiteral("TD5001|S|240305140709 |강남구 |역삼동|12-3 |x")));
     EXPECT_EQ(a.saleno, "240305140709");
     EXPECT_EQ(a.addr1, QStringLiteral("강남구"));
     EXPECT_EQ(a.addr3, "12-3");
     EXPECT_EQ(a.fourth, "0");
-    const R::Counters c = R::counters(fields("TD3011|a|b|5|2"));
+    const R::Counters c = R::ReadCounters(Fields("TD3011|a|b|5|2"));
     EXPECT_EQ(c.inProgress, "5");
     EXPECT_EQ(c.waiting, "2");
 }
@@ -178,7 +178,7 @@ TEST(DispatchReaders, MissingFieldNamesTheFirstFieldTheHandlingLacks) {
         {"", std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(R::missingField(fields(QString::fromLatin1(c.line))), c.missing) << c.line;
+        EXPECT_EQ(R::MissingField(Fields(QString::fromLatin1(c.line))), c.missing) << c.line;
 }
 
 } // namespace

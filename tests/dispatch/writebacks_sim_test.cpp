@@ -41,7 +41,7 @@ public:
     void showServerAlert(const QString &title, const QString &, int) override { sounds << "alert:" + title; }
 };
 
-QString item(const QJsonObject &record, const QString &name) {
+QString Item(const QJsonObject &record, const QString &name) {
     for (const QJsonValue &pair : record.value(QStringLiteral("items")).toArray())
         if (pair.toArray().at(0).toString() == name)
             return pair.toArray().at(1).toString();
@@ -78,7 +78,7 @@ TEST(WriteBacksAgainstSim, WholeOrderLifeIsWrittenBackInOrderAndAcknowledged) {
     session.schedule = allDays;
     controller.setSession(session, config);
     controller.start();
-    ASSERT_TRUE(waitUntil([&] { return windows.count("balance") > 0; }, 10000)) << "no TD1090 answer";
+    ASSERT_TRUE(WaitUntil([&] { return windows.count("balance") > 0; }, 10000)) << "no TD1090 answer";
 
     // The request as the order submission leaves it: saved at the order server, then sent.
     const QDateTime now = clock.now();
@@ -94,8 +94,8 @@ TEST(WriteBacksAgainstSim, WholeOrderLifeIsWrittenBackInOrderAndAcknowledged) {
                         {"param23", "101동 1203호"}, {"param24", "315100"}, {"param25", "544500"},
                         {"param31", "문 앞"}, {"param32", "280"}, {"param33", arrival.mid(11)},
                         {"param34", "5000"}, {"param35", "3000"}, {"param36", "테헤란로"}, {"param37", "152"}};
-    const web::WebResult saved = QCoro::waitFor(client.post({web::action(web::Action::DeliverySave), save, {}, {}}));
-    ASSERT_TRUE(saved.ok && web::judgeCommon(*saved.reply)) << saved.body.toStdString();
+    const web::WebResult saved = QCoro::waitFor(client.post({web::ActionOf(web::Action::DeliverySave), save, {}, {}}));
+    ASSERT_TRUE(saved.ok && web::JudgeCommon(*saved.reply)) << saved.body.toStdString();
     list.rows = {{saleno, QStringLiteral("0"), arrival, stamp, {}, QStringLiteral("23,000"), QStringLiteral("01")}};
 
     const QString line = QStringList{"TD1010", "demo", saleno, stamp, "고향집 역삼점", "02-555-1234",
@@ -116,15 +116,15 @@ TEST(WriteBacksAgainstSim, WholeOrderLifeIsWrittenBackInOrderAndAcknowledged) {
         }
         return false;
     };
-    ASSERT_TRUE(waitUntil(ackSeen, 30000)) << "no completion acknowledgement";
+    ASSERT_TRUE(WaitUntil(ackSeen, 30000)) << "no completion acknowledgement";
 
     QStringList actions, received;
     QString doneCode, ackCode;
     for (const QJsonObject &r : sim.journal()) {
         const QString kind = r.value(QStringLiteral("kind")).toString();
-        if (kind == QLatin1String("http") && item(r, "param3") == saleno && item(r, "key1") != QLatin1String("deliverysave")
-            && item(r, "key1") != QLatin1String("deliverycardlog2")) {
-            actions << item(r, "key1");
+        if (kind == QLatin1String("http") && Item(r, "param3") == saleno && Item(r, "key1") != QLatin1String("deliverysave")
+            && Item(r, "key1") != QLatin1String("deliverycardlog2")) {
+            actions << Item(r, "key1");
             EXPECT_TRUE(r.value(QStringLiteral("violations")).toArray().isEmpty())
                 << QJsonDocument(r).toJson().toStdString();
         }

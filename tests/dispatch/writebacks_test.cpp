@@ -23,7 +23,7 @@ namespace {
 const QString kStore = QStringLiteral("store1");
 const QString kCenter = QStringLiteral("c01");
 
-StoreIdentity testStore() {
+StoreIdentity TestStore() {
     StoreIdentity s;
     s.storeid = kStore;
     s.centerid = kCenter;
@@ -80,17 +80,17 @@ public:
     }
 };
 
-QString items(const web::WebRequest &r) {
+QString Items(const web::WebRequest &r) {
     QStringList out;
     for (const web::FormItem &i : r.items)
         out << i.name + QLatin1Char('=') + i.value;
     return out.join(QLatin1Char('&'));
 }
 
-DispatchLine lineOf(const QString &text) { return {text, DispatchFraming::splitFields(text)}; }
+DispatchLine LineOf(const QString &text) { return {text, DispatchFraming::SplitFields(text)}; }
 
 // A completion line: field 2 the sale number, field 23 the payment type at the door.
-QString completionLine(const QString &code, const QString &saleno, const QString &doorType) {
+QString CompletionLine(const QString &code, const QString &saleno, const QString &doorType) {
     QStringList f{code, QStringLiteral("c01"), saleno};
     for (int i = 3; i < 23; ++i)
         f << QStringLiteral("v%1").arg(i);
@@ -101,7 +101,7 @@ QString completionLine(const QString &code, const QString &saleno, const QString
 class WriteBacksTest : public ::testing::Test {
 protected:
     Recorder rec;
-    DispatchWriteBackRunner runner{testStore(),
+    DispatchWriteBackRunner runner{TestStore(),
                                    [this](web::WebRequest r) { return rec.post(std::move(r)); },
                                    [this](const QString &line) { return rec.send(line); },
                                    rec,
@@ -110,7 +110,7 @@ protected:
                                    nullptr};
 
     void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
-    QStringList fields(const QString &text) { return DispatchFraming::splitFields(text); }
+    QStringList fields(const QString &text) { return DispatchFraming::SplitFields(text); }
 };
 
 struct Case {
@@ -170,7 +170,7 @@ TEST_F(WriteBacksTest, EachReceivedCodePostsItsItemsAndRunsItsFollowUps) {
         const web::WebRequest &r = rec.requests.first();
         EXPECT_EQ(r.action.key1, c.action);
         EXPECT_EQ(r.action.path, QStringLiteral("/appdata/quenbypc/quenbypcedit2.php"));
-        EXPECT_EQ(items(r), head + c.itemsAfterHead);
+        EXPECT_EQ(Items(r), head + c.itemsAfterHead);
         EXPECT_EQ(rec.events, QStringList{QStringLiteral("post:") + c.action} + c.followUps);
     }
 }
@@ -226,7 +226,7 @@ TEST_F(WriteBacksTest, AnUnconfirmedReplySkipsEveryFollowUp) {
         rec.rows = {{kSale, QStringLiteral("0"), {}, {}, {}, QStringLiteral("15,000"), QStringLiteral("01")}};
         run(runner.dispatchAnswer(fields("TD1020|" + kSale + "|ok|1")));
         run(runner.denied(kSale));
-        run(runner.delivered(lineOf(completionLine(QStringLiteral("TD3071"), kSale, QStringLiteral("C")))));
+        run(runner.delivered(LineOf(CompletionLine(QStringLiteral("TD3071"), kSale, QStringLiteral("C")))));
         run(runner.cardRecord(fields("TD3073|x|" + kSale + "|A1|15000|1511220000|BC|00")));
         EXPECT_EQ(rec.events, (QStringList{"post:sendsuccess", "post:deliverydeny", "post:deliverysuccess",
                                            "post:deliverycardlog2"}));
@@ -254,10 +254,10 @@ TEST_F(WriteBacksTest, DeliveredIsAcknowledgedThenSoundedReloadedAndNoticed) {
         rec.rows.clear();
         if (d.inList)
             rec.rows = {{kSale, QStringLiteral("3"), {}, {}, {}, QStringLiteral("15,000"), d.rowType}};
-        const QString text = completionLine(d.code, kSale, d.doorType);
-        run(runner.delivered(lineOf(text)));
+        const QString text = CompletionLine(d.code, kSale, d.doorType);
+        run(runner.delivered(LineOf(text)));
         ASSERT_EQ(rec.requests.size(), 1);
-        EXPECT_EQ(items(rec.requests[0]), QStringLiteral("param1=store1&param3=%1&param4=c01&param5=6&param6=%2"
+        EXPECT_EQ(Items(rec.requests[0]), QStringLiteral("param1=store1&param3=%1&param4=c01&param5=6&param6=%2"
                                                          "&param11=%3")
                                               .arg(kSale, d.code, text));
         QStringList expected{QStringLiteral("post:deliverysuccess"),
@@ -274,7 +274,7 @@ TEST_F(WriteBacksTest, DeliveredIsAcknowledgedThenSoundedReloadedAndNoticed) {
 TEST_F(WriteBacksTest, CalltimeAndCardRecordItems) {
     run(runner.timeChanged(kSale, QStringLiteral("2026-12-15 13:00:00")));
     ASSERT_EQ(rec.requests.size(), 1);
-    EXPECT_EQ(items(rec.requests[0]),
+    EXPECT_EQ(Items(rec.requests[0]),
               QStringLiteral("param1=store1&param3=%1&param4=c01&param22=2026-12-15 13:00:00").arg(kSale));
     EXPECT_EQ(rec.events, (QStringList{"post:calltimeedit", "reload:" + kSale}));
 
@@ -282,7 +282,7 @@ TEST_F(WriteBacksTest, CalltimeAndCardRecordItems) {
     rec.requests.clear();
     run(runner.cardRecord(fields("TD3073|x| " + kSale + "|A1 |15000|1511220930|BC|00")));
     ASSERT_EQ(rec.requests.size(), 1);
-    EXPECT_EQ(items(rec.requests[0]), QStringLiteral("param1=store1&param3=%1&param4=c01&param6=A1&param7=1511220930"
+    EXPECT_EQ(Items(rec.requests[0]), QStringLiteral("param1=store1&param3=%1&param4=c01&param6=A1&param7=1511220930"
                                                      "&param8=BC&param9=15000&param10=00")
                                           .arg(kSale));
     EXPECT_EQ(rec.events, (QStringList{"post:deliverycardlog2", "send:TD3073|store1|" + kSale + "|A1 \n"}));
@@ -296,7 +296,7 @@ TEST_F(WriteBacksTest, AddressCorrectionSucceedsOnAnyPositiveRecordCount) {
         rec.requests.clear();
         run(runner.addressCorrected(fields("TD5001|x| " + kSale + " |서울 중구| 1-2 |101호|12a")));
         ASSERT_EQ(rec.requests.size(), 1);
-        EXPECT_EQ(items(rec.requests[0]), QStringLiteral("param1=store1&param3=%1&param4=c01&param11=서울 중구"
+        EXPECT_EQ(Items(rec.requests[0]), QStringLiteral("param1=store1&param3=%1&param4=c01&param11=서울 중구"
                                                          "&param12=1-2&param13=101호&param14=12")
                                               .arg(kSale));
         EXPECT_EQ(rec.events.contains("reload:" + kSale), reloads);
@@ -308,7 +308,7 @@ class WriteBacksLocalTest : public WriteBacksTest {
 protected:
     TempHome home;
     LocalTables db;
-    DispatchWriteBackRunner local{testStore(),
+    DispatchWriteBackRunner local{TestStore(),
                                   [this](web::WebRequest r) { return rec.post(std::move(r)); },
                                   [this](const QString &line) { return rec.send(line); },
                                   rec,
@@ -342,7 +342,7 @@ TEST_F(WriteBacksLocalTest, UnlinkHappensEvenWhenThePostFails) {
     EXPECT_EQ(column(2, QStringLiteral("M_SALENO")), QStringLiteral("other"));
     EXPECT_EQ(rec.events, QStringList{QStringLiteral("post:deliverydeny")});
 
-    run(local.delivered(lineOf(completionLine(QStringLiteral("TD3071"), hostile, QStringLiteral("K")))));
+    run(local.delivered(LineOf(CompletionLine(QStringLiteral("TD3071"), hostile, QStringLiteral("K")))));
     EXPECT_EQ(column(3, QStringLiteral("M_SALENO")), QString());
     EXPECT_EQ(column(2, QStringLiteral("M_SALENO")), QStringLiteral("other"));
 }

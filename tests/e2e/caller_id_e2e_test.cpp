@@ -53,7 +53,7 @@ protected:
     void sendAndWait() {
         QSignalSpy saved(&w().submission(), &OrderSubmission::submitted);
         QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }, 30000)) << session->boxes().last().text.toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return !saved.isEmpty(); }, 30000)) << session->boxes().last().text.toStdString();
     }
 
     QTemporaryDir dir;
@@ -62,7 +62,7 @@ protected:
 };
 
 TEST_F(CallerIdEndToEnd, AKnownCustomersCallFillsTheFormAndASecondCallWaitsInTheList) {
-    ASSERT_TRUE(waitUntil([&] { return !modem.commands.isEmpty(); }, 15000)); // caller ID switched on
+    ASSERT_TRUE(WaitUntil([&] { return !modem.commands.isEmpty(); }, 15000)); // caller ID switched on
     EXPECT_TRUE(find<QWidget>("pnl_tel_list")->isVisibleTo(&w()));
 
     // A first order makes 010-1234-5678 a customer with its address and memo.
@@ -79,7 +79,7 @@ TEST_F(CallerIdEndToEnd, AKnownCustomersCallFillsTheFormAndASecondCallWaitsInThe
     // The customer calls again: the idle form takes the call at once, and it rings.
     QSignalSpy sounds(&w().soundOutput(), &SoundModuleOutput::started);
     ring("01012345678");
-    ASSERT_TRUE(waitUntil([&] { return find("txt_tel1")->text() == QStringLiteral("01012345678"); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return find("txt_tel1")->text() == QStringLiteral("01012345678"); }, 15000));
     EXPECT_EQ(find("txt_addr1")->text(), addr1);
     EXPECT_EQ(find("txt_addr2")->text(), addr2);
     EXPECT_EQ(find("txt_addr3")->text(), addr3.trimmed()); // the customer keeps it trimmed
@@ -95,20 +95,20 @@ TEST_F(CallerIdEndToEnd, AKnownCustomersCallFillsTheFormAndASecondCallWaitsInThe
 
     // A second caller while the form is busy: listed, the form untouched.
     ring("010-9876-5432");
-    ASSERT_TRUE(waitUntil([&] { return listedPhones() == QStringList{QStringLiteral("01098765432")}; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return listedPhones() == QStringList{QStringLiteral("01098765432")}; }, 15000));
     EXPECT_EQ(find("txt_tel1")->text(), QStringLiteral("01012345678"));
 
     // The order of the first caller goes out with the address it was given; the position
     // is looked up again for it.
     find("txt_price1")->setText(QStringLiteral("12,000"));
     sendAndWait();
-    const QList<QJsonObject> saves = journalOf(sim, QStringLiteral("deliverysave"));
+    const QList<QJsonObject> saves = JournalOf(sim, QStringLiteral("deliverysave"));
     ASSERT_EQ(saves.size(), 2);
-    EXPECT_EQ(journalItem(saves.at(1), QStringLiteral("param20")), QStringLiteral("01012345678"));
-    EXPECT_EQ(journalItem(saves.at(1), QStringLiteral("param21")), addr1);
+    EXPECT_EQ(JournalItem(saves.at(1), QStringLiteral("param20")), QStringLiteral("01012345678"));
+    EXPECT_EQ(JournalItem(saves.at(1), QStringLiteral("param21")), addr1);
     // The dispatch line reaches agency-sim's journal a moment after the save has ended.
-    EXPECT_TRUE(waitUntil([&] { return linesIn(sim, QStringLiteral("TD1010")).size() == 2; }, 15000))
-        << linesIn(sim, QStringLiteral("TD1010")).size();
+    EXPECT_TRUE(WaitUntil([&] { return LinesIn(sim, QStringLiteral("TD1010")).size() == 2; }, 15000))
+        << LinesIn(sim, QStringLiteral("TD1010")).size();
 
     // The waiting call is taken from the list with "선 택".
     QTest::mouseClick(find<QPushButton>("btn_tellist_select"), Qt::LeftButton);
@@ -130,10 +130,10 @@ TEST_F(CallerIdEndToEnd, AKnownCustomersCallFillsTheFormAndASecondCallWaitsInThe
     chooser.answer = dir.filePath(QStringLiteral("손님들"));
     QTest::mouseClick(find<QPushButton>("btn_member"), Qt::LeftButton);
     QPointer<CustomerManagementDialog> members;
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(WaitUntil(
         [&] { return (members = w().findChild<CustomerManagementDialog *>()) && members->isVisible(); }, 5000));
     auto *grid = members->findChild<QTableView *>(QStringLiteral("grid_member1"));
-    ASSERT_TRUE(waitUntil([&] { return grid->model()->rowCount() == 2; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return grid->model()->rowCount() == 2; }, 5000));
     QList<QStringList> shown;
     for (int r = 0; r < 2; ++r) {
         QStringList cells;
@@ -173,7 +173,7 @@ TEST_F(CallerIdEndToEnd, AKnownCustomersCallFillsTheFormAndASecondCallWaitsInThe
     const QPoint cell = grid->visualRect(grid->model()->index(0, 2)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    ASSERT_TRUE(waitUntil([&] { return !members; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !members; }, 5000));
     EXPECT_EQ(find("txt_tel1")->text(), QStringLiteral("01012345678"));
     EXPECT_EQ(find("txt_addr1")->text(), addr1);
     EXPECT_EQ(w().orderEntry().geocodedAddr1(), w().orderEntry().draft().x); // checked again on sending
@@ -186,7 +186,7 @@ TEST_F(CallerIdEndToEnd, TheTypedMainNumberLoadsTheCustomerWhenThePhoneFieldIsLe
     QTest::mouseClick(find("txt_tel1"), Qt::LeftButton);
     QTest::keyClicks(find("txt_tel1"), QStringLiteral("02-1555-0000"));
     QTest::keyClick(find("txt_tel1"), Qt::Key_Tab);
-    ASSERT_TRUE(waitUntil([&] { return find("txt_addr1")->text() == QStringLiteral("서울 강남구 역삼동"); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return find("txt_addr1")->text() == QStringLiteral("서울 강남구 역삼동"); }, 5000));
     EXPECT_EQ(find("txt_addr2")->text(), QStringLiteral("777"));
     EXPECT_EQ(w().orderEntry().customerNo(), QStringLiteral("12"));
 }

@@ -23,7 +23,7 @@ namespace {
 // Clicks "확인" and waits for the check to end; true when the window accepted.
 bool confirm(FirstStartDialog &dialog) {
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btn_ok")), Qt::LeftButton);
-    waitUntil([&] { return !dialog.isChecking(); }, FirstStartDialog::kAnswerTimeoutMs + 5000);
+    WaitUntil([&] { return !dialog.isChecking(); }, FirstStartDialog::kAnswerTimeoutMs + 5000);
     return dialog.result() == QDialog::Accepted;
 }
 
@@ -38,7 +38,7 @@ TEST(FirstStartEndToEnd, FromAnEmptyWorkingFolderThroughTheWindowToTheLogin) {
         closedPort = probe.serverPort();
     }
     MainSession session(sim, [&](Config &config) {
-        ASSERT_FALSE(QFile::exists(Paths::configFile()));
+        ASSERT_FALSE(QFile::exists(Paths::ConfigFile()));
         ASSERT_FALSE(HasAgencyServers(Config::loadDefault()));
         FirstStartDialog dialog;
         dialog.show();
@@ -66,19 +66,19 @@ TEST(FirstStartEndToEnd, FromAnEmptyWorkingFolderThroughTheWindowToTheLogin) {
         EXPECT_FALSE(confirm(dialog));
         EXPECT_TRUE(dialog.statusText().contains(QStringLiteral("응답하지 않습니다")))
             << dialog.statusText().toStdString();
-        EXPECT_FALSE(QFile::exists(Paths::configFile()));
+        EXPECT_FALSE(QFile::exists(Paths::ConfigFile()));
 
         // The agency's file: checked against its order server, saved owner-only.
         dialog.findChild<QRadioButton *>(QStringLiteral("rdo_file"))->click();
         file->setText(sim.configFile);
         ASSERT_TRUE(confirm(dialog)) << dialog.statusText().toStdString();
-        ASSERT_TRUE(QFile::exists(Paths::configFile()));
+        ASSERT_TRUE(QFile::exists(Paths::ConfigFile()));
         const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                                           QFile::WriteOther | QFile::ExeOther;
-        EXPECT_FALSE(QFile::permissions(Paths::configFile()) & others);
+        EXPECT_FALSE(QFile::permissions(Paths::ConfigFile()) & others);
         config = Config::loadDefault();
         // The CA file now lives in the working folder.
-        EXPECT_TRUE(config.caFile().startsWith(Paths::workDir())) << config.caFile().toStdString();
+        EXPECT_TRUE(config.caFile().startsWith(Paths::WorkDir())) << config.caFile().toStdString();
         EXPECT_EQ(config.resolve(QStringLiteral("order"), 80).port, sim.httpPort);
     });
     EXPECT_TRUE(session.login());

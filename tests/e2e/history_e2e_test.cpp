@@ -20,7 +20,7 @@ namespace {
 
 using namespace history;
 
-void typeInto(QLineEdit *field, const QString &text) {
+void TypeInto(QLineEdit *field, const QString &text) {
     QTest::mouseClick(field, Qt::LeftButton);
     QTest::keyClicks(field, text);
 }
@@ -33,13 +33,13 @@ TEST_F(OrderFormEndToEnd, ADeliveredRequestInTheHistoryWindow) {
                              {"extras", "0"}, {"door_payment", "same"}}));
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/history"), {{"days", "0"}})); // only what really happened
 
-    typeInto(find("txt_tel1"), QStringLiteral("010-2222-3333"));
-    typeInto(find("txt_price1"), QStringLiteral("23000"));
+    TypeInto(find("txt_tel1"), QStringLiteral("010-2222-3333"));
+    TypeInto(find("txt_price1"), QStringLiteral("23000"));
     pickBuildingAndWaitForTheFee();
     QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !journalOf(sim, QStringLiteral("deliverysave")).isEmpty(); }, 20000));
-    const QString saleno = journalItem(journalOf(sim, QStringLiteral("deliverysave")).first(), QStringLiteral("param3"));
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] { return !JournalOf(sim, QStringLiteral("deliverysave")).isEmpty(); }, 20000));
+    const QString saleno = JournalItem(JournalOf(sim, QStringLiteral("deliverysave")).first(), QStringLiteral("param3"));
+    ASSERT_TRUE(WaitUntil([&] {
         for (const QJsonObject &o : sim.journal())
             if (o.value(QStringLiteral("text")).toString() == QStringLiteral("TD3071 for %1 acknowledged").arg(saleno))
                 return true;
@@ -52,10 +52,10 @@ TEST_F(OrderFormEndToEnd, ADeliveredRequestInTheHistoryWindow) {
     QTemporaryDir folder;
     QTest::mouseClick(find<QPushButton>("btn_delivery_log"), Qt::LeftButton);
     QPointer<DeliveryHistoryDialog> opened;
-    ASSERT_TRUE(waitUntil([&] { return (opened = w().findChild<DeliveryHistoryDialog *>()) && opened->isVisible(); },
+    ASSERT_TRUE(WaitUntil([&] { return (opened = w().findChild<DeliveryHistoryDialog *>()) && opened->isVisible(); },
                           5000));
     DeliveryHistoryDialog &dialog = *opened;
-    ASSERT_TRUE(waitUntil([&] { return !dialog.completedSearchRunning(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !dialog.completedSearchRunning(); }, 15000));
 
     const CompletedListModel &list = dialog.completedModel();
     ASSERT_EQ(list.dataRowCount(), 1);
@@ -103,7 +103,7 @@ TEST_F(OrderFormEndToEnd, ADeliveredRequestInTheHistoryWindow) {
     EXPECT_TRUE(sheetRows[2].toArray()[3].toObject()[QStringLiteral("b")].toBool()); // the totals row
 
     dialog.findChild<QPushButton *>(QStringLiteral("btn_search2"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !dialog.depositSearchRunning(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !dialog.depositSearchRunning(); }, 15000));
     bool charged = false;
     for (const QStringList &m : dialog.depositModel().rows())
         charged |= m[DepSaleNo] == saleno && CellNumber(m[DepPaidIn]) == -CellNumber(row[ColAgencyFee]);

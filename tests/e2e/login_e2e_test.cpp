@@ -45,15 +45,15 @@ TEST(LoginEndToEnd, DemoStoreLogsInThroughTheLoginWindow) {
     EXPECT_TRUE(boxes.calls().isEmpty());
 
     // The login and the centre information, with their items in order and the day's key.
-    const auto logins = journalOf(sim, QStringLiteral("companyload"));
+    const auto logins = JournalOf(sim, QStringLiteral("companyload"));
     ASSERT_EQ(logins.size(), 1);
     EXPECT_EQ(logins.first().value(QStringLiteral("port")).toString(), QStringLiteral("tls"));
-    EXPECT_EQ(journalItem(logins.first(), QStringLiteral("key2")), todayKey());
-    EXPECT_EQ(journalItem(logins.first(), QStringLiteral("param1")), QStringLiteral("demo"));
-    const auto centers = journalOf(sim, QStringLiteral("centerinfo"));
+    EXPECT_EQ(JournalItem(logins.first(), QStringLiteral("key2")), TodayKey());
+    EXPECT_EQ(JournalItem(logins.first(), QStringLiteral("param1")), QStringLiteral("demo"));
+    const auto centers = JournalOf(sim, QStringLiteral("centerinfo"));
     ASSERT_EQ(centers.size(), 1);
-    EXPECT_EQ(journalItem(centers.first(), QStringLiteral("param1")), QStringLiteral("demo"));
-    EXPECT_EQ(journalItem(centers.first(), QStringLiteral("param4")), w.session().identity.centerid);
+    EXPECT_EQ(JournalItem(centers.first(), QStringLiteral("param1")), QStringLiteral("demo"));
+    EXPECT_EQ(JournalItem(centers.first(), QStringLiteral("param4")), w.session().identity.centerid);
     EXPECT_FALSE(w.session().logserver.isEmpty());
 
     // The dispatch link is up and the deposit balance arrived.
@@ -74,7 +74,7 @@ TEST(LoginEndToEnd, DemoStoreLogsInThroughTheLoginWindow) {
     EXPECT_EQ(violations, 0);
 
     session.close();
-    EXPECT_EQ(journalOf(sim, QStringLiteral("endcompanyedit")).size(), 1);
+    EXPECT_EQ(JournalOf(sim, QStringLiteral("endcompanyedit")).size(), 1);
     EXPECT_TRUE(sim.stop());
 }
 

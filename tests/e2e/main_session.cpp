@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
-QList<QJsonObject> journalOf(const SimProcess &sim, const QString &action) {
+QList<QJsonObject> JournalOf(const SimProcess &sim, const QString &action) {
     QList<QJsonObject> out;
     for (const QJsonObject &o : sim.journal())
         if (o.value(QStringLiteral("action")).toString() == action)
@@ -19,7 +19,7 @@ QList<QJsonObject> journalOf(const SimProcess &sim, const QString &action) {
     return out;
 }
 
-QString journalItem(const QJsonObject &entry, const QString &name) {
+QString JournalItem(const QJsonObject &entry, const QString &name) {
     for (const QJsonValue &v : entry.value(QStringLiteral("items")).toArray()) {
         const QJsonArray pair = v.toArray();
         if (pair.at(0).toString() == name)
@@ -28,7 +28,7 @@ QString journalItem(const QJsonObject &entry, const QString &name) {
     return QStringLiteral("<missing>");
 }
 
-QList<QStringList> linesIn(const SimProcess &sim, const QString &code) {
+QList<QStringList> LinesIn(const SimProcess &sim, const QString &code) {
     QList<QStringList> out;
     for (const QJsonObject &o : sim.journal()) {
         if (o.value(QStringLiteral("kind")).toString() != QLatin1String("dispatch-in"))
@@ -40,7 +40,7 @@ QList<QStringList> linesIn(const SimProcess &sim, const QString &code) {
     return out;
 }
 
-QStringList journalViolations(const SimProcess &sim) {
+QStringList JournalViolations(const SimProcess &sim) {
     QStringList out;
     for (const QJsonObject &o : sim.journal())
         for (const QJsonValue &v : o.value(QStringLiteral("violations")).toArray())
@@ -63,9 +63,9 @@ MainSession::~MainSession() {
 LoginDialog *MainSession::waitForLoginWindow() {
     window_->show();
     LoginDialog *login = nullptr;
-    waitUntil([&] { return (login = window_->findChild<LoginDialog *>()) != nullptr; }, 15000);
+    WaitUntil([&] { return (login = window_->findChild<LoginDialog *>()) != nullptr; }, 15000);
     if (login)
-        waitUntil([&] { return !login->isBusy(); }, 15000);
+        WaitUntil([&] { return !login->isBusy(); }, 15000);
     return login;
 }
 
@@ -85,7 +85,7 @@ bool MainSession::login() {
     QTest::keyClick(pass, Qt::Key_Return);
     if (!started.wait(20000) || !started.first().first().toBool())
         return false;
-    return waitUntil([this] { return window_->dispatch().isUp(); }, 15000);
+    return WaitUntil([this] { return window_->dispatch().isUp(); }, 15000);
 }
 
 void MainSession::abandonWindow() {
@@ -100,7 +100,7 @@ void MainSession::close() {
     QCoro::waitFor(window_->waitForEndNotice());
 }
 
-bool clickCell(QTableView *grid, const QString &text) {
+bool ClickCell(QTableView *grid, const QString &text) {
     QAbstractItemModel *m = grid->model();
     for (int r = 0; r < m->rowCount(); ++r)
         for (int c = 0; c < m->columnCount(); ++c) {

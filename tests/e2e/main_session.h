@@ -24,7 +24,7 @@ class LoginDialog;
 class QTableView;
 
 // Clicks the cell of a grid that shows exactly this text; false when none does.
-bool clickCell(QTableView *grid, const QString &text);
+bool ClickCell(QTableView *grid, const QString &text);
 
 // The machine's clock, which a test may set off by some time (a PC whose date is wrong).
 class MachineClock : public Clock {
@@ -39,13 +39,13 @@ private:
 };
 
 // The journal records of one web action, in order.
-QList<QJsonObject> journalOf(const SimProcess &sim, const QString &action);
+QList<QJsonObject> JournalOf(const SimProcess &sim, const QString &action);
 // An item of a journalled web request; "<missing>" when it has none.
-QString journalItem(const QJsonObject &entry, const QString &name);
+QString JournalItem(const QJsonObject &entry, const QString &name);
 // The dispatch lines the store sent that start with this code, split into fields.
-QList<QStringList> linesIn(const SimProcess &sim, const QString &code);
+QList<QStringList> LinesIn(const SimProcess &sim, const QString &code);
 // All violations agency-sim noted in its journal.
-QStringList journalViolations(const SimProcess &sim);
+QStringList JournalViolations(const SimProcess &sim);
 
 class MainSession {
 public:

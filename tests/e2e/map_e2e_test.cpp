@@ -18,7 +18,7 @@
 
 namespace {
 
-void setMapOption(LocalTables &tables, bool on) {
+void SetMapOption(LocalTables &tables, bool on) {
     QSqlQuery q(tables.database());
     ASSERT_TRUE(q.exec(QStringLiteral("DELETE FROM Setup WHERE key1 = 'myinfo' AND key2 = 'mainform'")));
     ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO Setup (key1, key2, value1, value2, value3, value4, value5, "
@@ -30,7 +30,7 @@ void setMapOption(LocalTables &tables, bool on) {
 class MapEndToEnd : public OrderFormEndToEnd {
 protected:
     void beforeLogin() override {
-        setMapOption(session->tables(), mapOn());
+        SetMapOption(session->tables(), mapOn());
         auto owned = std::make_unique<FakeMapView>();
         view = owned.get();
         w().mapPanel().setView(std::move(owned));
@@ -60,10 +60,10 @@ protected:
     void closeSettings(const std::function<void(SetupDialog &)> &change) {
         QTest::mouseClick(find<QPushButton>("btn_setup"), Qt::LeftButton);
         QPointer<SetupDialog> setup;
-        ASSERT_TRUE(waitUntil([&] { return (setup = w().findChild<SetupDialog *>()) && setup->isVisible(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return (setup = w().findChild<SetupDialog *>()) && setup->isVisible(); }, 5000));
         change(*setup);
         setup->findChild<QPushButton *>(QStringLiteral("btn_close"))->click();
-        ASSERT_TRUE(waitUntil([&] { return !setup; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return !setup; }, 5000));
     }
 
     FakeMapView *view = nullptr;
@@ -84,14 +84,14 @@ TEST_F(MapEndToEnd, AfterTheLoginThePageIsLoadedAndTheStoreMarkedAndCentred) {
     QSplitter *side = find<QSplitter>("pnl_side");
     const QList<int> sizes = side->sizes();
     side->setSizes({sizes.at(0) - 30, sizes.at(1) + 30});
-    ASSERT_TRUE(waitUntil([&] { return !view->statements.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !view->statements.isEmpty(); }));
     EXPECT_EQ(view->statements.last(), storeCentre());
 }
 
 TEST_F(MapEndToEnd, TheCustomerIsMarkedWhenTheGeocodingPlacesTheAddress) {
     view->statements.clear();
     pickBuildingAndWaitForTheFee();
-    EXPECT_TRUE(linesIn(sim, QStringLiteral("TD1006")).isEmpty());
+    EXPECT_TRUE(LinesIn(sim, QStringLiteral("TD1006")).isEmpty());
     EXPECT_EQ(statementsBesidesCentring(),
               QStringList{marker(w().orderEntry().draft().x, w().orderEntry().draft().y, map::MarkerKind::Customer)});
 }
@@ -101,7 +101,7 @@ TEST_F(MapEndToEnd, TheCustomerIsMarkedWhenTheDispatchServerPlacesTheAddress) {
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/web/fault"), {{"action", "geocode"}, {"fault", "http500"}}));
     view->statements.clear();
     pickBuildingAndWaitForTheFee();
-    EXPECT_FALSE(linesIn(sim, QStringLiteral("TD1006")).isEmpty());
+    EXPECT_FALSE(LinesIn(sim, QStringLiteral("TD1006")).isEmpty());
     EXPECT_EQ(statementsBesidesCentring(),
               QStringList{marker(w().orderEntry().draft().x, w().orderEntry().draft().y, map::MarkerKind::Customer)});
 }

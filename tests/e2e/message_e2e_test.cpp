@@ -45,8 +45,8 @@ protected:
     DispatchController *link() { return w().findChild<DispatchController *>(); }
     QList<QJsonObject> savedWith(const QString &text) {
         QList<QJsonObject> out;
-        for (const QJsonObject &e : journalOf(sim, QStringLiteral("msgsave")))
-            if (journalItem(e, QStringLiteral("param31")) == text)
+        for (const QJsonObject &e : JournalOf(sim, QStringLiteral("msgsave")))
+            if (JournalItem(e, QStringLiteral("param31")) == text)
                 out << e;
         return out;
     }
@@ -60,7 +60,7 @@ TEST_F(MessagesEndToEnd, AnAgencyMessageIsShownSavedSoundedAndBringsTheWindowBac
     QApplication::processEvents();
     const QString text = QStringLiteral("오늘 비가 와서 배차가 늦습니다 <b>주의</b>");
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/message/agency"), {{"text", text}}));
-    ASSERT_TRUE(waitUntil([&] { return agencyShows(text); }, 15000)) << agencyLines().join('\n').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return agencyShows(text); }, 15000)) << agencyLines().join('\n').toStdString();
 
     const MessageLine line = panel()->entries(MessageBoxKind::Agency).last();
     EXPECT_EQ(line.kind, MessageLineKind::Received);
@@ -71,9 +71,9 @@ TEST_F(MessagesEndToEnd, AnAgencyMessageIsShownSavedSoundedAndBringsTheWindowBac
     EXPECT_FALSE(find<QPushButton>("btn_messageshow")->isEnabled());
     EXPECT_FALSE(w().windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(w().windowFlags() & Qt::WindowStaysOnTopHint);
-    ASSERT_TRUE(waitUntil([&] { return savedWith(text).size() == 1; }, 15000));
-    EXPECT_EQ(journalItem(savedWith(text)[0], QStringLiteral("key3")), QStringLiteral("TD2001"));
-    EXPECT_EQ(journalItem(savedWith(text)[0], QStringLiteral("param1")), QStringLiteral("demo"));
+    ASSERT_TRUE(WaitUntil([&] { return savedWith(text).size() == 1; }, 15000));
+    EXPECT_EQ(JournalItem(savedWith(text)[0], QStringLiteral("key3")), QStringLiteral("TD2001"));
+    EXPECT_EQ(JournalItem(savedWith(text)[0], QStringLiteral("param1")), QStringLiteral("demo"));
     bool sounded = false;
     for (const QList<QVariant> &p : played)
         sounded = sounded || p.value(0).toString().contains(QStringLiteral("delivery_message"));
@@ -90,12 +90,12 @@ TEST_F(MessagesEndToEnd, AnAgencyMessageIsShownSavedSoundedAndBringsTheWindowBac
 TEST_F(MessagesEndToEnd, ARiderMessageIsShownAndAcknowledged) {
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/message/rider"),
                             {{"phone", "01055556666"}, {"text", "5분 뒤 도착합니다"}, {"ack_ms", "8000"}}));
-    ASSERT_TRUE(waitUntil([&] { return !linesIn(sim, QStringLiteral("TPHONE002_2")).isEmpty(); }, 15000));
-    EXPECT_EQ(linesIn(sim, QStringLiteral("TPHONE002_2")).value(0),
+    ASSERT_TRUE(WaitUntil([&] { return !LinesIn(sim, QStringLiteral("TPHONE002_2")).isEmpty(); }, 15000));
+    EXPECT_EQ(LinesIn(sim, QStringLiteral("TPHONE002_2")).value(0),
               (QStringList{"TPHONE002_2", "demo", "01055556666"}));
-    ASSERT_TRUE(waitUntil([&] { return !panel()->lines(MessageBoxKind::Rider).isEmpty(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !panel()->lines(MessageBoxKind::Rider).isEmpty(); }, 5000));
     EXPECT_TRUE(panel()->lines(MessageBoxKind::Rider).last().endsWith(QStringLiteral("5분 뒤 도착합니다")));
-    for (const QString &v : journalViolations(sim))
+    for (const QString &v : JournalViolations(sim))
         ADD_FAILURE() << v.toStdString();
 }
 
@@ -103,15 +103,15 @@ TEST_F(MessagesEndToEnd, ADelayTurnsTheLabelRedAndBlinkingUntilItEnds) {
     auto *label = w().findChild<DeliveryStateLabel *>();
     ASSERT_TRUE(label);
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/message/delay"), {{"minutes", "15"}}));
-    ASSERT_TRUE(waitUntil([&] { return label->delayed(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return label->delayed(); }, 15000));
     EXPECT_EQ(label->text(), QStringLiteral("15분\n지연상황"));
     EXPECT_TRUE(label->blinking());
     EXPECT_TRUE(label->styleSheet().contains(QLatin1String(DeliveryStateLabel::kDelayColour)));
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/message/delay"), {{"minutes", "0"}}));
-    ASSERT_TRUE(waitUntil([&] { return !label->delayed(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !label->delayed(); }, 15000));
     EXPECT_EQ(label->text(), QStringLiteral("배달대행상황"));
     EXPECT_FALSE(label->blinking());
-    EXPECT_TRUE(journalOf(sim, QStringLiteral("msgsave")).isEmpty()); // a delay is not saved
+    EXPECT_TRUE(JournalOf(sim, QStringLiteral("msgsave")).isEmpty()); // a delay is not saved
 }
 
 TEST_F(MessagesEndToEnd, ACashOrderPaidByCardAtTheDoorShowsThePaymentNotice) {
@@ -128,13 +128,13 @@ TEST_F(MessagesEndToEnd, ACashOrderPaidByCardAtTheDoorShowsThePaymentNotice) {
     pickBuildingAndWaitForTheFee();
     QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
     ASSERT_TRUE(
-        waitUntil([&] { return agencyShows(QStringLiteral(" 원] 현금에서 카드결제로 변경되었습니다.")); }, 40000))
+        WaitUntil([&] { return agencyShows(QStringLiteral(" 원] 현금에서 카드결제로 변경되었습니다.")); }, 40000))
         << agencyLines().join('\n').toStdString();
     EXPECT_TRUE(agencyLines().last().contains(QStringLiteral("[주문금액:15,000 원]")));
-    EXPECT_TRUE(waitUntil(
+    EXPECT_TRUE(WaitUntil(
         [&] {
-            for (const QJsonObject &e : journalOf(sim, QStringLiteral("msgsave")))
-                if (journalItem(e, QStringLiteral("key3")) == QLatin1String("TD1070"))
+            for (const QJsonObject &e : JournalOf(sim, QStringLiteral("msgsave")))
+                if (JournalItem(e, QStringLiteral("key3")) == QLatin1String("TD1070"))
                     return true;
             return false;
         },
@@ -152,14 +152,14 @@ TEST_F(MessagesEndToEnd, ATypedMessageReachesTheAgencyAndIsSaved) {
     EXPECT_EQ(panel()->texts(), (QStringList{"", "벨 누르지 마세요", "전화 주세요", "문 앞에 두세요"}));
     selector->setEditText(QStringLiteral("포장 #2개 추가요"));
     QTest::mouseClick(find<QPushButton>("btn_messagesend"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !linesIn(sim, QStringLiteral("TD2001")).isEmpty(); }, 15000));
-    EXPECT_EQ(linesIn(sim, QStringLiteral("TD2001")).value(0), (QStringList{"TD2001", "demo", "포장 2개 추가요"}));
-    ASSERT_TRUE(waitUntil([&] { return savedWith(QStringLiteral("포장 2개 추가요")).size() == 1; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !LinesIn(sim, QStringLiteral("TD2001")).isEmpty(); }, 15000));
+    EXPECT_EQ(LinesIn(sim, QStringLiteral("TD2001")).value(0), (QStringList{"TD2001", "demo", "포장 2개 추가요"}));
+    ASSERT_TRUE(WaitUntil([&] { return savedWith(QStringLiteral("포장 2개 추가요")).size() == 1; }, 15000));
     const QJsonObject saved = savedWith(QStringLiteral("포장 2개 추가요"))[0];
-    EXPECT_EQ(journalItem(saved, QStringLiteral("key3")), QStringLiteral("3"));
-    EXPECT_EQ(journalItem(saved, QStringLiteral("param4")), QStringLiteral("gn01")); // the demo store's centre
-    EXPECT_EQ(journalItem(saved, QStringLiteral("param21")), QString());
-    EXPECT_TRUE(waitUntil([&] { return !journalOf(sim, QStringLiteral("ctod")).isEmpty(); }, 15000));
+    EXPECT_EQ(JournalItem(saved, QStringLiteral("key3")), QStringLiteral("3"));
+    EXPECT_EQ(JournalItem(saved, QStringLiteral("param4")), QStringLiteral("gn01")); // the demo store's centre
+    EXPECT_EQ(JournalItem(saved, QStringLiteral("param21")), QString());
+    EXPECT_TRUE(WaitUntil([&] { return !JournalOf(sim, QStringLiteral("ctod")).isEmpty(); }, 15000));
     EXPECT_TRUE(agencyLines().last().startsWith(QStringLiteral("◀ [")));
     EXPECT_EQ(selector->currentText(), QString());
     EXPECT_TRUE(session->boxes().calls().isEmpty());
@@ -167,14 +167,14 @@ TEST_F(MessagesEndToEnd, ATypedMessageReachesTheAgencyAndIsSaved) {
     // "가져오기" reads the history back from the web server.
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/message/history"), {{"type", "1"}, {"text", "지난 공지"}}));
     QTest::mouseClick(find<QPushButton>("btn_messageload"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return agencyShows(QStringLiteral("지난 공지")); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return agencyShows(QStringLiteral("지난 공지")); }, 15000));
     EXPECT_TRUE(agencyShows(QStringLiteral("포장 2개 추가요")));
 }
 
 TEST_F(MessagesEndToEnd, AMessageTheLinkDidNotTakeIsMarkedAndSentAgainWithOneClick) {
     QTest::mouseClick(find<QPushButton>("btn_messageshow"), Qt::LeftButton);
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/close")));
-    ASSERT_TRUE(waitUntil([&] { return !link()->isUp(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !link()->isUp(); }, 15000));
     const QString text = QStringLiteral("연결 끊긴 뒤 보낸 메세지");
     find<QComboBox>("cbx_sendmessage")->setEditText(text);
     QTest::mouseClick(find<QPushButton>("btn_messagesend"), Qt::LeftButton);
@@ -184,12 +184,12 @@ TEST_F(MessagesEndToEnd, AMessageTheLinkDidNotTakeIsMarkedAndSentAgainWithOneCli
     EXPECT_TRUE(agencyLines().last().contains(QStringLiteral("(미전송)")));
     auto *resend = find<QPushButton>("btn_messageresend");
 
-    ASSERT_TRUE(waitUntil([&] { return link()->isUp() && resend->isEnabled(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return link()->isUp() && resend->isEnabled(); }, 30000));
     EXPECT_TRUE(savedWith(text).isEmpty()); // never saved as sent
     QTest::mouseClick(resend, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !linesIn(sim, QStringLiteral("TD2001")).isEmpty(); }, 15000));
-    EXPECT_EQ(linesIn(sim, QStringLiteral("TD2001")).value(0).value(2), text);
-    ASSERT_TRUE(waitUntil([&] { return savedWith(text).size() == 1; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !LinesIn(sim, QStringLiteral("TD2001")).isEmpty(); }, 15000));
+    EXPECT_EQ(LinesIn(sim, QStringLiteral("TD2001")).value(0).value(2), text);
+    ASSERT_TRUE(WaitUntil([&] { return savedWith(text).size() == 1; }, 15000));
     EXPECT_TRUE(agencyLines().last().startsWith(QStringLiteral("◀ [")));
     EXPECT_TRUE(resend->isHidden());
 }

@@ -28,13 +28,13 @@ namespace {
 using namespace DeliveryList;
 
 // Clicks into a field and types, as staff do.
-void typeInto(QLineEdit *field, const QString &text) {
+void TypeInto(QLineEdit *field, const QString &text) {
     QTest::mouseClick(field, Qt::LeftButton);
     QTest::keyClicks(field, text);
 }
 
 // Every text a grid shows, for failure messages.
-QStringList cellTexts(QTableView *grid) {
+QStringList CellTexts(QTableView *grid) {
     QStringList out;
     QAbstractItemModel *m = grid->model();
     for (int r = 0; r < m->rowCount(); ++r)
@@ -57,12 +57,12 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
     // A fresh store has no address book: the import window opens with the agency's areas.
     // The window deletes itself once the import has finished.
     QPointer<AddressImportDialog> import;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         import = w.findChild<AddressImportDialog *>();
         return import && import->isVisible() && !import->busy();
     }, 15000));
     auto *areas = import->findChild<QTableWidget *>(QStringLiteral("grd_address_master1"));
-    ASSERT_TRUE(waitUntil([&] { return areas->rowCount() >= 2; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return areas->rowCount() >= 2; }, 15000));
     for (int r = 0; r < areas->rowCount(); ++r) {
         const QString dong = areas->item(r, AddressImportDialog::ColDong)->text();
         if (dong == QStringLiteral("역삼동") || dong == QStringLiteral("삼성동"))
@@ -71,20 +71,20 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
             areas->item(r, AddressImportDialog::ColDetails)->setCheckState(Qt::Unchecked);
     }
     QTest::mouseClick(import->findChild<QPushButton *>(QStringLiteral("btn_save")), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !import || !import->isVisible(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return !import || !import->isVisible(); }, 30000));
 
     auto *book = w.findChild<AddressBookPanel *>();
     auto *areaGrid = book->findChild<QTableView *>(QStringLiteral("grd_addrmaster"));
     auto *detailGrid = book->findChild<QTableView *>(QStringLiteral("grd_addrdetail"));
-    ASSERT_TRUE(waitUntil([&] { return book->shownAreaLabels().size() == 2; }, 15000))
+    ASSERT_TRUE(WaitUntil([&] { return book->shownAreaLabels().size() == 2; }, 15000))
         << book->shownAreaLabels().join(',').toStdString();
 
     const auto edit = [&](const char *name) { return w.findChild<QLineEdit *>(QLatin1String(name)); };
     w.activateWindow();
     QApplication::setActiveWindow(&w);
-    ASSERT_TRUE(waitUntil([&] { return w.isActiveWindow(); }, 15000));
-    typeInto(edit("txt_tel1"), QStringLiteral("010-2222-3333"));
-    typeInto(edit("txt_price1"), QStringLiteral("23000"));
+    ASSERT_TRUE(WaitUntil([&] { return w.isActiveWindow(); }, 15000));
+    TypeInto(edit("txt_tel1"), QStringLiteral("010-2222-3333"));
+    TypeInto(edit("txt_price1"), QStringLiteral("23000"));
     auto *memo = w.findChild<QComboBox *>(QStringLiteral("txt_note1"));
     ASSERT_TRUE(memo && memo->lineEdit());
     // Korean text comes from the input method as a whole committed string.
@@ -98,18 +98,18 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
                 return label;
         return QString();
     }();
-    ASSERT_TRUE(clickCell(areaGrid, yeoksam)) << cellTexts(areaGrid).join(',').toStdString();
+    ASSERT_TRUE(ClickCell(areaGrid, yeoksam)) << CellTexts(areaGrid).join(',').toStdString();
     EXPECT_EQ(edit("txt_addr1")->text(), QStringLiteral("서울 강남구 역삼동"));
     QTest::mouseClick(book->findChild<QPushButton *>(QStringLiteral("btn_initial_1")), Qt::LeftButton);
     ASSERT_TRUE(book->shownDetailNames().contains(QStringLiteral("개나리푸르지오 102동")))
         << book->shownDetailNames().join(',').toStdString();
     EXPECT_FALSE(book->shownDetailNames().contains(QStringLiteral("역삼래미안 101동")));
-    ASSERT_TRUE(clickCell(detailGrid, QStringLiteral("개나리푸르지오 102동")))
-        << cellTexts(detailGrid).join(',').toStdString();
+    ASSERT_TRUE(ClickCell(detailGrid, QStringLiteral("개나리푸르지오 102동")))
+        << CellTexts(detailGrid).join(',').toStdString();
     EXPECT_FALSE(edit("txt_addr2")->text().isEmpty());
 
     // The building's position and the fee come back over the dispatch link.
-    ASSERT_TRUE(waitUntil([&] { return edit("txt_delivery_price")->text() == QStringLiteral("3,000"); }, 15000))
+    ASSERT_TRUE(WaitUntil([&] { return edit("txt_delivery_price")->text() == QStringLiteral("3,000"); }, 15000))
         << edit("txt_delivery_price")->text().toStdString();
     const QString lot = edit("txt_addr2")->text();
 
@@ -126,41 +126,41 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
     auto *send = w.findChild<QPushButton *>(QStringLiteral("btn_ordersend"));
     EXPECT_EQ(send->text(), QStringLiteral("배달대행요청"));
     QTest::mouseClick(send, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !linesIn(sim, QStringLiteral("TD1010")).isEmpty(); }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return !LinesIn(sim, QStringLiteral("TD1010")).isEmpty(); }, 20000))
         << session.boxes().calls().size();
     EXPECT_TRUE(session.boxes().calls().isEmpty());
 
     // The pre-check, the save and the dispatch message, with the items of the entry.
-    const QList<QStringList> prechecks = linesIn(sim, QStringLiteral("TD1000"));
+    const QList<QStringList> prechecks = LinesIn(sim, QStringLiteral("TD1000"));
     ASSERT_EQ(prechecks.size(), 1);
     EXPECT_EQ(prechecks.first().value(1), QStringLiteral("demo"));
     EXPECT_EQ(prechecks.first().value(3), QStringLiteral("서울 강남구 역삼동"));
     EXPECT_EQ(prechecks.first().value(4), lot);
-    const QList<QJsonObject> saves = journalOf(sim, QStringLiteral("deliverysave"));
+    const QList<QJsonObject> saves = JournalOf(sim, QStringLiteral("deliverysave"));
     ASSERT_EQ(saves.size(), 1);
-    saleno = journalItem(saves.first(), QStringLiteral("param3"));
+    saleno = JournalItem(saves.first(), QStringLiteral("param3"));
     EXPECT_EQ(saleno.size(), 12);
-    EXPECT_EQ(journalItem(saves.first(), QStringLiteral("param1")), QStringLiteral("demo"));
-    EXPECT_EQ(journalItem(saves.first(), QStringLiteral("param14")), QStringLiteral("23000"));
-    EXPECT_EQ(journalItem(saves.first(), QStringLiteral("param17")), QStringLiteral("01"));
-    EXPECT_EQ(journalItem(saves.first(), QStringLiteral("param20")), QStringLiteral("010-2222-3333"));
-    EXPECT_EQ(journalItem(saves.first(), QStringLiteral("param21")), QStringLiteral("서울 강남구 역삼동"));
-    EXPECT_EQ(journalItem(saves.first(), QStringLiteral("param22")), lot);
-    EXPECT_EQ(journalItem(saves.first(), QStringLiteral("param23")), QStringLiteral("개나리푸르지오 102동"));
-    EXPECT_EQ(journalItem(saves.first(), QStringLiteral("param35")), QStringLiteral("3000"));
+    EXPECT_EQ(JournalItem(saves.first(), QStringLiteral("param1")), QStringLiteral("demo"));
+    EXPECT_EQ(JournalItem(saves.first(), QStringLiteral("param14")), QStringLiteral("23000"));
+    EXPECT_EQ(JournalItem(saves.first(), QStringLiteral("param17")), QStringLiteral("01"));
+    EXPECT_EQ(JournalItem(saves.first(), QStringLiteral("param20")), QStringLiteral("010-2222-3333"));
+    EXPECT_EQ(JournalItem(saves.first(), QStringLiteral("param21")), QStringLiteral("서울 강남구 역삼동"));
+    EXPECT_EQ(JournalItem(saves.first(), QStringLiteral("param22")), lot);
+    EXPECT_EQ(JournalItem(saves.first(), QStringLiteral("param23")), QStringLiteral("개나리푸르지오 102동"));
+    EXPECT_EQ(JournalItem(saves.first(), QStringLiteral("param35")), QStringLiteral("3000"));
     // The memo goes out as typed, without the field separator.
-    EXPECT_EQ(journalItem(saves.first(), QStringLiteral("param31")), QStringLiteral(" 벨 누르지 마세요문 앞 "));
-    const QStringList dispatched = linesIn(sim, QStringLiteral("TD1010")).first();
+    EXPECT_EQ(JournalItem(saves.first(), QStringLiteral("param31")), QStringLiteral(" 벨 누르지 마세요문 앞 "));
+    const QStringList dispatched = LinesIn(sim, QStringLiteral("TD1010")).first();
     ASSERT_EQ(dispatched.size(), 31);
     EXPECT_EQ(dispatched.at(2), saleno);
-    EXPECT_EQ(dispatched.at(18), journalItem(saves.first(), QStringLiteral("param7")));
+    EXPECT_EQ(dispatched.at(18), JournalItem(saves.first(), QStringLiteral("param7")));
     // The dispatch message carries the memo as the save does: as typed, without the separator.
     EXPECT_EQ(dispatched.at(12), QStringLiteral(" 벨 누르지 마세요문 앞 "));
     EXPECT_EQ(dispatched.at(17), QStringLiteral(" 벨 누르지 마세요문 앞 "));
 
     // The entry is cleared for the next call, and the request is in the list.
-    EXPECT_TRUE(waitUntil([&] { return edit("txt_tel1")->text().isEmpty(); }, 15000));
-    ASSERT_TRUE(waitUntil([&] { return list->model().rowOf(saleno) >= 0; }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return edit("txt_tel1")->text().isEmpty(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return list->model().rowOf(saleno) >= 0; }, 10000));
     const int row = list->model().rowOf(saleno);
     EXPECT_EQ(list->model().cell(row, ColPhone), QStringLiteral("010-2222-3333"));
     EXPECT_EQ(list->model().data(list->model().index(row, ColAmount)).toString(), QStringLiteral("23,000"));
@@ -168,13 +168,13 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
 
     // Rider assigned, set off, delivered: each change reloads the list, and a delivered
     // request leaves it.
-    ASSERT_TRUE(waitUntil([&] { return list->model().rowOf(saleno) < 0; }, 40000))
+    ASSERT_TRUE(WaitUntil([&] { return list->model().rowOf(saleno) < 0; }, 40000))
         << list->model().cell(list->model().rowOf(saleno), ColStatus).toStdString();
     EXPECT_TRUE(statuses.count(QStringLiteral("2")) && statuses.count(QStringLiteral("3")))
         << [&] { QStringList s; for (const QString &x : statuses) s << x; return s.join(',').toStdString(); }();
 
     // agency-sim saw every report acknowledged and nothing to object to.
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         for (const QJsonObject &o : sim.journal())
             if (o.value(QStringLiteral("kind")).toString() == QLatin1String("event") &&
                 o.value(QStringLiteral("text")).toString() == QStringLiteral("TD3071 for %1 acknowledged").arg(saleno))
@@ -189,24 +189,24 @@ TEST(OrderEndToEnd, FromAnEmptyAddressBookToADeliveredRequest) {
             acknowledged << text.left(text.indexOf(QLatin1Char(' ')));
     }
     EXPECT_TRUE(acknowledged.contains(QStringLiteral("TD3071"))) << acknowledged.join(',').toStdString();
-    EXPECT_TRUE(journalViolations(sim).isEmpty()) << journalViolations(sim).join('\n').toStdString();
+    EXPECT_TRUE(JournalViolations(sim).isEmpty()) << JournalViolations(sim).join('\n').toStdString();
 
     // The agency has closed: the next request is refused, and the entry stays for the call.
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/precheck"), {{"mode", "closed"}}));
-    typeInto(edit("txt_tel1"), QStringLiteral("010-4444-5555"));
-    typeInto(edit("txt_price1"), QStringLiteral("18000"));
-    ASSERT_TRUE(clickCell(areaGrid, yeoksam));
+    TypeInto(edit("txt_tel1"), QStringLiteral("010-4444-5555"));
+    TypeInto(edit("txt_price1"), QStringLiteral("18000"));
+    ASSERT_TRUE(ClickCell(areaGrid, yeoksam));
     // A lot typed by hand: leaving the field looks up its position and the fee.
-    typeInto(edit("txt_addr2"), QStringLiteral("600"));
+    TypeInto(edit("txt_addr2"), QStringLiteral("600"));
     QTest::mouseClick(edit("txt_addr3"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return edit("txt_delivery_price")->text() == QStringLiteral("3,000"); }, 15000))
+    ASSERT_TRUE(WaitUntil([&] { return edit("txt_delivery_price")->text() == QStringLiteral("3,000"); }, 15000))
         << edit("txt_delivery_price")->text().toStdString();
     QTest::mouseClick(send, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !session.boxes().calls().isEmpty(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !session.boxes().calls().isEmpty(); }, 20000));
     EXPECT_EQ(session.boxes().last().caption, submission::kRequestCaption);
     EXPECT_EQ(session.boxes().last().text, submission::kServiceClosed);
-    EXPECT_EQ(linesIn(sim, QStringLiteral("TD1000")).size(), 2);
-    EXPECT_EQ(journalOf(sim, QStringLiteral("deliverysave")).size(), 1);
+    EXPECT_EQ(LinesIn(sim, QStringLiteral("TD1000")).size(), 2);
+    EXPECT_EQ(JournalOf(sim, QStringLiteral("deliverysave")).size(), 1);
     EXPECT_EQ(edit("txt_tel1")->text(), QStringLiteral("010-4444-5555"));
     EXPECT_EQ(edit("txt_addr2")->text(), QStringLiteral("600"));
     EXPECT_TRUE(send->isEnabled());

@@ -37,7 +37,7 @@ TEST_F(OrderFormEndToEnd, MemoPresetsAddressBookAndRoadNameSearchFillTheForm) {
     auto *cho = find("txt_cho_detail");
     QTest::mouseClick(find("txt_addr3"), Qt::LeftButton);
     QTest::mouseClick(cho, Qt::LeftButton);
-    commitText(cho, QStringLiteral("ㄱ"));
+    CommitText(cho, QStringLiteral("ㄱ"));
     ASSERT_EQ(cho->text(), QStringLiteral("ㄱ"));
     QTest::mouseClick(find("txt_addr2"), Qt::LeftButton);
     EXPECT_EQ(cho->text(), QString());
@@ -49,9 +49,9 @@ TEST_F(OrderFormEndToEnd, MemoPresetsAddressBookAndRoadNameSearchFillTheForm) {
     auto *results = find<QTableWidget>("grid_juso");
     auto *panel = find<QWidget>("pnl_juso");
     QTest::mouseClick(search, Qt::LeftButton);
-    commitText(search, QStringLiteral("테헤란로"));
+    CommitText(search, QStringLiteral("테헤란로"));
     QTest::keyClick(search, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return panel->isVisible() && results->rowCount() > 1; }, 15000))
+    ASSERT_TRUE(WaitUntil([&] { return panel->isVisible() && results->rowCount() > 1; }, 15000))
         << results->rowCount();
     const int row = 1;
     const auto cell = [&](int column) { return results->item(row, column) ? results->item(row, column)->text() : QString(); };
@@ -68,15 +68,15 @@ TEST_F(OrderFormEndToEnd, MemoPresetsAddressBookAndRoadNameSearchFillTheForm) {
         << cell(0).toStdString();
     EXPECT_EQ(search->text(), QStringLiteral("테헤란로 ") + w().orderEntry().draft().roadNo);
     // The applied address is checked: its fee comes back.
-    EXPECT_TRUE(waitUntil([&] { return find("txt_delivery_price")->text() == QStringLiteral("3,000"); }, 15000))
+    EXPECT_TRUE(WaitUntil([&] { return find("txt_delivery_price")->text() == QStringLiteral("3,000"); }, 15000))
         << find("txt_delivery_price")->text().toStdString();
 
     // "찾기" next to the box searches too; one result fills the form at once.
     search->clear();
     QTest::mouseClick(search, Qt::LeftButton);
-    commitText(search, QStringLiteral("테헤란로 201"));
+    CommitText(search, QStringLiteral("테헤란로 201"));
     QTest::mouseClick(find<QPushButton>("btn_new_search"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return w().orderEntry().draft().roadNo == QStringLiteral("201"); }, 15000))
+    ASSERT_TRUE(WaitUntil([&] { return w().orderEntry().draft().roadNo == QStringLiteral("201"); }, 15000))
         << w().orderEntry().draft().roadNo.toStdString();
     EXPECT_EQ(find("txt_addr2")->text(), QStringLiteral("736-1"));
     EXPECT_FALSE(panel->isVisible());
@@ -95,25 +95,25 @@ TEST_F(OrderFormEndToEnd, LinkDownAlertsAndTheSubmissionFailureAlertAreShownAsTe
     w().orderEntry().showBusy(true);
     ASSERT_TRUE(find<QWidget>("pnl_loading")->isVisibleTo(&w()));
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/close")));
-    ASSERT_TRUE(waitUntil([&] { return !link->isUp(); }, 15000));
-    EXPECT_TRUE(waitUntil([&] { return !find<QWidget>("pnl_loading")->isVisibleTo(&w()); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !link->isUp(); }, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return !find<QWidget>("pnl_loading")->isVisibleTo(&w()); }, 5000));
     eventAlert->clearAlert();
     QTest::mouseClick(find("txt_addr2"), Qt::LeftButton);
     QTest::keyClicks(find("txt_addr2"), QStringLiteral("600"));
     QTest::mouseClick(find("txt_addr3"), Qt::LeftButton);
     ASSERT_TRUE(eventAlert->holding());
-    EXPECT_TRUE(shownText(eventAlert).contains(QStringLiteral("[ 대행료확인 ]"))) << shownText(eventAlert).toStdString();
-    EXPECT_TRUE(shownText(eventAlert).contains(QStringLiteral("배달대행에 연결되지 않았습니다.")));
+    EXPECT_TRUE(ShownText(eventAlert).contains(QStringLiteral("[ 대행료확인 ]"))) << ShownText(eventAlert).toStdString();
+    EXPECT_TRUE(ShownText(eventAlert).contains(QStringLiteral("배달대행에 연결되지 않았습니다.")));
     eventAlert->clearAlert();
-    ASSERT_TRUE(clickCell(detailGrid, QStringLiteral("개나리푸르지오 102동")));
+    ASSERT_TRUE(ClickCell(detailGrid, QStringLiteral("개나리푸르지오 102동")));
     ASSERT_TRUE(eventAlert->holding());
-    EXPECT_TRUE(shownText(eventAlert).contains(QStringLiteral("배달대행에 연결되지 않았습니다.")));
+    EXPECT_TRUE(ShownText(eventAlert).contains(QStringLiteral("배달대행에 연결되지 않았습니다.")));
     EXPECT_EQ(find("txt_delivery_price")->text(), QStringLiteral("0"));
 
     // Back on line. The address lookup is still outstanding (the order-wait flag) for
     // seven ticks of the send timer: the submission gives up with its alert, whose
     // markup is rendered rather than shown.
-    ASSERT_TRUE(waitUntil([&] { return link->isUp(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return link->isUp(); }, 20000));
     QTest::mouseClick(find("txt_tel1"), Qt::LeftButton);
     QTest::keyClicks(find("txt_tel1"), QStringLiteral("010-2222-3333"));
     pickBuildingAndWaitForTheFee();
@@ -125,9 +125,9 @@ TEST_F(OrderFormEndToEnd, LinkDownAlertsAndTheSubmissionFailureAlertAreShownAsTe
     link->setOrderWait(true);
     serverAlert->clearAlert();
     QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return serverAlert->holding(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return serverAlert->holding(); }, 15000));
     EXPECT_EQ(serverAlert->label()->textFormat(), Qt::RichText);
-    const QString shown = shownText(serverAlert);
+    const QString shown = ShownText(serverAlert);
     EXPECT_TRUE(shown.contains(QStringLiteral("[ 배달요청요청 ]"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("배달대행요청이 실패하였습니다.\n다시 전송하세요.")) ||
                 shown.contains(QString(QStringLiteral("배달대행요청이 실패하였습니다.")) + QChar(0x2028) +
@@ -135,7 +135,7 @@ TEST_F(OrderFormEndToEnd, LinkDownAlertsAndTheSubmissionFailureAlertAreShownAsTe
         << shown.toStdString();
     for (const char *markup : {"<P", "<br", "</FONT>", "&lt;"})
         EXPECT_FALSE(shown.contains(QLatin1String(markup), Qt::CaseInsensitive)) << markup;
-    EXPECT_TRUE(linesIn(sim, QStringLiteral("TD1000")).isEmpty());
+    EXPECT_TRUE(LinesIn(sim, QStringLiteral("TD1000")).isEmpty());
     EXPECT_TRUE(find("txt_tel1")->text().isEmpty());
 }
 

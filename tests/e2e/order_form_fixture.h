@@ -29,14 +29,14 @@
 
 
 // Korean text arrives from the input method as one committed string.
-inline void commitText(QWidget *field, const QString &text) {
+inline void CommitText(QWidget *field, const QString &text) {
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QApplication::sendEvent(field, &commit);
 }
 
 // What an alert window shows a reader: its rich text rendered to plain text.
-inline QString shownText(const EventAlertWindow *alert) {
+inline QString ShownText(const EventAlertWindow *alert) {
     QTextDocument doc;
     doc.setHtml(alert->label()->text());
     return doc.toPlainText();
@@ -81,32 +81,32 @@ protected:
     // its buildings.
     void importAreas() {
         QPointer<AddressImportDialog> import;
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             import = w().findChild<AddressImportDialog *>();
             return import && import->isVisible() && !import->busy();
         }, 15000));
         auto *areas = import->findChild<QTableWidget *>(QStringLiteral("grd_address_master1"));
-        ASSERT_TRUE(waitUntil([&] { return areas->rowCount() >= 2; }, 15000));
+        ASSERT_TRUE(WaitUntil([&] { return areas->rowCount() >= 2; }, 15000));
         for (int r = 0; r < areas->rowCount(); ++r)
             if (areas->item(r, AddressImportDialog::ColDong)->text() == QStringLiteral("역삼동"))
                 areas->item(r, AddressImportDialog::ColChosen)->setCheckState(Qt::Checked);
         QTest::mouseClick(import->findChild<QPushButton *>(QStringLiteral("btn_save")), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !import || !import->isVisible(); }, 30000));
+        ASSERT_TRUE(WaitUntil([&] { return !import || !import->isVisible(); }, 30000));
         book = w().findChild<AddressBookPanel *>();
-        ASSERT_TRUE(waitUntil([&] { return book->shownAreaLabels().size() == 1; }, 15000));
+        ASSERT_TRUE(WaitUntil([&] { return book->shownAreaLabels().size() == 1; }, 15000));
         areaGrid = book->findChild<QTableView *>(QStringLiteral("grd_addrmaster"));
         detailGrid = book->findChild<QTableView *>(QStringLiteral("grd_addrdetail"));
         w().activateWindow();
         QApplication::setActiveWindow(&w());
-        ASSERT_TRUE(waitUntil([&] { return w().isActiveWindow(); }, 15000));
+        ASSERT_TRUE(WaitUntil([&] { return w().isActiveWindow(); }, 15000));
     }
-    void pickArea() { ASSERT_TRUE(clickCell(areaGrid, book->shownAreaLabels().value(0))); }
+    void pickArea() { ASSERT_TRUE(ClickCell(areaGrid, book->shownAreaLabels().value(0))); }
     // Area and building; the position and the fee come back over the dispatch link.
     void pickBuildingAndWaitForTheFee() {
         pickArea();
-        ASSERT_TRUE(clickCell(detailGrid, QStringLiteral("개나리푸르지오 102동")))
+        ASSERT_TRUE(ClickCell(detailGrid, QStringLiteral("개나리푸르지오 102동")))
             << book->shownDetailNames().join(',').toStdString();
-        ASSERT_TRUE(waitUntil([&] { return find("txt_delivery_price")->text() == QStringLiteral("3,000"); }, 15000))
+        ASSERT_TRUE(WaitUntil([&] { return find("txt_delivery_price")->text() == QStringLiteral("3,000"); }, 15000))
             << find("txt_delivery_price")->text().toStdString();
     }
 

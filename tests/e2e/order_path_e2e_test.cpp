@@ -36,7 +36,7 @@ protected:
         QTest::keyClicks(find("txt_tel1"), phone);
         pickBuildingAndWaitForTheFee();
     }
-    qsizetype posts(const char *action) { return journalOf(sim, QLatin1String(action)).size(); }
+    qsizetype posts(const char *action) { return JournalOf(sim, QLatin1String(action)).size(); }
     // The list row of the request, -1 when the list does not show it.
     int listRow(const QString &saleno) { return w().findChild<DeliveryListPanel *>()->model().rowOf(saleno); }
 };
@@ -54,10 +54,10 @@ TEST_F(OrderPathEndToEnd, ARefusalBoxLeavesTheAgencysReportsRunning) {
             return;
         for (int n = 1; n <= 3; ++n)
             sendRiderAssigned(n);
-        writtenBackWhileOpen = waitUntil([&] { return posts("sawonsave") >= before + 3; }, 15000);
+        writtenBackWhileOpen = WaitUntil([&] { return posts("sawonsave") >= before + 3; }, 15000);
     });
     QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !session->boxes().calls().isEmpty(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !session->boxes().calls().isEmpty(); }, 20000));
     session->boxes().setWhileOpen({});
     EXPECT_EQ(session->boxes().last().text, kServiceClosed);
     EXPECT_TRUE(writtenBackWhileOpen);
@@ -75,7 +75,7 @@ TEST_F(OrderPathEndToEnd, APrecheckAnswerWaitingBehindASlowWriteBackIsNotSilence
     QSignalSpy submitted(&w().submission(), &OrderSubmission::submitted);
     QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
     sendRiderAssigned(1);
-    ASSERT_TRUE(waitUntil([&] { return !submitted.isEmpty() || !session->boxes().calls().isEmpty(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return !submitted.isEmpty() || !session->boxes().calls().isEmpty(); }, 30000));
     for (const MessageBoxRequest &box : session->boxes().calls())
         ADD_FAILURE() << box.text.toStdString();
     ASSERT_EQ(submitted.size(), 1);
@@ -91,7 +91,7 @@ TEST_F(OrderPathEndToEnd, TheEntryIsLockedWhileARequestIsOnItsWayAndTheRequestIs
     const QString addr3 = find("txt_addr3")->text();
     QSignalSpy submitted(&w().submission(), &OrderSubmission::submitted);
     QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return w().submission().state() == OrderSubmission::State::Saving; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return w().submission().state() == OrderSubmission::State::Saving; }, 15000));
 
     // Locked: the busy panel says so, nothing can be typed, cleared or picked.
     EXPECT_TRUE(find<QWidget>("pnl_loading")->isVisibleTo(&w()));
@@ -108,14 +108,14 @@ TEST_F(OrderPathEndToEnd, TheEntryIsLockedWhileARequestIsOnItsWayAndTheRequestIs
     ASSERT_EQ(session->boxes().calls().size(), 1);
     EXPECT_EQ(session->boxes().last().text, kSubmissionRunning);
 
-    ASSERT_TRUE(waitUntil([&] { return !submitted.isEmpty(); }, 20000));
-    const QList<QJsonObject> saves = journalOf(sim, QStringLiteral("deliverysave"));
+    ASSERT_TRUE(WaitUntil([&] { return !submitted.isEmpty(); }, 20000));
+    const QList<QJsonObject> saves = JournalOf(sim, QStringLiteral("deliverysave"));
     ASSERT_EQ(saves.size(), 1);
-    EXPECT_EQ(journalItem(saves.at(0), QStringLiteral("param20")), QStringLiteral("010-2222-3333"));
-    EXPECT_EQ(journalItem(saves.at(0), QStringLiteral("param21")), addr1);
+    EXPECT_EQ(JournalItem(saves.at(0), QStringLiteral("param20")), QStringLiteral("010-2222-3333"));
+    EXPECT_EQ(JournalItem(saves.at(0), QStringLiteral("param21")), addr1);
     // The line is on its way once the submission is over; agency-sim notes it when it arrives.
-    EXPECT_TRUE(waitUntil([&] { return !linesIn(sim, QStringLiteral("TD1010")).isEmpty(); }, 10000));
-    EXPECT_EQ(linesIn(sim, QStringLiteral("TD1010")).size(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return !LinesIn(sim, QStringLiteral("TD1010")).isEmpty(); }, 10000));
+    EXPECT_EQ(LinesIn(sim, QStringLiteral("TD1010")).size(), 1);
     // Free again, and empty for the next call.
     EXPECT_TRUE(find("txt_tel1")->isEnabled());
     EXPECT_TRUE(find<QPushButton>("btn_ordersend")->isEnabled());
@@ -133,16 +133,16 @@ TEST_F(OrderPathEndToEnd, ACustomerChosenWhileARequestIsOnItsWayIsRefusedWithAWo
     typeOrder(QStringLiteral("010-2222-3333"));
     QSignalSpy submitted(&w().submission(), &OrderSubmission::submitted);
     QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return w().submission().state() == OrderSubmission::State::Saving; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return w().submission().state() == OrderSubmission::State::Saving; }, 15000));
 
     // "고객관리" opens meanwhile; the known customer is chosen with a double-click.
     QTest::mouseClick(find<QPushButton>("btn_member"), Qt::LeftButton);
     QPointer<CustomerManagementDialog> members;
-    ASSERT_TRUE(waitUntil([&] { return (members = w().findChild<CustomerManagementDialog *>()) && members->isVisible(); },
+    ASSERT_TRUE(WaitUntil([&] { return (members = w().findChild<CustomerManagementDialog *>()) && members->isVisible(); },
                           5000));
     auto *grid = members->findChild<QTableView *>(QStringLiteral("grid_member1"));
     int row = -1;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         for (int r = 0; r < grid->model()->rowCount(); ++r)
             if (grid->model()->index(r, 2).data().toString() == QLatin1String("0215550000"))
                 row = r;
@@ -152,7 +152,7 @@ TEST_F(OrderPathEndToEnd, ACustomerChosenWhileARequestIsOnItsWayIsRefusedWithAWo
     const QPoint cell = grid->visualRect(grid->model()->index(row, 2)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    ASSERT_TRUE(waitUntil([&] { return !members; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !members; }, 5000));
     ASSERT_EQ(w().submission().state(), OrderSubmission::State::Saving); // still on its way
 
     // The form keeps the request on its way, and the store is told why the customer is not in it.
@@ -160,8 +160,8 @@ TEST_F(OrderPathEndToEnd, ACustomerChosenWhileARequestIsOnItsWayIsRefusedWithAWo
     EXPECT_EQ(session->boxes().last().caption, QStringLiteral("고객관리"));
     EXPECT_EQ(session->boxes().last().text, kChosenCustomerNotTaken);
     EXPECT_EQ(find("txt_tel1")->text(), QStringLiteral("010-2222-3333"));
-    ASSERT_TRUE(waitUntil([&] { return !submitted.isEmpty(); }, 20000));
-    EXPECT_EQ(journalItem(journalOf(sim, QStringLiteral("deliverysave")).at(0), QStringLiteral("param20")),
+    ASSERT_TRUE(WaitUntil([&] { return !submitted.isEmpty(); }, 20000));
+    EXPECT_EQ(JournalItem(JournalOf(sim, QStringLiteral("deliverysave")).at(0), QStringLiteral("param20")),
               QStringLiteral("010-2222-3333"));
 }
 
@@ -172,13 +172,13 @@ TEST_F(OrderPathEndToEnd, ARequestTheDispatchServerNeverGotIsMarkedAndSentAgainW
     typeOrder(QStringLiteral("010-2222-3333"));
     QSignalSpy submitted(&w().submission(), &OrderSubmission::submitted);
     QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !submitted.isEmpty(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !submitted.isEmpty(); }, 20000));
     const QString saleno = submitted.at(0).at(0).toString();
 
     // No answer in time: the list marks the saved request, the status bar tells, and the
     // button to send it again appears.
-    ASSERT_TRUE(waitUntil([&] { return pending.undispatched().contains(saleno); }, 15000));
-    ASSERT_TRUE(waitUntil([&] { return listRow(saleno) >= 0; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return pending.undispatched().contains(saleno); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return listRow(saleno) >= 0; }, 15000));
     auto &model = w().findChild<DeliveryListPanel *>()->model();
     EXPECT_EQ(model.index(listRow(saleno), DeliveryList::ColStatusText).data().toString(), QStringLiteral("미전송"));
     auto *status = w().findChild<QLabel *>(QStringLiteral("StatusBar1_panel2"));
@@ -191,15 +191,15 @@ TEST_F(OrderPathEndToEnd, ARequestTheDispatchServerNeverGotIsMarkedAndSentAgainW
     // and is answered for; nothing is saved a second time.
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/dispatch/code"), {{"code", "TD1010"}, {"clear", "1"}}));
     QTest::mouseClick(resend, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !pending.isPending(saleno); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !pending.isPending(saleno); }, 15000));
     EXPECT_FALSE(resend->isVisibleTo(&w()));
     EXPECT_FALSE(status->text().contains(QStringLiteral("전송되지 않은")));
-    const QList<QStringList> dispatched = linesIn(sim, QStringLiteral("TD1010"));
+    const QList<QStringList> dispatched = LinesIn(sim, QStringLiteral("TD1010"));
     ASSERT_EQ(dispatched.size(), 2);
     EXPECT_EQ(dispatched.at(0).value(2), saleno);
     EXPECT_EQ(dispatched.at(1), dispatched.at(0));
     EXPECT_EQ(posts("deliverysave"), 1);
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(WaitUntil([&] {
         const int row = listRow(saleno);
         return row >= 0 && model.index(row, DeliveryList::ColStatusText).data().toString() != QStringLiteral("미전송");
     }, 15000));
@@ -212,25 +212,25 @@ TEST_F(OrderPathEndToEnd, ARequestSavedWhenTheProgramWasKilledIsOfferedAgainAtTh
                             {{"action", "deliverysave"}, {"fault", "late"}, {"delay_ms", "4000"}, {"count", "1"}}));
     typeOrder(QStringLiteral("010-2222-3333"));
     QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return posts("deliverysave") == 1; }, 20000));
-    const QString saleno = journalItem(journalOf(sim, QStringLiteral("deliverysave")).at(0), QStringLiteral("param3"));
+    ASSERT_TRUE(WaitUntil([&] { return posts("deliverysave") == 1; }, 20000));
+    const QString saleno = JournalItem(JournalOf(sim, QStringLiteral("deliverysave")).at(0), QStringLiteral("param3"));
     session->abandonWindow();
     ASSERT_TRUE(session->login());
 
     // The next start shows it as not dispatched once the list has it, and the store sends
     // it with its own number; it is neither saved again nor kept any longer.
     PendingDispatches &pending = w().pendingDispatches();
-    ASSERT_TRUE(waitUntil([&] { return pending.undispatched().contains(saleno); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return pending.undispatched().contains(saleno); }, 15000));
     auto *resend = find<QPushButton>("btn_resend_undispatched");
-    ASSERT_TRUE(waitUntil([&] { return resend->isVisibleTo(&w()); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return resend->isVisibleTo(&w()); }, 5000));
     QTest::mouseClick(resend, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !pending.isPending(saleno); }, 15000));
-    const QList<QStringList> dispatched = linesIn(sim, QStringLiteral("TD1010"));
+    ASSERT_TRUE(WaitUntil([&] { return !pending.isPending(saleno); }, 15000));
+    const QList<QStringList> dispatched = LinesIn(sim, QStringLiteral("TD1010"));
     ASSERT_EQ(dispatched.size(), 1);
     EXPECT_EQ(dispatched.at(0).value(2), saleno);
     EXPECT_EQ(posts("deliverysave"), 1);
     EXPECT_TRUE(ReadPendingDispatches(session->tables().database()).isEmpty());
-    EXPECT_TRUE(journalViolations(sim).isEmpty()) << journalViolations(sim).join('\n').toStdString();
+    EXPECT_TRUE(JournalViolations(sim).isEmpty()) << JournalViolations(sim).join('\n').toStdString();
 }
 
 } // namespace

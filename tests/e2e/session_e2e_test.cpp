@@ -22,7 +22,7 @@
 
 namespace {
 
-QStringList boxTexts(const FakeMessageBoxPresenter &boxes) {
+QStringList BoxTexts(const FakeMessageBoxPresenter &boxes) {
     QStringList out;
     for (const MessageBoxRequest &r : boxes.calls())
         out << r.caption + QLatin1Char('|') + r.text;
@@ -31,7 +31,7 @@ QStringList boxTexts(const FakeMessageBoxPresenter &boxes) {
 
 // Types the ID and password into the login window and presses Enter; waits until the
 // attempt is over (the window stays) or the window has closed.
-bool typeAndLogin(LoginDialog *login, const QString &id, const QString &pass) {
+bool TypeAndLogin(LoginDialog *login, const QString &id, const QString &pass) {
     QSignalSpy attempt(login, &LoginDialog::attemptFinished);
     QSignalSpy finished(login, &QDialog::finished);
     auto *txtId = login->findChild<QLineEdit *>(QStringLiteral("txt_id"));
@@ -44,7 +44,7 @@ bool typeAndLogin(LoginDialog *login, const QString &id, const QString &pass) {
     txtPass->clear();
     QTest::keyClicks(txtPass, pass);
     QTest::keyClick(txtPass, Qt::Key_Return);
-    return waitUntil([&] { return attempt.count() > 0 || finished.count() > 0; }, 30000);
+    return WaitUntil([&] { return attempt.count() > 0 || finished.count() > 0; }, 30000);
 }
 
 TEST(SessionEndToEnd, AStoreWithoutAPositionIsGeocodedAtLogin) {
@@ -72,19 +72,19 @@ TEST(SessionEndToEnd, AStoreWithoutAPositionIsGeocodedAtLogin) {
 
         // The address is asked for only when the agency had no position, after the
         // dispatch connection was started and before the centre information.
-        const auto lookups = journalOf(sim, QStringLiteral("geocode"));
+        const auto lookups = JournalOf(sim, QStringLiteral("geocode"));
         if (known) {
             EXPECT_TRUE(lookups.isEmpty());
         } else {
             ASSERT_EQ(lookups.size(), 1);
-            const QString query = journalItem(lookups.first(), QStringLiteral("q"));
+            const QString query = JournalItem(lookups.first(), QStringLiteral("q"));
             EXPECT_TRUE(query.startsWith(w.session().profile.addr1.trimmed())) << query.toStdString();
             EXPECT_TRUE(query.endsWith(QStringLiteral(" 736-1"))) << query.toStdString();
         }
         const QStringList &trace = w.cycleTrace();
         EXPECT_LT(trace.indexOf(QStringLiteral("dispatch connect")), trace.indexOf(QStringLiteral("store position")));
         EXPECT_LT(trace.indexOf(QStringLiteral("store position")), trace.indexOf(QStringLiteral("center info")));
-        EXPECT_TRUE(session.boxes().calls().isEmpty()) << boxTexts(session.boxes()).join(';').toStdString();
+        EXPECT_TRUE(session.boxes().calls().isEmpty()) << BoxTexts(session.boxes()).join(';').toStdString();
         session.close();
         EXPECT_TRUE(sim.stop());
     }
@@ -97,9 +97,9 @@ TEST(SessionEndToEnd, TheDepositCaptionAndAmountBothAskForTheBalance) {
     ASSERT_TRUE(session.login());
     MainWindow &w = session.window();
     // The login's own requests (the first connection and the first keep-alive pass).
-    ASSERT_TRUE(waitUntil([&] { return linesIn(sim, QStringLiteral("TD1090")).size() >= 2; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return LinesIn(sim, QStringLiteral("TD1090")).size() >= 2; }, 10000));
     QTest::qWait(200);
-    const qsizetype before = linesIn(sim, QStringLiteral("TD1090")).size();
+    const qsizetype before = LinesIn(sim, QStringLiteral("TD1090")).size();
 
     auto *caption = w.findChild<QLabel *>(QStringLiteral("lbl_delivery_money_caption"));
     auto *amount = w.findChild<QLabel *>(QStringLiteral("lbl_delivery_money"));
@@ -111,10 +111,10 @@ TEST(SessionEndToEnd, TheDepositCaptionAndAmountBothAskForTheBalance) {
     for (QLabel *label : {caption, amount}) {
         QTest::mouseClick(label, Qt::LeftButton);
         ++expected;
-        EXPECT_TRUE(waitUntil([&] { return linesIn(sim, QStringLiteral("TD1090")).size() >= expected; }, 5000))
+        EXPECT_TRUE(WaitUntil([&] { return LinesIn(sim, QStringLiteral("TD1090")).size() >= expected; }, 5000))
             << label->objectName().toStdString();
     }
-    EXPECT_EQ(linesIn(sim, QStringLiteral("TD1090")).last(), (QStringList{QStringLiteral("TD1090"), QStringLiteral("demo")}));
+    EXPECT_EQ(LinesIn(sim, QStringLiteral("TD1090")).last(), (QStringList{QStringLiteral("TD1090"), QStringLiteral("demo")}));
     session.close();
     EXPECT_TRUE(sim.stop());
 }
@@ -128,7 +128,7 @@ TEST(SessionEndToEnd, WithTheServersDownTheStoredCopyLetsTheStoreInAndTheLinkSay
     EnsureLoginRows(db);
     StoreUserRow user;
     user.loginId = QStringLiteral("demo");
-    user.verifier = PasswordVerifier::make(QStringLiteral("demo1234!"));
+    user.verifier = PasswordVerifier::Make(QStringLiteral("demo1234!"));
     user.company = QStringLiteral("고향집 역삼점");
     user.addr1 = QStringLiteral("서울특별시 강남구 역삼동");
     user.addr2 = QStringLiteral("736-1");
@@ -147,13 +147,13 @@ TEST(SessionEndToEnd, WithTheServersDownTheStoredCopyLetsTheStoreInAndTheLinkSay
     QSignalSpy started(&w, &MainWindow::startupFinished);
     LoginDialog *login = session.waitForLoginWindow();
     ASSERT_NE(login, nullptr);
-    ASSERT_TRUE(typeAndLogin(login, QStringLiteral("demo"), QStringLiteral("demo1234!")));
+    ASSERT_TRUE(TypeAndLogin(login, QStringLiteral("demo"), QStringLiteral("demo1234!")));
     ASSERT_TRUE(started.count() > 0 || started.wait(20000));
     EXPECT_TRUE(started.first().first().toBool());
     EXPECT_EQ(w.session().outcome, LoginOutcome::Accepted);
 
     // What failed is told in Korean, never in the network's own English.
-    const QStringList shown = boxTexts(session.boxes());
+    const QStringList shown = BoxTexts(session.boxes());
     EXPECT_EQ(shown, (QStringList{
                          QStringLiteral("인터넷 에러|인터넷 연결이 되지 않았습니다.\n정상이용을 위하여 인터넷 점검을 해주세요."),
                          QStringLiteral("사용인증|서버에 연결할 수 없습니다 (연결 거부)."),
@@ -164,7 +164,7 @@ TEST(SessionEndToEnd, WithTheServersDownTheStoredCopyLetsTheStoreInAndTheLinkSay
     // is being retried.
     auto *status = w.findChild<QLabel *>(QStringLiteral("StatusBar1_panel2"));
     ASSERT_NE(status, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return w.dispatch().downSince().isValid() && !status->text().isEmpty(); }, 15000))
+    ASSERT_TRUE(WaitUntil([&] { return w.dispatch().downSince().isValid() && !status->text().isEmpty(); }, 15000))
         << status->text().toStdString();
     const QString since = w.dispatch().downSince().toTimeZone(Clock::korea()).toString(QStringLiteral("HH:mm"));
     EXPECT_EQ(status->text(), QStringLiteral("배차서버 연결 끊김 · %1부터 · 재연결 시도 중").arg(since));
@@ -186,9 +186,9 @@ TEST(SessionEndToEnd, ALoginServerThatDoesNotAnswerIsToldInKorean) {
     MainSession session(sim);
     LoginDialog *login = session.waitForLoginWindow();
     ASSERT_NE(login, nullptr);
-    ASSERT_TRUE(typeAndLogin(login, QStringLiteral("demo"), QStringLiteral("demo1234!")));
+    ASSERT_TRUE(TypeAndLogin(login, QStringLiteral("demo"), QStringLiteral("demo1234!")));
     // No stored copy either: the offline login refuses after the time-out is told.
-    EXPECT_EQ(boxTexts(session.boxes()), (QStringList{QStringLiteral("사용인증|서버 응답 시간이 초과되었습니다."),
+    EXPECT_EQ(BoxTexts(session.boxes()), (QStringList{QStringLiteral("사용인증|서버 응답 시간이 초과되었습니다."),
                                                       QStringLiteral("사용인증|아이디 또는 비밀번호를 확인하세요.")}));
     EXPECT_EQ(session.window().session().outcome, LoginOutcome::None);
     EXPECT_TRUE(login->isVisible());
@@ -205,14 +205,14 @@ TEST(SessionEndToEnd, APcWhoseDateIsWrongIsToldToCheckIt) {
     ASSERT_NE(login, nullptr);
 
     // A refused login: the wrong PC date is the reason given, not the server's message.
-    ASSERT_TRUE(typeAndLogin(login, QStringLiteral("demo"), QStringLiteral("wrong")));
-    EXPECT_EQ(boxTexts(session.boxes()), QStringList{QStringLiteral("사용인증|컴퓨터 날짜 확인 후 사용하세요.")});
+    ASSERT_TRUE(TypeAndLogin(login, QStringLiteral("demo"), QStringLiteral("wrong")));
+    EXPECT_EQ(BoxTexts(session.boxes()), QStringList{QStringLiteral("사용인증|컴퓨터 날짜 확인 후 사용하세요.")});
 
     // With the PC's date right, the server's own message.
     session.clock().setShiftSecs(0);
     session.boxes().clear();
-    ASSERT_TRUE(typeAndLogin(login, QStringLiteral("demo"), QStringLiteral("wrong")));
-    EXPECT_EQ(boxTexts(session.boxes()),
+    ASSERT_TRUE(TypeAndLogin(login, QStringLiteral("demo"), QStringLiteral("wrong")));
+    EXPECT_EQ(BoxTexts(session.boxes()),
               QStringList{QStringLiteral("사용인증|아이디 또는 비밀번호가 일치하지 않습니다.")});
     QTest::mouseClick(login->findChild<QPushButton *>(QStringLiteral("btn_cancel")), Qt::LeftButton);
     EXPECT_TRUE(sim.stop());

@@ -20,13 +20,13 @@ TEST_F(OrderFormEndToEnd, VoiceSwitchedOnInTheSettingsIsHeardWithTheNextReport) 
 
     QTest::mouseClick(find<QPushButton>("btn_setup"), Qt::LeftButton);
     QPointer<SetupDialog> setup;
-    ASSERT_TRUE(waitUntil([&] { return (setup = w().findChild<SetupDialog *>()) && setup->isVisible(); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return (setup = w().findChild<SetupDialog *>()) && setup->isVisible(); }, 5000));
     setup->findChild<QCheckBox *>(QStringLiteral("set_delivery_sound"))->setChecked(true);
     setup->findChild<QPushButton *>(QStringLiteral("btn_basic_save"))->click();
     ASSERT_FALSE(session->boxes().calls().isEmpty());
     EXPECT_EQ(session->boxes().last().text, QStringLiteral("정상처리 되었습니다."));
     setup->findChild<QPushButton *>(QStringLiteral("btn_close"))->click();
-    ASSERT_TRUE(waitUntil([&] { return !setup; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !setup; }, 5000));
     EXPECT_TRUE(sounds.isEmpty());
 
     // An order: the agency's reports on it are announced.
@@ -34,7 +34,7 @@ TEST_F(OrderFormEndToEnd, VoiceSwitchedOnInTheSettingsIsHeardWithTheNextReport) 
     QTest::keyClicks(find("txt_tel1"), QStringLiteral("010-2222-3333"));
     pickBuildingAndWaitForTheFee();
     QTest::mouseClick(find<QPushButton>("btn_ordersend"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !sounds.isEmpty(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return !sounds.isEmpty(); }, 30000));
     EXPECT_TRUE(sounds.first().at(0).toString().startsWith(QStringLiteral(":/sounds/")));
 }
 

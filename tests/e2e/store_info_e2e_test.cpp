@@ -24,10 +24,10 @@ namespace {
 const QString kDemoPassword = QStringLiteral("demo1234!");
 
 // Whether the sim takes this password for the demo store's login now.
-bool simAcceptsLogin(const SimProcess &sim, const QString &password) {
-    const HttpResult r = httpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload.asp"),
+bool SimAcceptsLogin(const SimProcess &sim, const QString &password) {
+    const HttpResult r = HttpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload.asp"),
                                   {{QStringLiteral("key1"), QStringLiteral("companyload")},
-                                   {QStringLiteral("key2"), todayKey()},
+                                   {QStringLiteral("key2"), TodayKey()},
                                    {QStringLiteral("param1"), QStringLiteral("demo")},
                                    {QStringLiteral("param2"), password},
                                    {QStringLiteral("param6"), QStringLiteral("x")}});
@@ -35,7 +35,7 @@ bool simAcceptsLogin(const SimProcess &sim, const QString &password) {
 }
 
 // Fills the window's three fields and presses "정보변경".
-void typeAndChange(StoreInfoDialog *dialog, const QString &old, const QString &new1, const QString &new2) {
+void TypeAndChange(StoreInfoDialog *dialog, const QString &old, const QString &new1, const QString &new2) {
     for (const auto &[name, text] :
          {std::pair{"txt_pass_old", old}, std::pair{"txt_pass_new1", new1}, std::pair{"txt_pass_new2", new2}}) {
         auto *field = dialog->findChild<QLineEdit *>(QLatin1String(name));
@@ -46,10 +46,10 @@ void typeAndChange(StoreInfoDialog *dialog, const QString &old, const QString &n
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btn_edit")), Qt::LeftButton);
 }
 
-StoreInfoDialog *openFromMainWindow(MainWindow &w) {
+StoreInfoDialog *OpenFromMainWindow(MainWindow &w) {
     QTest::mouseClick(w.storeTools().findChild<QPushButton *>(QStringLiteral("btn_pass_change")), Qt::LeftButton);
     StoreInfoDialog *dialog = nullptr;
-    waitUntil([&] {
+    WaitUntil([&] {
         dialog = w.findChild<StoreInfoDialog *>();
         return dialog && dialog->isVisible();
     });
@@ -65,7 +65,7 @@ TEST(PasswordChangeEndToEnd, AcceptedChangeIsSentInLowerCaseAndTheSessionFollows
     // The demo store has a VAN company: its portal button is offered.
     EXPECT_TRUE(w.storeTools().findChild<QPushButton *>(QStringLiteral("btn_vancompany"))->isVisibleTo(&w));
 
-    StoreInfoDialog *dialog = openFromMainWindow(w);
+    StoreInfoDialog *dialog = OpenFromMainWindow(w);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("업소정보변경"));
     // "입력 내용 확인" shows what was typed, and masks it again.
@@ -79,8 +79,8 @@ TEST(PasswordChangeEndToEnd, AcceptedChangeIsSentInLowerCaseAndTheSessionFollows
 
     session.boxes().clear();
     QPointer<StoreInfoDialog> alive(dialog);
-    typeAndChange(dialog, kDemoPassword, QStringLiteral("NewPass1!"), QStringLiteral("NEWPASS1!"));
-    ASSERT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }, 15000));
+    TypeAndChange(dialog, kDemoPassword, QStringLiteral("NewPass1!"), QStringLiteral("NEWPASS1!"));
+    ASSERT_TRUE(WaitUntil([&] { return !alive || !alive->isVisible(); }, 15000));
     EXPECT_EQ(w.session().storepass, QStringLiteral("newpass1!"));
     ASSERT_EQ(session.boxes().calls().size(), 1);
     EXPECT_EQ(session.boxes().last().kind, BoxKind::Info);
@@ -88,15 +88,15 @@ TEST(PasswordChangeEndToEnd, AcceptedChangeIsSentInLowerCaseAndTheSessionFollows
     // The login without a connection takes the new password from now on, not the old one.
     const std::optional<StoreUserRow> user = ReadStoreUserRow(session.tables().database());
     ASSERT_TRUE(user.has_value());
-    EXPECT_TRUE(PasswordVerifier::verify(user->verifier, QStringLiteral("newpass1!")));
-    EXPECT_FALSE(PasswordVerifier::verify(user->verifier, kDemoPassword));
+    EXPECT_TRUE(PasswordVerifier::Verify(user->verifier, QStringLiteral("newpass1!")));
+    EXPECT_FALSE(PasswordVerifier::Verify(user->verifier, kDemoPassword));
 
-    const auto posts = journalOf(sim, QStringLiteral("companypassedit"));
+    const auto posts = JournalOf(sim, QStringLiteral("companypassedit"));
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts[0].value(QStringLiteral("port")).toString(), QStringLiteral("tls"));
-    EXPECT_TRUE(journalViolations(sim).isEmpty()) << journalViolations(sim).join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(simAcceptsLogin(sim, QStringLiteral("newpass1!")));
-    EXPECT_FALSE(simAcceptsLogin(sim, kDemoPassword));
+    EXPECT_TRUE(JournalViolations(sim).isEmpty()) << JournalViolations(sim).join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(SimAcceptsLogin(sim, QStringLiteral("newpass1!")));
+    EXPECT_FALSE(SimAcceptsLogin(sim, kDemoPassword));
     session.close();
 }
 
@@ -106,7 +106,7 @@ TEST(PasswordChangeEndToEnd, RefusalsLeaveEverythingAsItWas) {
     MainSession session(sim);
     ASSERT_TRUE(session.login());
     MainWindow &w = session.window();
-    StoreInfoDialog *dialog = openFromMainWindow(w);
+    StoreInfoDialog *dialog = OpenFromMainWindow(w);
     ASSERT_NE(dialog, nullptr);
 
     struct Case {
@@ -121,7 +121,7 @@ TEST(PasswordChangeEndToEnd, RefusalsLeaveEverythingAsItWas) {
     };
     for (const Case &c : cases) {
         session.boxes().clear();
-        typeAndChange(dialog, QString::fromUtf8(c.old), QString::fromUtf8(c.new1), QString::fromUtf8(c.new2));
+        TypeAndChange(dialog, QString::fromUtf8(c.old), QString::fromUtf8(c.new1), QString::fromUtf8(c.new2));
         ASSERT_EQ(session.boxes().calls().size(), 1) << c.text;
         EXPECT_EQ(session.boxes().last().kind, BoxKind::Warn) << c.text;
         EXPECT_EQ(session.boxes().last().text, QString::fromUtf8(c.text));
@@ -134,23 +134,23 @@ TEST(PasswordChangeEndToEnd, RefusalsLeaveEverythingAsItWas) {
     // A password without a special character is sent only when the store confirms it.
     session.boxes().clear();
     session.boxes().setNextAnswer(QMessageBox::Cancel);
-    typeAndChange(dialog, kDemoPassword, QStringLiteral("newpass12"), QStringLiteral("newpass12"));
+    TypeAndChange(dialog, kDemoPassword, QStringLiteral("newpass12"), QStringLiteral("newpass12"));
     ASSERT_EQ(session.boxes().calls().size(), 1);
     EXPECT_EQ(session.boxes().last().kind, BoxKind::Confirm);
     EXPECT_EQ(session.boxes().last().caption, QStringLiteral("비밀번호변경"));
     EXPECT_EQ(session.boxes().last().text, QStringLiteral("비밀번호가 형식에 맞지 않습니다. 변경하시겠습니까?"));
     QTest::qWait(0);
-    EXPECT_TRUE(journalOf(sim, QStringLiteral("companypassedit")).isEmpty());
+    EXPECT_TRUE(JournalOf(sim, QStringLiteral("companypassedit")).isEmpty());
     EXPECT_EQ(w.session().storepass, kDemoPassword);
     EXPECT_TRUE(dialog->isVisible());
 
     session.boxes().clear();
     session.boxes().setNextAnswer(QMessageBox::Ok);
     QPointer<StoreInfoDialog> alive(dialog);
-    typeAndChange(dialog, kDemoPassword, QStringLiteral("newpass12"), QStringLiteral("newpass12"));
-    ASSERT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }, 15000));
+    TypeAndChange(dialog, kDemoPassword, QStringLiteral("newpass12"), QStringLiteral("newpass12"));
+    ASSERT_TRUE(WaitUntil([&] { return !alive || !alive->isVisible(); }, 15000));
     EXPECT_EQ(w.session().storepass, QStringLiteral("newpass12"));
-    EXPECT_TRUE(simAcceptsLogin(sim, QStringLiteral("newpass12")));
+    EXPECT_TRUE(SimAcceptsLogin(sim, QStringLiteral("newpass12")));
     session.close();
 }
 
@@ -166,14 +166,14 @@ TEST(PasswordChangeEndToEnd, ServerRefusalAndServerDownChangeNothing) {
     QSignalSpy changed(&dialog, &StoreInfoDialog::passwordChanged);
     dialog.show();
 
-    typeAndChange(&dialog, QStringLiteral("older1!x"), QStringLiteral("newpass1!"), QStringLiteral("newpass1!"));
-    ASSERT_TRUE(waitUntil([&] { return !dialog.isSending() && !boxes.calls().isEmpty(); }, 15000));
+    TypeAndChange(&dialog, QStringLiteral("older1!x"), QStringLiteral("newpass1!"), QStringLiteral("newpass1!"));
+    ASSERT_TRUE(WaitUntil([&] { return !dialog.isSending() && !boxes.calls().isEmpty(); }, 15000));
     ASSERT_EQ(boxes.calls().size(), 1);
     EXPECT_EQ(boxes.last().kind, BoxKind::Info);
     EXPECT_EQ(boxes.last().text, QStringLiteral("기존 비밀번호가 일치하지 않습니다."));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_TRUE(simAcceptsLogin(sim, kDemoPassword));
+    EXPECT_TRUE(SimAcceptsLogin(sim, kDemoPassword));
 
     // While a change is on its way the window cannot be closed, so an accepted change
     // always reaches the session.
@@ -185,20 +185,20 @@ TEST(PasswordChangeEndToEnd, ServerRefusalAndServerDownChangeNothing) {
     QSignalSpy currentChanged(&current, &StoreInfoDialog::passwordChanged);
     current.show();
     boxes.clear();
-    typeAndChange(&current, kDemoPassword, QStringLiteral("later1!x"), QStringLiteral("later1!x"));
+    TypeAndChange(&current, kDemoPassword, QStringLiteral("later1!x"), QStringLiteral("later1!x"));
     ASSERT_TRUE(current.isSending());
     current.reject();
     QTest::keyClick(&current, Qt::Key_Escape);
     EXPECT_TRUE(current.isVisible());
-    ASSERT_TRUE(waitUntil([&] { return !current.isVisible(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !current.isVisible(); }, 15000));
     ASSERT_EQ(currentChanged.count(), 1);
     EXPECT_EQ(currentChanged.first().first().toString(), QStringLiteral("later1!x"));
     EXPECT_EQ(current.result(), QDialog::Accepted);
 
     ASSERT_TRUE(sim.stop());
     boxes.clear();
-    typeAndChange(&dialog, QStringLiteral("older1!x"), QStringLiteral("newpass1!"), QStringLiteral("newpass1!"));
-    ASSERT_TRUE(waitUntil([&] { return !dialog.isSending() && !boxes.calls().isEmpty(); }, 15000));
+    TypeAndChange(&dialog, QStringLiteral("older1!x"), QStringLiteral("newpass1!"), QStringLiteral("newpass1!"));
+    ASSERT_TRUE(WaitUntil([&] { return !dialog.isSending() && !boxes.calls().isEmpty(); }, 15000));
     ASSERT_EQ(boxes.calls().size(), 1);
     EXPECT_EQ(boxes.last().kind, BoxKind::Error);
     EXPECT_EQ(boxes.last().caption, QStringLiteral("비밀번호변경"));

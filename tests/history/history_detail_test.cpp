@@ -33,8 +33,8 @@ TEST(HistoryDetail, OpensOnlyForSaleNumbersLongerThanElevenCharacters) {
                               QStringLiteral("261214180231"), QStringLiteral("2612141802317")};
     QJsonArray rows;
     for (const QString &saleno : salenos)
-        rows.append(completedRow(saleno));
-    server.setReply(CannedReply{200, QJsonDocument(completedReply(rows)).toJson(QJsonDocument::Compact),
+        rows.append(CompletedRow(saleno));
+    server.setReply(CannedReply{200, QJsonDocument(CompletedReply(rows)).toJson(QJsonDocument::Compact),
                                 "application/json; charset=utf-8"});
     Config config;
     config.setEndpoint(QStringLiteral("history"), 80, server.hostPort());
@@ -50,7 +50,7 @@ TEST(HistoryDetail, OpensOnlyForSaleNumbersLongerThanElevenCharacters) {
     session.detailView1 = true;
     DeliveryHistoryDialog dialog(tables.database(), web, clock, session, home.path(), files);
     dialog.show();
-    ASSERT_TRUE(waitUntil([&] { return !dialog.completedSearchRunning(); }, 20000));
+    ASSERT_TRUE(WaitUntil([&] { return !dialog.completedSearchRunning(); }, 20000));
     ASSERT_EQ(dialog.completedModel().dataRowCount(), salenos.size());
 
     auto *grid = dialog.findChild<QTableView *>(QStringLiteral("grd_deliverymaster"));

@@ -73,7 +73,7 @@ protected:
     }
 
     bool waitIdle() {
-        return waitUntil([this] { return !dialog_->completedSearchRunning(); }, 20000);
+        return WaitUntil([this] { return !dialog_->completedSearchRunning(); }, 20000);
     }
 
     template <typename T> T *find(const char *name) { return dialog_->findChild<T *>(QLatin1String(name)); }
@@ -293,7 +293,7 @@ TEST_F(HistoryWindow, DepositPageShowsTheLedger) {
     open();
     find<QDateEdit>("dtp_start2")->setDate(today().addDays(-10));
     find<QPushButton>("btn_search2")->click();
-    ASSERT_TRUE(waitUntil([this] { return !dialog_->depositSearchRunning(); }, 10000));
+    ASSERT_TRUE(WaitUntil([this] { return !dialog_->depositSearchRunning(); }, 10000));
     const DepositListModel &m = dialog_->depositModel();
     ASSERT_GE(m.dataRowCount(), 2);
     const QStringList &r = m.rows()[0];
@@ -360,7 +360,7 @@ TEST_F(HistoryWindow, ExportsWorkbooksASpreadsheetReadsRight) {
     // The deposit page too.
     find<QDateEdit>("dtp_start2")->setDate(today().addDays(-10));
     find<QPushButton>("btn_search2")->click();
-    ASSERT_TRUE(waitUntil([this] { return !dialog_->depositSearchRunning(); }, 10000));
+    ASSERT_TRUE(WaitUntil([this] { return !dialog_->depositSearchRunning(); }, 10000));
     ASSERT_GE(dialog_->depositModel().dataRowCount(), 1);
     files_.answer = home_.file(QStringLiteral("예치금.XLSX"));
     files_.answerFilter.clear(); // the name alone chooses the workbook
@@ -399,7 +399,7 @@ TEST_F(HistoryWindow, AReplyCutAtItsRowBoundSaysSo) {
     dialog_->setMaxRows(1);
     pagesTo(1);
     find<QPushButton>("btn_search2")->click();
-    ASSERT_TRUE(waitUntil([this] { return !dialog_->depositSearchRunning(); }, 10000));
+    ASSERT_TRUE(WaitUntil([this] { return !dialog_->depositSearchRunning(); }, 10000));
     EXPECT_EQ(dialog_->depositModel().dataRowCount(), 1);
     EXPECT_TRUE(find<QLabel>("lbl_deposit_note")->isVisible());
     EXPECT_TRUE(find<QLabel>("lbl_deposit_note")->text().contains(QStringLiteral("1건")));
@@ -407,7 +407,7 @@ TEST_F(HistoryWindow, AReplyCutAtItsRowBoundSaysSo) {
     // Within the bound: no word.
     dialog_->setMaxRows(kMaxRows);
     find<QPushButton>("btn_search2")->click();
-    ASSERT_TRUE(waitUntil([this] { return !dialog_->depositSearchRunning(); }, 10000));
+    ASSERT_TRUE(WaitUntil([this] { return !dialog_->depositSearchRunning(); }, 10000));
     EXPECT_TRUE(find<QLabel>("lbl_deposit_note")->isHidden());
 }
 

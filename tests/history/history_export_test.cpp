@@ -21,25 +21,25 @@ using namespace history;
 
 namespace {
 
-QByteArray reply(const QJsonObject &o) {
+QByteArray ReplyOf(const QJsonObject &o) {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject with(QJsonObject row, const char *key, const QString &value) {
+QJsonObject With(QJsonObject row, const char *key, const QString &value) {
     row.insert(QLatin1String(key), value);
     return row;
 }
 
 // A completed store row, a cancelled one and a completed card row, all of large amounts.
-CompletedPage bigPage() {
+CompletedPage BigPage() {
     const QString big = QStringLiteral("1500000000");
-    QJsonObject cash = with(completedRow(QStringLiteral("2026121500017")), "amount", big);
-    QJsonObject cancelled = with(completedRow(QStringLiteral("2026121500018"), QStringLiteral("4")), "amount", big);
-    QJsonObject card = with(completedRow(QStringLiteral("2026121500019")), "amount", big);
-    card = with(card, "card_sign", QStringLiteral("C"));
-    card = with(card, "divided", QStringLiteral("2147483647"));
+    QJsonObject cash = With(CompletedRow(QStringLiteral("2026121500017")), "amount", big);
+    QJsonObject cancelled = With(CompletedRow(QStringLiteral("2026121500018"), QStringLiteral("4")), "amount", big);
+    QJsonObject card = With(CompletedRow(QStringLiteral("2026121500019")), "amount", big);
+    card = With(card, "card_sign", QStringLiteral("C"));
+    card = With(card, "divided", QStringLiteral("2147483647"));
     CompletedPage page;
-    EXPECT_EQ(ReadCompletedReply(reply(completedReply({cash, cancelled, card})), true, page), ReadError::None);
+    EXPECT_EQ(ReadCompletedReply(ReplyOf(CompletedReply({cash, cancelled, card})), true, page), ReadError::None);
     return page;
 }
 
@@ -51,7 +51,7 @@ TEST(HistoryLargeSums, TotalsPastThirtyTwoBitsShowAndExportWhole) {
     EXPECT_EQ(CellNumber(QStringLiteral("99999999999999999999")), 0); // past 64 bits
 
     CompletedListModel model;
-    model.setPage(bigPage(), true);
+    model.setPage(BigPage(), true);
     const CompletedTotals &t = model.page().totals;
     EXPECT_EQ(t.amount, 4500000000LL);
     EXPECT_EQ(t.cash, 1500000000LL);
@@ -72,7 +72,7 @@ TEST(HistoryLargeSums, TotalsPastThirtyTwoBitsShowAndExportWhole) {
 TEST(HistoryRowBound, AReplyPastTheBoundIsCutAndSaysSo) {
     QJsonArray rows;
     for (int i = 0; i < 3; ++i)
-        rows.append(completedRow(QStringLiteral("20261215000%1").arg(i)));
+        rows.append(CompletedRow(QStringLiteral("20261215000%1").arg(i)));
     QJsonArray cards;
     for (int i = 0; i < 3; ++i)
         cards.append(QJsonObject{{"provaldate", "2026-12-15 10:29"},
@@ -88,21 +88,21 @@ TEST(HistoryRowBound, AReplyPastTheBoundIsCutAndSaysSo) {
     };
     for (const Case c : {Case{2, 2, true}, Case{3, 3, false}, Case{kMaxRows, 3, false}}) {
         CompletedPage page;
-        ASSERT_EQ(ReadCompletedReply(reply(completedReply(rows)), true, page, c.bound), ReadError::None);
+        ASSERT_EQ(ReadCompletedReply(ReplyOf(CompletedReply(rows)), true, page, c.bound), ReadError::None);
         EXPECT_EQ(page.rows.size(), c.rows) << c.bound;
         EXPECT_EQ(page.totals.rows, c.rows) << c.bound;
         EXPECT_EQ(page.cut, c.cut) << c.bound;
     }
     // More card approvals than the bound cut the page too.
     CompletedPage page;
-    ASSERT_EQ(ReadCompletedReply(reply(completedReply({rows[0]}, cards)), true, page, 2), ReadError::None);
+    ASSERT_EQ(ReadCompletedReply(ReplyOf(CompletedReply({rows[0]}, cards)), true, page, 2), ReadError::None);
     EXPECT_EQ(page.cards.size(), 2);
     EXPECT_TRUE(page.cut);
 
     // "records" beyond the bound with the rows to match: cut, not unreadable.
-    QJsonObject many = completedReply(rows);
+    QJsonObject many = CompletedReply(rows);
     many.insert(QStringLiteral("records"), QStringLiteral("3"));
-    ASSERT_EQ(ReadCompletedReply(reply(many), true, page, 1), ReadError::None);
+    ASSERT_EQ(ReadCompletedReply(ReplyOf(many), true, page, 1), ReadError::None);
     EXPECT_EQ(page.rows.size(), 1);
     EXPECT_TRUE(page.cut);
 
@@ -114,7 +114,7 @@ TEST(HistoryRowBound, AReplyPastTheBoundIsCutAndSaysSo) {
                                    {"note1", "대행료"},
                                    {"user_note1", ""},
                                    {"saleno", "2026121500017"}});
-    const QByteArray depositReply = reply(QJsonObject{{"results", "1"}, {"records", "3"}, {"rows", deposit}});
+    const QByteArray depositReply = ReplyOf(QJsonObject{{"results", "1"}, {"records", "3"}, {"rows", deposit}});
     QList<QStringList> out;
     bool cut = false;
     ASSERT_EQ(ReadDepositReply(depositReply, out, 2, &cut), ReadError::None);
@@ -128,7 +128,7 @@ TEST(HistoryRowBound, AReplyPastTheBoundIsCutAndSaysSo) {
 TEST(HistoryExport, TheCompletedListCarriesItsStatusInBothKinds) {
     SetWorkbookModuleFile(BuiltWorkbookModuleFile());
     CompletedListModel model;
-    model.setPage(bigPage(), true);
+    model.setPage(BigPage(), true);
     TotalsLastProxy proxy(CompletedListModel::TotalsRowRole, CompletedListModel::SortRole);
     proxy.setSourceModel(&model);
     proxy.sort(ColSaleNo, Qt::DescendingOrder);

@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 
-inline QJsonObject completedRow(const QString &saleno, const QString &status = QStringLiteral("1")) {
+inline QJsonObject CompletedRow(const QString &saleno, const QString &status = QStringLiteral("1")) {
     QJsonObject row;
     for (const char *k : {"discount_rate", "rainy_rate", "snow_rate", "accident_rate", "weekend_rate", "dong_rate",
                           "timezone_rate", "callover_rate", "manual_rate", "twotime", "twotime_rate", "modi_price",
@@ -40,7 +40,7 @@ inline QJsonObject completedRow(const QString &saleno, const QString &status = Q
     return row;
 }
 
-inline QJsonObject completedReply(const QJsonArray &rows, const QJsonArray &cards = {}) {
+inline QJsonObject CompletedReply(const QJsonArray &rows, const QJsonArray &cards = {}) {
     return QJsonObject{{QStringLiteral("results"), QStringLiteral("1")},
                        {QStringLiteral("records"), rows.size()},
                        {QStringLiteral("rows"), rows},

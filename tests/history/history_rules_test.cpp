@@ -14,17 +14,17 @@ using namespace history;
 namespace {
 
 // The body the history server sends for the object.
-QByteArray reply(const QJsonObject &o) {
+QByteArray ReplyOf(const QJsonObject &o) {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-CompletedPage read(const QJsonObject &o, bool detailView1 = true) {
+CompletedPage ReadPage(const QJsonObject &o, bool detailView1 = true) {
     CompletedPage page;
-    EXPECT_EQ(ReadCompletedReply(reply(o), detailView1, page), ReadError::None);
+    EXPECT_EQ(ReadCompletedReply(ReplyOf(o), detailView1, page), ReadError::None);
     return page;
 }
 
-QJsonObject with(QJsonObject row, const char *key, const QString &value) {
+QJsonObject With(QJsonObject row, const char *key, const QString &value) {
     row.insert(QLatin1String(key), value);
     return row;
 }
@@ -60,7 +60,7 @@ TEST(HistoryElapsed, AverageRoundsHalvesToEven) {
 }
 
 TEST(HistoryCompletedReply, FillsTheColumnsOfARow) {
-    const CompletedPage page = read(completedReply({completedRow(QStringLiteral("202703020001"))}));
+    const CompletedPage page = ReadPage(CompletedReply({CompletedRow(QStringLiteral("202703020001"))}));
     ASSERT_EQ(page.rows.size(), 1);
     const QStringList &r = page.rows.first();
     ASSERT_EQ(r.size(), CompletedColumnCount);
@@ -77,9 +77,9 @@ TEST(HistoryCompletedReply, FillsTheColumnsOfARow) {
 }
 
 TEST(HistoryCompletedReply, ShortApprovalTextsAreLeftEmpty) {
-    QJsonObject row = with(completedRow(QStringLiteral("202703020001")), "proval_num", QStringLiteral("1234567"));
-    row = with(row, "proval_date", QStringLiteral("2027-03-2"));
-    const CompletedPage page = read(completedReply({row}));
+    QJsonObject row = With(CompletedRow(QStringLiteral("202703020001")), "proval_num", QStringLiteral("1234567"));
+    row = With(row, "proval_date", QStringLiteral("2027-03-2"));
+    const CompletedPage page = ReadPage(CompletedReply({row}));
     EXPECT_EQ(page.rows.first()[ColApprovalNo], "");
     EXPECT_EQ(page.rows.first()[ColApprovalDate], "");
 }
@@ -89,23 +89,23 @@ TEST(HistoryCompletedReply, PaymentWays) {
     const Case cases[] = {{"02", "C", "카드", "카드"}, {"03", "A", "선결", "선결"}, {"01", "K", "현금", "현금"},
                           {"", "", "현금", "현금"}};
     for (const Case &c : cases) {
-        QJsonObject row = with(completedRow(QStringLiteral("202703020001")), "card_cash", QLatin1String(c.cardCash));
-        row = with(row, "card_sign", QLatin1String(c.cardSign));
-        const CompletedPage page = read(completedReply({row}));
+        QJsonObject row = With(CompletedRow(QStringLiteral("202703020001")), "card_cash", QLatin1String(c.cardCash));
+        row = With(row, "card_sign", QLatin1String(c.cardSign));
+        const CompletedPage page = ReadPage(CompletedReply({row}));
         EXPECT_EQ(page.rows.first()[ColPaymentAsked], QString::fromUtf8(c.asked));
         EXPECT_EQ(page.rows.first()[ColPaymentUsed], QString::fromUtf8(c.used));
     }
 }
 
 TEST(HistoryCompletedReply, CancelledRowsCountInSumsButNotInPayments) {
-    QJsonObject card = with(completedRow(QStringLiteral("202703020001")), "card_sign", QStringLiteral("C"));
-    QJsonObject prepaid = with(completedRow(QStringLiteral("202703020002")), "card_sign", QStringLiteral("A"));
-    QJsonObject cancelled = completedRow(QStringLiteral("202703020003"), QStringLiteral("4"));
-    cancelled = with(cancelled, "amount", QStringLiteral("7000"));
-    cancelled = with(cancelled, "fix", QStringLiteral("2500")); // its fee of 3,500 is 1,000 above the base
-    QJsonObject agencyCancel = completedRow(QStringLiteral("202703020004"), QStringLiteral("6"));
-    agencyCancel = with(agencyCancel, "part_count", QStringLiteral("2"));
-    const CompletedPage page = read(completedReply({card, prepaid, cancelled, agencyCancel}));
+    QJsonObject card = With(CompletedRow(QStringLiteral("202703020001")), "card_sign", QStringLiteral("C"));
+    QJsonObject prepaid = With(CompletedRow(QStringLiteral("202703020002")), "card_sign", QStringLiteral("A"));
+    QJsonObject cancelled = CompletedRow(QStringLiteral("202703020003"), QStringLiteral("4"));
+    cancelled = With(cancelled, "amount", QStringLiteral("7000"));
+    cancelled = With(cancelled, "fix", QStringLiteral("2500")); // its fee of 3,500 is 1,000 above the base
+    QJsonObject agencyCancel = CompletedRow(QStringLiteral("202703020004"), QStringLiteral("6"));
+    agencyCancel = With(agencyCancel, "part_count", QStringLiteral("2"));
+    const CompletedPage page = ReadPage(CompletedReply({card, prepaid, cancelled, agencyCancel}));
     const CompletedTotals &t = page.totals;
     EXPECT_EQ(t.rows, 4);
     EXPECT_EQ(t.amount, 52000);
@@ -142,24 +142,24 @@ TEST(HistoryCompletedReply, AverageOfCompletedRows) {
     const Case cases[] = {{"2027-03-02 10:15:00", "2027-03-02 10:16:00", 10},
                           {"2027-03-02 10:16:00", "2027-03-02 10:17:00", 12}};
     for (const Case &c : cases) {
-        const CompletedPage page = read(completedReply(
-            {with(completedRow(QStringLiteral("202703020001")), "old_calltime1", QLatin1String(c.done1)),
-             with(completedRow(QStringLiteral("202703020002")), "old_calltime1", QLatin1String(c.done2))}));
+        const CompletedPage page = ReadPage(CompletedReply(
+            {With(CompletedRow(QStringLiteral("202703020001")), "old_calltime1", QLatin1String(c.done1)),
+             With(CompletedRow(QStringLiteral("202703020002")), "old_calltime1", QLatin1String(c.done2))}));
         EXPECT_EQ(page.totals.averageMinutes, c.average);
     }
 }
 
 TEST(HistoryCompletedReply, UnreadableTimeAddsNoMinutesButCounts) {
-    const CompletedPage page = read(completedReply(
-        {completedRow(QStringLiteral("202703020001")),
-         with(completedRow(QStringLiteral("202703020002")), "old_calltime1", QString())}));
+    const CompletedPage page = ReadPage(CompletedReply(
+        {CompletedRow(QStringLiteral("202703020001")),
+         With(CompletedRow(QStringLiteral("202703020002")), "old_calltime1", QString())}));
     EXPECT_EQ(page.totals.completed, 2);
     EXPECT_EQ(page.rows[1][ColElapsed], "");
     EXPECT_EQ(page.totals.averageMinutes, 12); // 25 / 2 = 12.5, to even
 }
 
 TEST(HistoryCompletedReply, DetailViewOffLeavesMinutesOut) {
-    const CompletedPage page = read(completedReply({completedRow(QStringLiteral("202703020001"))}), false);
+    const CompletedPage page = ReadPage(CompletedReply({CompletedRow(QStringLiteral("202703020001"))}), false);
     EXPECT_EQ(page.rows.first()[ColElapsed], "");
     EXPECT_EQ(page.rows.first()[ColCompleted], "");
     EXPECT_FALSE(page.totals.averageMinutes.has_value());
@@ -168,24 +168,24 @@ TEST(HistoryCompletedReply, DetailViewOffLeavesMinutesOut) {
 
 TEST(HistoryCompletedReply, RefusalsAndBrokenReplies) {
     CompletedPage page;
-    QJsonObject refused = completedReply({completedRow(QStringLiteral("202703020001"))});
+    QJsonObject refused = CompletedReply({CompletedRow(QStringLiteral("202703020001"))});
     refused.insert(QStringLiteral("results"), QStringLiteral("0"));
-    EXPECT_EQ(ReadCompletedReply(reply(refused), true, page), ReadError::Refused);
+    EXPECT_EQ(ReadCompletedReply(ReplyOf(refused), true, page), ReadError::Refused);
     EXPECT_TRUE(page.rows.isEmpty());
 
-    QJsonObject lacking = completedRow(QStringLiteral("202703020001"));
+    QJsonObject lacking = CompletedRow(QStringLiteral("202703020001"));
     lacking.remove(QStringLiteral("divided"));
-    EXPECT_EQ(ReadCompletedReply(reply(completedReply({completedRow(QStringLiteral("1")), lacking})), true, page),
+    EXPECT_EQ(ReadCompletedReply(ReplyOf(CompletedReply({CompletedRow(QStringLiteral("1")), lacking})), true, page),
               ReadError::Unreadable);
     EXPECT_TRUE(page.rows.isEmpty());
 
-    QJsonObject tooMany = completedReply({completedRow(QStringLiteral("202703020001"))});
+    QJsonObject tooMany = CompletedReply({CompletedRow(QStringLiteral("202703020001"))});
     tooMany.insert(QStringLiteral("records"), 3);
-    EXPECT_EQ(ReadCompletedReply(reply(tooMany), true, page), ReadError::Unreadable);
+    EXPECT_EQ(ReadCompletedReply(ReplyOf(tooMany), true, page), ReadError::Unreadable);
 
-    QJsonObject none = completedReply({});
+    QJsonObject none = CompletedReply({});
     none.insert(QStringLiteral("records"), QStringLiteral("0"));
-    EXPECT_EQ(ReadCompletedReply(reply(none), true, page), ReadError::None);
+    EXPECT_EQ(ReadCompletedReply(ReplyOf(none), true, page), ReadError::None);
     EXPECT_TRUE(page.rows.isEmpty());
 }
 
@@ -208,24 +208,24 @@ TEST(HistoryCompletedReply, MembersOfAnyJsonTypeReadAsText) {
         {"object_as_json", QJsonObject{{"a", 1.5}}, QStringLiteral("{\"a\":1.5}")},
     };
     for (const auto &c : cases) {
-        QJsonObject row = completedRow(QStringLiteral("202703020001"));
+        QJsonObject row = CompletedRow(QStringLiteral("202703020001"));
         row.insert(QStringLiteral("addr1"), c.value);
-        const CompletedPage page = read(completedReply({row}));
+        const CompletedPage page = ReadPage(CompletedReply({row}));
         ASSERT_EQ(page.rows.size(), 1) << c.name;
         EXPECT_EQ(page.rows.first()[ColAddr1], c.text) << c.name;
     }
     // "results" and "records" may come as numbers.
-    QJsonObject numbers = completedReply({completedRow(QStringLiteral("202703020001"))});
+    QJsonObject numbers = CompletedReply({CompletedRow(QStringLiteral("202703020001"))});
     numbers.insert(QStringLiteral("results"), 1);
-    EXPECT_EQ(read(numbers).rows.size(), 1);
+    EXPECT_EQ(ReadPage(numbers).rows.size(), 1);
 }
 
 TEST(HistoryReplies, BodiesThatAreNoJsonObjectAreUnreadable) {
-    const QByteArray completed = reply(completedReply({completedRow(QStringLiteral("202703020001"))}));
+    const QByteArray completed = ReplyOf(CompletedReply({CompletedRow(QStringLiteral("202703020001"))}));
     const QJsonArray depositRows = {QJsonObject{{"datetime1", "2027-03-01 09:12:33"}, {"balance", "50000"},
                                                 {"receipt_money", "100000"}, {"note1", ""}, {"user_note1", ""},
                                                 {"saleno", ""}}};
-    const QByteArray deposit = reply(QJsonObject{{"results", "1"}, {"records", 1}, {"rows", depositRows}});
+    const QByteArray deposit = ReplyOf(QJsonObject{{"results", "1"}, {"records", 1}, {"rows", depositRows}});
     const struct {
         const char *name;
         QByteArray prefix, suffix; // around the reply; `whole` replaces it when set
@@ -264,7 +264,7 @@ TEST(HistoryCompletedReply, CardApprovalsKeptInReplyOrder) {
     for (const char *n : {"11112222", "33334444"})
         cards.append(QJsonObject{{"provaldate", "2027-03-02 10:29"}, {"provalnum", n}, {"provalprice", "15000"},
                                  {"provalcompany", "국민카드"}, {"canceldate", ""}, {"saleno", "202703020001"}});
-    const CompletedPage page = read(completedReply({completedRow(QStringLiteral("202703020001"))}, cards));
+    const CompletedPage page = ReadPage(CompletedReply({CompletedRow(QStringLiteral("202703020001"))}, cards));
     ASSERT_EQ(page.cards.size(), 2);
     EXPECT_EQ(page.cards[0].number, "11112222");
     EXPECT_EQ(page.cards[1].number, "33334444");
@@ -279,7 +279,7 @@ TEST(HistoryDepositReply, BalanceAfterIsBeforePlusPaidIn) {
                                          {"receipt_money", "-3500"}, {"note1", "대행료"}, {"user_note1", ""},
                                          {"saleno", "202703020001"}}};
     QList<QStringList> out;
-    ASSERT_EQ(ReadDepositReply(reply(QJsonObject{{"results", "1"}, {"records", "2"}, {"rows", rows}}), out),
+    ASSERT_EQ(ReadDepositReply(ReplyOf(QJsonObject{{"results", "1"}, {"records", "2"}, {"rows", rows}}), out),
               ReadError::None);
     ASSERT_EQ(out.size(), 2);
     EXPECT_EQ(out[0][DepDate], "2027-03-01 09:12:33");
@@ -296,13 +296,13 @@ TEST(HistoryDepositReply, BalanceAfterIsBeforePlusPaidIn) {
 }
 
 TEST(HistoryCompletedModel, DisplayRulesAndColours) {
-    QJsonObject card = with(completedRow(QStringLiteral("202703020001")), "card_sign", QStringLiteral("C"));
-    card = with(card, "card_cash", QStringLiteral("03"));
-    card = with(card, "rainy_rate", QStringLiteral("없음"));
-    const QJsonObject storeCancel = completedRow(QStringLiteral("202703020002"), QStringLiteral("4"));
-    const QJsonObject agencyCancel = completedRow(QStringLiteral("202703020003"), QStringLiteral("6"));
+    QJsonObject card = With(CompletedRow(QStringLiteral("202703020001")), "card_sign", QStringLiteral("C"));
+    card = With(card, "card_cash", QStringLiteral("03"));
+    card = With(card, "rainy_rate", QStringLiteral("없음"));
+    const QJsonObject storeCancel = CompletedRow(QStringLiteral("202703020002"), QStringLiteral("4"));
+    const QJsonObject agencyCancel = CompletedRow(QStringLiteral("202703020003"), QStringLiteral("6"));
     CompletedListModel model;
-    model.setPage(read(completedReply({card, storeCancel, agencyCancel})), true);
+    model.setPage(ReadPage(CompletedReply({card, storeCancel, agencyCancel})), true);
     ASSERT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.index(0, ColAmount).data().toString(), "15,000");
     EXPECT_EQ(model.index(0, 16).data().toString(), "0");
@@ -325,9 +325,9 @@ TEST(HistoryCompletedModel, DisplayRulesAndColours) {
 TEST(HistoryCompletedModel, SortingNeverMovesTheTotalsRow) {
     QJsonArray rows;
     for (int i = 0; i < 5; ++i)
-        rows.append(with(completedRow(QStringLiteral("20270302000%1").arg(i)), "amount", QString::number((i * 7) % 5 * 1000)));
+        rows.append(With(CompletedRow(QStringLiteral("20270302000%1").arg(i)), "amount", QString::number((i * 7) % 5 * 1000)));
     CompletedListModel model;
-    model.setPage(read(completedReply(rows)), true);
+    model.setPage(ReadPage(CompletedReply(rows)), true);
     TotalsLastProxy proxy(CompletedListModel::TotalsRowRole, CompletedListModel::SortRole);
     proxy.setSourceModel(&model);
     for (int column : {int(ColAmount), int(ColSaleNo), int(ColNumber)}) {
@@ -348,11 +348,11 @@ TEST(HistoryCompletedModel, SortingNeverMovesTheTotalsRow) {
 
 TEST(HistoryChartFigures, PerDayCountsAndFees) {
     QJsonArray rows;
-    rows.append(with(completedRow(QStringLiteral("1")), "servertime1", QStringLiteral("2027-03-01 11:00:00")));
-    rows.append(with(completedRow(QStringLiteral("2")), "servertime1", QStringLiteral("2027-03-03 12:00:00")));
-    rows.append(with(completedRow(QStringLiteral("3"), QStringLiteral("4")), "servertime1",
+    rows.append(With(CompletedRow(QStringLiteral("1")), "servertime1", QStringLiteral("2027-03-01 11:00:00")));
+    rows.append(With(CompletedRow(QStringLiteral("2")), "servertime1", QStringLiteral("2027-03-03 12:00:00")));
+    rows.append(With(CompletedRow(QStringLiteral("3"), QStringLiteral("4")), "servertime1",
                      QStringLiteral("2027-03-03 13:00:00")));
-    const CompletedPage page = read(completedReply(rows));
+    const CompletedPage page = ReadPage(CompletedReply(rows));
     const QList<DayFigures> days = DailyFigures(page.rows, QDate(2027, 3, 1), QDate(2027, 3, 3));
     ASSERT_EQ(days.size(), 3);
     EXPECT_EQ(days[0].deliveries, 1);

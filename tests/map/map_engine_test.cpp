@@ -31,16 +31,16 @@ namespace {
 
 // The engine's view the window's map module made once the map was switched on; nullptr
 // before, or where the module was not loaded.
-WebEngineMapView *windowEngineView(MainWindow &window) {
+WebEngineMapView *WindowEngineView(MainWindow &window) {
     auto *box = dynamic_cast<MapModuleView *>(window.mapPanel().view());
     return box ? dynamic_cast<WebEngineMapView *>(box->loadedView()) : nullptr;
 }
 
 // Runs a script in the page and waits for its value.
-QVariant evaluate(WebEngineMapView &view, const QString &script) {
+QVariant Evaluate(WebEngineMapView &view, const QString &script) {
     std::optional<QVariant> result;
     QCoro::connect(view.evaluate(script), &view, [&result](const QVariant &v) { result = v; });
-    waitUntil([&] { return result.has_value(); }, 10000);
+    WaitUntil([&] { return result.has_value(); }, 10000);
     return result.value_or(QVariant());
 }
 
@@ -56,7 +56,7 @@ bool EngineStarts(QString *why) {
         ok = loaded;
     });
     probe.load(QUrl(QStringLiteral("data:text/html,<title>ok</title>")));
-    waitUntil([&] { return finished; }, 30000);
+    WaitUntil([&] { return finished; }, 30000);
     if (!finished)
         *why = QStringLiteral("no page loaded within 30 s");
     else if (!ok)
@@ -104,7 +104,7 @@ protected:
                                           "value6) VALUES ('myinfo', 'mainform', '0', '1', '0', '0', '0', '1')")))
             << q.lastError().text().toStdString();
     }
-    WebEngineMapView &view() { return *windowEngineView(w()); }
+    WebEngineMapView &view() { return *WindowEngineView(w()); }
 
     static inline bool engineStarts_ = false;
     static inline QString whyNot_;
@@ -112,17 +112,17 @@ protected:
 
 TEST_F(MapEngineTest, ThePageShowsTheStoreAndTheMapCentreBecomesTheAddress) {
     // The window loaded the engine's module when the map was switched on.
-    ASSERT_NE(windowEngineView(w()), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return view().pageLoaded(); }, 30000));
-    EXPECT_EQ(evaluate(view(), QStringLiteral("typeof L")).toString(), QStringLiteral("object"));
+    ASSERT_NE(WindowEngineView(w()), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return view().pageLoaded(); }, 30000));
+    EXPECT_EQ(Evaluate(view(), QStringLiteral("typeof L")).toString(), QStringLiteral("object"));
 
     // The store's marker, where the window put it: at the store.
     const std::optional<map::MapPoint> store = w().mapPanel().storePoint();
     ASSERT_TRUE(store);
     QVariantList at;
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(WaitUntil(
         [&] {
-            at = evaluate(view(), QStringLiteral("markerAt('0')")).toList();
+            at = Evaluate(view(), QStringLiteral("markerAt('0')")).toList();
             return at.size() == 2;
         },
         10000));
@@ -133,7 +133,7 @@ TEST_F(MapEngineTest, ThePageShowsTheStoreAndTheMapCentreBecomesTheAddress) {
     QWidget *panel = find<QWidget>("pnl_map");
     ASSERT_GT(panel->height(), 150);
     QSet<QRgb> colours;
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             const QImage shot = panel->grab().toImage();
             colours.clear();
@@ -148,17 +148,17 @@ TEST_F(MapEngineTest, ThePageShowsTheStoreAndTheMapCentreBecomesTheAddress) {
 
     // The map is centred on the store, whose own building is a seeded lot.
     QTest::mouseClick(find<QPushButton>("btn_maptoaddr"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return find("txt_addr2")->text() == QStringLiteral("736-1"); }, 15000))
+    ASSERT_TRUE(WaitUntil([&] { return find("txt_addr2")->text() == QStringLiteral("736-1"); }, 15000))
         << find("txt_addr2")->text().toStdString();
     EXPECT_EQ(find("txt_addr1")->text(), QStringLiteral("서울 강남구 역삼동"));
     EXPECT_EQ(w().orderEntry().draft().roadName, QStringLiteral("테헤란로"));
-    ASSERT_TRUE(waitUntil([&] { return find("txt_delivery_price")->text() != QStringLiteral("0"); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return find("txt_delivery_price")->text() != QStringLiteral("0"); }, 15000));
     EXPECT_NE(w().orderEntry().draft().x, QStringLiteral("0"));
     // The customer's marker is where the centre was.
     QVariantList customer;
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(WaitUntil(
         [&] {
-            customer = evaluate(view(), QStringLiteral("markerAt('1')")).toList();
+            customer = Evaluate(view(), QStringLiteral("markerAt('1')")).toList();
             return customer.size() == 2;
         },
         10000));
@@ -166,22 +166,22 @@ TEST_F(MapEngineTest, ThePageShowsTheStoreAndTheMapCentreBecomesTheAddress) {
 }
 
 TEST_F(MapEngineTest, AwayFromEveryLotTheCentreGivesTheBox) {
-    ASSERT_TRUE(waitUntil([&] { return view().pageLoaded(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return view().pageLoaded(); }, 30000));
     // Far out of the service areas.
     view().run(QStringLiteral("centerHouse( '37.7', '126.8' );"));
     QTest::mouseClick(find<QPushButton>("btn_maptoaddr"), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !session->boxes().calls().isEmpty(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return !session->boxes().calls().isEmpty(); }, 15000));
     EXPECT_EQ(session->boxes().last().caption, QStringLiteral("지도에서 주소등록"));
     EXPECT_EQ(find("txt_addr1")->text(), QString());
 }
 
 TEST_F(MapEngineTest, ARenderProcessThatEndsReloadsOnceThenTheNoteIsShown) {
-    ASSERT_TRUE(waitUntil([&] { return view().pageLoaded(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return view().pageLoaded(); }, 30000));
     const qint64 first = view().browser()->page()->renderProcessPid();
     ASSERT_GT(first, 0);
     ::kill(static_cast<pid_t>(first), SIGKILL);
     // The page comes back in a new render process.
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             return view().browser() && view().pageLoaded() && view().browser()->page()->renderProcessPid() > 0 &&
                    view().browser()->page()->renderProcessPid() != first;
@@ -190,7 +190,7 @@ TEST_F(MapEngineTest, ARenderProcessThatEndsReloadsOnceThenTheNoteIsShown) {
     EXPECT_TRUE(view().problemText().isEmpty());
 
     ::kill(static_cast<pid_t>(view().browser()->page()->renderProcessPid()), SIGKILL);
-    ASSERT_TRUE(waitUntil([&] { return !view().problemText().isEmpty(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return !view().problemText().isEmpty(); }, 30000));
     auto *note = view().findChild<QLabel *>(QStringLiteral("lbl_map_problem"));
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
@@ -203,7 +203,7 @@ TEST_F(MapEngineTest, ARenderProcessThatEndsReloadsOnceThenTheNoteIsShown) {
 }
 
 // The command lines of this process's children and their children.
-QStringList childCommandLines() {
+QStringList ChildCommandLines() {
     QMap<int, int> parentOf;
     QMap<int, QByteArray> commandOf;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -227,8 +227,8 @@ QStringList childCommandLines() {
 }
 
 TEST_F(MapEngineTest, TheEngineRunsOnlyItsPageProcessesWithoutAnUnsandboxedTemplate) {
-    ASSERT_TRUE(waitUntil([&] { return view().pageLoaded(); }, 30000));
-    const QStringList engine = childCommandLines().filter(QStringLiteral("--type="));
+    ASSERT_TRUE(WaitUntil([&] { return view().pageLoaded(); }, 30000));
+    const QStringList engine = ChildCommandLines().filter(QStringLiteral("--type="));
     EXPECT_EQ(engine.filter(QStringLiteral("--type=renderer")).size() +
                   engine.filter(QStringLiteral("--type=zygote")).size(),
               engine.size())
@@ -320,7 +320,7 @@ protected:
 };
 
 TEST_F(MapAsRootTest, TheMapPanelSaysWhyAndTheProgramGoesOn) {
-    WebEngineMapView *view = windowEngineView(w());
+    WebEngineMapView *view = WindowEngineView(w());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->browser(), nullptr);
     EXPECT_TRUE(view->problemText().contains(QStringLiteral("root"))) << view->problemText().toStdString();
@@ -376,17 +376,17 @@ TEST_F(MapPageBoundsTest, ScriptsAndLinksCannotTakeThePageAwayOrOpenWindows) {
     view.resize(400, 300);
     view.show();
     view.load(url);
-    ASSERT_TRUE(waitUntil([&] { return view.pageLoaded(); }, 30000));
+    ASSERT_TRUE(WaitUntil([&] { return view.pageLoaded(); }, 30000));
     const int windowsBefore = QApplication::topLevelWidgets().size();
 
-    EXPECT_EQ(evaluate(view, QStringLiteral("leave(); document.title")).toString(), QStringLiteral("tried"));
-    evaluate(view, QStringLiteral("local(); 1"));
+    EXPECT_EQ(Evaluate(view, QStringLiteral("leave(); document.title")).toString(), QStringLiteral("tried"));
+    Evaluate(view, QStringLiteral("local(); 1"));
     // Whatever was going to leave has had its time to reach the other server.
-    EXPECT_FALSE(waitUntil([&] { return !away.requests().isEmpty(); }, 3000))
+    EXPECT_FALSE(WaitUntil([&] { return !away.requests().isEmpty(); }, 3000))
         << away.requests().value(0).path.toStdString();
     EXPECT_EQ(view.browser()->url(), url);
     EXPECT_TRUE(view.pageLoaded()); // a refused navigation leaves the page as loaded
-    EXPECT_EQ(evaluate(view, QStringLiteral("document.title")).toString(), QStringLiteral("tried")); // the same page
+    EXPECT_EQ(Evaluate(view, QStringLiteral("document.title")).toString(), QStringLiteral("tried")); // the same page
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
 }
 

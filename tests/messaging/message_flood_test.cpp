@@ -83,7 +83,7 @@ private:
     int acks_ = 0;
 };
 
-qint64 residentBytes() {
+qint64 ResidentBytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
@@ -133,7 +133,7 @@ struct Flood {
     }
     // The saves still on their way end before the ports they use go.
     ~Flood() {
-        waitUntil([this] { return center->savesInFlight() == 0 && center->savesWaiting() == 0; });
+        WaitUntil([this] { return center->savesInFlight() == 0 && center->savesWaiting() == 0; });
     }
     void connectTo(quint16 port) {
         DispatchSession s;
@@ -165,12 +165,12 @@ TEST(MessageFlood, FiveThousandLongMessagesStayWithinTheirBounds) {
     FloodingServer server(lines);
     Flood flood;
 
-    const qint64 before = residentBytes();
+    const qint64 before = ResidentBytes();
     qint64 peak = before;
     qsizetype mostWaiting = 0, mostWaitingChars = 0, mostSavesWaiting = 0;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        peak = std::max(peak, residentBytes());
+        peak = std::max(peak, ResidentBytes());
         mostWaiting = std::max(mostWaiting, flood.center->incomingWaiting());
         mostWaitingChars = std::max(mostWaitingChars, flood.center->incomingWaitingChars());
         mostSavesWaiting = std::max(mostSavesWaiting, flood.center->savesWaiting());
@@ -185,7 +185,7 @@ TEST(MessageFlood, FiveThousandLongMessagesStayWithinTheirBounds) {
         const QList<MessageLine> &kept = flood.panel.entries(box);
         return !kept.isEmpty() && kept.last().text.startsWith(QStringLiteral("m%1 ").arg(number));
     };
-    ASSERT_TRUE(waitUntil(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             return server.allSent() && newestShown(MessageBoxKind::Agency, kMessages - 2) &&
                    newestShown(MessageBoxKind::Rider, kMessages - 1) && !flood.controller.inbox().busy() &&
@@ -215,7 +215,7 @@ TEST(MessageFlood, FiveThousandLongMessagesStayWithinTheirBounds) {
     // Every rider message shown was acknowledged over the link (those dropped unshown were not).
     EXPECT_GT(flood.acksSent, 0);
     EXPECT_LE(flood.acksSent, riderMessages);
-    EXPECT_TRUE(waitUntil([&] { return server.acks() == flood.acksSent; })) << server.acks() << " of " << flood.acksSent;
+    EXPECT_TRUE(WaitUntil([&] { return server.acks() == flood.acksSent; })) << server.acks() << " of " << flood.acksSent;
     EXPECT_EQ(flood.acksSent + flood.center->incomingDropped() >= riderMessages, true);
 #if !defined(__SANITIZE_ADDRESS__)
     // Far below what the flood's text alone would take (320 MiB of bytes, twice that as text).
@@ -228,12 +228,12 @@ TEST(MessageFlood, FiveThousandLongMessagesStayWithinTheirBounds) {
 // the second arrives while the first still waits.
 TEST(MessageFlood, AnEqualMessageTwiceIsShownAndAcknowledgedTwice) {
     TempHome home;
-    const QByteArray rider = cp949::encode(QStringLiteral("TPHONE002_1|01055556666|네\n"));
-    const QByteArray agency = cp949::encode(QStringLiteral("TD2001|네\n"));
+    const QByteArray rider = cp949::Encode(QStringLiteral("TPHONE002_1|01055556666|네\n"));
+    const QByteArray agency = cp949::Encode(QStringLiteral("TD2001|네\n"));
     FloodingServer server({rider, rider, agency, agency});
     Flood flood;
     flood.connectTo(server.port());
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         return flood.panel.entries(MessageBoxKind::Rider).size() == 2 &&
                flood.panel.entries(MessageBoxKind::Agency).size() == 2 && server.acks() == 2;
     }));

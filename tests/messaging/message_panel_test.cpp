@@ -110,7 +110,7 @@ TEST(MessageRules, WhatAReceivedCodeSetsOff) {
     }
 }
 
-QJsonObject row(const QString &type, const QString &date, const QString &time, const QString &msg) {
+QJsonObject MakeRow(const QString &type, const QString &date, const QString &time, const QString &msg) {
     return {{"msgtype", type}, {"regdate", date}, {"regtime", time}, {"msg", msg}};
 }
 
@@ -119,9 +119,9 @@ TEST(MessageRules, HistoryReplyFillsBothBoxesOrLeavesThem) {
         {"results", "1"},
         {"records", "3"},
         {"rows_delivery",
-         QJsonArray{row("3", " 2026-03-07 ", "09:05:33", " 보냄 "), row("1", "2026-03-08", "10:00:00", "받음")}},
+         QJsonArray{MakeRow("3", " 2026-03-07 ", "09:05:33", " 보냄 "), MakeRow("1", "2026-03-08", "10:00:00", "받음")}},
         {"rows_sawon",
-         QJsonArray{row("4", "2026-03-07", "11:11:11", "기사님께"), row("2", "2026-03-07", "11:12:00", "네")}},
+         QJsonArray{MakeRow("4", "2026-03-07", "11:11:11", "기사님께"), MakeRow("2", "2026-03-07", "11:12:00", "네")}},
     };
     const std::optional<MessageHistory> h = ReadMessageHistory(web::WebReply(good));
     ASSERT_TRUE(h);
@@ -134,8 +134,8 @@ TEST(MessageRules, HistoryReplyFillsBothBoxesOrLeavesThem) {
 
     // "4" is the store's own only in the rider box, "3" only in the agency box.
     QJsonObject crossed = good;
-    crossed["rows_delivery"] = QJsonArray{row("4", "2026-03-07", "09:05:33", "x")};
-    crossed["rows_sawon"] = QJsonArray{row("3", "2026-03-07", "09:05:33", "y")};
+    crossed["rows_delivery"] = QJsonArray{MakeRow("4", "2026-03-07", "09:05:33", "x")};
+    crossed["rows_sawon"] = QJsonArray{MakeRow("3", "2026-03-07", "09:05:33", "y")};
     const std::optional<MessageHistory> c = ReadMessageHistory(web::WebReply(crossed));
     ASSERT_TRUE(c);
     EXPECT_EQ(c->agency[0].kind, MessageLineKind::Received);
@@ -150,7 +150,7 @@ TEST(MessageRules, HistoryReplyFillsBothBoxesOrLeavesThem) {
 
 // ---- panel --------------------------------------------------------------------------
 
-template <typename T> T *control(QWidget &w, const char *name) {
+template <typename T> T *Control(QWidget &w, const char *name) {
     T *c = w.findChild<T *>(QLatin1String(name));
     EXPECT_NE(c, nullptr) << name;
     return c;
@@ -161,7 +161,7 @@ TEST(MessagePanelWidget, ControlsCarryTheirNamesTextsAndAccessibleNames) {
     const QList<std::pair<const char *, QString>> buttons{
         {"btn_messagesend", "메세지전송"}, {"btn_messageload", "가져오기"}, {"btn_messageclose", "메세지닫기"}};
     for (const auto &[name, text] : buttons) {
-        auto *b = control<QPushButton>(panel, name);
+        auto *b = Control<QPushButton>(panel, name);
         ASSERT_TRUE(b);
         EXPECT_EQ(b->text(), text);
         EXPECT_EQ(b->accessibleName(), text);
@@ -169,12 +169,12 @@ TEST(MessagePanelWidget, ControlsCarryTheirNamesTextsAndAccessibleNames) {
     for (const auto &[name, label] : QList<std::pair<const char *, QString>>{{"edt_delivery_msg", "대행사 메세지"},
                                                                              {"edt_sawon_msg", "배달직원 메세지"},
                                                                              {"txt_center_note2", "공지사항"}}) {
-        auto *w = control<QWidget>(panel, name);
+        auto *w = Control<QWidget>(panel, name);
         ASSERT_TRUE(w);
         EXPECT_EQ(w->accessibleName(), label);
     }
-    EXPECT_FALSE(control<QComboBox>(panel, "cbx_sendmessage")->accessibleName().isEmpty());
-    EXPECT_FALSE(control<QToolButton>(panel, "btn_messagex")->accessibleName().isEmpty());
+    EXPECT_FALSE(Control<QComboBox>(panel, "cbx_sendmessage")->accessibleName().isEmpty());
+    EXPECT_FALSE(Control<QToolButton>(panel, "btn_messagex")->accessibleName().isEmpty());
     EXPECT_EQ(UnnamedControls(&panel), QStringList()); // the selector's text field included
 }
 
@@ -184,7 +184,7 @@ TEST(MessagePanelWidget, OwnCloseControlAndCloseButtonBothClose) {
     for (const char *closer : {"btn_messagex", "btn_messageclose"}) {
         panel.openPanel();
         EXPECT_TRUE(panel.isOpen());
-        control<QAbstractButton>(panel, closer)->click();
+        Control<QAbstractButton>(panel, closer)->click();
         EXPECT_FALSE(panel.isOpen()) << closer;
     }
     ASSERT_EQ(changed.size(), 4);
@@ -196,7 +196,7 @@ TEST(MessagePanelWidget, TextsFollowAnEmptyFirstEntryAndTypedTextResets) {
     MessagePanel panel;
     panel.setTexts({"1번", "10번", "2번"});
     EXPECT_EQ(panel.texts(), (QStringList{"", "1번", "10번", "2번"}));
-    auto *selector = control<QComboBox>(panel, "cbx_sendmessage");
+    auto *selector = Control<QComboBox>(panel, "cbx_sendmessage");
     EXPECT_EQ(selector->currentIndex(), 0);
     selector->setCurrentIndex(2);
     EXPECT_EQ(panel.typedText(), QStringLiteral("10번"));
@@ -221,10 +221,10 @@ TEST(MessagePanelWidget, LinesGoToTheirBoxAndTheBoxScrollsToTheEnd) {
     EXPECT_EQ(panel.lines(MessageBoxKind::Agency).last(), QStringLiteral("▶ [03-07 09:05] 줄 59"));
     // A server's text is shown as text, never read as markup; each line in its colour.
     EXPECT_EQ(panel.lines(MessageBoxKind::Rider), QStringList{QStringLiteral("◀ [03-07 09:06] <i>기사</i>")});
-    auto *agencyBox = control<QTextEdit>(panel, "edt_delivery_msg");
+    auto *agencyBox = Control<QTextEdit>(panel, "edt_delivery_msg");
     EXPECT_EQ(agencyBox->document()->lastBlock().begin().fragment().charFormat().foreground().color(),
               QColor(Qt::blue));
-    EXPECT_EQ(control<QTextEdit>(panel, "edt_sawon_msg")
+    EXPECT_EQ(Control<QTextEdit>(panel, "edt_sawon_msg")
                   ->document()
                   ->firstBlock()
                   .begin()
@@ -233,7 +233,7 @@ TEST(MessagePanelWidget, LinesGoToTheirBoxAndTheBoxScrollsToTheEnd) {
                   .foreground()
                   .color(),
               QColor(Qt::black));
-    QScrollBar *bar = control<QTextEdit>(panel, "edt_delivery_msg")->verticalScrollBar();
+    QScrollBar *bar = Control<QTextEdit>(panel, "edt_delivery_msg")->verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
 
@@ -293,7 +293,7 @@ struct Ports {
     }
 };
 
-QString itemsOf(const web::WebRequest &r) {
+QString ItemsOf(const web::WebRequest &r) {
     QStringList out;
     for (const web::FormItem &i : r.items)
         out << i.name + QLatin1Char('=') + i.value;
@@ -316,7 +316,7 @@ TEST(MessageCenterSteps, AgencyMessageIsSavedShownInBlueOpensThePanelAndSounds) 
     c.center.ShowIncomingMessage("TD2001", "  오늘" + QString(8, ' ') + "휴무  ", "0");
     ASSERT_EQ(c.ports.posts.size(), 1);
     EXPECT_EQ(c.ports.posts[0].action.key1, QStringLiteral("msgsave"));
-    EXPECT_EQ(itemsOf(c.ports.posts[0]),
+    EXPECT_EQ(ItemsOf(c.ports.posts[0]),
               QStringLiteral("key3=TD2001&param1=st01&param4=gn01&param21=&param31=오늘 휴무"));
     EXPECT_EQ(c.panel.lines(MessageBoxKind::Agency), QStringList{QStringLiteral("▶ [03-07 09:05] 오늘 휴무")});
     EXPECT_EQ(c.panel.entries(MessageBoxKind::Agency).value(0).kind, MessageLineKind::Received);
@@ -340,8 +340,8 @@ TEST(MessageCenterSteps, RiderMessageGoesToTheRiderBoxAndIsAcknowledged) {
     EXPECT_EQ(c.panel.lines(MessageBoxKind::Rider), QStringList{QStringLiteral("▶ [03-07 09:05] 도착했어요")});
     EXPECT_TRUE(c.panel.lines(MessageBoxKind::Agency).isEmpty());
     ASSERT_EQ(c.ports.posts.size(), 1);
-    EXPECT_TRUE(itemsOf(c.ports.posts[0]).contains(QStringLiteral("key3=TPHONE002_1&")));
-    EXPECT_TRUE(itemsOf(c.ports.posts[0]).contains(QStringLiteral("param21= 01012345678 ")));
+    EXPECT_TRUE(ItemsOf(c.ports.posts[0]).contains(QStringLiteral("key3=TPHONE002_1&")));
+    EXPECT_TRUE(ItemsOf(c.ports.posts[0]).contains(QStringLiteral("param21= 01012345678 ")));
 }
 
 TEST(MessageCenterSteps, AnAcknowledgementTheLinkDidNotTakeGoesOutWhenItIsBack) {
@@ -416,9 +416,9 @@ TEST(MessageCenterSteps, SendingToTheAgencyStripsSavesNotifiesAndResets) {
     c.panel.findChild<QPushButton *>("btn_messagesend")->click();
     EXPECT_EQ(c.ports.sent, QStringList{"TD2001|st01|5번  테이블\n"});
     ASSERT_EQ(c.ports.posts.size(), 2);
-    EXPECT_EQ(itemsOf(c.ports.posts[0]), QStringLiteral("key3=3&param1=st01&param4=gn01&param21=&param31=5번  테이블"));
+    EXPECT_EQ(ItemsOf(c.ports.posts[0]), QStringLiteral("key3=3&param1=st01&param4=gn01&param21=&param31=5번  테이블"));
     EXPECT_EQ(c.ports.posts[1].action.key1, QStringLiteral("ctod"));
-    EXPECT_EQ(itemsOf(c.ports.posts[1]), QStringLiteral("param1=st01&param4=gn01&param21=맛집&param31=5번  테이블"));
+    EXPECT_EQ(ItemsOf(c.ports.posts[1]), QStringLiteral("param1=st01&param4=gn01&param21=맛집&param31=5번  테이블"));
     EXPECT_EQ(c.panel.lines(MessageBoxKind::Agency), QStringList{QStringLiteral("◀ [03-07 09:05] 5번  테이블")});
     EXPECT_EQ(c.ports.events, QStringList{"alert:메세지전송|메세지가 전송되었습니다.|1500"});
     EXPECT_EQ(c.panel.typedText(), QString());
@@ -480,12 +480,12 @@ TEST(MessageCenterSteps, HistoryAndTexts) {
     Center c;
     c.ports.historyReply = QJsonObject{{"results", "1"},
                                        {"records", "2"},
-                                       {"rows_delivery", QJsonArray{row("1", "2026-03-06", "18:30:00", "공지")}},
-                                       {"rows_sawon", QJsonArray{row("4", "2026-03-06", "18:31:00", "기사")}}};
+                                       {"rows_delivery", QJsonArray{MakeRow("1", "2026-03-06", "18:30:00", "공지")}},
+                                       {"rows_sawon", QJsonArray{MakeRow("4", "2026-03-06", "18:31:00", "기사")}}};
     c.panel.addLine(MessageBoxKind::Agency, {MessageLineKind::Own, "01-01", "00:00", "old"});
     QCoro::waitFor(c.center.LoadMessageHistory());
     ASSERT_EQ(c.ports.posts.size(), 1);
-    EXPECT_EQ(itemsOf(c.ports.posts[0]), QStringLiteral("param1=st01&param4=gn01"));
+    EXPECT_EQ(ItemsOf(c.ports.posts[0]), QStringLiteral("param1=st01&param4=gn01"));
     EXPECT_EQ(c.panel.lines(MessageBoxKind::Agency), QStringList{QStringLiteral("▶ [03-06 18:30] 공지")});
     EXPECT_EQ(c.panel.lines(MessageBoxKind::Rider), QStringList{QStringLiteral("◀ [03-06 18:31] 기사")});
 

@@ -156,9 +156,9 @@ TEST(Alerts, ANewAlertReplacesTheOneShownAndEachFadesOut) {
     EXPECT_TRUE(window.markup().contains(QStringLiteral("second")));
     EXPECT_FALSE(window.markup().contains(QStringLiteral("first")));
     EXPECT_EQ(window.displayTime(), 100);
-    EXPECT_TRUE(waitUntil([&] { return window.fading(); }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return window.fading(); }, 1000));
     EXPECT_TRUE(window.isVisible()) << "fading, not gone at once";
-    EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !window.isVisible(); }, 5000));
     EXPECT_FALSE(window.holding());
 
     ShowAlert(&window, QStringLiteral("수정불가"), QStringLiteral("x"));
@@ -197,7 +197,7 @@ TEST(DeliveryLabels, DepositWarningShowsOnceAfterMapTimer1) {
     EXPECT_EQ(warning.timer().objectName(), QStringLiteral("MapTimer1"));
     warning.start(QStringLiteral("15000"));
     EXPECT_FALSE(window.isVisible());
-    ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }, 2000));
+    ASSERT_TRUE(WaitUntil([&] { return window.isVisible(); }, 2000));
     EXPECT_FALSE(warning.timer().isActive()) << "shown once per start";
     EXPECT_TRUE(window.markup().contains(QStringLiteral("남은예치금 [15,000]<br>예치금을 입금하세요.")));
     EXPECT_EQ(window.displayTime(), 1500);

@@ -46,7 +46,7 @@ using namespace detail;
 
 namespace {
 
-DeliveryList::Row listRow(const QString &saleno, const QString &status) {
+DeliveryList::Row ListRow(const QString &saleno, const QString &status) {
     using namespace DeliveryList;
     Row r;
     r[ColSaleNo] = saleno;
@@ -88,7 +88,7 @@ TEST(DetailRules, OpeningAndTheSectionBeforeTheChange) {
              {"2500", "2"}, {"999", "0"}, {"3000", "3"}, {"", "0"}, {"x", "0"}})
         EXPECT_EQ(LimitKilometres(limit), km) << limit.toStdString();
 
-    const DetailFields f = DetailFieldsFromRow(listRow(QStringLiteral(" 261214180237 "), QStringLiteral("2")));
+    const DetailFields f = DetailFieldsFromRow(ListRow(QStringLiteral(" 261214180237 "), QStringLiteral("2")));
     EXPECT_EQ(f.saleno, QStringLiteral("261214180237"));
     EXPECT_EQ(f.arrivalShown, QStringLiteral("2026-12-14 18:40:37"));
     EXPECT_EQ(f.limitKm, QStringLiteral("2"));
@@ -277,7 +277,7 @@ protected:
     }
     void open(const QString &status = QStringLiteral("2"), const QString &limit = QStringLiteral("2500"),
               const QString &x = QStringLiteral("315987")) {
-        DeliveryList::Row row = listRow(QStringLiteral("261214180237"), status);
+        DeliveryList::Row row = ListRow(QStringLiteral("261214180237"), status);
         row[DeliveryList::ColLimit] = limit;
         row[DeliveryList::ColX] = x;
         rows.rows = {row};
@@ -316,7 +316,7 @@ protected:
 };
 
 TEST_F(DetailWindowTest, ARowWithAShortSaleNumberDoesNotOpen) {
-    EXPECT_FALSE(dialog.OpenOrderDetail(listRow(QStringLiteral("26121418023"), QStringLiteral("2"))));
+    EXPECT_FALSE(dialog.OpenOrderDetail(ListRow(QStringLiteral("26121418023"), QStringLiteral("2"))));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.isOpenForAnswers());
 }
@@ -343,7 +343,7 @@ TEST_F(DetailWindowTest, AMemoOnlyChangeAsksNoPositionNorFeeAndAFailedSaveSaysHo
 
     // No order web server here: the save fails, the window says why and how to go on.
     dialog.OnPrecheckAnswer({"TD1000", "Y", "", "", "50000"});
-    ASSERT_TRUE(waitUntil([&] { return dialog.state() != DeliveryDetailDialog::State::Saving; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return dialog.state() != DeliveryDetailDialog::State::Saving; }, 10000));
     EXPECT_EQ(dialog.state(), DeliveryDetailDialog::State::Blocked);
     ASSERT_FALSE(boxes.calls().isEmpty());
     EXPECT_EQ(boxes.last().text, submission::kNotSent);
@@ -395,7 +395,7 @@ TEST_F(DetailWindowTest, TheDistanceLimitBlocksAChangeUnlessThereIsNoLimit) {
         dialog.OnPrecheckAnswer({"TD1000", "Y", "", ""});
         // The refusal is said at once; the save, with no order web server here, fails once
         // its request has come back.
-        ASSERT_TRUE(waitUntil([&] { return !boxes.calls().isEmpty(); }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return !boxes.calls().isEmpty(); }, 10000));
         if (c.blocked) {
             EXPECT_EQ(boxes.last().text,
                       QStringLiteral("배달대행 제한 거리를 초과하였습니다.\r[제한거리:3,000m, 전송거리:3,200m]"));
@@ -465,7 +465,7 @@ TEST_F(DetailWindowTest, AResendOrCancelWithTheLinkDownSendsNothing) {
 }
 
 // What an alert window shows a reader: its rich text rendered to plain text.
-QString shownText(const EventAlertWindow *alert) {
+QString ShownText(const EventAlertWindow *alert) {
     QTextDocument doc;
     doc.setHtml(alert->label()->text());
     return doc.toPlainText();
@@ -477,7 +477,7 @@ TEST_F(DetailWindowTest, TheRiderMessageNotSentAlertBreaksItsLineInsteadOfShowin
     open();
     find<QComboBox>("cbx_sawonmsg")->setEditText(QStringLiteral("빨리 와주세요"));
     QTest::mouseClick(find<QPushButton>("btn_sawonmsg"), Qt::LeftButton);
-    const QString shown = shownText(dialog.findChild<EventAlertWindow *>());
+    const QString shown = ShownText(dialog.findChild<EventAlertWindow *>());
     EXPECT_FALSE(shown.contains(QStringLiteral("<br"))) << shown.toStdString();
     // The two sentences stand on lines of their own.
     QStringList lines;
@@ -547,7 +547,7 @@ TEST_F(DetailWindowTest, AnUnansweredOrCutOffPrecheckGivesTheResendBackWithAWord
         resendAndTick();
         ASSERT_EQ(dialog.state(), DeliveryDetailDialog::State::AwaitingPrecheck);
         happen();
-        ASSERT_TRUE(waitUntil([&] { return !boxes.calls().isEmpty(); }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return !boxes.calls().isEmpty(); }, 5000));
         EXPECT_EQ(boxes.last().text, text);
         EXPECT_EQ(dialog.state(), DeliveryDetailDialog::State::Editable);
         EXPECT_TRUE(find<QPushButton>("btn_resend")->isEnabled());
@@ -651,7 +651,7 @@ protected:
     // A memo change accepted by the pre-check: the save has started.
     void startSave(DeliveryDetailDialog &window) {
         window.setStore(dialog.store());
-        DeliveryList::Row row = listRow(QStringLiteral("261214180237"), QStringLiteral("2"));
+        DeliveryList::Row row = ListRow(QStringLiteral("261214180237"), QStringLiteral("2"));
         rows.rows = {row};
         ASSERT_TRUE(window.OpenOrderDetail(row));
         window.findChild<QComboBox *>(QStringLiteral("txt_note1"))->setEditText(QStringLiteral("문 앞에 두세요"));
@@ -682,7 +682,7 @@ TEST_F(DetailSaveTest, WhileAChangeIsSavedTheWindowCannotBeClosedAndTheChangeGoe
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.isOpenForAnswers());
 
-    ASSERT_TRUE(waitUntil([&] { return dispatched(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return dispatched(); }, 10000));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().at(0).item(QStringLiteral("key1")), QStringLiteral("deliveryedit"));
     EXPECT_EQ(server.requests().at(0).item(QStringLiteral("param31")), QStringLiteral("문 앞에 두세요"));
@@ -699,7 +699,7 @@ TEST_F(DetailSaveTest, AChangeBeingSavedFinishesWhenTheWindowGoesAway) {
     auto window = std::make_unique<DeliveryDetailDialog>(clock, port, config, services, rows, rider);
     startSave(*window);
     window.reset();
-    ASSERT_TRUE(waitUntil([&] { return dispatched(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return dispatched(); }, 10000));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(port.sent(QStringLiteral("TD1010")).at(0).value(2), QStringLiteral("261214180237"));
 }

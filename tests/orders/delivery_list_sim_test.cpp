@@ -74,14 +74,14 @@ TEST_F(ListLoadAgainstSim, FailureIsSaidAndRetriedUntilTheListLoads) {
     // Still failing: the retries go on, and the time stays that of the first failure.
     panelClock.advanceMs(5 * 60 * 1000);
     const qsizetype before = loadRequests();
-    ASSERT_TRUE(waitUntil([&] { return loadRequests() >= before + 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return loadRequests() >= before + 2; }));
     EXPECT_TRUE(panel->loadFailed());
     EXPECT_EQ(note()->text(), text);
 
     // The server answers again: the next retry loads the list and the note goes.
     QSignalSpy loaded(panel.get(), &DeliveryListPanel::loaded);
     ASSERT_TRUE(htmlPages(false));
-    ASSERT_TRUE(waitUntil([&] { return !panel->loadFailed(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !panel->loadFailed(); }));
     EXPECT_TRUE(note()->isHidden());
     EXPECT_GE(loaded.count(), 1);
     EXPECT_EQ(panel->retryPauseMs(), 0); // no retry is left waiting

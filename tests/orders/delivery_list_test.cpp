@@ -20,11 +20,11 @@ using namespace DeliveryList;
 
 namespace {
 
-QDateTime korean(int h, int mi, int s) { return QDateTime(QDate(2026, 12, 15), QTime(h, mi, s), Clock::korea()); }
+QDateTime Korean(int h, int mi, int s) { return QDateTime(QDate(2026, 12, 15), QTime(h, mi, s), Clock::korea()); }
 
-QJsonObject order(const QString &saleno, const QString &status, const QString &arrival) {
+QJsonObject MakeOrder(const QString &saleno, const QString &status, const QString &arrival) {
     QJsonObject o;
-    for (const ColumnInfo &c : columns())
+    for (const ColumnInfo &c : Columns())
         if (c.member)
             o.insert(QString::fromLatin1(c.member), QString());
     o.insert(QStringLiteral("saleno"), saleno);
@@ -36,7 +36,7 @@ QJsonObject order(const QString &saleno, const QString &status, const QString &a
     return o;
 }
 
-web::WebReply reply(const QString &results, const QJsonValue &records, const QJsonArray &rows) {
+web::WebReply ReplyOf(const QString &results, const QJsonValue &records, const QJsonArray &rows) {
     QJsonObject o{{QStringLiteral("results"), results}, {QStringLiteral("records"), records}};
     o.insert(QStringLiteral("rows"), rows);
     return web::WebReply(o);
@@ -85,7 +85,7 @@ TEST(DeliveryListRules, StatusColoursAndArrivalHighlight) {
 }
 
 TEST(DeliveryListRules, ElapsedMinutes) {
-    const qint64 now = WallMinutes(korean(12, 0, 40));
+    const qint64 now = WallMinutes(Korean(12, 0, 40));
     EXPECT_EQ(ElapsedMinutesText(QStringLiteral("2026-12-15 12:10:05"), now), QStringLiteral("-10"));
     EXPECT_EQ(ElapsedMinutesText(QStringLiteral("2026-12-15 11:55:59"), now), QStringLiteral("5"));
     EXPECT_EQ(ElapsedMinutesText(QStringLiteral("2026-12-15 12:00"), now), QStringLiteral("0"));
@@ -107,21 +107,21 @@ TEST(DeliveryListLoad, RequestItems) {
 }
 
 TEST(DeliveryListLoad, ReadsRowsAndStopsWhereTheReplyFails) {
-    const qint64 now = WallMinutes(korean(12, 0, 40));
+    const qint64 now = WallMinutes(Korean(12, 0, 40));
     auto numbers = [](const QString &saleno) { return saleno == QLatin1String("202612150001") ? QStringLiteral("7") : QString(); };
 
     // Nothing open: exactly one empty row.
-    QList<Row> rows = ReadLoadReply(reply("1", 0, {}), numbers, now);
+    QList<Row> rows = ReadLoadReply(ReplyOf("1", 0, {}), numbers, now);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_TRUE(rows[0][ColSaleNo].isEmpty());
     // Refused: "records" rows, all empty.
-    rows = ReadLoadReply(reply("0", "2", {order("202612150001", "1", "2026-12-15 12:10:05")}), numbers, now);
+    rows = ReadLoadReply(ReplyOf("0", "2", {MakeOrder("202612150001", "1", "2026-12-15 12:10:05")}), numbers, now);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows[0][ColSaleNo].isEmpty());
 
     // More records than elements: the extra rows stay empty.
-    rows = ReadLoadReply(reply(" 1 ", "3", {order(" 202612150001 ", "1", "2026-12-15 12:10:05"),
-                                            order("202612150002", "2", "2026-12-15 11:55:59")}),
+    rows = ReadLoadReply(ReplyOf(" 1 ", "3", {MakeOrder(" 202612150001 ", "1", "2026-12-15 12:10:05"),
+                                            MakeOrder("202612150002", "2", "2026-12-15 11:55:59")}),
                          numbers, now);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0][ColSaleNo], QStringLiteral("202612150001"));
@@ -137,23 +137,23 @@ TEST(DeliveryListLoad, ReadsRowsAndStopsWhereTheReplyFails) {
 
     // An unreadable arrival ends the load at that row; rows before it stay, and the row
     // keeps what was read before its arrival.
-    QJsonObject missing = order("202612150003", "1", "2026-12-15 12:00");
+    QJsonObject missing = MakeOrder("202612150003", "1", "2026-12-15 12:00");
     missing.remove(QStringLiteral("sawon"));
-    rows = ReadLoadReply(reply("1", 3, {order("202612150001", "1", "2026-12-15 12:10:05"),
-                                        order("202612150002", "1", "tomorrow"), order("202612150004", "1", "2026-12-15 12:00")}),
+    rows = ReadLoadReply(ReplyOf("1", 3, {MakeOrder("202612150001", "1", "2026-12-15 12:10:05"),
+                                        MakeOrder("202612150002", "1", "tomorrow"), MakeOrder("202612150004", "1", "2026-12-15 12:00")}),
                          numbers, now);
     EXPECT_EQ(rows[0][ColArrival], QStringLiteral("2026-12-15 12:10"));
     EXPECT_EQ(rows[1][ColSaleNo], QStringLiteral("202612150002"));
     EXPECT_TRUE(rows[1][ColArrival].isEmpty());
     EXPECT_TRUE(rows[2][ColSaleNo].isEmpty());
     // A missing member ends it too.
-    rows = ReadLoadReply(reply("1", 2, {missing, order("202612150004", "1", "2026-12-15 12:00")}), numbers, now);
+    rows = ReadLoadReply(ReplyOf("1", 2, {missing, MakeOrder("202612150004", "1", "2026-12-15 12:00")}), numbers, now);
     EXPECT_TRUE(rows[0][ColRiderPhone].isEmpty());
     EXPECT_TRUE(rows[0][ColArrival].isEmpty());
     EXPECT_TRUE(rows[1][ColSaleNo].isEmpty());
 
     // A server that claims a huge count does not make the program build a huge list.
-    rows = ReadLoadReply(reply("1", "2000000000", {}), numbers, now);
+    rows = ReadLoadReply(ReplyOf("1", "2000000000", {}), numbers, now);
     EXPECT_EQ(rows.size(), kMaxRows);
 }
 
@@ -163,10 +163,10 @@ TEST(DeliveryListLoad, CustomerNumberFollowsTheCustomersLastOrder) {
     QSqlQuery q = tables.query();
     ASSERT_TRUE(ExecLocalQuery(q, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_SALENO) VALUES (?, ?, ?)"),
                                QStringLiteral("test:"), {12, QStringLiteral("01022223333"), QStringLiteral("202612150001")}));
-    const QJsonArray two{order("202612150001", "1", "2026-12-15 12:10"), order("202612150002", "1", "2026-12-15 12:20")};
+    const QJsonArray two{MakeOrder("202612150001", "1", "2026-12-15 12:10"), MakeOrder("202612150002", "1", "2026-12-15 12:20")};
     {
         CustomerNumbers numbers(tables.database());
-        const QList<Row> rows = ReadLoadReply(reply("1", 2, two), std::ref(numbers), 0);
+        const QList<Row> rows = ReadLoadReply(ReplyOf("1", 2, two), std::ref(numbers), 0);
         EXPECT_EQ(rows[0][ColCustomerNo], QStringLiteral("12"));
         EXPECT_TRUE(rows[1][ColCustomerNo].isEmpty());
     }
@@ -174,7 +174,7 @@ TEST(DeliveryListLoad, CustomerNumberFollowsTheCustomersLastOrder) {
     ASSERT_TRUE(ExecLocalQuery(q, QStringLiteral("UPDATE MEMBER SET M_SALENO = ? WHERE M_NO = 12"), QStringLiteral("test:"),
                                {QStringLiteral("202612150002")}));
     CustomerNumbers numbers(tables.database());
-    const QList<Row> rows = ReadLoadReply(reply("1", 2, two), std::ref(numbers), 0);
+    const QList<Row> rows = ReadLoadReply(ReplyOf("1", 2, two), std::ref(numbers), 0);
     EXPECT_TRUE(rows[0][ColCustomerNo].isEmpty());
     EXPECT_EQ(rows[1][ColCustomerNo], QStringLiteral("12"));
 }
@@ -205,7 +205,7 @@ TEST(DeliveryListModel, RowsShownAndFoundBySaleNumber) {
     EXPECT_EQ(model.cell(0, ColFee), QStringLiteral("0"));
     EXPECT_EQ(model.openRequests().at(0).amount, QStringLiteral("15,000"));
 
-    model.updateElapsed(WallMinutes(korean(12, 0, 40)));
+    model.updateElapsed(WallMinutes(Korean(12, 0, 40)));
     EXPECT_EQ(model.cell(0, ColElapsed), QStringLiteral("-10"));
     EXPECT_EQ(model.cell(1, ColElapsed), QString()); // unreadable arrival
 

@@ -28,13 +28,13 @@
 namespace {
 
 // 14:00 Korean time on a Tuesday.
-QDateTime koreanNow() {
+QDateTime KoreanNow() {
     return QDateTime(QDate(2026, 3, 10), QTime(14, 0), Clock::korea());
 }
 
 class OrderEntryPanelTest : public ::testing::Test {
 protected:
-    OrderEntryPanelTest() : clock(koreanNow()), panel(clock, &dispatch, nullptr, nullptr) {
+    OrderEntryPanelTest() : clock(KoreanNow()), panel(clock, &dispatch, nullptr, nullptr) {
         OrderEntrySettings s;
         s.identity.storeid = QStringLiteral("demo");
         s.identity.terminalid = QStringLiteral("demo-pc");

@@ -11,7 +11,7 @@
 
 namespace {
 
-QDateTime at(int h, int m) {
+QDateTime At(int h, int m) {
     return QDateTime(QDate(2026, 3, 10), QTime(h, m));
 }
 
@@ -29,14 +29,14 @@ TEST(BookingTimes, ListsTheSlotsFromTwentyMinutesAhead) {
         {5, 40, "06:10", "05:50", 5 + 17 * 6 + 6 * 6},
     };
     for (const Case &c : cases) {
-        const QStringList list = BookingTimes(at(c.h, c.m));
+        const QStringList list = BookingTimes(At(c.h, c.m));
         ASSERT_GE(list.size(), 2) << c.h << ":" << c.m;
         EXPECT_EQ(list.first(), QStringLiteral("도착시간"));
         EXPECT_EQ(list.at(1), QLatin1String(c.first)) << c.h << ":" << c.m;
         EXPECT_EQ(list.last(), QLatin1String(c.last)) << c.h << ":" << c.m;
         EXPECT_EQ(list.size() - 1, c.count) << c.h << ":" << c.m;
     }
-    const QStringList night = BookingTimes(at(4, 50));
+    const QStringList night = BookingTimes(At(4, 50));
     EXPECT_EQ(night.mid(1), (QStringList{"05:10", "05:20", "05:30", "05:40", "05:50"}));
 }
 
@@ -44,15 +44,15 @@ TEST(Arrival, DisplayAddsTheAnnouncedMinutesButTheConfirmationDoesNot) {
     EXPECT_EQ(DisplayedArrivalMinutes(15, 5, DelayChoice::Plus10), 30);
     EXPECT_EQ(DisplayedArrivalMinutes(15, 0, DelayChoice::Minus5), 10);
     EXPECT_EQ(DisplayedArrivalMinutes(20, 0, DelayChoice::Plus5), 25);
-    EXPECT_EQ(ArrivalToConfirm(DelayChoice::Plus10, 0, kNoBookingEntry, 15, at(14, 0)), QStringLiteral("14:25"));
-    EXPECT_EQ(ArrivalToConfirm(DelayChoice::Minus5, 0, kNoBookingEntry, 15, at(23, 55)), QStringLiteral("00:05"));
+    EXPECT_EQ(ArrivalToConfirm(DelayChoice::Plus10, 0, kNoBookingEntry, 15, At(14, 0)), QStringLiteral("14:25"));
+    EXPECT_EQ(ArrivalToConfirm(DelayChoice::Minus5, 0, kNoBookingEntry, 15, At(23, 55)), QStringLiteral("00:05"));
     // A chosen booking time wins over the delay.
-    EXPECT_EQ(ArrivalToConfirm(DelayChoice::Plus5, 3, QStringLiteral("15:20"), 15, at(14, 37)),
+    EXPECT_EQ(ArrivalToConfirm(DelayChoice::Plus5, 3, QStringLiteral("15:20"), 15, At(14, 37)),
               QStringLiteral("15:20"));
-    EXPECT_EQ(ArrivalToConfirm(DelayChoice::Standard, 0, kNoBookingEntry, 15, at(14, 0)), std::nullopt);
+    EXPECT_EQ(ArrivalToConfirm(DelayChoice::Standard, 0, kNoBookingEntry, 15, At(14, 0)), std::nullopt);
     EXPECT_EQ(ArrivalConfirmationText(QStringLiteral("14:25")),
               QStringLiteral("도착시간을 14:25 로 수정해서 전송합니다.\r\n선택하신 시간으로 전송하시겠습니까?"));
-    EXPECT_EQ(ArrivalClock(at(23, 50), 15), QStringLiteral("00:05"));
+    EXPECT_EQ(ArrivalClock(At(23, 50), 15), QStringLiteral("00:05"));
 }
 
 TEST(Arrival, ExtremeMinutesFromTheServersAreHeldToTheIntRange) {
@@ -73,12 +73,12 @@ TEST(Arrival, ExtremeMinutesFromTheServersAreHeldToTheIntRange) {
     for (const auto &c : cases)
         EXPECT_EQ(DisplayedArrivalMinutes(c.arrive, c.extra, c.choice), c.shown) << c.arrive << " " << c.extra;
     // The confirmation and the arrival moment stay defined at the extremes of the store's minutes.
-    EXPECT_TRUE(ArrivalToConfirm(DelayChoice::Plus10, 0, kNoBookingEntry, kMax, at(14, 0)).has_value());
-    EXPECT_TRUE(ArrivalToConfirm(DelayChoice::Minus5, 0, kNoBookingEntry, kMin, at(14, 0)).has_value());
-    EXPECT_EQ(ArrivalClock(at(14, 0), kMax), at(14, 0).addSecs(qint64(kMax) * 60).toString(QStringLiteral("HH:mm")));
-    const auto moment = submission::ArrivalMoment(at(14, 0), 0, kNoBookingEntry, kMax, DelayChoice::Plus10);
+    EXPECT_TRUE(ArrivalToConfirm(DelayChoice::Plus10, 0, kNoBookingEntry, kMax, At(14, 0)).has_value());
+    EXPECT_TRUE(ArrivalToConfirm(DelayChoice::Minus5, 0, kNoBookingEntry, kMin, At(14, 0)).has_value());
+    EXPECT_EQ(ArrivalClock(At(14, 0), kMax), At(14, 0).addSecs(qint64(kMax) * 60).toString(QStringLiteral("HH:mm")));
+    const auto moment = submission::ArrivalMoment(At(14, 0), 0, kNoBookingEntry, kMax, DelayChoice::Plus10);
     ASSERT_TRUE(moment.has_value());
-    EXPECT_EQ(*moment, at(14, 0).addSecs((qint64(kMax) + 10) * 60));
+    EXPECT_EQ(*moment, At(14, 0).addSecs((qint64(kMax) + 10) * 60));
 }
 
 TEST(MountainLot, PrefixAndRemoval) {

@@ -39,7 +39,7 @@ using namespace submission;
 namespace {
 
 // The demo store as the submission sends it.
-DispatchStoreInfo demoStore() {
+DispatchStoreInfo DemoStore() {
     DispatchStoreInfo info;
     info.identity.storeid = QStringLiteral("demo");
     info.identity.terminalid = QStringLiteral("demo-pc");
@@ -53,7 +53,7 @@ DispatchStoreInfo demoStore() {
     return info;
 }
 
-QDateTime korean(int y, int mo, int d, int h, int mi, int s = 0) {
+QDateTime Korean(int y, int mo, int d, int h, int mi, int s = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Clock::korea());
 }
 
@@ -107,17 +107,17 @@ TEST(SubmissionRules, PrecheckAnswer) {
 TEST(SubmissionRules, ArrivalMoment) {
     struct Case { QDateTime now; int index; QString booking; DelayChoice delay; QDateTime want; };
     const QList<Case> cases{
-        {korean(2026, 12, 15, 23, 50), 3, "00:30", DelayChoice::Standard, korean(2026, 12, 16, 0, 30)},
-        {korean(2026, 12, 15, 14, 30), 2, "15:00", DelayChoice::Standard, korean(2026, 12, 15, 15, 0)},
-        {korean(2026, 12, 15, 15, 0, 40), 2, "15:00", DelayChoice::Standard, korean(2026, 12, 15, 15, 0)},
-        {korean(2026, 12, 15, 12, 0, 10), 0, "도착시간", DelayChoice::Minus5, korean(2026, 12, 15, 12, 10, 10)},
+        {Korean(2026, 12, 15, 23, 50), 3, "00:30", DelayChoice::Standard, Korean(2026, 12, 16, 0, 30)},
+        {Korean(2026, 12, 15, 14, 30), 2, "15:00", DelayChoice::Standard, Korean(2026, 12, 15, 15, 0)},
+        {Korean(2026, 12, 15, 15, 0, 40), 2, "15:00", DelayChoice::Standard, Korean(2026, 12, 15, 15, 0)},
+        {Korean(2026, 12, 15, 12, 0, 10), 0, "도착시간", DelayChoice::Minus5, Korean(2026, 12, 15, 12, 10, 10)},
     };
     for (const Case &c : cases) {
         const auto got = ArrivalMoment(c.now, c.index, c.booking, 15, c.delay);
         ASSERT_TRUE(got.has_value());
         EXPECT_EQ(FormatStamp(*got), FormatStamp(c.want)) << c.booking.toStdString();
     }
-    EXPECT_FALSE(ArrivalMoment(korean(2026, 12, 15, 12, 0), 1, QStringLiteral("soon"), 15, DelayChoice::Standard));
+    EXPECT_FALSE(ArrivalMoment(Korean(2026, 12, 15, 12, 0), 1, QStringLiteral("soon"), 15, DelayChoice::Standard));
 }
 
 // --- the customer record -------------------------------------------------------------
@@ -142,7 +142,7 @@ protected:
     }
     TempHome home;
     LocalTables tables;
-    QDateTime now = korean(2026, 12, 15, 12, 0);
+    QDateTime now = Korean(2026, 12, 15, 12, 0);
 };
 
 TEST_F(CustomerRecordTest, NewKnownAndShortPhones) {
@@ -171,7 +171,7 @@ TEST_F(CustomerRecordTest, NewKnownAndShortPhones) {
 class SubmissionTest : public ::testing::Test {
 public:
     SubmissionTest()
-        : clock(korean(2026, 12, 15, 12, 0)), panel(clock, &dispatch, nullptr, nullptr),
+        : clock(Korean(2026, 12, 15, 12, 0)), panel(clock, &dispatch, nullptr, nullptr),
           submission(panel, dispatch, timer, clock, services) {
         OrderEntrySettings s;
         s.identity.storeid = QStringLiteral("demo");
@@ -179,7 +179,7 @@ public:
         s.position = StorePosition{QStringLiteral("314987"), QStringLiteral("544750")};
         panel.setSettings(s);
         SubmissionStore store;
-        store.info = demoStore();
+        store.info = DemoStore();
         submission.setStore(store);
         submission.setOrderWaitSource([this] { return orderWait; });
         timer.setInterval(1000);
@@ -424,7 +424,7 @@ TEST(SubmissionSim, PrecheckSaveAndDispatch) {
     PendingDispatches pending(port);
     OrderSubmission submission(panel, port, timer, clock, OrderServices{web, safe, tables, pending});
     SubmissionStore store;
-    store.info = demoStore();
+    store.info = DemoStore();
     submission.setStore(store);
     submission.setOrderWaitSource([] { return false; });
 
@@ -520,7 +520,7 @@ TEST(SubmissionSim, PrecheckSaveAndDispatch) {
     QSignalSpy saved(&submission, &OrderSubmission::saved);
     // A sale number is the second of the request: the server refuses a second request of the
     // same second as one saved already.
-    ASSERT_TRUE(waitUntil([&] { return SaleNumber::at(clock.now()).text() != saleno; }));
+    ASSERT_TRUE(WaitUntil([&] { return SaleNumber::at(clock.now()).text() != saleno; }));
     order();
     EXPECT_EQ(submitted.size(), 1);
     ASSERT_EQ(saved.size(), 1);

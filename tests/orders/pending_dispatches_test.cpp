@@ -16,7 +16,7 @@
 
 namespace {
 
-QStringList keptSalenos(const LocalTables &tables) {
+QStringList KeptSalenos(const LocalTables &tables) {
     QStringList out;
     for (const KeptDispatch &k : ReadPendingDispatches(tables.database()))
         out << k.saleno;
@@ -33,21 +33,21 @@ TEST(PendingDispatchesKept, EachStepKeepsOrForgetsTheRequest) {
     // Kept from just before the save; a refused save forgets it.
     pending.saving("261215000001", "TD1010|a");
     pending.saving("261215000002", "TD1010|b");
-    EXPECT_EQ(keptSalenos(tables), (QStringList{"261215000001", "261215000002"}));
+    EXPECT_EQ(KeptSalenos(tables), (QStringList{"261215000001", "261215000002"}));
     EXPECT_TRUE(pending.undispatched().isEmpty()); // not shown while the save runs
     pending.notSaved("261215000002");
-    EXPECT_EQ(keptSalenos(tables), QStringList{"261215000001"});
+    EXPECT_EQ(KeptSalenos(tables), QStringList{"261215000001"});
 
     // Handed over, or not: kept until the dispatch server answers.
     pending.handedOver("261215000001", "TD1010|a");
     pending.saving("261215000003", "TD1010|c");
     pending.notHandedOver("261215000003", "TD1010|c");
-    EXPECT_EQ(keptSalenos(tables), (QStringList{"261215000001", "261215000003"}));
+    EXPECT_EQ(KeptSalenos(tables), (QStringList{"261215000001", "261215000003"}));
     pending.answered("261215000001");
-    EXPECT_EQ(keptSalenos(tables), QStringList{"261215000003"});
+    EXPECT_EQ(KeptSalenos(tables), QStringList{"261215000003"});
     ASSERT_TRUE(pending.resend("261215000003"));
     pending.answered("261215000003");
-    EXPECT_TRUE(keptSalenos(tables).isEmpty());
+    EXPECT_TRUE(KeptSalenos(tables).isEmpty());
 }
 
 TEST(PendingDispatchesKept, TheNextStartSettlesTheKeptRequestsByTheList) {
@@ -87,14 +87,14 @@ TEST(PendingDispatchesKept, TheNextStartSettlesTheKeptRequestsByTheList) {
     EXPECT_EQ(next.restoredCount(), 0);
     for (const Case &c : cases) {
         EXPECT_EQ(next.undispatched().contains(QLatin1String(c.saleno)), c.offered) << c.saleno;
-        EXPECT_EQ(keptSalenos(tables).contains(QLatin1String(c.saleno)), c.offered) << c.saleno;
+        EXPECT_EQ(KeptSalenos(tables).contains(QLatin1String(c.saleno)), c.offered) << c.saleno;
     }
 
     // Sent again with its own line, and forgotten once answered for.
     ASSERT_TRUE(next.resend("261215000011"));
     EXPECT_EQ(port.lines, QStringList{"TD1010|demo|261215000011"});
     next.answered("261215000011");
-    EXPECT_TRUE(keptSalenos(tables).isEmpty());
+    EXPECT_TRUE(KeptSalenos(tables).isEmpty());
     // A later list load changes nothing.
     next.reconcile([](const QString &) { return std::optional<QString>(QStringLiteral("0")); });
     EXPECT_TRUE(next.undispatched().isEmpty());
@@ -109,7 +109,7 @@ TEST(PendingDispatchesKept, AnAnswerBeforeTheListForgetsARestoredRequest) {
     next.setTables(tables.database());
     next.restoreKept();
     next.answered("261215000021");
-    EXPECT_TRUE(keptSalenos(tables).isEmpty());
+    EXPECT_TRUE(KeptSalenos(tables).isEmpty());
     next.reconcile([](const QString &) { return std::optional<QString>(QStringLiteral("0")); });
     EXPECT_TRUE(next.undispatched().isEmpty());
 }

@@ -32,19 +32,19 @@ const Expected kHistoryRows[] = {
 };
 
 template <size_t N>
-void expectRows(const QList<GridColumnRow> &rows, const Expected (&expected)[N]) {
+void ExpectRows(const QList<GridColumnRow> &rows, const Expected (&expected)[N]) {
     ASSERT_EQ(rows.size(), qsizetype(N));
     for (size_t i = 0; i < N; ++i) {
         const GridColumnRow &r = rows.at(qsizetype(i));
-        EXPECT_EQ(r.column, u(expected[i].column));
-        EXPECT_EQ(r.caption, u(expected[i].title)) << expected[i].column;
-        EXPECT_EQ(r.shown, u("1")) << expected[i].column;
+        EXPECT_EQ(r.column, U(expected[i].column));
+        EXPECT_EQ(r.caption, U(expected[i].title)) << expected[i].column;
+        EXPECT_EQ(r.shown, U("1")) << expected[i].column;
         EXPECT_EQ(r.width, QString::number(expected[i].width)) << expected[i].column;
     }
 }
 
-QString infoLog() {
-    QFile f(Paths::infoLogFile());
+QString InfoLog() {
+    QFile f(Paths::InfoLogFile());
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
@@ -55,22 +55,22 @@ TEST_F(LayoutStore, FirstStartCreatesBothLayoutsWithTheirDefaultsOnce) {
     ApplyMainLayout(db(), mainList);
     CreateHistoryLayout(db());
 
-    expectRows(ReadGridColumns(db(), kMainLayoutKey), kMainRows);
-    expectRows(ReadGridColumns(db(), kHistoryLayoutKey), kHistoryRows);
+    ExpectRows(ReadGridColumns(db(), kMainLayoutKey), kMainRows);
+    ExpectRows(ReadGridColumns(db(), kHistoryLayoutKey), kHistoryRows);
     ASSERT_EQ(mainList.widths.size(), 12);
     for (const Expected &e : kMainRows)
-        EXPECT_EQ(mainList.widths.value(u(e.column)), e.width) << e.column;
+        EXPECT_EQ(mainList.widths.value(U(e.column)), e.width) << e.column;
 
     // A second start keeps what the store changed and adds nothing.
-    UpdateGridColumn(db(), kHistoryLayoutKey, u("col_01"), 0, 200);
-    UpdateGridColumn(db(), kMainLayoutKey, u("col_02"), 1, 70);
+    UpdateGridColumn(db(), kHistoryLayoutKey, U("col_01"), 0, 200);
+    UpdateGridColumn(db(), kMainLayoutKey, U("col_02"), 1, 70);
     ApplyMainLayout(db(), mainList);
     CreateHistoryLayout(db());
     EXPECT_EQ(ReadGridColumns(db(), kMainLayoutKey).size(), 12);
     EXPECT_EQ(ReadGridColumns(db(), kHistoryLayoutKey).size(), 16);
-    EXPECT_EQ(row(kHistoryLayoutKey, u("col_01")).width, u("200"));
-    EXPECT_EQ(row(kHistoryLayoutKey, u("col_01")).shown, u("0"));
-    EXPECT_EQ(mainList.widths.value(u("col_02")), 70);
+    EXPECT_EQ(row(kHistoryLayoutKey, U("col_01")).width, U("200"));
+    EXPECT_EQ(row(kHistoryLayoutKey, U("col_01")).shown, U("0"));
+    EXPECT_EQ(mainList.widths.value(U("col_02")), 70);
 }
 
 TEST_F(LayoutStore, MainWidthsAreReadByTheReadingRuleAndZeroHidesTheColumn) {
@@ -85,17 +85,17 @@ TEST_F(LayoutStore, MainWidthsAreReadByTheReadingRuleAndZeroHidesTheColumn) {
         int applied;
         bool hidden;
     } cases[] = {
-        {QVariant(u("abc")), 105, false},
+        {QVariant(U("abc")), 105, false},
         {QVariant(), 105, false},
         {QVariant(12.9), 12, false},
         {QVariant(0), 0, true},
         {QVariant(300), 300, false},
     };
     for (const auto &c : cases) {
-        store(kMainLayoutKey, u("col_09"), "int2", c.stored);
+        store(kMainLayoutKey, U("col_09"), "int2", c.stored);
         FakeLayoutTarget fake;
         ApplyMainLayout(db(), fake);
-        EXPECT_EQ(fake.widths.value(u("col_09"), -1), c.applied) << c.stored.toString().toStdString();
+        EXPECT_EQ(fake.widths.value(U("col_09"), -1), c.applied) << c.stored.toString().toStdString();
 
         ApplyMainLayout(db(), target);
         EXPECT_EQ(view.isColumnHidden(9), c.hidden) << c.stored.toString().toStdString();
@@ -108,20 +108,20 @@ TEST_F(LayoutStore, MainWidthsAreReadByTheReadingRuleAndZeroHidesTheColumn) {
 
 TEST_F(LayoutStore, HistoryColumnsAreShownOrHiddenByTheirRows) {
     createLayouts();
-    store(kHistoryLayoutKey, u("col_03"), "int1", 0);
-    store(kHistoryLayoutKey, u("col_05"), "int1", u("x"));   // no digits: shown
-    store(kHistoryLayoutKey, u("col_12"), "int2", u("wide")); // no digits: default width
-    remove(kHistoryLayoutKey, u("col_28"));                   // missing: shown, reset width
+    store(kHistoryLayoutKey, U("col_03"), "int1", 0);
+    store(kHistoryLayoutKey, U("col_05"), "int1", U("x"));   // no digits: shown
+    store(kHistoryLayoutKey, U("col_12"), "int2", U("wide")); // no digits: default width
+    remove(kHistoryLayoutKey, U("col_28"));                   // missing: shown, reset width
 
     FakeLayoutTarget fake;
     ApplyHistoryLayout(db(), fake);
     EXPECT_EQ(fake.shown.size(), 16);
-    EXPECT_FALSE(fake.shown.value(u("col_03"), true));
-    EXPECT_FALSE(fake.widths.contains(u("col_03")));
-    EXPECT_TRUE(fake.shown.value(u("col_05"), false));
-    EXPECT_EQ(fake.widths.value(u("col_05")), 70);
-    EXPECT_EQ(fake.widths.value(u("col_12")), 160);
-    EXPECT_EQ(fake.widths.value(u("col_28")), 120);
+    EXPECT_FALSE(fake.shown.value(U("col_03"), true));
+    EXPECT_FALSE(fake.widths.contains(U("col_03")));
+    EXPECT_TRUE(fake.shown.value(U("col_05"), false));
+    EXPECT_EQ(fake.widths.value(U("col_05")), 70);
+    EXPECT_EQ(fake.widths.value(U("col_12")), 160);
+    EXPECT_EQ(fake.widths.value(U("col_28")), 120);
     EXPECT_EQ(ReadGridColumns(db(), kHistoryLayoutKey).size(), 15); // applying creates nothing
 
     // On a real list the hidden column takes no room and comes back when shown again.
@@ -132,7 +132,7 @@ TEST_F(LayoutStore, HistoryColumnsAreShownOrHiddenByTheirRows) {
     ApplyHistoryLayout(db(), target);
     EXPECT_TRUE(view.isColumnHidden(3));
     EXPECT_EQ(view.columnWidth(3), 0);
-    store(kHistoryLayoutKey, u("col_03"), "int1", 1);
+    store(kHistoryLayoutKey, U("col_03"), "int1", 1);
     ApplyHistoryLayout(db(), target);
     EXPECT_FALSE(view.isColumnHidden(3));
     EXPECT_EQ(view.columnWidth(3), 80);
@@ -140,42 +140,42 @@ TEST_F(LayoutStore, HistoryColumnsAreShownOrHiddenByTheirRows) {
 
 TEST_F(LayoutStore, ResetWritesTheResetWidthsAndRecreatesMissingRows) {
     createLayouts();
-    store(kMainLayoutKey, u("col_02"), "int2", 200);
-    remove(kMainLayoutKey, u("col_25"));
-    store(kHistoryLayoutKey, u("col_04"), "int1", 0);
-    store(kHistoryLayoutKey, u("col_04"), "int2", 5);
-    remove(kHistoryLayoutKey, u("col_34"));
+    store(kMainLayoutKey, U("col_02"), "int2", 200);
+    remove(kMainLayoutKey, U("col_25"));
+    store(kHistoryLayoutKey, U("col_04"), "int1", 0);
+    store(kHistoryLayoutKey, U("col_04"), "int2", 5);
+    remove(kHistoryLayoutKey, U("col_34"));
 
     ResetMainLayout(db());
     ResetHistoryLayout(db());
 
-    EXPECT_EQ(row(kMainLayoutKey, u("col_02")).width, u("54"));
-    EXPECT_EQ(row(kMainLayoutKey, u("col_25")).width, u("90"));
-    EXPECT_EQ(row(kMainLayoutKey, u("col_25")).caption, u("요청시간"));
-    EXPECT_EQ(row(kHistoryLayoutKey, u("col_04")).shown, u("1"));
-    EXPECT_EQ(row(kHistoryLayoutKey, u("col_04")).width, u("70"));
-    EXPECT_EQ(row(kHistoryLayoutKey, u("col_34")).width, u("75"));
-    EXPECT_EQ(row(kHistoryLayoutKey, u("col_28")).width, u("120")); // created at 160
+    EXPECT_EQ(row(kMainLayoutKey, U("col_02")).width, U("54"));
+    EXPECT_EQ(row(kMainLayoutKey, U("col_25")).width, U("90"));
+    EXPECT_EQ(row(kMainLayoutKey, U("col_25")).caption, U("요청시간"));
+    EXPECT_EQ(row(kHistoryLayoutKey, U("col_04")).shown, U("1"));
+    EXPECT_EQ(row(kHistoryLayoutKey, U("col_04")).width, U("70"));
+    EXPECT_EQ(row(kHistoryLayoutKey, U("col_34")).width, U("75"));
+    EXPECT_EQ(row(kHistoryLayoutKey, U("col_28")).width, U("120")); // created at 160
     EXPECT_EQ(ReadGridColumns(db(), kMainLayoutKey).size(), 12);
     EXPECT_EQ(ReadGridColumns(db(), kHistoryLayoutKey).size(), 16);
 }
 
 TEST_F(LayoutStore, FailedStatementsAreLoggedWithTheirTagsAndTheRestStillRuns) {
     QSqlQuery q = dmf_.query();
-    ASSERT_TRUE(ExecLocalQuery(q, u("DROP TABLE Setup"), u("Test: ")));
+    ASSERT_TRUE(ExecLocalQuery(q, U("DROP TABLE Setup"), U("Test: ")));
 
     FakeLayoutTarget mainList;
     ApplyMainLayout(db(), mainList);
     EXPECT_EQ(mainList.widths.size(), 12); // every column gets its default width
-    EXPECT_EQ(mainList.widths.value(u("col_11")), 160);
+    EXPECT_EQ(mainList.widths.value(U("col_11")), 160);
     FakeLayoutTarget history;
     ApplyHistoryLayout(db(), history);
-    EXPECT_EQ(history.widths.value(u("col_28")), 120);
+    EXPECT_EQ(history.widths.value(U("col_28")), 120);
 
-    const QString log = infoLog();
-    EXPECT_TRUE(log.contains(u("mainSetGridView-01: SELECT")));
-    EXPECT_TRUE(log.contains(u("mainSetGridView-02: INSERT")));
-    EXPECT_TRUE(log.contains(u("logGetGridView-01: SELECT")));
+    const QString log = InfoLog();
+    EXPECT_TRUE(log.contains(U("mainSetGridView-01: SELECT")));
+    EXPECT_TRUE(log.contains(U("mainSetGridView-02: INSERT")));
+    EXPECT_TRUE(log.contains(U("logGetGridView-01: SELECT")));
 }
 
 TEST(TableViewLayoutTarget, TouchesAndReportsOnlyItsNamedColumns) {
@@ -185,23 +185,23 @@ TEST(TableViewLayoutTarget, TouchesAndReportsOnlyItsNamedColumns) {
     const int plainWidth = view.columnWidth(3);
     TableViewLayoutTarget target(&view, {28, 2, 5, 40}); // column 40 is not in the model
 
-    target.setColumnWidth(u("col_02"), 70);
-    target.setColumnWidth(u("col_03"), 0); // not a named column
-    target.setColumnWidth(u("col_05"), 33);
-    target.setColumnShown(u("col_05"), false);
-    target.setColumnWidth(u("col_28"), 0);
-    target.setColumnWidth(u("bogus"), 5);
+    target.setColumnWidth(U("col_02"), 70);
+    target.setColumnWidth(U("col_03"), 0); // not a named column
+    target.setColumnWidth(U("col_05"), 33);
+    target.setColumnShown(U("col_05"), false);
+    target.setColumnWidth(U("col_28"), 0);
+    target.setColumnWidth(U("bogus"), 5);
 
     EXPECT_EQ(view.columnWidth(2), 70);
     EXPECT_FALSE(view.isColumnHidden(3));
     EXPECT_EQ(view.columnWidth(3), plainWidth);
     EXPECT_TRUE(view.isColumnHidden(28));
-    const QList<QPair<QString, int>> expected{{u("col_02"), 70}, {u("col_05"), 0}, {u("col_28"), 0}};
+    const QList<QPair<QString, int>> expected{{U("col_02"), 70}, {U("col_05"), 0}, {U("col_28"), 0}};
     EXPECT_EQ(target.columnWidths(), expected);
 
-    target.setColumnShown(u("col_05"), true);
+    target.setColumnShown(U("col_05"), true);
     EXPECT_EQ(view.columnWidth(5), 33);
-    target.setColumnWidth(u("col_28"), 90);
+    target.setColumnWidth(U("col_28"), 90);
     EXPECT_FALSE(view.isColumnHidden(28));
     EXPECT_EQ(view.columnWidth(28), 90);
 }

@@ -53,9 +53,9 @@ protected:
     }
     void expectBox(const char *caption, const char *text) {
         ASSERT_EQ(boxes_.calls().size(), 1);
-        EXPECT_EQ(boxes_.last().caption, u(caption));
+        EXPECT_EQ(boxes_.last().caption, U(caption));
         EXPECT_EQ(boxes_.last().kind, BoxKind::Info);
-        EXPECT_EQ(boxes_.last().text, u(text));
+        EXPECT_EQ(boxes_.last().text, U(text));
         boxes_.clear();
     }
 
@@ -67,18 +67,18 @@ protected:
 } // namespace
 
 TEST_F(LayoutWindow, OpensOnThePageOfTheListItWasOpenedFrom) {
-    InsertGridColumn(db(), kHistoryLayoutKey, u("col_39"), u("소요(분)"), 1, 60);
-    store(kHistoryLayoutKey, u("col_03"), "int1", 0);
+    InsertGridColumn(db(), kHistoryLayoutKey, U("col_39"), U("소요(분)"), 1, 60);
+    store(kHistoryLayoutKey, U("col_03"), "int1", 0);
     for (bool fromHistory : {false, true}) {
         auto w = open(fromHistory);
-        EXPECT_EQ(w->windowTitle(), u(" >> 항목 보기  설정"));
+        EXPECT_EQ(w->windowTitle(), U(" >> 항목 보기  설정"));
         auto *pages = w->findChild<QTabWidget *>();
         ASSERT_NE(pages, nullptr);
         EXPECT_EQ(pages->currentIndex(), fromHistory ? 1 : 0);
-        EXPECT_EQ(pages->tabText(0), u("배달대행처리화면"));
-        EXPECT_EQ(pages->tabText(1), u("배달대행완료화면"));
-        EXPECT_EQ(w->findChild<QPushButton *>(u("btn_get2"))->isHidden(), !fromHistory);
-        EXPECT_FALSE(w->findChild<QPushButton *>(u("btn_get1"))->isHidden());
+        EXPECT_EQ(pages->tabText(0), U("배달대행처리화면"));
+        EXPECT_EQ(pages->tabText(1), U("배달대행완료화면"));
+        EXPECT_EQ(w->findChild<QPushButton *>(U("btn_get2"))->isHidden(), !fromHistory);
+        EXPECT_FALSE(w->findChild<QPushButton *>(U("btn_get1"))->isHidden());
 
         QTableWidget *history = grid(*w, "grd_history");
         EXPECT_EQ(grid(*w, "grd_main")->rowCount(), 12);
@@ -87,7 +87,7 @@ TEST_F(LayoutWindow, OpensOnThePageOfTheListItWasOpenedFrom) {
         EXPECT_TRUE(history->isColumnHidden(GridLayoutDialog::HistoryName));
         EXPECT_EQ(historyCell(*w, "col_03", GridLayoutDialog::HistoryShown)->checkState(), Qt::Unchecked);
         EXPECT_EQ(historyCell(*w, "col_04", GridLayoutDialog::HistoryShown)->checkState(), Qt::Checked);
-        EXPECT_EQ(historyCell(*w, "col_28", GridLayoutDialog::HistoryTitle)->text(), u("처리직원"));
+        EXPECT_EQ(historyCell(*w, "col_28", GridLayoutDialog::HistoryTitle)->text(), U("처리직원"));
     }
 }
 
@@ -102,14 +102,14 @@ TEST_F(LayoutWindow, SavingTheMainPageStoresOnlyWidthsAboveTen) {
         {"col_07", "7a0", "70"}, {"col_08", "", "90"},  {"col_09", "-200", "105"},
     };
     for (const auto &c : cases)
-        mainWidth(*w, c.column)->setText(u(c.typed));
+        mainWidth(*w, c.column)->setText(U(c.typed));
 
     click(*w, "btn_save1");
 
     for (const auto &c : cases)
-        EXPECT_EQ(row(kMainLayoutKey, u(c.column)).width, u(c.stored)) << c.column;
-    EXPECT_EQ(mainList_.widths.value(u("col_05")), 11); // the main list got the new layout
-    EXPECT_EQ(mainList_.widths.value(u("col_02")), 54);
+        EXPECT_EQ(row(kMainLayoutKey, U(c.column)).width, U(c.stored)) << c.column;
+    EXPECT_EQ(mainList_.widths.value(U("col_05")), 11); // the main list got the new layout
+    EXPECT_EQ(mainList_.widths.value(U("col_02")), 54);
     expectBox("배달대행처리화면", "화면 설정이 완료되었습니다.");
 }
 
@@ -119,21 +119,21 @@ TEST_F(LayoutWindow, SavingTheHistoryPageStoresTicksOnlyOnRowsWiderThanTen) {
         historyList_ = FakeLayoutTarget{};
         auto w = open(fromHistory);
         // Unticked but with no usable width: the row is skipped and stays shown.
-        historyCell(*w, "col_03", GridLayoutDialog::HistoryWidth)->setText(u("0"));
+        historyCell(*w, "col_03", GridLayoutDialog::HistoryWidth)->setText(U("0"));
         historyCell(*w, "col_03", GridLayoutDialog::HistoryShown)->setCheckState(Qt::Unchecked);
         historyCell(*w, "col_04", GridLayoutDialog::HistoryShown)->setCheckState(Qt::Unchecked);
-        historyCell(*w, "col_05", GridLayoutDialog::HistoryWidth)->setText(u("11"));
+        historyCell(*w, "col_05", GridLayoutDialog::HistoryWidth)->setText(U("11"));
 
         click(*w, "btn_save2");
 
-        EXPECT_EQ(row(kHistoryLayoutKey, u("col_03")).shown, u("1"));
-        EXPECT_EQ(row(kHistoryLayoutKey, u("col_03")).width, u("80"));
-        EXPECT_EQ(row(kHistoryLayoutKey, u("col_04")).shown, u("0"));
-        EXPECT_EQ(row(kHistoryLayoutKey, u("col_04")).width, u("70"));
-        EXPECT_EQ(row(kHistoryLayoutKey, u("col_05")).width, u("11"));
+        EXPECT_EQ(row(kHistoryLayoutKey, U("col_03")).shown, U("1"));
+        EXPECT_EQ(row(kHistoryLayoutKey, U("col_03")).width, U("80"));
+        EXPECT_EQ(row(kHistoryLayoutKey, U("col_04")).shown, U("0"));
+        EXPECT_EQ(row(kHistoryLayoutKey, U("col_04")).width, U("70"));
+        EXPECT_EQ(row(kHistoryLayoutKey, U("col_05")).width, U("11"));
         if (fromHistory) {
-            EXPECT_FALSE(historyList_.shown.value(u("col_04"), true));
-            EXPECT_TRUE(historyList_.shown.value(u("col_03"), false));
+            EXPECT_FALSE(historyList_.shown.value(U("col_04"), true));
+            EXPECT_TRUE(historyList_.shown.value(U("col_03"), false));
         } else {
             EXPECT_TRUE(historyList_.untouched()); // the history list is not on screen
         }
@@ -143,35 +143,35 @@ TEST_F(LayoutWindow, SavingTheHistoryPageStoresTicksOnlyOnRowsWiderThanTen) {
 
 TEST_F(LayoutWindow, ResetRefillsThePageAndAppliesOnlyToTheListItWasOpenedFrom) {
     for (bool fromHistory : {false, true}) {
-        store(kMainLayoutKey, u("col_02"), "int2", 200);
-        store(kHistoryLayoutKey, u("col_28"), "int2", 160);
+        store(kMainLayoutKey, U("col_02"), "int2", 200);
+        store(kHistoryLayoutKey, U("col_28"), "int2", 160);
         mainList_ = FakeLayoutTarget{};
         historyList_ = FakeLayoutTarget{};
         auto w = open(fromHistory);
-        ASSERT_EQ(mainWidth(*w, "col_02")->text(), u("200"));
+        ASSERT_EQ(mainWidth(*w, "col_02")->text(), U("200"));
 
         click(*w, "btn_reset1");
-        EXPECT_EQ(mainWidth(*w, "col_02")->text(), u("54"));
-        EXPECT_EQ(row(kMainLayoutKey, u("col_02")).width, u("54"));
-        EXPECT_EQ(mainList_.widths.value(u("col_02"), -1), fromHistory ? -1 : 54);
+        EXPECT_EQ(mainWidth(*w, "col_02")->text(), U("54"));
+        EXPECT_EQ(row(kMainLayoutKey, U("col_02")).width, U("54"));
+        EXPECT_EQ(mainList_.widths.value(U("col_02"), -1), fromHistory ? -1 : 54);
         expectBox("배달대행처리화면", "화면 설정이 초기화되었습니다.");
 
         click(*w, "btn_reset2");
-        EXPECT_EQ(historyCell(*w, "col_28", GridLayoutDialog::HistoryWidth)->text(), u("120"));
-        EXPECT_EQ(row(kHistoryLayoutKey, u("col_28")).width, u("120"));
-        EXPECT_EQ(historyList_.widths.value(u("col_28"), -1), fromHistory ? 120 : -1);
+        EXPECT_EQ(historyCell(*w, "col_28", GridLayoutDialog::HistoryWidth)->text(), U("120"));
+        EXPECT_EQ(row(kHistoryLayoutKey, U("col_28")).width, U("120"));
+        EXPECT_EQ(historyList_.widths.value(U("col_28"), -1), fromHistory ? 120 : -1);
         expectBox("배달대행완료화면", "화면 설정이 초기화되었습니다.");
     }
 }
 
 TEST_F(LayoutWindow, TakingTheWidthsFromTheListFillsThePageOnly) {
-    mainList_.screen = {{u("col_02"), 77}, {u("col_5"), 99}, {u("col_03"), 66}, {u("col_05"), 3}};
+    mainList_.screen = {{U("col_02"), 77}, {U("col_5"), 99}, {U("col_03"), 66}, {U("col_05"), 3}};
     auto w = open(false);
     click(*w, "btn_get1");
-    EXPECT_EQ(mainWidth(*w, "col_02")->text(), u("77"));
-    EXPECT_EQ(mainWidth(*w, "col_05")->text(), u("3"));
-    EXPECT_EQ(mainWidth(*w, "col_06")->text(), u("55"));
-    EXPECT_EQ(row(kMainLayoutKey, u("col_02")).width, u("54")); // stored only by "입 력"
+    EXPECT_EQ(mainWidth(*w, "col_02")->text(), U("77"));
+    EXPECT_EQ(mainWidth(*w, "col_05")->text(), U("3"));
+    EXPECT_EQ(mainWidth(*w, "col_06")->text(), U("55"));
+    EXPECT_EQ(row(kMainLayoutKey, U("col_02")).width, U("54")); // stored only by "입 력"
     EXPECT_TRUE(boxes_.calls().isEmpty());
 
     // The history list on screen: a widened column and a hidden one.
@@ -184,7 +184,7 @@ TEST_F(LayoutWindow, TakingTheWidthsFromTheListFillsThePageOnly) {
     view.setColumnHidden(3, true);
     GridLayoutDialog fromHistory(db(), nullptr, &history, true);
     click(fromHistory, "btn_get2");
-    EXPECT_EQ(historyCell(fromHistory, "col_28", GridLayoutDialog::HistoryWidth)->text(), u("140"));
-    EXPECT_EQ(historyCell(fromHistory, "col_03", GridLayoutDialog::HistoryWidth)->text(), u("0"));
-    EXPECT_EQ(historyCell(fromHistory, "col_01", GridLayoutDialog::HistoryWidth)->text(), u("100"));
+    EXPECT_EQ(historyCell(fromHistory, "col_28", GridLayoutDialog::HistoryWidth)->text(), U("140"));
+    EXPECT_EQ(historyCell(fromHistory, "col_03", GridLayoutDialog::HistoryWidth)->text(), U("0"));
+    EXPECT_EQ(historyCell(fromHistory, "col_01", GridLayoutDialog::HistoryWidth)->text(), U("100"));
 }

@@ -65,4 +65,4 @@ protected:
     LocalTables dmf_;
 };
 
-inline QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+inline QString U(const char *utf8) { return QString::fromUtf8(utf8); }

@@ -319,7 +319,7 @@ TEST_F(SetupWindow, AFailedAreaStatementIsLoggedAndTheOthersAreStillSaved) {
     EXPECT_TRUE(dialog_->areasChanged());
     ASSERT_EQ(boxes_.calls().size(), 1);
     EXPECT_EQ(boxes_.last().text, QStringLiteral("정상처리 되었습니다."));
-    QFile log(Paths::infoLogFile());
+    QFile log(Paths::InfoLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("UPDATE AddrMaster")), 1);
 }

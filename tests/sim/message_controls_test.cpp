@@ -79,8 +79,8 @@ TEST_F(MessageControls, StoredMessagesComeBackInTheHistory) {
         sim.control(QStringLiteral("/_sim/message/history"), {{"type", "4"}, {"text", "기사님께"}, {"rider", "010"}}));
     EXPECT_FALSE(sim.control(QStringLiteral("/_sim/message/history"), {{"type", "7"}, {"text", "x"}}));
     const HttpResult r =
-        httpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload2.php"),
-                 {{"key1", "deliverymsg2"}, {"key2", todayKey()}, {"param1", "demo"}, {"param4", "gn01"}});
+        HttpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload2.php"),
+                 {{"key1", "deliverymsg2"}, {"key2", TodayKey()}, {"param1", "demo"}, {"param4", "gn01"}});
     const QJsonObject o = r.json();
     EXPECT_EQ(o.value("results").toVariant().toString(), QStringLiteral("1"));
     ASSERT_EQ(o.value("rows_delivery").toArray().size(), 1);

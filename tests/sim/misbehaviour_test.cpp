@@ -12,8 +12,8 @@ namespace {
 
 const QString kLoad2 = QStringLiteral("/appdata/quenbypc/quenbypcload2.php");
 
-Items listItems() {
-    return {{QStringLiteral("key1"), QStringLiteral("deliveryload")}, {QStringLiteral("key2"), todayKey()},
+Items ListItems() {
+    return {{QStringLiteral("key1"), QStringLiteral("deliveryload")}, {QStringLiteral("key2"), TodayKey()},
             {QStringLiteral("param1"), QStringLiteral("demo")}, {QStringLiteral("param3"), QString()},
             {QStringLiteral("param4"), QStringLiteral("gn01")}, {QStringLiteral("param11"), QString()},
             {QStringLiteral("param12"), QString()}};
@@ -63,9 +63,9 @@ TEST_F(Misbehaviour, PrecheckRefusals) {
 
 TEST_F(Misbehaviour, StoreWithoutAPositionOnRecord) {
     const auto login = [this] {
-        const HttpResult r = httpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload.asp"),
+        const HttpResult r = HttpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload.asp"),
                                       {{QStringLiteral("key1"), QStringLiteral("companyload")},
-                                       {QStringLiteral("key2"), todayKey()},
+                                       {QStringLiteral("key2"), TodayKey()},
                                        {QStringLiteral("param1"), QStringLiteral("demo")},
                                        {QStringLiteral("param2"), QStringLiteral("demo1234!")},
                                        {QStringLiteral("param6"), QString()}});
@@ -118,42 +118,42 @@ TEST_F(Misbehaviour, WebActionFaults) {
                                  {QStringLiteral("count"), QStringLiteral("1")}} + more);
     };
     ASSERT_TRUE(set("http500"));
-    EXPECT_EQ(httpPost(sim.httpPort, kLoad2, listItems()).status, 500);
-    EXPECT_EQ(httpPost(sim.httpPort, kLoad2, listItems()).json().value(QStringLiteral("results")).toString(),
+    EXPECT_EQ(HttpPost(sim.httpPort, kLoad2, ListItems()).status, 500);
+    EXPECT_EQ(HttpPost(sim.httpPort, kLoad2, ListItems()).json().value(QStringLiteral("results")).toString(),
               QStringLiteral("1")); // count=1: the next request is served again
 
     ASSERT_TRUE(set("html"));
-    const HttpResult html = httpPost(sim.httpPort, kLoad2, listItems());
+    const HttpResult html = HttpPost(sim.httpPort, kLoad2, ListItems());
     EXPECT_EQ(html.status, 200);
     EXPECT_TRUE(html.body.startsWith("<html"));
 
     ASSERT_TRUE(set("badjson"));
     QJsonParseError error;
-    QJsonDocument::fromJson(httpPost(sim.httpPort, kLoad2, listItems()).body, &error);
+    QJsonDocument::fromJson(HttpPost(sim.httpPort, kLoad2, ListItems()).body, &error);
     EXPECT_NE(error.error, QJsonParseError::NoError);
 
     ASSERT_TRUE(set("results0"));
-    const QJsonObject refused = httpPost(sim.httpPort, kLoad2, listItems()).json();
+    const QJsonObject refused = HttpPost(sim.httpPort, kLoad2, ListItems()).json();
     EXPECT_EQ(refused.value(QStringLiteral("results")).toString(), QStringLiteral("0"));
     EXPECT_TRUE(refused.contains(QStringLiteral("records")));
 
     ASSERT_TRUE(set("late", {{QStringLiteral("delay_ms"), QStringLiteral("1500")}}));
-    EXPECT_TRUE(httpPost(sim.httpPort, kLoad2, listItems(), false, {}, 600).timedOut);
+    EXPECT_TRUE(HttpPost(sim.httpPort, kLoad2, ListItems(), false, {}, 600).timedOut);
     ASSERT_TRUE(set("late", {{QStringLiteral("delay_ms"), QStringLiteral("300")}}));
-    EXPECT_EQ(httpPost(sim.httpPort, kLoad2, listItems(), false, {}, 5000).status, 200);
+    EXPECT_EQ(HttpPost(sim.httpPort, kLoad2, ListItems(), false, {}, 5000).status, 200);
 
     ASSERT_TRUE(set("silent"));
-    EXPECT_TRUE(httpPost(sim.httpPort, kLoad2, listItems(), false, {}, 1000).timedOut);
-    EXPECT_EQ(httpPost(sim.httpPort, kLoad2, listItems()).status, 200);
+    EXPECT_TRUE(HttpPost(sim.httpPort, kLoad2, ListItems(), false, {}, 1000).timedOut);
+    EXPECT_EQ(HttpPost(sim.httpPort, kLoad2, ListItems()).status, 200);
 
     // Faults of the public services are switched the same way.
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/web/fault"), {{QStringLiteral("action"), QStringLiteral("update")},
                                                                 {QStringLiteral("fault"), QStringLiteral("http500")}}));
-    EXPECT_EQ(httpGet(sim.httpPort, QStringLiteral("/velmora/quenbypc/quenbypc.inf")).status, 500);
-    EXPECT_EQ(httpGet(sim.httpPort, QStringLiteral("/velmora/quenbypc/quenbypc.inf")).status, 500);
+    EXPECT_EQ(HttpGet(sim.httpPort, QStringLiteral("/velmora/quenbypc/quenbypc.inf")).status, 500);
+    EXPECT_EQ(HttpGet(sim.httpPort, QStringLiteral("/velmora/quenbypc/quenbypc.inf")).status, 500);
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/web/fault"), {{QStringLiteral("action"), QStringLiteral("update")},
                                                                 {QStringLiteral("fault"), QStringLiteral("none")}}));
-    EXPECT_EQ(httpGet(sim.httpPort, QStringLiteral("/velmora/quenbypc/quenbypc.inf")).status, 200);
+    EXPECT_EQ(HttpGet(sim.httpPort, QStringLiteral("/velmora/quenbypc/quenbypc.inf")).status, 200);
 
     EXPECT_FALSE(sim.control(QStringLiteral("/_sim/web/fault"), {{QStringLiteral("action"), QStringLiteral("deliveryload")},
                                                                  {QStringLiteral("fault"), QStringLiteral("explode")}}));

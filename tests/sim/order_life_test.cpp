@@ -18,24 +18,24 @@ const QString kEdit2 = QStringLiteral("/appdata/quenbypc/quenbypcedit2.php");
 const QString kLoad2 = QStringLiteral("/appdata/quenbypc/quenbypcload2.php");
 const QString kHistory = QStringLiteral("/app.delivery.tarvex/store/app.store.load.php");
 
-Items action(const QString &key1, const Items &rest) {
-    Items items{{QStringLiteral("key1"), key1}, {QStringLiteral("key2"), todayKey()}};
+Items ActionItems(const QString &key1, const Items &rest) {
+    Items items{{QStringLiteral("key1"), key1}, {QStringLiteral("key2"), TodayKey()}};
     return items + rest;
 }
 
-Items writeBack(const QString &key1, const QString &saleno, const Items &extra = {}) {
-    return action(key1, Items{{QStringLiteral("param1"), QStringLiteral("demo")},
+Items WriteBack(const QString &key1, const QString &saleno, const Items &extra = {}) {
+    return ActionItems(key1, Items{{QStringLiteral("param1"), QStringLiteral("demo")},
                               {QStringLiteral("param3"), saleno},
                               {QStringLiteral("param4"), QStringLiteral("gn01")}} + extra);
 }
 
-QString newSaleNo(int offsetSeconds = 0) {
-    return koreanNow().addSecs(offsetSeconds).toString(QStringLiteral("yyMMddHHmmss"));
+QString NewSaleNo(int offsetSeconds = 0) {
+    return KoreanNow().addSecs(offsetSeconds).toString(QStringLiteral("yyMMddHHmmss"));
 }
 
-Items saveItems(const QString &saleno, const QString &cardType) {
-    const QString now = koreanNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QString arrival = koreanNow().addSecs(1200).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+Items SaveItems(const QString &saleno, const QString &cardType) {
+    const QString now = KoreanNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString arrival = KoreanNow().addSecs(1200).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     Items p{{QStringLiteral("param1"), QStringLiteral("demo")}, {QStringLiteral("param3"), saleno},
             {QStringLiteral("param4"), QStringLiteral("gn01")}, {QStringLiteral("param5"), QStringLiteral("0")},
             {QStringLiteral("param6"), now}, {QStringLiteral("param7"), arrival},
@@ -52,12 +52,12 @@ Items saveItems(const QString &saleno, const QString &cardType) {
             {QStringLiteral("param32"), QStringLiteral("280")}, {QStringLiteral("param33"), arrival.mid(11)},
             {QStringLiteral("param34"), QStringLiteral("5000")}, {QStringLiteral("param35"), QStringLiteral("3000")},
             {QStringLiteral("param36"), QStringLiteral("테헤란로")}, {QStringLiteral("param37"), QStringLiteral("152")}};
-    return action(QStringLiteral("deliverysave"), p);
+    return ActionItems(QStringLiteral("deliverysave"), p);
 }
 
-QString dispatchLine(const QString &saleno, const QString &kind, const QString &cardType) {
+QString DispatchLine(const QString &saleno, const QString &kind, const QString &cardType) {
     const bool cancel = kind == QLatin1String("4");
-    const QString now = koreanNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString now = KoreanNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return QStringList{QStringLiteral("TD1010"), QStringLiteral("demo"), saleno, now, QStringLiteral("고향집 역삼점"),
                        QStringLiteral("02-555-1234"), QStringLiteral("서울 강남구 역삼동"), QStringLiteral("736-1"),
                        QStringLiteral("1층 고향집"), QStringLiteral("demo-pc"), kind, kind,
@@ -71,8 +71,8 @@ QString dispatchLine(const QString &saleno, const QString &kind, const QString &
         .join(QLatin1Char('|'));
 }
 
-QJsonObject listRow(quint16 port, const QString &saleno, int *records = nullptr) {
-    const QJsonObject r = httpPost(port, kLoad2, action(QStringLiteral("deliveryload"),
+QJsonObject ListRow(quint16 port, const QString &saleno, int *records = nullptr) {
+    const QJsonObject r = HttpPost(port, kLoad2, ActionItems(QStringLiteral("deliveryload"),
                                                         {{QStringLiteral("param1"), QStringLiteral("demo")},
                                                          {QStringLiteral("param3"), QString()},
                                                          {QStringLiteral("param4"), QStringLiteral("gn01")},
@@ -87,7 +87,7 @@ QJsonObject listRow(quint16 port, const QString &saleno, int *records = nullptr)
     return {};
 }
 
-bool accepted(const HttpResult &r) {
+bool Accepted(const HttpResult &r) {
     return r.json().value(QStringLiteral("results")).toString() == QLatin1String("1")
         && r.json().value(QStringLiteral("records")).toInt() == 1;
 }
@@ -107,8 +107,8 @@ protected:
 
 TEST_F(OrderLife, LoginClockAndCentreOverTheirPorts) {
     const QString ca = sim.stateDir + QStringLiteral("/tls/ca.crt");
-    const HttpResult login = httpPost(sim.httpsPort, QStringLiteral("/appdata/quenbypc/quenbypcload.asp"),
-                                      action(QStringLiteral("companyload"),
+    const HttpResult login = HttpPost(sim.httpsPort, QStringLiteral("/appdata/quenbypc/quenbypcload.asp"),
+                                      ActionItems(QStringLiteral("companyload"),
                                              {{QStringLiteral("param1"), QStringLiteral("demo")},
                                               {QStringLiteral("param2"), QStringLiteral("demo1234!")},
                                               {QStringLiteral("param6"), QStringLiteral("WD-123")}}),
@@ -121,24 +121,24 @@ TEST_F(OrderLife, LoginClockAndCentreOverTheirPorts) {
     EXPECT_GT(row.value(QStringLiteral("comktmx")).toString().toDouble(), 1000);
     EXPECT_EQ(login.json().value(QStringLiteral("serverdate")).toString().size(), 10);
 
-    const HttpResult wrong = httpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload.asp"),
-                                      action(QStringLiteral("companyload"),
+    const HttpResult wrong = HttpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload.asp"),
+                                      ActionItems(QStringLiteral("companyload"),
                                              {{QStringLiteral("param1"), QStringLiteral("demo")},
                                               {QStringLiteral("param2"), QStringLiteral("DEMO1234!")},
                                               {QStringLiteral("param6"), QStringLiteral("WD-123")}}));
     EXPECT_EQ(wrong.json().value(QStringLiteral("results")).toString(), QStringLiteral("0"));
     EXPECT_FALSE(wrong.json().value(QStringLiteral("msg")).toString().isEmpty());
 
-    const HttpResult clock = httpPost(sim.httpPort, QStringLiteral("/api/naver/jibun.php"),
-                                      {{QStringLiteral("key2"), todayKey()},
+    const HttpResult clock = HttpPost(sim.httpPort, QStringLiteral("/api/naver/jibun.php"),
+                                      {{QStringLiteral("key2"), TodayKey()},
                                        {QStringLiteral("param1"), QStringLiteral("서울특별시 중구 태평로1가")},
                                        {QStringLiteral("param2"), QStringLiteral("31")}});
     EXPECT_EQ(QDate::fromString(clock.json().value(QStringLiteral("serverdate")).toString(), Qt::ISODate),
-              koreanNow().date());
+              KoreanNow().date());
     EXPECT_EQ(clock.json().value(QStringLiteral("servertime")).toString().size(), 8);
 
-    const HttpResult centre = httpPost(sim.httpsPort, QStringLiteral("/app.quenbypc/app.quenbypc.load.php"),
-                                       action(QStringLiteral("centerinfo"), {{QStringLiteral("param1"), QStringLiteral("demo")},
+    const HttpResult centre = HttpPost(sim.httpsPort, QStringLiteral("/app.quenbypc/app.quenbypc.load.php"),
+                                       ActionItems(QStringLiteral("centerinfo"), {{QStringLiteral("param1"), QStringLiteral("demo")},
                                                                              {QStringLiteral("param4"), QStringLiteral("gn01")}}),
                                        true, ca);
     EXPECT_EQ(centre.json().value(QStringLiteral("records")).toString(), QStringLiteral("1"));
@@ -146,7 +146,7 @@ TEST_F(OrderLife, LoginClockAndCentreOverTheirPorts) {
                      .value(QStringLiteral("center_webserver")).toString().isEmpty());
 
     // Without the test CA the TLS port is not trusted.
-    EXPECT_TRUE(httpPost(sim.httpsPort, QStringLiteral("/appdata/quenbypc/quenbypcload.asp"), {}, true).failed);
+    EXPECT_TRUE(HttpPost(sim.httpsPort, QStringLiteral("/appdata/quenbypc/quenbypcload.asp"), {}, true).failed);
 }
 
 TEST_F(OrderLife, FromPrecheckToHistory) {
@@ -170,7 +170,7 @@ TEST_F(OrderLife, FromPrecheckToHistory) {
     client.send(QStringLiteral("TD1006|demo|demo-pc|서울 강남구 없는동|1|x|quenby"));
     EXPECT_EQ(client.waitFor(QStringLiteral("TD1006")), (QStringList{"TD1006", "0", "0"}));
 
-    const QString saleno = newSaleNo();
+    const QString saleno = NewSaleNo();
     client.send(QStringLiteral("TD7004|demo|%1|23000|280|12:20|서울 강남구 역삼동|600|x|315100|544500|demo-pc").arg(saleno));
     const QStringList fee = client.waitFor(QStringLiteral("TD7005"));
     EXPECT_EQ(fee.value(2), QStringLiteral("3000"));
@@ -183,40 +183,40 @@ TEST_F(OrderLife, FromPrecheckToHistory) {
     EXPECT_EQ(pre.value(1), QStringLiteral("Y"));
     EXPECT_EQ(pre.value(2).toLongLong(), balance);
 
-    ASSERT_TRUE(accepted(httpPost(sim.httpPort, kEdit2, saveItems(saleno, QStringLiteral("01")))));
-    EXPECT_EQ(listRow(sim.httpPort, saleno).value(QStringLiteral("status")).toString(), QStringLiteral("0"));
-    EXPECT_EQ(listRow(sim.httpPort, saleno).value(QStringLiteral("note1")).toString(), QStringLiteral("벨 누르지 마세요 & 문 앞"));
+    ASSERT_TRUE(Accepted(HttpPost(sim.httpPort, kEdit2, SaveItems(saleno, QStringLiteral("01")))));
+    EXPECT_EQ(ListRow(sim.httpPort, saleno).value(QStringLiteral("status")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(ListRow(sim.httpPort, saleno).value(QStringLiteral("note1")).toString(), QStringLiteral("벨 누르지 마세요 & 문 앞"));
 
-    client.send(dispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01")));
+    client.send(DispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01")));
     EXPECT_EQ(client.waitFor(QStringLiteral("TD1020")), (QStringList{"TD1020", saleno, "ok"}));
-    ASSERT_TRUE(accepted(httpPost(sim.httpPort, kEdit2, writeBack(QStringLiteral("sendsuccess"), saleno,
+    ASSERT_TRUE(Accepted(HttpPost(sim.httpPort, kEdit2, WriteBack(QStringLiteral("sendsuccess"), saleno,
                                                                    {{QStringLiteral("param5"), QStringLiteral("1")}}))));
-    EXPECT_EQ(listRow(sim.httpPort, saleno).value(QStringLiteral("status")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(ListRow(sim.httpPort, saleno).value(QStringLiteral("status")).toString(), QStringLiteral("1"));
 
     const QStringList rider = client.waitFor(QStringLiteral("TD2200"));
     ASSERT_EQ(rider.value(1), saleno);
     ASSERT_TRUE(rider.value(2).startsWith(QStringLiteral("010")));
-    ASSERT_TRUE(accepted(httpPost(sim.httpPort, kEdit2, writeBack(QStringLiteral("sawonsave"), saleno,
+    ASSERT_TRUE(Accepted(HttpPost(sim.httpPort, kEdit2, WriteBack(QStringLiteral("sawonsave"), saleno,
                                                                    {{QStringLiteral("param21"), rider.value(2)},
                                                                     {QStringLiteral("param22"), rider.value(3)}}))));
-    const QJsonObject assigned = listRow(sim.httpPort, saleno);
+    const QJsonObject assigned = ListRow(sim.httpPort, saleno);
     EXPECT_EQ(assigned.value(QStringLiteral("status")).toString(), QStringLiteral("2"));
     EXPECT_EQ(assigned.value(QStringLiteral("sawon")).toString(), rider.value(2));
     EXPECT_FALSE(assigned.value(QStringLiteral("sawon_name")).toString().isEmpty());
 
     const QStringList start = client.waitFor(QStringLiteral("T030"));
     EXPECT_EQ(start.value(3), QStringLiteral("1"));
-    ASSERT_TRUE(accepted(httpPost(sim.httpPort, kEdit2, writeBack(QStringLiteral("deliverystart"), saleno,
+    ASSERT_TRUE(Accepted(HttpPost(sim.httpPort, kEdit2, WriteBack(QStringLiteral("deliverystart"), saleno,
                                                                    {{QStringLiteral("param22"), start.value(3)}}))));
-    EXPECT_EQ(listRow(sim.httpPort, saleno).value(QStringLiteral("status")).toString(), QStringLiteral("3"));
+    EXPECT_EQ(ListRow(sim.httpPort, saleno).value(QStringLiteral("status")).toString(), QStringLiteral("3"));
 
     // Paid by card at the door although ordered as cash.
     const QStringList doneLine = client.waitFor(QStringLiteral("TD3072"));
     ASSERT_GE(doneLine.size(), 24);
     EXPECT_EQ(doneLine.value(2), saleno);
     EXPECT_EQ(doneLine.value(23), QStringLiteral("C"));
-    ASSERT_TRUE(accepted(httpPost(sim.httpPort, kEdit2,
-                                  writeBack(QStringLiteral("deliverysuccess"), saleno,
+    ASSERT_TRUE(Accepted(HttpPost(sim.httpPort, kEdit2,
+                                  WriteBack(QStringLiteral("deliverysuccess"), saleno,
                                             {{QStringLiteral("param5"), QStringLiteral("6")},
                                              {QStringLiteral("param6"), QStringLiteral("TD3072")},
                                              {QStringLiteral("param11"), doneLine.join(QLatin1Char('|'))}}))));
@@ -226,22 +226,22 @@ TEST_F(OrderLife, FromPrecheckToHistory) {
     ASSERT_GE(card.size(), 8);
     EXPECT_EQ(card.value(2), saleno);
     EXPECT_GE(card.value(5).size(), 7);
-    ASSERT_TRUE(accepted(httpPost(sim.httpPort, kEdit2,
-                                  writeBack(QStringLiteral("deliverycardlog2"), card.value(2),
+    ASSERT_TRUE(Accepted(HttpPost(sim.httpPort, kEdit2,
+                                  WriteBack(QStringLiteral("deliverycardlog2"), card.value(2),
                                             {{QStringLiteral("param6"), card.value(3)}, {QStringLiteral("param7"), card.value(5)},
                                              {QStringLiteral("param8"), card.value(6)}, {QStringLiteral("param9"), card.value(4)},
                                              {QStringLiteral("param10"), card.value(7)}}))));
     client.send(QStringLiteral("TD3073|demo|%1|%2").arg(card.value(2), card.value(3)));
 
     int open = -1;
-    EXPECT_TRUE(listRow(sim.httpPort, saleno, &open).isEmpty());
+    EXPECT_TRUE(ListRow(sim.httpPort, saleno, &open).isEmpty());
     EXPECT_EQ(open, 0);
 
-    const QString today = koreanNow().date().toString(Qt::ISODate);
+    const QString today = KoreanNow().date().toString(Qt::ISODate);
     const Items range{{QStringLiteral("param1"), QStringLiteral("demo")}, {QStringLiteral("param3"), QStringLiteral("127.0.0.1")},
                       {QStringLiteral("param4"), QStringLiteral("gn01")}, {QStringLiteral("param11"), today},
                       {QStringLiteral("param12"), today}};
-    const QJsonObject history = httpPost(sim.httpPort, kHistory, action(QStringLiteral("deliverymasterload"), range)).json();
+    const QJsonObject history = HttpPost(sim.httpPort, kHistory, ActionItems(QStringLiteral("deliverymasterload"), range)).json();
     ASSERT_EQ(history.value(QStringLiteral("records")).toInt(), 1);
     const QJsonObject done = history.value(QStringLiteral("rows")).toArray().at(0).toObject();
     EXPECT_EQ(done.value(QStringLiteral("status")).toString(), QStringLiteral("1"));
@@ -255,7 +255,7 @@ TEST_F(OrderLife, FromPrecheckToHistory) {
     // night surcharge when the request was made at night.
     const qint64 taken = done.value(QStringLiteral("divided")).toString().toLongLong();
     EXPECT_TRUE(taken == 3000 || taken == 3500) << taken;
-    const QJsonObject deposit = httpPost(sim.httpPort, kHistory, action(QStringLiteral("callmoneysubload"), range)).json();
+    const QJsonObject deposit = HttpPost(sim.httpPort, kHistory, ActionItems(QStringLiteral("callmoneysubload"), range)).json();
     bool charged = false;
     for (const QJsonValue &m : deposit.value(QStringLiteral("rows")).toArray())
         charged |= m.toObject().value(QStringLiteral("saleno")).toString() == saleno
@@ -265,7 +265,7 @@ TEST_F(OrderLife, FromPrecheckToHistory) {
     EXPECT_EQ(client.waitFor(QStringLiteral("TD1090")).value(1).toLongLong(), balance - taken);
 
     // A well-behaved store leaves nothing in the journal to object to.
-    const HttpResult state = httpGet(sim.httpPort, QStringLiteral("/_sim/state"));
+    const HttpResult state = HttpGet(sim.httpPort, QStringLiteral("/_sim/state"));
     EXPECT_EQ(state.json().value(QStringLiteral("violations")).toInt(), 0);
     for (const QJsonObject &rec : sim.journal())
         EXPECT_FALSE(rec.contains(QStringLiteral("violations"))) << QJsonDocument(rec).toJson().toStdString();
@@ -276,8 +276,8 @@ TEST_F(OrderLife, UnacknowledgedReportsComeAgainAndCancellationsAreConfirmed) {
                             {{QStringLiteral("assign_ms"), QStringLiteral("50")}, {QStringLiteral("start_ms"), QStringLiteral("50")},
                              {QStringLiteral("deliver_ms"), QStringLiteral("50")}, {QStringLiteral("ack_ms"), QStringLiteral("1500")},
                              {QStringLiteral("extras"), QStringLiteral("0")}, {QStringLiteral("door_payment"), QStringLiteral("K")}}));
-    const QString first = newSaleNo();
-    client.send(dispatchLine(first, QStringLiteral("1"), QStringLiteral("01")));
+    const QString first = NewSaleNo();
+    client.send(DispatchLine(first, QStringLiteral("1"), QStringLiteral("01")));
     ASSERT_EQ(client.waitFor(QStringLiteral("TD1020")).value(1), first);
     EXPECT_EQ(client.waitFor(QStringLiteral("TD3071")).value(2), first);
     EXPECT_EQ(client.waitFor(QStringLiteral("TD3071")).value(2), first); // not acknowledged: sent again
@@ -285,14 +285,14 @@ TEST_F(OrderLife, UnacknowledgedReportsComeAgainAndCancellationsAreConfirmed) {
     EXPECT_TRUE(client.waitFor(QStringLiteral("TD3071"), 800).isEmpty());
 
     // The same sale number twice is a duplicate.
-    client.send(dispatchLine(first, QStringLiteral("1"), QStringLiteral("01")));
+    client.send(DispatchLine(first, QStringLiteral("1"), QStringLiteral("01")));
     EXPECT_EQ(client.waitFor(QStringLiteral("TD1021")), (QStringList{"TD1021", first, "no"}));
 
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/riders"), {{QStringLiteral("assign_ms"), QStringLiteral("60000")}}));
-    const QString second = newSaleNo(1);
-    client.send(dispatchLine(second, QStringLiteral("1"), QStringLiteral("02")));
+    const QString second = NewSaleNo(1);
+    client.send(DispatchLine(second, QStringLiteral("1"), QStringLiteral("02")));
     ASSERT_EQ(client.waitFor(QStringLiteral("TD1020")).value(1), second);
-    client.send(dispatchLine(second, QStringLiteral("4"), QStringLiteral("02")));
+    client.send(DispatchLine(second, QStringLiteral("4"), QStringLiteral("02")));
     EXPECT_EQ(client.waitFor(QStringLiteral("TD1020")), (QStringList{"TD1020", second, "ok", "4"}));
     EXPECT_EQ(client.waitFor(QStringLiteral("TD1020")), (QStringList{"TD1020", second, "ok", "4"}));
     client.send(QStringLiteral("TD1070|demo|%1").arg(second));
@@ -306,8 +306,8 @@ TEST_F(OrderLife, TheRiderMessageOfAnAssignmentExpectsTheAcknowledgementItGets) 
                             {{QStringLiteral("assign_ms"), QStringLiteral("100")}, {QStringLiteral("start_ms"), QStringLiteral("100")},
                              {QStringLiteral("deliver_ms"), QStringLiteral("100")}, {QStringLiteral("ack_ms"), QStringLiteral("5000")},
                              {QStringLiteral("extras"), QStringLiteral("1")}, {QStringLiteral("assign_message"), QStringLiteral("100")}}));
-    const QString saleno = newSaleNo();
-    client.send(dispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01")));
+    const QString saleno = NewSaleNo();
+    client.send(DispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01")));
     ASSERT_EQ(client.waitFor(QStringLiteral("TD1020")).value(1), saleno);
 
     // The store's part to the end of the order's life: the rider's message and every report
@@ -342,10 +342,10 @@ TEST_F(OrderLife, TheRiderMessageOfAnAssignmentExpectsTheAcknowledgementItGets) 
     };
     QElapsedTimer waited;
     waited.start();
-    QJsonObject state = httpGet(sim.httpPort, QStringLiteral("/_sim/state")).json();
+    QJsonObject state = HttpGet(sim.httpPort, QStringLiteral("/_sim/state")).json();
     while (outstanding(state) != 0 && waited.elapsed() < 5000) {
         QThread::msleep(50);
-        state = httpGet(sim.httpPort, QStringLiteral("/_sim/state")).json();
+        state = HttpGet(sim.httpPort, QStringLiteral("/_sim/state")).json();
     }
     EXPECT_EQ(outstanding(state), 0);
     EXPECT_EQ(state.value(QStringLiteral("violations")).toInt(), 0);
@@ -359,9 +359,9 @@ TEST_F(OrderLife, TheRiderMessageOfAnAssignmentExpectsTheAcknowledgementItGets) 
 }
 
 // The items of a change: those of the save without its state and times (param5, 6, 7, 33).
-Items editItems(const QString &saleno, const QString &memo) {
+Items EditItems(const QString &saleno, const QString &memo) {
     Items items;
-    for (const auto &item : saveItems(saleno, QStringLiteral("01"))) {
+    for (const auto &item : SaveItems(saleno, QStringLiteral("01"))) {
         const QString k = item.first;
         if (k == QLatin1String("key1"))
             items << qMakePair(k, QStringLiteral("deliveryedit"));
@@ -377,20 +377,20 @@ Items editItems(const QString &saleno, const QString &memo) {
 TEST_F(OrderLife, AChangedOrderSentAgainStaysOneOrderAndRidersCanBeMovedOn) {
     ASSERT_TRUE(sim.control(QStringLiteral("/_sim/riders"), {{QStringLiteral("assign_ms"), QStringLiteral("600000")},
                                                              {QStringLiteral("extras"), QStringLiteral("0")}}));
-    const QString saleno = newSaleNo();
-    ASSERT_TRUE(accepted(httpPost(sim.httpPort, kEdit2, saveItems(saleno, QStringLiteral("01")))));
-    client.send(dispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01")));
+    const QString saleno = NewSaleNo();
+    ASSERT_TRUE(Accepted(HttpPost(sim.httpPort, kEdit2, SaveItems(saleno, QStringLiteral("01")))));
+    client.send(DispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01")));
     ASSERT_EQ(client.waitFor(QStringLiteral("TD1020")), (QStringList{"TD1020", saleno, "ok"}));
 
     // Changed, then sent again: the same order, with the new memo.
-    ASSERT_TRUE(accepted(httpPost(sim.httpPort, kEdit2, editItems(saleno, QStringLiteral("문 앞에 두세요")))));
-    EXPECT_EQ(listRow(sim.httpPort, saleno).value(QStringLiteral("note1")).toString(), QStringLiteral("문 앞에 두세요"));
-    client.send(dispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01")));
+    ASSERT_TRUE(Accepted(HttpPost(sim.httpPort, kEdit2, EditItems(saleno, QStringLiteral("문 앞에 두세요")))));
+    EXPECT_EQ(ListRow(sim.httpPort, saleno).value(QStringLiteral("note1")).toString(), QStringLiteral("문 앞에 두세요"));
+    client.send(DispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01")));
     EXPECT_EQ(client.waitFor(QStringLiteral("TD1020")), (QStringList{"TD1020", saleno, "ok"}));
     // Sent a third time without a change: a duplicate.
-    client.send(dispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01")));
+    client.send(DispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01")));
     EXPECT_EQ(client.waitFor(QStringLiteral("TD1021")), (QStringList{"TD1021", saleno, "no"}));
-    const QJsonObject state = httpGet(sim.httpPort, QStringLiteral("/_sim/state")).json();
+    const QJsonObject state = HttpGet(sim.httpPort, QStringLiteral("/_sim/state")).json();
     int dispatched = 0;
     for (const QJsonValue &d : state.value(QStringLiteral("dispatches")).toArray())
         dispatched += d.toObject().value(QStringLiteral("saleno")).toString() == saleno;
@@ -421,7 +421,7 @@ TEST_F(OrderLife, AChangedOrderSentAgainStaysOneOrderAndRidersCanBeMovedOn) {
 TEST_F(OrderLife, ASampleOrderIsListedOpenForTheStore) {
     QStringList salenos;
     for (int i = 0; i < 2; ++i) {
-        const QJsonObject r = httpGet(sim.httpPort, QStringLiteral("/_sim/order/sample")).json();
+        const QJsonObject r = HttpGet(sim.httpPort, QStringLiteral("/_sim/order/sample")).json();
         salenos << r.value(QStringLiteral("saleno")).toString();
     }
     ASSERT_EQ(salenos.size(), 2);
@@ -429,7 +429,7 @@ TEST_F(OrderLife, ASampleOrderIsListedOpenForTheStore) {
     for (const QString &saleno : salenos) {
         SCOPED_TRACE(saleno.toStdString());
         EXPECT_EQ(saleno.size(), 12);
-        const QJsonObject row = listRow(sim.httpPort, saleno);
+        const QJsonObject row = ListRow(sim.httpPort, saleno);
         EXPECT_EQ(row.value(QStringLiteral("status")).toString(), QStringLiteral("0"));
         EXPECT_EQ(row.value(QStringLiteral("addr1")).toString(), QStringLiteral("서울 강남구 역삼동"));
         EXPECT_EQ(row.value(QStringLiteral("datetime1")).toString().size(), 19);
@@ -437,8 +437,8 @@ TEST_F(OrderLife, ASampleOrderIsListedOpenForTheStore) {
 }
 
 TEST_F(OrderLife, JournalFlagsMalformedLinesAndWrongKeys) {
-    const QString saleno = newSaleNo();
-    QString shortLine = dispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01"));
+    const QString saleno = NewSaleNo();
+    QString shortLine = DispatchLine(saleno, QStringLiteral("1"), QStringLiteral("01"));
     shortLine.truncate(shortLine.lastIndexOf(QLatin1Char('|')));
     client.send(shortLine);
     EXPECT_EQ(client.waitFor(QStringLiteral("TD1020")), (QStringList{"TD1020", saleno, "no"}));
@@ -450,10 +450,10 @@ TEST_F(OrderLife, JournalFlagsMalformedLinesAndWrongKeys) {
                    {QStringLiteral("param1"), QStringLiteral("demo")}, {QStringLiteral("param3"), QString()},
                    {QStringLiteral("param4"), QStringLiteral("gn01")}, {QStringLiteral("param11"), QString()},
                    {QStringLiteral("param12"), QString()}};
-    EXPECT_EQ(httpPost(sim.httpPort, kLoad2, wrongKey).json().value(QStringLiteral("results")).toString(), QStringLiteral("0"));
-    Items swapped = action(QStringLiteral("deliverymsg2"), {{QStringLiteral("param4"), QStringLiteral("gn01")},
+    EXPECT_EQ(HttpPost(sim.httpPort, kLoad2, wrongKey).json().value(QStringLiteral("results")).toString(), QStringLiteral("0"));
+    Items swapped = ActionItems(QStringLiteral("deliverymsg2"), {{QStringLiteral("param4"), QStringLiteral("gn01")},
                                                             {QStringLiteral("param1"), QStringLiteral("demo")}});
-    httpPost(sim.httpPort, kLoad2, swapped);
+    HttpPost(sim.httpPort, kLoad2, swapped);
 
     bool malformed = false, notCp949 = false, wrongKeySeen = false, outOfOrder = false;
     for (const QJsonObject &rec : sim.journal()) {
@@ -472,27 +472,27 @@ TEST_F(OrderLife, JournalFlagsMalformedLinesAndWrongKeys) {
 TEST(AgencySimProcess, StateSurvivesARestart) {
     QTemporaryDir dir;
     const QString state = dir.filePath(QStringLiteral("state"));
-    const QString saleno = newSaleNo();
+    const QString saleno = NewSaleNo();
     {
         SimProcess sim;
         ASSERT_TRUE(sim.start(state));
-        ASSERT_TRUE(accepted(httpPost(sim.httpPort, kEdit2, saveItems(saleno, QStringLiteral("03")))));
-        const HttpResult change = httpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcedit.asp"),
-                                           action(QStringLiteral("companypassedit"),
+        ASSERT_TRUE(Accepted(HttpPost(sim.httpPort, kEdit2, SaveItems(saleno, QStringLiteral("03")))));
+        const HttpResult change = HttpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcedit.asp"),
+                                           ActionItems(QStringLiteral("companypassedit"),
                                                   {{QStringLiteral("param1"), QStringLiteral("demo")},
                                                    {QStringLiteral("param2"), QStringLiteral("demo1234!")},
                                                    {QStringLiteral("param4"), QStringLiteral("gn01")},
                                                    {QStringLiteral("param11"), QStringLiteral("newpass77")},
                                                    {QStringLiteral("param12"), QStringLiteral("newpass77")}}));
-        ASSERT_TRUE(accepted(change)) << change.body.toStdString();
+        ASSERT_TRUE(Accepted(change)) << change.body.toStdString();
         EXPECT_TRUE(sim.stop());
     }
     SimProcess again;
     ASSERT_TRUE(again.start(state));
-    EXPECT_EQ(listRow(again.httpPort, saleno).value(QStringLiteral("cardtype_txt")).toString(), QStringLiteral("선결"));
+    EXPECT_EQ(ListRow(again.httpPort, saleno).value(QStringLiteral("cardtype_txt")).toString(), QStringLiteral("선결"));
     auto login = [&](const QString &password) {
-        return httpPost(again.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload.asp"),
-                        action(QStringLiteral("companyload"), {{QStringLiteral("param1"), QStringLiteral("demo")},
+        return HttpPost(again.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload.asp"),
+                        ActionItems(QStringLiteral("companyload"), {{QStringLiteral("param1"), QStringLiteral("demo")},
                                                                {QStringLiteral("param2"), password},
                                                                {QStringLiteral("param6"), QStringLiteral("x")}}))
             .json().value(QStringLiteral("results")).toString();

@@ -11,12 +11,12 @@
 
 namespace {
 
-Items action(const QString &key1, const Items &rest) {
-    return Items{{QStringLiteral("key1"), key1}, {QStringLiteral("key2"), todayKey()}} + rest;
+Items ActionItems(const QString &key1, const Items &rest) {
+    return Items{{QStringLiteral("key1"), key1}, {QStringLiteral("key2"), TodayKey()}} + rest;
 }
 
 // The texts of every element with this name, in document order.
-QStringList xmlTexts(const QByteArray &xml, const QString &name) {
+QStringList XmlTexts(const QByteArray &xml, const QString &name) {
     QStringList out;
     QXmlStreamReader r(xml);
     while (!r.atEnd()) {
@@ -27,8 +27,8 @@ QStringList xmlTexts(const QByteArray &xml, const QString &name) {
     return out;
 }
 
-QString query(const Items &items) {
-    return QString::fromUtf8(formBody(items));
+QString Query(const Items &items) {
+    return QString::fromUtf8(FormBody(items));
 }
 
 class Services : public ::testing::Test {
@@ -41,20 +41,20 @@ protected:
 TEST_F(Services, GeocodingAnswersKnownLotsOverTls) {
     const QString key = QStringLiteral("5f2b8c1e9a7d4036b1e8c2f9a4d7e013");
     auto geocode = [&](const QString &apikey, const QString &q) {
-        return httpGet(sim.httpsPort,
+        return HttpGet(sim.httpsPort,
                        QStringLiteral("/local/geo/addr2coord?") +
-                           query({{QStringLiteral("apikey"), apikey}, {QStringLiteral("output"), QStringLiteral("xml")},
+                           Query({{QStringLiteral("apikey"), apikey}, {QStringLiteral("output"), QStringLiteral("xml")},
                                   {QStringLiteral("q"), q}}),
                        true, ca());
     };
     const HttpResult found = geocode(key, QStringLiteral("서울 강남구 역삼동 600"));
     ASSERT_EQ(found.status, 200);
-    EXPECT_EQ(xmlTexts(found.body, QStringLiteral("totalCount")), QStringList{QStringLiteral("1")});
-    EXPECT_NEAR(xmlTexts(found.body, QStringLiteral("lat")).value(0).toDouble(), 37.50, 0.02);
-    EXPECT_NEAR(xmlTexts(found.body, QStringLiteral("lng")).value(0).toDouble(), 127.04, 0.03);
-    EXPECT_EQ(xmlTexts(found.body, QStringLiteral("newAddress")).value(0).split(QLatin1Char(' ')).size(), 2);
+    EXPECT_EQ(XmlTexts(found.body, QStringLiteral("totalCount")), QStringList{QStringLiteral("1")});
+    EXPECT_NEAR(XmlTexts(found.body, QStringLiteral("lat")).value(0).toDouble(), 37.50, 0.02);
+    EXPECT_NEAR(XmlTexts(found.body, QStringLiteral("lng")).value(0).toDouble(), 127.04, 0.03);
+    EXPECT_EQ(XmlTexts(found.body, QStringLiteral("newAddress")).value(0).split(QLatin1Char(' ')).size(), 2);
 
-    EXPECT_EQ(xmlTexts(geocode(key, QStringLiteral("서울 강남구 역삼동 99999")).body, QStringLiteral("totalCount")),
+    EXPECT_EQ(XmlTexts(geocode(key, QStringLiteral("서울 강남구 역삼동 99999")).body, QStringLiteral("totalCount")),
               QStringList{QStringLiteral("0")});
 
     EXPECT_EQ(geocode(QStringLiteral("00000000000000000000000000000000"), QStringLiteral("서울 강남구 역삼동 600")).status, 401);
@@ -66,39 +66,39 @@ TEST_F(Services, GeocodingAnswersKnownLotsOverTls) {
 }
 
 TEST_F(Services, RoadSearchGivesRoadAndLotForms) {
-    const HttpResult r = httpGet(sim.httpPort,
+    const HttpResult r = HttpGet(sim.httpPort,
                                  QStringLiteral("/addrlink/addrLinkApi.do?confmKey=U01TX0FVVEgyMDI2MTIxNTEyMDAwMDAx"
                                                 "&currentPage=1&countPerPage=100&&") +
-                                     query({{QStringLiteral("keyword"), QStringLiteral("서울 강남구 테헤란로")}}));
+                                     Query({{QStringLiteral("keyword"), QStringLiteral("서울 강남구 테헤란로")}}));
     ASSERT_EQ(r.status, 200);
-    const QStringList road = xmlTexts(r.body, QStringLiteral("roadAddrPart1"));
-    const QStringList lots = xmlTexts(r.body, QStringLiteral("jibunAddr"));
+    const QStringList road = XmlTexts(r.body, QStringLiteral("roadAddrPart1"));
+    const QStringList lots = XmlTexts(r.body, QStringLiteral("jibunAddr"));
     ASSERT_FALSE(road.isEmpty());
     ASSERT_EQ(road.size(), lots.size());
-    EXPECT_EQ(xmlTexts(r.body, QStringLiteral("totalCount")).value(0).toInt(), road.size());
+    EXPECT_EQ(XmlTexts(r.body, QStringLiteral("totalCount")).value(0).toInt(), road.size());
     for (const QString &a : road)
         EXPECT_TRUE(a.startsWith(QStringLiteral("서울특별시 강남구 테헤란로 "))) << a.toStdString();
     EXPECT_TRUE(lots.first().startsWith(QStringLiteral("서울특별시 강남구 ")));
 
-    const HttpResult village = httpGet(sim.httpPort, QStringLiteral("/addrlink/addrLinkApi.do?confmKey=U01TX0FVVEgyMDI2MTIxNTEyMDAwMDAx"
+    const HttpResult village = HttpGet(sim.httpPort, QStringLiteral("/addrlink/addrLinkApi.do?confmKey=U01TX0FVVEgyMDI2MTIxNTEyMDAwMDAx"
                                                                     "&currentPage=1&countPerPage=100&&") +
-                                                         query({{QStringLiteral("keyword"), QStringLiteral("경기 양수리")}}));
-    const HttpResult wrongKey = httpGet(sim.httpPort, QStringLiteral("/addrlink/addrLinkApi.do?confmKey=AAAATX0FVVEgyMDI2MTIxNTEyMDAwMDAx"
+                                                         Query({{QStringLiteral("keyword"), QStringLiteral("경기 양수리")}}));
+    const HttpResult wrongKey = HttpGet(sim.httpPort, QStringLiteral("/addrlink/addrLinkApi.do?confmKey=AAAATX0FVVEgyMDI2MTIxNTEyMDAwMDAx"
                                                                      "&currentPage=1&countPerPage=100&&") +
-                                                          query({{QStringLiteral("keyword"), QStringLiteral("서울 강남구 테헤란로")}}));
-    EXPECT_TRUE(xmlTexts(wrongKey.body, QStringLiteral("juso")).isEmpty());
-    EXPECT_NE(xmlTexts(wrongKey.body, QStringLiteral("errorCode")).value(0), QStringLiteral("0"));
+                                                          Query({{QStringLiteral("keyword"), QStringLiteral("서울 강남구 테헤란로")}}));
+    EXPECT_TRUE(XmlTexts(wrongKey.body, QStringLiteral("juso")).isEmpty());
+    EXPECT_NE(XmlTexts(wrongKey.body, QStringLiteral("errorCode")).value(0), QStringLiteral("0"));
 
-    const QStringList villageRoad = xmlTexts(village.body, QStringLiteral("roadAddrPart1"));
+    const QStringList villageRoad = XmlTexts(village.body, QStringLiteral("roadAddrPart1"));
     ASSERT_FALSE(villageRoad.isEmpty());
     EXPECT_EQ(villageRoad.first().split(QLatin1Char(' ')).size(), 5); // 경기도 양평군 양서면 <road> <no>
 }
 
 TEST_F(Services, SafeNumbersFromBothServices) {
-    const QDate d = koreanNow().date();
+    const QDate d = KoreanNow().date();
     const QString trace = QString::number(d.year() * 10000LL + d.month() * 100 + d.day() + 24680);
     auto assign = [&](const QString &traceNo, const QString &tel) {
-        return httpPost(sim.httpPort, QStringLiteral("/ansim/index.f.php"),
+        return HttpPost(sim.httpPort, QStringLiteral("/ansim/index.f.php"),
                         {{QStringLiteral("SERVICE_CODE"), QStringLiteral("DVRY_IN_ANSIM_CT")},
                          {QStringLiteral("TRACE_NO"), traceNo}, {QStringLiteral("in_ORDER_TEL"), tel},
                          {QStringLiteral("in_MPT_TYPE"), QStringLiteral("food")}, {QStringLiteral("in_EPD_DATE"), QString()}})
@@ -110,14 +110,14 @@ TEST_F(Services, SafeNumbersFromBothServices) {
     EXPECT_EQ(assign(trace, QStringLiteral("01022223333")), safe);
     EXPECT_LE(assign(QStringLiteral("1"), QStringLiteral("01022223333")).size(), 9);
 
-    const QString fallback = httpPost(sim.httpPort, QStringLiteral("/ansim1/index_assign.jsp"),
+    const QString fallback = HttpPost(sim.httpPort, QStringLiteral("/ansim1/index_assign.jsp"),
                                       {{QStringLiteral("called"), QStringLiteral("01044445555")},
                                        {QStringLiteral("term"), QStringLiteral("1")},
                                        {QStringLiteral("subcode"), QStringLiteral("tarvex")}})
                                  .json().value(QStringLiteral("RESULT")).toString();
     EXPECT_TRUE(fallback.startsWith(QStringLiteral("050")));
     EXPECT_NE(fallback, safe);
-    const HttpResult release = httpPost(sim.httpPort, QStringLiteral("/ansim1/index2.jsp"),
+    const HttpResult release = HttpPost(sim.httpPort, QStringLiteral("/ansim1/index2.jsp"),
                                         {{QStringLiteral("code"), QStringLiteral("4")}, {QStringLiteral("caller"), fallback},
                                          {QStringLiteral("called"), QString()},
                                          {QStringLiteral("in_ment"), QStringLiteral("company/abcddd.pcm")},
@@ -127,31 +127,31 @@ TEST_F(Services, SafeNumbersFromBothServices) {
 }
 
 TEST_F(Services, MapUpdateAndSupportPages) {
-    const HttpResult map = httpGet(sim.httpPort, QStringLiteral("/api/daum/dmap.html"));
+    const HttpResult map = HttpGet(sim.httpPort, QStringLiteral("/api/daum/dmap.html"));
     ASSERT_EQ(map.status, 200);
     for (const char *fn : {"function addMarker(", "function centerHouse(", "function _zoomIn(", "function _zoomOut(",
                            "function coordsToAddr("})
         EXPECT_TRUE(map.body.contains(fn)) << fn;
     EXPECT_TRUE(QString::fromUtf8(map.body).contains(QStringLiteral("서울 강남구 역삼동 600")));
     // The page draws with Leaflet from the installed package.
-    const HttpResult leaflet = httpGet(sim.httpPort, QStringLiteral("/api/daum/leaflet/leaflet.js"));
+    const HttpResult leaflet = HttpGet(sim.httpPort, QStringLiteral("/api/daum/leaflet/leaflet.js"));
     EXPECT_EQ(leaflet.status, 200);
     EXPECT_TRUE(leaflet.body.contains("Leaflet"));
-    EXPECT_EQ(httpGet(sim.httpPort, QStringLiteral("/api/daum/leaflet/leaflet.css")).status, 200);
-    EXPECT_TRUE(httpGet(sim.httpPort, QStringLiteral("/velmora/quenbypc/quenbypc.inf")).body.contains("version="));
-    EXPECT_EQ(httpGet(sim.httpPort, QStringLiteral("/seetrol/default.html")).status, 200);
-    EXPECT_EQ(httpGet(sim.httpPort, QStringLiteral("/nowhere")).status, 404);
+    EXPECT_EQ(HttpGet(sim.httpPort, QStringLiteral("/api/daum/leaflet/leaflet.css")).status, 200);
+    EXPECT_TRUE(HttpGet(sim.httpPort, QStringLiteral("/velmora/quenbypc/quenbypc.inf")).body.contains("version="));
+    EXPECT_EQ(HttpGet(sim.httpPort, QStringLiteral("/seetrol/default.html")).status, 200);
+    EXPECT_EQ(HttpGet(sim.httpPort, QStringLiteral("/nowhere")).status, 404);
 }
 
 TEST_F(Services, AddressBookAndMessages) {
     const QString load = QStringLiteral("/appdata/quenbypc/quenbypcload.asp");
-    const QJsonObject areas = httpPost(sim.httpPort, load, action(QStringLiteral("zonemasterlist"),
+    const QJsonObject areas = HttpPost(sim.httpPort, load, ActionItems(QStringLiteral("zonemasterlist"),
                                                                   {{QStringLiteral("param4"), QStringLiteral("gn01")}})).json();
     ASSERT_GE(areas.value(QStringLiteral("records")).toInt(), 3);
     QStringList codes;
     for (const QJsonValue &a : areas.value(QStringLiteral("rows")).toArray())
         codes << a.toObject().value(QStringLiteral("code")).toString();
-    const QJsonObject details = httpPost(sim.httpPort, load, action(QStringLiteral("zonedetaillist"),
+    const QJsonObject details = HttpPost(sim.httpPort, load, ActionItems(QStringLiteral("zonedetaillist"),
                                                                     {{QStringLiteral("param4"), QStringLiteral("gn01")},
                                                                      {QStringLiteral("param6"), codes.join(QLatin1Char('|')) + QLatin1Char('|')}})).json();
     EXPECT_GE(details.value(QStringLiteral("rows_detail")).toArray().size(), 200);
@@ -159,28 +159,28 @@ TEST_F(Services, AddressBookAndMessages) {
     EXPECT_TRUE(details.value(QStringLiteral("rows_detail")).toArray().at(0).toObject()
                     .value(QStringLiteral("code")).toString().startsWith(QStringLiteral("JU")));
     EXPECT_GT(details.value(QStringLiteral("records_group")).toInt(), 0);
-    const QJsonObject one = httpPost(sim.httpPort, load, action(QStringLiteral("zonedetaillist"),
+    const QJsonObject one = HttpPost(sim.httpPort, load, ActionItems(QStringLiteral("zonedetaillist"),
                                                                 {{QStringLiteral("param4"), QStringLiteral("gn01")},
                                                                  {QStringLiteral("param6"), codes.first() + QLatin1Char('|')}})).json();
     EXPECT_LT(one.value(QStringLiteral("records")).toInt(), details.value(QStringLiteral("records")).toInt());
 
-    const QJsonObject changes = httpPost(sim.httpPort, QStringLiteral("/appdata/_public/addaddrload.asp"),
-                                         action(QStringLiteral("jibunchangelist"), {{QStringLiteral("param4"), QStringLiteral("gn01")}})).json();
+    const QJsonObject changes = HttpPost(sim.httpPort, QStringLiteral("/appdata/_public/addaddrload.asp"),
+                                         ActionItems(QStringLiteral("jibunchangelist"), {{QStringLiteral("param4"), QStringLiteral("gn01")}})).json();
     EXPECT_EQ(changes.value(QStringLiteral("results")).toString(), QStringLiteral("1"));
     EXPECT_GT(changes.value(QStringLiteral("rows")).toArray().size(), 0);
 
     const QString edit2 = QStringLiteral("/appdata/quenbypc/quenbypcedit2.php");
     auto save = [&](const QString &type, const QString &text, const QString &rider) {
-        return httpPost(sim.httpPort, edit2,
-                        {{QStringLiteral("key1"), QStringLiteral("msgsave")}, {QStringLiteral("key2"), todayKey()},
+        return HttpPost(sim.httpPort, edit2,
+                        {{QStringLiteral("key1"), QStringLiteral("msgsave")}, {QStringLiteral("key2"), TodayKey()},
                          {QStringLiteral("key3"), type}, {QStringLiteral("param1"), QStringLiteral("demo")},
                          {QStringLiteral("param4"), QStringLiteral("gn01")}, {QStringLiteral("param21"), rider},
                          {QStringLiteral("param31"), text}});
     };
     save(QStringLiteral("3"), QStringLiteral("오늘 재료 소진으로 21시 마감합니다."), QString());
     save(QStringLiteral("TPHONE002_1"), QStringLiteral("5분 후 도착합니다."), QStringLiteral("01023456781"));
-    const QJsonObject history = httpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload2.php"),
-                                         action(QStringLiteral("deliverymsg2"), {{QStringLiteral("param1"), QStringLiteral("demo")},
+    const QJsonObject history = HttpPost(sim.httpPort, QStringLiteral("/appdata/quenbypc/quenbypcload2.php"),
+                                         ActionItems(QStringLiteral("deliverymsg2"), {{QStringLiteral("param1"), QStringLiteral("demo")},
                                                                                  {QStringLiteral("param4"), QStringLiteral("gn01")}})).json();
     EXPECT_EQ(history.value(QStringLiteral("records")).toInt(), 2);
     const QJsonObject agency = history.value(QStringLiteral("rows_delivery")).toArray().at(0).toObject();

@@ -11,9 +11,9 @@
 
 inline QStringList StrayDataFiles() {
     QStringList stray;
-    for (const QString &name : QDir(Paths::fdbDir()).entryList(QDir::Files)) {
+    for (const QString &name : QDir(Paths::FdbDir()).entryList(QDir::Files)) {
         bool known = name == QStringLiteral("Info.log");
-        for (const TableDef &def : tableDefs())
+        for (const TableDef &def : TableDefs())
             known = known || name == def.fileName || name == def.fileName + QStringLiteral("-wal") ||
                     name == def.fileName + QStringLiteral("-shm");
         if (!known)

@@ -41,8 +41,8 @@ struct FakeAppServices {
 // The logs stamp their lines with this clock while the scope lasts.
 class LogClockScope {
 public:
-    explicit LogClockScope(Clock &clock) { setLogClock(&clock); }
-    ~LogClockScope() { setLogClock(nullptr); }
+    explicit LogClockScope(Clock &clock) { SetLogClock(&clock); }
+    ~LogClockScope() { SetLogClock(nullptr); }
     LogClockScope(const LogClockScope &) = delete;
     LogClockScope &operator=(const LogClockScope &) = delete;
 };

@@ -13,12 +13,12 @@
 
 namespace {
 
-QString decodeFormPart(QByteArray part) {
+QString DecodeFormPart(QByteArray part) {
     part.replace('+', ' ');
     return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
 }
 
-QByteArray reasonPhrase(int status) {
+QByteArray ReasonPhrase(int status) {
     switch (status) {
     case 200: return "OK";
     case 302: return "Found";
@@ -28,7 +28,7 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-QByteArray readFile(const QString &name) {
+QByteArray ReadFile(const QString &name) {
     QFile f(name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -43,9 +43,9 @@ QList<QPair<QString, QString>> RecordedRequest::formItems() const {
     for (const QByteArray &pair : body.split('&')) {
         const int eq = pair.indexOf('=');
         if (eq < 0)
-            items.append({decodeFormPart(pair), QString()});
+            items.append({DecodeFormPart(pair), QString()});
         else
-            items.append({decodeFormPart(pair.left(eq)), decodeFormPart(pair.mid(eq + 1))});
+            items.append({DecodeFormPart(pair.left(eq)), DecodeFormPart(pair.mid(eq + 1))});
     }
     return items;
 }
@@ -85,8 +85,8 @@ LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<QTcpServer>(
 LoopbackHttpServer::LoopbackHttpServer(const QString &certFile, const QString &keyFile) {
     auto tls = std::make_unique<QSslServer>();
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(QSslCertificate(readFile(certFile), QSsl::Pem));
-    config.setPrivateKey(QSslKey(readFile(keyFile), QSsl::Ec, QSsl::Pem));
+    config.setLocalCertificate(QSslCertificate(ReadFile(certFile), QSsl::Pem));
+    config.setPrivateKey(QSslKey(ReadFile(keyFile), QSsl::Ec, QSsl::Pem));
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
     tls->setSslConfiguration(config);
     server_ = std::move(tls);
@@ -158,7 +158,7 @@ void LoopbackHttpServer::readFrom(QTcpSocket *socket) {
     const CannedReply reply = pathReplies_.value(request.path, defaultReply_);
     if (reply.silent)
         return;
-    QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) +
+    QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + ReasonPhrase(reply.status) +
                         "\r\nContent-Type: " + reply.contentType +
                         "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
                         "\r\nConnection: close\r\n";
@@ -169,7 +169,7 @@ void LoopbackHttpServer::readFrom(QTcpSocket *socket) {
     socket->disconnectFromHost();
 }
 
-quint16 unusedLoopbackPort() {
+quint16 UnusedLoopbackPort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     const quint16 port = probe.serverPort();

@@ -90,4 +90,4 @@ private:
 };
 
 // A free loopback port nobody listens on (bound, then released).
-quint16 unusedLoopbackPort();
+quint16 UnusedLoopbackPort();

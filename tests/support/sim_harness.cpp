@@ -20,14 +20,14 @@
 
 namespace {
 
-QString executable() {
+QString Executable() {
     const QByteArray build = qgetenv("QUENBYPC_BUILD_DIR");
     if (!build.isEmpty())
         return QString::fromLocal8Bit(build) + QStringLiteral("/sim/agency-sim");
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../../sim/agency-sim");
 }
 
-HttpResult run(QNetworkRequest request, const QByteArray *body, const QString &caFile, int timeoutMs) {
+HttpResult Run(QNetworkRequest request, const QByteArray *body, const QString &caFile, int timeoutMs) {
     if (!caFile.isEmpty()) {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setCaCertificates(QSslCertificate::fromPath(caFile));
@@ -70,7 +70,7 @@ bool SimProcess::start(const QString &state) {
     stateDir = state.isEmpty() ? dir_.filePath(QStringLiteral("state")) : state;
     journalFile = dir_.filePath(QStringLiteral("journal.jsonl"));
     configFile = dir_.filePath(QStringLiteral("quenbypc.conf"));
-    process_.setProgram(executable());
+    process_.setProgram(Executable());
     process_.setArguments({QStringLiteral("--state"), stateDir, QStringLiteral("--journal"), journalFile,
                            QStringLiteral("--write-client-config"), configFile});
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel); // its complaints show in the test log
@@ -113,13 +113,13 @@ QList<QJsonObject> SimProcess::journal() const {
 }
 
 bool SimProcess::control(const QString &path, const Items &items) {
-    const HttpResult r = httpPost(httpPort, path, items);
+    const HttpResult r = HttpPost(httpPort, path, items);
     return r.status == 200 && r.json().value(QStringLiteral("ok")).toBool();
 }
 
 QJsonObject HttpResult::json() const { return QJsonDocument::fromJson(body).object(); }
 
-QByteArray formBody(const Items &items) {
+QByteArray FormBody(const Items &items) {
     QByteArrayList pairs;
     for (const auto &i : items) {
         auto enc = [](const QString &s) {
@@ -130,29 +130,29 @@ QByteArray formBody(const Items &items) {
     return pairs.join('&');
 }
 
-HttpResult httpPost(quint16 port, const QString &path, const Items &items, bool tls, const QString &caFile,
+HttpResult HttpPost(quint16 port, const QString &path, const Items &items, bool tls, const QString &caFile,
                     int timeoutMs) {
     QNetworkRequest request(QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
                                      .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
                                      .arg(port)
                                      .arg(path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    const QByteArray body = formBody(items);
-    return run(request, &body, caFile, timeoutMs);
+    const QByteArray body = FormBody(items);
+    return Run(request, &body, caFile, timeoutMs);
 }
 
-HttpResult httpGet(quint16 port, const QString &pathAndQuery, bool tls, const QString &caFile, int timeoutMs) {
+HttpResult HttpGet(quint16 port, const QString &pathAndQuery, bool tls, const QString &caFile, int timeoutMs) {
     QNetworkRequest request(QUrl::fromEncoded(QStringLiteral("%1://127.0.0.1:%2%3")
                                                   .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
                                                   .arg(port)
                                                   .arg(pathAndQuery)
                                                   .toUtf8()));
-    return run(request, nullptr, caFile, timeoutMs);
+    return Run(request, nullptr, caFile, timeoutMs);
 }
 
-QDateTime koreanNow() { return Clock().now(); }
+QDateTime KoreanNow() { return Clock().now(); }
 
-QString todayKey() {
+QString TodayKey() {
     const QDate d = Clock().today();
     return QString::number(d.year() * 10000LL + d.month() * 100 + d.day() + 13579);
 }
@@ -162,7 +162,7 @@ bool LineClient::connectTo(quint16 port) {
     return socket_.waitForConnected(3000);
 }
 
-void LineClient::send(const QString &line) { sendBytes(cp949::encode(line) + '\n'); }
+void LineClient::send(const QString &line) { sendBytes(cp949::Encode(line) + '\n'); }
 
 void LineClient::sendBytes(const QByteArray &bytes) {
     socket_.write(bytes);
@@ -183,7 +183,7 @@ QStringList LineClient::next(int timeoutMs) {
             buffer_ += socket_.readAll();
     }
     const int nl = buffer_.indexOf('\n');
-    const QString line = cp949::decode(buffer_.left(nl));
+    const QString line = cp949::Decode(buffer_.left(nl));
     buffer_.remove(0, nl + 1);
     seen << line;
     return line.split(QLatin1Char('|'));

@@ -52,17 +52,17 @@ struct HttpResult {
 };
 
 // The body exactly as a form post encodes it: UTF-8, "+" for blanks, "%XX" for the rest.
-QByteArray formBody(const Items &items);
+QByteArray FormBody(const Items &items);
 
-HttpResult httpPost(quint16 port, const QString &path, const Items &items, bool tls = false,
+HttpResult HttpPost(quint16 port, const QString &path, const Items &items, bool tls = false,
                     const QString &caFile = {}, int timeoutMs = 5000);
-HttpResult httpGet(quint16 port, const QString &pathAndQuery, bool tls = false, const QString &caFile = {},
+HttpResult HttpGet(quint16 port, const QString &pathAndQuery, bool tls = false, const QString &caFile = {},
                    int timeoutMs = 5000);
 
 // The request key of today (Korean date) with the sim's addend.
-QString todayKey();
+QString TodayKey();
 // Korean time now, as the sim's servers count it.
-QDateTime koreanNow();
+QDateTime KoreanNow();
 
 class LineClient {
 public:

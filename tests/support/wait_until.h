@@ -6,7 +6,7 @@
 #include <QThread>
 
 template <typename Condition>
-bool waitUntil(Condition condition, int timeoutMs = 5000) {
+bool WaitUntil(Condition condition, int timeoutMs = 5000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
         if (deadline.hasExpired())

@@ -23,7 +23,7 @@ namespace {
 // reached the login window, as the real program does, a bad one ends at once or hangs.
 enum class Behaviour { Good, ExitsAtOnce, Hangs };
 
-QByteArray programScript(const QString &version, Behaviour behaviour) {
+QByteArray ProgramScript(const QString &version, Behaviour behaviour) {
     QByteArray s = "#!/bin/sh\necho " + version.toLatin1() + " >> \"$HOME/runs\"\n";
     switch (behaviour) {
     case Behaviour::Good:
@@ -53,7 +53,7 @@ protected:
         QDir().mkpath(folder);
         QFile program(QDir(folder).filePath(QStringLiteral("quenbypc")));
         EXPECT_TRUE(program.open(QIODevice::WriteOnly));
-        program.write(programScript(version, behaviour));
+        program.write(ProgramScript(version, behaviour));
         program.close();
         program.setPermissions(program.permissions() | QFile::ExeOwner);
         const QString file = work_.filePath(QStringLiteral("quenbypc-%1.tar.gz").arg(version));

@@ -16,7 +16,7 @@ namespace {
 
 const QByteArray kSha(64, 'a');
 
-QByteArray goodDescription() {
+QByteArray GoodDescription() {
     return QByteArrayLiteral("quenbypc-update 1\nversion=1.2.0\nurl=quenbypc-1.2.0.tar.gz\nsize=1234\nsha256=") + kSha +
            QByteArrayLiteral("\nsequence=7\nexpires=2099-01-01T00:00:00Z\n");
 }
@@ -30,7 +30,7 @@ struct ParseCase {
 
 TEST(UpdateDescription, ReadsEveryFieldOfAGoodDescription) {
     QString error;
-    const auto d = ParseDescription(goodDescription(), &error);
+    const auto d = ParseDescription(GoodDescription(), &error);
     ASSERT_TRUE(d) << error.toStdString();
     EXPECT_EQ(d->version, QStringLiteral("1.2.0"));
     EXPECT_EQ(d->url, QStringLiteral("quenbypc-1.2.0.tar.gz"));
@@ -71,7 +71,7 @@ TEST(UpdateDescription, WhatTheMakersToolWritesReadsBackTheSame) {
 }
 
 TEST(UpdateDescription, RefusesEverythingOutOfForm) {
-    const QByteArray good = goodDescription();
+    const QByteArray good = GoodDescription();
     auto replaced = [&](const char *from, const QByteArray &to) {
         QByteArray t = good;
         return t.replace(from, to);
@@ -127,7 +127,7 @@ TEST(UpdateSignature, OnlyTheMakersKeyOverTheExactBytesVerifies) {
     const KeyPair other = GenerateKeyPair();
     ASSERT_EQ(maker.publicKey.size(), 32);
     ASSERT_EQ(maker.secretKey.size(), 64);
-    const QByteArray text = goodDescription();
+    const QByteArray text = GoodDescription();
     const QByteArray signature = SignDescription(text, maker.secretKey);
     ASSERT_EQ(signature.size(), 64);
 
@@ -169,7 +169,7 @@ TEST(UpdateSignature, KeysAndSignatureFilesAreReadStrictly) {
 }
 
 TEST(UpdateDescription, AnExpiredOrReplayedDescriptionIsRefused) {
-    const auto d = ParseDescription(goodDescription());
+    const auto d = ParseDescription(GoodDescription());
     ASSERT_TRUE(d);
     const QDateTime now(QDate(2030, 1, 1), QTime(12, 0), Qt::UTC);
     EXPECT_TRUE(DescriptionProblem(*d, now, 0).isEmpty());
@@ -206,7 +206,7 @@ TEST(UpdateKeys, ShippedKeysStayAndTheConfigurationAddsMore) {
     EXPECT_TRUE(TrustedUpdateKeys(Config(), bare).isEmpty());
 
     // A description signed with either shipped key verifies: the key can be rotated.
-    const QByteArray text = goodDescription();
+    const QByteArray text = GoodDescription();
     const QByteArrayList trusted = TrustedUpdateKeys(Config(), program);
     EXPECT_TRUE(VerifyDescriptionWithAny(text, SignDescription(text, second.secretKey), trusted));
     EXPECT_TRUE(VerifyDescriptionWithAny(text, SignDescription(text, first.secretKey), trusted));

@@ -43,7 +43,7 @@ using namespace update;
 
 namespace {
 
-bool writeFile(const QString &path, const QByteArray &bytes, bool executable = false) {
+bool WriteFile(const QString &path, const QByteArray &bytes, bool executable = false) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
@@ -54,7 +54,7 @@ bool writeFile(const QString &path, const QByteArray &bytes, bool executable = f
     return true;
 }
 
-QString runProgram(const QString &program) {
+QString RunProgram(const QString &program) {
     QProcess p;
     p.start(program, {});
     p.waitForFinished(10000);
@@ -69,7 +69,7 @@ public:
         link(VersionFolderName(version));
     }
     void addVersion(const QString &version) {
-        writeFile(path(VersionFolderName(version) + QStringLiteral("/quenbypc")),
+        WriteFile(path(VersionFolderName(version) + QStringLiteral("/quenbypc")),
                   QStringLiteral("#!/bin/sh\necho \"quenbypc %1\"\n").arg(version).toUtf8(), true);
     }
     // Points "current" at a version folder, relative as an install makes it.
@@ -205,7 +205,7 @@ TEST_F(UpdateAgainstSim, CheckGivesTheCodeOfEachServerState) {
 
     // No server to reach, or none configured.
     Config closed = config_;
-    closed.setEndpoint(QStringLiteral("update"), 80, QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort()));
+    closed.setEndpoint(QStringLiteral("update"), 80, QStringLiteral("127.0.0.1:%1").arg(UnusedLoopbackPort()));
     EXPECT_EQ(check(closed).code, UpdateCode::NoConnection);
     EXPECT_EQ(check(Config()).code, UpdateCode::NoConnection);
 }
@@ -215,7 +215,7 @@ TEST_F(UpdateAgainstSim, TheMakersShippedKeyIsTrustedWhateverTheConfigurationAdd
     // The sim's key shipped beside the program, as a version folder holds it.
     QTemporaryDir folder;
     const QString program = QDir(folder.path()).filePath(QStringLiteral("quenbypc"));
-    ASSERT_TRUE(writeFile(QDir(folder.path()).filePath(QStringLiteral("update-keys.pub")),
+    ASSERT_TRUE(WriteFile(QDir(folder.path()).filePath(QStringLiteral("update-keys.pub")),
                           "# rotated out\n" + GenerateKeyPair().publicKey.toBase64() + '\n' +
                               config_.updatePublicKey().toLatin1() + '\n'));
     for (const QString &configured : {QString(), QString::fromLatin1(GenerateKeyPair().publicKey.toBase64())}) {
@@ -231,8 +231,8 @@ TEST_F(UpdateAgainstSim, ARollbackIsSaidOnceAndItsVersionIsNotOfferedAgain) {
     mode("new");
     InstallRoot root;
     // The launcher went back from 1.1.0 to 1.0.0.
-    ASSERT_TRUE(writeFile(root.path(QStringLiteral(".launch/refused")), "1.1.0\n"));
-    ASSERT_TRUE(writeFile(root.path(QStringLiteral(".launch/notice")), "1.1.0\n"));
+    ASSERT_TRUE(WriteFile(root.path(QStringLiteral(".launch/refused")), "1.1.0\n"));
+    ASSERT_TRUE(WriteFile(root.path(QStringLiteral(".launch/notice")), "1.1.0\n"));
     FakeMessageBoxPresenter boxes;
     for (int start = 0; start < 2; ++start) {
         UpdateRun run(config_, root.program(QStringLiteral("1.0.0")));
@@ -254,8 +254,8 @@ TEST_F(UpdateAgainstSim, SignedUpdateIsInstalledBesideTheOldVersionAndStarted) {
     // The old version stays for a rollback; nothing half-done is left behind.
     EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.0.0"),
                                            QStringLiteral("quenbypc-1.1.0")}));
-    EXPECT_EQ(runProgram(root.program(QStringLiteral("1.0.0"))), QStringLiteral("quenbypc 1.0.0"));
-    EXPECT_EQ(runProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.1.0"));
+    EXPECT_EQ(RunProgram(root.program(QStringLiteral("1.0.0"))), QStringLiteral("quenbypc 1.0.0"));
+    EXPECT_EQ(RunProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.1.0"));
     // The new version was started, told to wait for this copy; the lock was held throughout.
     ASSERT_EQ(run.launcher->started.size(), 1);
     EXPECT_EQ(QFileInfo(run.launcher->started.first().first).canonicalFilePath(),
@@ -270,18 +270,18 @@ TEST_F(UpdateAgainstSim, WhatACrashedAttemptLeftIsReplacedByTheNextOne) {
     InstallRoot root;
     // A crash while downloading, while unpacking, after moving the folder into place and
     // while making the new link: the old version is still current.
-    ASSERT_TRUE(writeFile(root.path(QStringLiteral(".update-1.1.0.tar.gz")), "half an archive"));
+    ASSERT_TRUE(WriteFile(root.path(QStringLiteral(".update-1.1.0.tar.gz")), "half an archive"));
     ASSERT_TRUE(
-        writeFile(root.path(QStringLiteral(".update-1.1.0.partial/quenbypc")), "#!/bin/sh\necho partial\n", true));
-    ASSERT_TRUE(writeFile(root.path(QStringLiteral("quenbypc-1.1.0/quenbypc")), "#!/bin/sh\necho stale\n", true));
+        WriteFile(root.path(QStringLiteral(".update-1.1.0.partial/quenbypc")), "#!/bin/sh\necho partial\n", true));
+    ASSERT_TRUE(WriteFile(root.path(QStringLiteral("quenbypc-1.1.0/quenbypc")), "#!/bin/sh\necho stale\n", true));
     ASSERT_EQ(::symlink("quenbypc-1.1.0", QFile::encodeName(root.path(QStringLiteral(".current.new"))).constData()), 0);
     EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.0.0"));
-    EXPECT_EQ(runProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.0.0"));
+    EXPECT_EQ(RunProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.0.0"));
 
     UpdateRun run(config_, root.program(QStringLiteral("1.0.0")));
     EXPECT_EQ(run.run(), StartupUpdate::Outcome::Restart);
     EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.1.0"));
-    EXPECT_EQ(runProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.1.0"));
+    EXPECT_EQ(RunProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.1.0"));
     EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.0.0"),
                                            QStringLiteral("quenbypc-1.1.0")}));
 }
@@ -290,7 +290,7 @@ TEST_F(UpdateAgainstSim, RefusedUpdatesLeaveTheOldVersionCurrent) {
     // The store has seen the sim's current sequence before.
     QTemporaryDir seen;
     const QString sequenceFile = QDir(seen.path()).filePath(QStringLiteral("update_sequence"));
-    ASSERT_TRUE(writeFile(sequenceFile, "1000\n"));
+    ASSERT_TRUE(WriteFile(sequenceFile, "1000\n"));
     for (const char *m : {"tampered", "badsig", "short", "down", "none", "expired", "replay"}) {
         mode(m);
         InstallRoot root;
@@ -308,7 +308,7 @@ TEST_F(UpdateAgainstSim, PackageManagersInstallIsNotReplacedButTheStoreIsTold) {
     mode("new");
     QTemporaryDir system;
     const QString program = QDir(system.path()).filePath(QStringLiteral("usr/bin/quenbypc"));
-    ASSERT_TRUE(writeFile(program, "#!/bin/sh\n", true));
+    ASSERT_TRUE(WriteFile(program, "#!/bin/sh\n", true));
     const QStringList before =
         QDir(QFileInfo(program).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     FakeMessageBoxPresenter boxes;
@@ -356,7 +356,7 @@ public:
 };
 
 // Packs `members` of `folder` with tar's own options (e.g. -P to keep "/" and "..").
-bool pack(const QString &archive, const QString &folder, const QStringList &members, const QStringList &options = {}) {
+bool Pack(const QString &archive, const QString &folder, const QStringList &members, const QStringList &options = {}) {
     QProcess tar;
     tar.start(QStringLiteral("tar"), QStringList{QStringLiteral("-czf"), archive} + options +
                                          QStringList{QStringLiteral("-C"), folder} + members);
@@ -367,10 +367,10 @@ TEST(UpdateArchives, MembersOutsideTheNewFolderOrLinksAreRefusedBeforeAnythingIs
     TempHome home; // the info log, which names why the update was refused
     QTemporaryDir work;
     const QString payload = QDir(work.path()).filePath(QStringLiteral("payload"));
-    ASSERT_TRUE(writeFile(payload + QStringLiteral("/quenbypc"), "#!/bin/sh\necho new\n", true));
+    ASSERT_TRUE(WriteFile(payload + QStringLiteral("/quenbypc"), "#!/bin/sh\necho new\n", true));
     const QString outside = QDir(work.path()).filePath(QStringLiteral("outside.txt"));
-    ASSERT_TRUE(writeFile(outside, "original\n"));
-    ASSERT_TRUE(writeFile(payload + QStringLiteral("/README"), "notes\n"));
+    ASSERT_TRUE(WriteFile(outside, "original\n"));
+    ASSERT_TRUE(WriteFile(payload + QStringLiteral("/README"), "notes\n"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/etc"), payload + QStringLiteral("/etc-link")));
 
     // tar itself would not write outside the folder either; what counts is that the
@@ -394,7 +394,7 @@ TEST(UpdateArchives, MembersOutsideTheNewFolderOrLinksAreRefusedBeforeAnythingIs
     int n = 0;
     for (const Case &c : cases) {
         const QString archive = QDir(work.path()).filePath(QStringLiteral("a%1.tar.gz").arg(n++));
-        ASSERT_TRUE(pack(archive, payload, c.members, c.options)) << c.name;
+        ASSERT_TRUE(Pack(archive, payload, c.members, c.options)) << c.name;
         HostileServer maker(archive);
         InstallRoot root;
         UpdateRun run(maker.config, root.program(QStringLiteral("1.0.0")));
@@ -402,7 +402,7 @@ TEST(UpdateArchives, MembersOutsideTheNewFolderOrLinksAreRefusedBeforeAnythingIs
         EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.0.0")) << c.name;
         EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.0.0")})) << c.name;
         EXPECT_TRUE(run.launcher->started.isEmpty()) << c.name;
-        QFile log(Paths::infoLogFile());
+        QFile log(Paths::InfoLogFile());
         ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << c.name;
         const QString logged = QString::fromUtf8(log.readAll());
         EXPECT_TRUE(logged.contains(QStringLiteral("version 1.1.0 not installed, the running version stays: ") + c.why))
@@ -421,16 +421,16 @@ TEST(UpdateArchives, OnlyTheVersionBeforeIsKeptForARollback) {
     root.addVersion(QStringLiteral("1.1.0"));
     root.link(QStringLiteral("quenbypc-1.1.0"));
     const QString payload = QDir(work.path()).filePath(QStringLiteral("payload"));
-    ASSERT_TRUE(writeFile(payload + QStringLiteral("/quenbypc"), "#!/bin/sh\necho \"quenbypc 1.2.0\"\n", true));
+    ASSERT_TRUE(WriteFile(payload + QStringLiteral("/quenbypc"), "#!/bin/sh\necho \"quenbypc 1.2.0\"\n", true));
     const QString archive = QDir(work.path()).filePath(QStringLiteral("a.tar.gz"));
-    ASSERT_TRUE(pack(archive, payload, {QStringLiteral("quenbypc")}));
+    ASSERT_TRUE(Pack(archive, payload, {QStringLiteral("quenbypc")}));
     HostileServer maker(archive, QStringLiteral("1.2.0"));
     UpdateRun run(maker.config, root.program(QStringLiteral("1.1.0")));
     EXPECT_EQ(run.run(QStringLiteral("1.1.0")), StartupUpdate::Outcome::Restart);
     EXPECT_EQ(root.current(), QStringLiteral("quenbypc-1.2.0"));
     EXPECT_EQ(root.entries(), (QStringList{QStringLiteral("current"), QStringLiteral("quenbypc-1.1.0"),
                                            QStringLiteral("quenbypc-1.2.0")}));
-    EXPECT_EQ(runProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.2.0"));
+    EXPECT_EQ(RunProgram(root.path(QStringLiteral("current/quenbypc"))), QStringLiteral("quenbypc 1.2.0"));
 }
 
 // Serves any request with a header promising `size` bytes, then drips one byte every
@@ -467,7 +467,7 @@ private:
 TEST(UpdateDownload, ADrippingFeedEndsAtTheDeadlineAndNothingIsReplaced) {
     QTemporaryDir work;
     const QString archive = QDir(work.path()).filePath(QStringLiteral("a.tar.gz"));
-    ASSERT_TRUE(writeFile(archive, QByteArray(5000, 'a')));
+    ASSERT_TRUE(WriteFile(archive, QByteArray(5000, 'a')));
     DrippingServer drip(5000, 2000);
     HostileServer maker(archive, QStringLiteral("1.1.0"), drip.url());
     InstallRoot root;
@@ -487,7 +487,7 @@ TEST(UpdateDownload, ADrippingFeedEndsAtTheDeadlineAndNothingIsReplaced) {
 TEST(UpdateDownload, CancelEndsTheDownloadAndNothingIsReplaced) {
     QTemporaryDir work;
     const QString archive = QDir(work.path()).filePath(QStringLiteral("a.tar.gz"));
-    ASSERT_TRUE(writeFile(archive, QByteArray(5000, 'a')));
+    ASSERT_TRUE(WriteFile(archive, QByteArray(5000, 'a')));
     DrippingServer drip(5000, 200);
     HostileServer maker(archive, QStringLiteral("1.1.0"), drip.url());
     InstallRoot root;
@@ -498,10 +498,10 @@ TEST(UpdateDownload, CancelEndsTheDownloadAndNothingIsReplaced) {
     run.window.show();
     std::optional<StartupUpdate::Outcome> outcome;
     QCoro::connect(run.step.run(QStringLiteral("1.0.0")), &run.window, [&](StartupUpdate::Outcome o) { outcome = o; });
-    ASSERT_TRUE(waitUntil([&] { return drip.served() && cancel.isVisible(); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return drip.served() && cancel.isVisible(); }, 15000));
     EXPECT_FALSE(outcome);
     QTest::mouseClick(&cancel, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return outcome.has_value(); }, 10000));
     EXPECT_EQ(*outcome, StartupUpdate::Outcome::Continue);
     EXPECT_TRUE(cancel.isHidden());
     EXPECT_TRUE(run.bar.isHidden());
@@ -512,9 +512,9 @@ TEST(UpdateDownload, CancelEndsTheDownloadAndNothingIsReplaced) {
 TEST(UpdateArchives, TarOptionsOfTheEnvironmentAreNotUsed) {
     QTemporaryDir work;
     const QString payload = QDir(work.path()).filePath(QStringLiteral("payload"));
-    ASSERT_TRUE(writeFile(payload + QStringLiteral("/quenbypc"), "#!/bin/sh\necho \"quenbypc 1.1.0\"\n", true));
+    ASSERT_TRUE(WriteFile(payload + QStringLiteral("/quenbypc"), "#!/bin/sh\necho \"quenbypc 1.1.0\"\n", true));
     const QString archive = QDir(work.path()).filePath(QStringLiteral("a.tar.gz"));
-    ASSERT_TRUE(pack(archive, payload, {QStringLiteral("quenbypc")}));
+    ASSERT_TRUE(Pack(archive, payload, {QStringLiteral("quenbypc")}));
     // Options that would unpack somewhere else entirely.
     const QString elsewhere = QDir(work.path()).filePath(QStringLiteral("elsewhere"));
     QDir().mkpath(elsewhere);
@@ -523,7 +523,7 @@ TEST(UpdateArchives, TarOptionsOfTheEnvironmentAreNotUsed) {
     const QString problem = QCoro::waitFor(UnpackArchive(archive, folder));
     qunsetenv("TAR_OPTIONS");
     EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
-    EXPECT_EQ(runProgram(QDir(folder).filePath(QStringLiteral("quenbypc"))), QStringLiteral("quenbypc 1.1.0"));
+    EXPECT_EQ(RunProgram(QDir(folder).filePath(QStringLiteral("quenbypc"))), QStringLiteral("quenbypc 1.1.0"));
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
     // An archive given as a link is not followed.
     const QString link = QDir(work.path()).filePath(QStringLiteral("link.tar.gz"));

@@ -78,7 +78,7 @@ private:
 QMutex warningsLock;
 QStringList *warnings = nullptr;
 QtMessageHandler previousHandler = nullptr;
-void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+void CollectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &text) {
     {
         QMutexLocker lock(&warningsLock);
         if (warnings && type >= QtWarningMsg)
@@ -94,12 +94,12 @@ TEST(ReplyBurst, AnswersAndTimeOutsFallingDueTogetherEndEveryRequestOnce) {
     Config config;
     config.setEndpoint(QStringLiteral("order"), 80, server.hostPort());
     WebClient client(config, clock);
-    WebAction action = web::action(Action::MsgSave);
+    WebAction action = web::ActionOf(Action::MsgSave);
     action.timeoutMs = 100;
 
     QStringList seen;
     warnings = &seen;
-    previousHandler = qInstallMessageHandler(collectWarnings);
+    previousHandler = qInstallMessageHandler(CollectWarnings);
     int ended = 0, answered = 0, timedOut = 0, started = 0;
     for (int round = 0; round < 6; ++round) {
         for (const int n : {6, 30}) {
@@ -112,7 +112,7 @@ TEST(ReplyBurst, AnswersAndTimeOutsFallingDueTogetherEndEveryRequestOnce) {
                                });
             // The answers arrive while the loop is held past the time-outs: both are due at once.
             QTimer::singleShot(20, [] { QThread::msleep(150); });
-            ASSERT_TRUE(waitUntil([&] { return ended == started; }, 20000)) << ended << " of " << started;
+            ASSERT_TRUE(WaitUntil([&] { return ended == started; }, 20000)) << ended << " of " << started;
         }
     }
     qInstallMessageHandler(previousHandler);

@@ -97,7 +97,7 @@ private:
 // so that a client that read it all would be seen.
 constexpr qint64 kFlood = kMaxReplyBytes + 32 * 1024 * 1024;
 
-WebAction orderAction() {
+WebAction OrderAction() {
     WebAction a;
     a.key1 = QStringLiteral("deliveryload");
     a.path = QStringLiteral("/appdata/quenbypc/quenbypcload.php");
@@ -108,18 +108,18 @@ WebAction orderAction() {
     return a;
 }
 
-WebResult postTo(const FloodServer &server) {
+WebResult PostTo(const FloodServer &server) {
     const ManualClock clock(QDateTime(QDate(2026, 12, 14), QTime(10, 0), Clock::korea()));
     Config config;
     config.setEndpoint(QStringLiteral("order"), 80, server.hostPort());
     WebClient client(config, clock);
-    return QCoro::waitFor(client.post({orderAction(), {}, {}, {}}));
+    return QCoro::waitFor(client.post({OrderAction(), {}, {}, {}}));
 }
 
 TEST(ReplyLimit, WebReplyAnnouncingMoreThanTheCapIsRefusedBeforeItsBody) {
     TempHome home;
     FloodServer server(0, kMaxReplyBytes + 1); // announces, then sends nothing: only the header can tell
-    const WebResult result = postTo(server);
+    const WebResult result = PostTo(server);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.received);
     EXPECT_EQ(result.failure, WebFailure::TooLarge);
@@ -130,7 +130,7 @@ TEST(ReplyLimit, WebReplyAnnouncingMoreThanTheCapIsRefusedBeforeItsBody) {
 TEST(ReplyLimit, WebReplyStreamingPastTheCapIsCutOff) {
     TempHome home;
     FloodServer server(kFlood);
-    const WebResult result = postTo(server);
+    const WebResult result = PostTo(server);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.received);
     EXPECT_EQ(result.failure, WebFailure::TooLarge);
@@ -142,7 +142,7 @@ TEST(ReplyLimit, WebReplyStreamingPastTheCapIsCutOff) {
 TEST(ReplyLimit, WebReplyAtTheCapIsRead) {
     TempHome home;
     FloodServer server(kMaxReplyBytes);
-    const WebResult result = postTo(server);
+    const WebResult result = PostTo(server);
     EXPECT_TRUE(result.received);
     EXPECT_EQ(result.body.size(), kMaxReplyBytes);
     EXPECT_EQ(result.failure, WebFailure::NotJson); // read in full, judged as any other reply

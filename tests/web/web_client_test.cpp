@@ -27,7 +27,7 @@ namespace {
 
 const QString kPath = QStringLiteral("/appdata/quenbypc/quenbypcedit2.php");
 
-WebAction testAction(ClientProfile profile, int port = 80, int timeoutMs = 5000) {
+WebAction TestAction(ClientProfile profile, int port = 80, int timeoutMs = 5000) {
     WebAction a;
     a.key1 = QStringLiteral("deliverycancel");
     a.path = kPath;
@@ -80,9 +80,9 @@ TEST(WebActionsTest, TableEntries) {
         {"deliverymasterload", "/app.delivery.tarvex/store/app.store.load.php", ServerRole::History, ClientProfile::HttpNamed, 80, 10000},
     };
     for (const auto &c : cases) {
-        const std::optional<Action> named = actionNamed(QString::fromUtf8(c.key1));
+        const std::optional<Action> named = ActionNamed(QString::fromUtf8(c.key1));
         ASSERT_TRUE(named.has_value()) << c.key1;
-        const WebAction *a = &action(*named);
+        const WebAction *a = &ActionOf(*named);
         EXPECT_EQ(a->key1, QString::fromUtf8(c.key1));
         EXPECT_EQ(a->path, QString::fromUtf8(c.path)) << c.key1;
         EXPECT_EQ(a->server, c.server) << c.key1;
@@ -90,18 +90,18 @@ TEST(WebActionsTest, TableEntries) {
         EXPECT_EQ(a->portFor(false), c.port) << c.key1;
         EXPECT_EQ(a->timeoutMs, c.timeoutMs) << c.key1;
     }
-    EXPECT_FALSE(actionNamed(QStringLiteral("nosuchaction")).has_value());
-    EXPECT_FALSE(actionNamed(QString()).has_value());
-    EXPECT_EQ(allActions().size(), 26u);
+    EXPECT_FALSE(ActionNamed(QStringLiteral("nosuchaction")).has_value());
+    EXPECT_FALSE(ActionNamed(QString()).has_value());
+    EXPECT_EQ(AllActions().size(), 26u);
     QSet<QString> keys;
-    for (const WebAction &a : allActions())
+    for (const WebAction &a : AllActions())
         keys.insert(a.key1);
     EXPECT_EQ(keys.size(), 26);
     EXPECT_EQ(kActionCount, 26);
     for (int i = 0; i < kActionCount; ++i) // every constant names its own row
-        EXPECT_EQ(actionNamed(action(Action(i)).key1), std::optional<Action>(Action(i))) << i;
+        EXPECT_EQ(ActionNamed(ActionOf(Action(i)).key1), std::optional<Action>(Action(i))) << i;
 
-    const WebAction &check = clockCheckAction();
+    const WebAction &check = ClockCheckAction();
     EXPECT_TRUE(check.key1.isEmpty());
     EXPECT_EQ(check.path, QStringLiteral("/api/naver/jibun.php"));
     EXPECT_EQ(check.port, 80);
@@ -109,12 +109,12 @@ TEST(WebActionsTest, TableEntries) {
 }
 
 TEST(WebActionsTest, LoginPortFollowsSecureLogin) {
-    const WebAction *login = &action(Action::CompanyLoad);
+    const WebAction *login = &ActionOf(Action::CompanyLoad);
     EXPECT_EQ(login->portFor(true), 443);
     EXPECT_EQ(login->withSecure(true).port, 443);
     EXPECT_EQ(login->withSecure(false).port, 80);
     // Actions without a secure variant keep their port.
-    const WebAction *center = &action(Action::CenterInfo);
+    const WebAction *center = &ActionOf(Action::CenterInfo);
     EXPECT_EQ(center->withSecure(true).port, 45626);
 }
 
@@ -134,7 +134,7 @@ TEST_F(WebClientTest, ProfilesSendTheirHeaders) {
     };
     for (const auto &c : cases) {
         const qsizetype before = server_.requests().size();
-        WebRequest request{testAction(c.profile), {}, {}, {}};
+        WebRequest request{TestAction(c.profile), {}, {}, {}};
         const WebResult result = run(request);
         EXPECT_TRUE(result.ok) << result.errorText.toStdString();
         ASSERT_EQ(server_.requests().size(), before + 1);
@@ -158,7 +158,7 @@ TEST_F(WebClientTest, ItemsReachTheServerUnchanged) {
                           {QStringLiteral("param3"), QStringLiteral("a&b=c+d%20e")},
                           {QStringLiteral("param11"), QStringLiteral("서울특별시 중구 태평로1가")},
                           {QStringLiteral("param4"), QString()}};
-    const WebResult result = run({testAction(ClientProfile::HttpSingle), items, {}, {}});
+    const WebResult result = run({TestAction(ClientProfile::HttpSingle), items, {}, {}});
     ASSERT_TRUE(result.received);
     ASSERT_EQ(server_.requests().size(), 1);
 
@@ -174,7 +174,7 @@ TEST_F(WebClientTest, ItemsReachTheServerUnchanged) {
 
 TEST_F(WebClientTest, ClockCheckCarriesNoKey1) {
     routeToServer();
-    WebRequest request{clockCheckAction(), {{QStringLiteral("param2"), QStringLiteral("31")}}, {}, {}};
+    WebRequest request{ClockCheckAction(), {{QStringLiteral("param2"), QStringLiteral("31")}}, {}, {}};
     run(request);
     ASSERT_EQ(server_.requests().size(), 1);
     const auto items = server_.requests().first().formItems();
@@ -198,7 +198,7 @@ TEST_F(WebClientTest, RepliesAreReadAndJudged) {
     };
     for (const auto &c : cases) {
         server_.setReply({c.status, c.body, "text/html", {}, false});
-        const WebResult result = run({testAction(ClientProfile::FormPost), {}, {}, {}});
+        const WebResult result = run({TestAction(ClientProfile::FormPost), {}, {}, {}});
         EXPECT_TRUE(result.received) << c.name;
         EXPECT_EQ(result.ok, c.ok) << c.name;
         EXPECT_EQ(result.reply.has_value(), c.ok) << c.name;
@@ -222,7 +222,7 @@ TEST_F(WebClientTest, RawBodyIsLeftToTheCaller) {
     };
     for (const auto &c : cases) {
         server_.setReply({c.status, c.body, "text/html", {}, false});
-        WebRequest request{testAction(ClientProfile::FormPost), {}, {}, {}};
+        WebRequest request{TestAction(ClientProfile::FormPost), {}, {}, {}};
         request.keepRawBody = true;
         const WebResult result = run(request);
         EXPECT_TRUE(result.received) << c.name;
@@ -233,8 +233,8 @@ TEST_F(WebClientTest, RawBodyIsLeftToTheCaller) {
         EXPECT_EQ(result.body, c.body) << c.name;
     }
     // A failure below HTTP is still one.
-    config_.setEndpoint(QStringLiteral("order"), 80, QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort()));
-    WebRequest refused{testAction(ClientProfile::FormPost), {}, {}, {}};
+    config_.setEndpoint(QStringLiteral("order"), 80, QStringLiteral("127.0.0.1:%1").arg(UnusedLoopbackPort()));
+    WebRequest refused{TestAction(ClientProfile::FormPost), {}, {}, {}};
     refused.keepRawBody = true;
     const WebResult result = run(refused);
     EXPECT_FALSE(result.ok);
@@ -246,9 +246,9 @@ TEST_F(WebClientTest, JsonReplyGivesItsMembers) {
     routeToServer();
     server_.setReply({200, R"({"results":"1","records":"1","rows":[{"center_webserver":"log.example"}]})",
                       "application/json", {}, false});
-    const WebResult result = run({testAction(ClientProfile::FormPost), {}, {}, {}});
+    const WebResult result = run({TestAction(ClientProfile::FormPost), {}, {}, {}});
     ASSERT_TRUE(result.ok);
-    EXPECT_TRUE(judgeCommon(*result.reply));
+    EXPECT_TRUE(JudgeCommon(*result.reply));
     EXPECT_EQ(result.reply->requireElement(QStringLiteral("rows"), 0).require(QStringLiteral("center_webserver")),
               QStringLiteral("log.example"));
 }
@@ -257,7 +257,7 @@ TEST_F(WebClientTest, TimeOutBoundsTheRequest) {
     routeToServer();
     server_.setReply({200, "{}", "application/json", {}, true});
     QList<int> codes;
-    WebRequest request{testAction(ClientProfile::FormPost, 80, 300), {}, {},
+    WebRequest request{TestAction(ClientProfile::FormPost, 80, 300), {}, {},
                        [&codes](const QString &, int code) { codes.append(code); }};
     const WebResult result = run(request);
     EXPECT_FALSE(result.ok);
@@ -271,7 +271,7 @@ TEST_F(WebClientTest, TimeOutBoundsTheRequest) {
 
 TEST_F(WebClientTest, NetworkFailureGoesToTheHandlerAndNeverToABox) {
     config_.setEndpoint(QStringLiteral("order"), 80,
-                        QStringLiteral("127.0.0.1:%1").arg(unusedLoopbackPort()));
+                        QStringLiteral("127.0.0.1:%1").arg(UnusedLoopbackPort()));
     const struct {
         const char *name;
         ClientProfile profile;
@@ -288,7 +288,7 @@ TEST_F(WebClientTest, NetworkFailureGoesToTheHandlerAndNeverToABox) {
         boxes_.clear();
         int calls = 0;
         QString handlerText;
-        WebRequest request{testAction(c.profile), {{QStringLiteral("param2"), QStringLiteral("secret")}}, {}, {}};
+        WebRequest request{TestAction(c.profile), {{QStringLiteral("param2"), QStringLiteral("secret")}}, {}, {}};
         if (c.withHandler)
             request.onError = [&](const QString &text, int) {
                 ++calls;
@@ -308,7 +308,7 @@ TEST_F(WebClientTest, NetworkFailureGoesToTheHandlerAndNeverToABox) {
                   QStringLiteral("서버에 연결할 수 없습니다 (연결 거부).")) << c.name;
     }
     // Every failure is logged by action, never with the request's values.
-    QFile log(Paths::infoLogFile());
+    QFile log(Paths::InfoLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray logged = log.readAll();
     EXPECT_EQ(logged.count("deliverycancel"), 4);
@@ -316,17 +316,17 @@ TEST_F(WebClientTest, NetworkFailureGoesToTheHandlerAndNeverToABox) {
 }
 
 TEST_F(WebClientTest, FailureTextNamesTheKindAndHostOnly) {
-    const quint16 port = unusedLoopbackPort();
+    const quint16 port = UnusedLoopbackPort();
     config_.setEndpoint(QStringLiteral("order"), 80, QStringLiteral("127.0.0.1:%1").arg(port));
     QString handlerText;
-    WebRequest request{testAction(ClientProfile::FormPost),
+    WebRequest request{TestAction(ClientProfile::FormPost),
                        {{QStringLiteral("param2"), QStringLiteral("secret")}},
                        {},
                        [&handlerText](const QString &text, int) { handlerText = text; }};
     const WebResult result = run(request);
     EXPECT_EQ(result.errorText, QStringLiteral("ConnectionRefusedError from 127.0.0.1"));
     EXPECT_EQ(handlerText, result.errorText);
-    QFile log(Paths::infoLogFile());
+    QFile log(Paths::InfoLogFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString logged = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(logged.contains(QStringLiteral("failed (%1): ConnectionRefusedError from 127.0.0.1")
@@ -341,15 +341,15 @@ TEST_F(WebClientTest, RedirectsAreNotFollowedAndCookiesNotKept) {
     routeToServer();
     server_.setReply({302, "", "text/html",
                       {{"Location", "/elsewhere"}, {"Set-Cookie", "ASPSESSIONID=abc; path=/"}}, false});
-    const WebResult first = run({testAction(ClientProfile::HttpNamed), {}, {}, {}});
+    const WebResult first = run({TestAction(ClientProfile::HttpNamed), {}, {}, {}});
     EXPECT_TRUE(first.received);
     EXPECT_EQ(first.httpStatus, 302);
     EXPECT_FALSE(first.ok);
     ASSERT_EQ(server_.requests().size(), 1);  // the redirect was not followed
 
     WebClient client(config_, clock_);
-    QCoro::waitFor(client.post({testAction(ClientProfile::HttpNamed), {}, {}, {}}));
-    QCoro::waitFor(client.post({testAction(ClientProfile::HttpNamed), {}, {}, {}}));
+    QCoro::waitFor(client.post({TestAction(ClientProfile::HttpNamed), {}, {}, {}}));
+    QCoro::waitFor(client.post({TestAction(ClientProfile::HttpNamed), {}, {}, {}}));
     ASSERT_EQ(server_.requests().size(), 3);
     EXPECT_FALSE(server_.requests().last().headers.contains("cookie"));
 }
@@ -365,13 +365,13 @@ TEST_F(WebClientTest, PortRules) {
         int port;
         bool tls;
     } cases[] = {
-        {"zero_is_80", testAction(ClientProfile::FormPost, 0), {}, "order.invalid", 80, false},
-        {"tls_443", testAction(ClientProfile::FormPost, 443), {}, "order.invalid", 443, true},
-        {"tls_45626", testAction(ClientProfile::FormPost, 45626), {}, "order.invalid", 45626, true},
-        {"plain_8080", testAction(ClientProfile::FormPost, 8080), {}, "order.invalid", 8080, false},
-        {"http_always_80", testAction(ClientProfile::HttpSingle, 443), {}, "order.invalid", 80, false},
-        {"login_secure", action(Action::CompanyLoad).withSecure(true), {}, "maker.example", 443, true},
-        {"history_host", action(Action::CallMoneySubLoad), "log.example", "log.example", 80, false},
+        {"zero_is_80", TestAction(ClientProfile::FormPost, 0), {}, "order.invalid", 80, false},
+        {"tls_443", TestAction(ClientProfile::FormPost, 443), {}, "order.invalid", 443, true},
+        {"tls_45626", TestAction(ClientProfile::FormPost, 45626), {}, "order.invalid", 45626, true},
+        {"plain_8080", TestAction(ClientProfile::FormPost, 8080), {}, "order.invalid", 8080, false},
+        {"http_always_80", TestAction(ClientProfile::HttpSingle, 443), {}, "order.invalid", 80, false},
+        {"login_secure", ActionOf(Action::CompanyLoad).withSecure(true), {}, "maker.example", 443, true},
+        {"history_host", ActionOf(Action::CallMoneySubLoad), "log.example", "log.example", 80, false},
     };
     for (const auto &c : cases) {
         const Endpoint e = client.endpointFor({c.action, {}, c.host, {}});
@@ -383,7 +383,7 @@ TEST_F(WebClientTest, PortRules) {
 
 TEST_F(WebClientTest, PortZeroReachesThePlainPort80Mapping) {
     routeToServer();
-    const WebResult result = run({testAction(ClientProfile::FormPost, 0), {}, {}, {}});
+    const WebResult result = run({TestAction(ClientProfile::FormPost, 0), {}, {}, {}});
     EXPECT_TRUE(result.ok) << result.errorText.toStdString();
     EXPECT_EQ(server_.requests().size(), 1);
 }
@@ -428,7 +428,7 @@ protected:
     WebResult postTo(const LoopbackHttpServer &tlsServer, int timeoutMs = 5000) {
         config_.setCaFile(home_.file(QStringLiteral("ca.pem")));
         config_.setEndpoint(QStringLiteral("order"), 45626, tlsServer.hostPort());
-        return run({testAction(ClientProfile::FormPost, 45626, timeoutMs), {}, {}, {[](const QString &, int) {}}});
+        return run({TestAction(ClientProfile::FormPost, 45626, timeoutMs), {}, {}, {[](const QString &, int) {}}});
     }
 };
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using web::encodeForm;
-using web::encodeFormComponent;
+using web::EncodeForm;
+using web::EncodeFormComponent;
 using web::FormItems;
 
 namespace {
@@ -19,7 +19,7 @@ struct ComponentCase {
 class FormComponentTest : public ::testing::TestWithParam<ComponentCase> {};
 
 TEST_P(FormComponentTest, Escapes) {
-    EXPECT_EQ(encodeFormComponent(GetParam().text), GetParam().encoded);
+    EXPECT_EQ(EncodeFormComponent(GetParam().text), GetParam().encoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,13 +40,13 @@ TEST(FormEncodingTest, JoinsItemsInOrder) {
                           {QStringLiteral("key2"), QStringLiteral("20270101")},
                           {QStringLiteral("param2"), QStringLiteral("a&b=c")},
                           {QStringLiteral("param1"), QString()}};
-    EXPECT_EQ(encodeForm(items), QByteArray("key1=companyload&key2=20270101&param2=a%26b%3Dc&param1="));
+    EXPECT_EQ(EncodeForm(items), QByteArray("key1=companyload&key2=20270101&param2=a%26b%3Dc&param1="));
 }
 
 TEST(FormEncodingTest, EmptyItemStillSeparated) {
     const FormItems items{{QString(), QString()}, {QStringLiteral("a"), QStringLiteral("1")}};
-    EXPECT_EQ(encodeForm(items), QByteArray("=&a=1"));
-    EXPECT_EQ(encodeForm({}), QByteArray());
+    EXPECT_EQ(EncodeForm(items), QByteArray("=&a=1"));
+    EXPECT_EQ(EncodeForm({}), QByteArray());
 }
 
 } // namespace

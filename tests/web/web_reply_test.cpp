@@ -8,7 +8,7 @@ using web::WebReply;
 
 namespace {
 
-WebReply parsed(const char *json) {
+WebReply Parsed(const char *json) {
     auto reply = WebReply::parse(QByteArray(json));
     EXPECT_TRUE(reply.has_value()) << json;
     return reply.value_or(WebReply());
@@ -23,7 +23,7 @@ struct TextCase {
 class ReplyTextTest : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(ReplyTextTest, ReadsMemberAsText) {
-    const auto text = parsed(GetParam().json).text(QStringLiteral("v"));
+    const auto text = Parsed(GetParam().json).text(QStringLiteral("v"));
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, GetParam().text);
 }
@@ -58,7 +58,7 @@ TEST(ReplyParseTest, OnlyJsonObjectsAreReplies) {
 }
 
 TEST(ReplyReadTest, MissingMembersAreFailures) {
-    const WebReply reply = parsed(R"({"results":"1","rows":[{"company":"한빛식당","tel1":null},7]})");
+    const WebReply reply = Parsed(R"({"results":"1","rows":[{"company":"한빛식당","tel1":null},7]})");
     EXPECT_FALSE(reply.text(QStringLiteral("msg")).has_value());
     EXPECT_EQ(reply.textOr(QStringLiteral("msg"), QStringLiteral("none")), QStringLiteral("none"));
     try {
@@ -94,10 +94,10 @@ struct JudgeCase {
 class ReplyJudgeTest : public ::testing::TestWithParam<JudgeCase> {};
 
 TEST_P(ReplyJudgeTest, Judges) {
-    const WebReply reply = parsed(GetParam().json);
-    EXPECT_EQ(web::judgeCommon(reply), GetParam().common);
-    EXPECT_EQ(web::judgeLogin(reply), GetParam().login);
-    EXPECT_EQ(web::judgeCenterInfo(reply), GetParam().centerInfo);
+    const WebReply reply = Parsed(GetParam().json);
+    EXPECT_EQ(web::JudgeCommon(reply), GetParam().common);
+    EXPECT_EQ(web::JudgeLogin(reply), GetParam().login);
+    EXPECT_EQ(web::JudgeCenterInfo(reply), GetParam().centerInfo);
 }
 
 INSTANTIATE_TEST_SUITE_P(

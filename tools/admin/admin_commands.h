@@ -6,16 +6,16 @@
 #include <QStringList>
 #include <QTextStream>
 
-int runTables(const QStringList &args, QTextStream &out, QTextStream &err);
-int runInitials(const QStringList &args, QTextStream &out, QTextStream &err);
-int runGeo(const QStringList &args, QTextStream &out, QTextStream &err);
-int runPhoneCheck(const QStringList &args, QTextStream &out, QTextStream &err);
-int runRequestKey(const QStringList &args, QTextStream &out, QTextStream &err);
-int runUpdate(const QStringList &args, QTextStream &out, QTextStream &err);
-int runInstall(const QStringList &args, QTextStream &out, QTextStream &err);
+int RunTables(const QStringList &args, QTextStream &out, QTextStream &err);
+int RunInitials(const QStringList &args, QTextStream &out, QTextStream &err);
+int RunGeo(const QStringList &args, QTextStream &out, QTextStream &err);
+int RunPhoneCheck(const QStringList &args, QTextStream &out, QTextStream &err);
+int RunRequestKey(const QStringList &args, QTextStream &out, QTextStream &err);
+int RunUpdate(const QStringList &args, QTextStream &out, QTextStream &err);
+int RunInstall(const QStringList &args, QTextStream &out, QTextStream &err);
 
 // ~/.local/lib/quenbypc: the per-user install's root.
 QString PerUserInstallRoot();
 
 // The whole usage text, also printed for an unknown subcommand.
-QString adminUsage();
+QString AdminUsage();

@@ -22,11 +22,11 @@
 
 namespace {
 
-QString home() {
+QString Home() {
     return QDir::homePath();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions, QTextStream &err) {
+bool WriteFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions, QTextStream &err) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         err << "cannot create " << QFileInfo(path).absolutePath() << '\n';
         return false;
@@ -40,7 +40,7 @@ bool writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
     return true;
 }
 
-QByteArray resource(const QString &name) {
+QByteArray Resource(const QString &name) {
     QFile f(QStringLiteral(":/install/") + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -48,13 +48,13 @@ QByteArray resource(const QString &name) {
 } // namespace
 
 QString PerUserInstallRoot() {
-    return QDir(home()).filePath(QStringLiteral(".local/lib/quenbypc"));
+    return QDir(Home()).filePath(QStringLiteral(".local/lib/quenbypc"));
 }
 
 // install <archive> [<version>]
-int runInstall(const QStringList &args, QTextStream &out, QTextStream &err) {
+int RunInstall(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.size() != 1 && args.size() != 2) {
-        err << adminUsage();
+        err << AdminUsage();
         return 2;
     }
     const QFileInfo archive(args.at(0));
@@ -109,21 +109,21 @@ int runInstall(const QStringList &args, QTextStream &out, QTextStream &err) {
     }
     update::PruneOldVersions(rootPath, folderName, previousName);
 
-    const QString launcher = QDir(home()).filePath(QStringLiteral(".local/bin/quenbypc"));
+    const QString launcher = QDir(Home()).filePath(QStringLiteral(".local/bin/quenbypc"));
     const QFile::Permissions executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                           QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-    QByteArray desktop = resource(QStringLiteral("org.quenbypc.Quenbypc.desktop"));
+    QByteArray desktop = Resource(QStringLiteral("org.quenbypc.Quenbypc.desktop"));
     // The menu starts the launcher by its whole path: ~/.local/bin may not be on the PATH.
     QByteArray quoted = launcher.toUtf8();
     quoted.replace('\\', "\\\\\\\\").replace('"', "\\\\\"");
     desktop.replace("\nExec=quenbypc\n", "\nExec=\"" + quoted + "\"\n");
-    const QString share = QDir(home()).filePath(QStringLiteral(".local/share"));
-    if (!writeFile(launcher, LauncherScript(rootPath), executable, err) ||
-        !writeFile(QDir(share).filePath(QStringLiteral("applications/org.quenbypc.Quenbypc.desktop")), desktop,
+    const QString share = QDir(Home()).filePath(QStringLiteral(".local/share"));
+    if (!WriteFile(launcher, LauncherScript(rootPath), executable, err) ||
+        !WriteFile(QDir(share).filePath(QStringLiteral("applications/org.quenbypc.Quenbypc.desktop")), desktop,
                    readable, err) ||
-        !writeFile(QDir(share).filePath(QStringLiteral("icons/hicolor/scalable/apps/quenbypc.svg")),
-                   resource(QStringLiteral("quenbypc.svg")), readable, err))
+        !WriteFile(QDir(share).filePath(QStringLiteral("icons/hicolor/scalable/apps/quenbypc.svg")),
+                   Resource(QStringLiteral("quenbypc.svg")), readable, err))
         return 1;
     out << "installed " << version << " in " << target << '\n' << "launcher " << launcher << '\n';
     return 0;

@@ -3,7 +3,7 @@
 namespace {
 
 // Quotes a path for the shell: single quotes, an inner quote as '\''.
-QByteArray shellQuoted(const QString &text) {
+QByteArray ShellQuoted(const QString &text) {
     QByteArray out = text.toUtf8();
     out.replace('\'', "'\\''");
     return '\'' + out + '\'';
@@ -84,5 +84,5 @@ exit "$status"
 
 QByteArray LauncherScript(const QString &root) {
     return QByteArray("#!/bin/sh\n# quenbypc launcher of the per-user install (written by quenbypc-admin install).\n") +
-           "root=" + shellQuoted(root) + '\n' + kBody;
+           "root=" + ShellQuoted(root) + '\n' + kBody;
 }

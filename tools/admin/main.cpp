@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-QString adminUsage() {
+QString AdminUsage() {
     return QStringLiteral(
         "usage: quenbypc-admin <command> ...\n"
         "  tables check                 one line per table: <TABLE> rows=<n> columns=<c> ok\n"
@@ -34,31 +34,31 @@ int main(int argc, char **argv) {
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {
-        err << adminUsage();
+        err << AdminUsage();
         return 2;
     }
     if (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
-        out << adminUsage();
+        out << AdminUsage();
         return 0;
     }
     const QString cmd = args.takeFirst();
     int rc = 2;
     if (cmd == QLatin1String("tables"))
-        rc = runTables(args, out, err);
+        rc = RunTables(args, out, err);
     else if (cmd == QLatin1String("initials"))
-        rc = runInitials(args, out, err);
+        rc = RunInitials(args, out, err);
     else if (cmd == QLatin1String("geo"))
-        rc = runGeo(args, out, err);
+        rc = RunGeo(args, out, err);
     else if (cmd == QLatin1String("phone-check"))
-        rc = runPhoneCheck(args, out, err);
+        rc = RunPhoneCheck(args, out, err);
     else if (cmd == QLatin1String("request-key"))
-        rc = runRequestKey(args, out, err);
+        rc = RunRequestKey(args, out, err);
     else if (cmd == QLatin1String("install"))
-        rc = runInstall(args, out, err);
+        rc = RunInstall(args, out, err);
     else if (cmd == QLatin1String("update"))
-        rc = runUpdate(args, out, err);
+        rc = RunUpdate(args, out, err);
     else
-        err << adminUsage();
+        err << AdminUsage();
     out.flush();
     err.flush();
     return rc;

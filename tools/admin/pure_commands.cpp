@@ -13,12 +13,12 @@
 
 namespace {
 
-int usage(QTextStream &err) {
-    err << adminUsage();
+int Usage(QTextStream &err) {
+    err << AdminUsage();
     return 2;
 }
 
-bool readNumber(const QString &text, double &value) {
+bool ReadNumber(const QString &text, double &value) {
     bool ok = false;
     value = text.toDouble(&ok);
     return ok;
@@ -26,21 +26,21 @@ bool readNumber(const QString &text, double &value) {
 
 } // namespace
 
-int runInitials(const QStringList &args, QTextStream &out, QTextStream &err) {
+int RunInitials(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.size() != 1)
-        return usage(err);
+        return Usage(err);
     out << HangulSyllable::Initials(args.at(0)) << '\n';
     return 0;
 }
 
 // geo to-tm128 <lat> <lon>  ->  "<x> <y>" (KATEC metres, 3 decimals)
 // geo to-wgs84 <x> <y>      ->  "<lat> <lon>" (degrees, 7 decimals)
-int runGeo(const QStringList &args, QTextStream &out, QTextStream &err) {
+int RunGeo(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.size() != 3)
-        return usage(err);
+        return Usage(err);
     double first = 0, second = 0;
-    if (!readNumber(args.at(1), first) || !readNumber(args.at(2), second))
-        return usage(err);
+    if (!ReadNumber(args.at(1), first) || !ReadNumber(args.at(2), second))
+        return Usage(err);
     const QString &mode = args.at(0);
     try {
         if (mode == QLatin1String("to-tm128")) {
@@ -57,23 +57,23 @@ int runGeo(const QStringList &args, QTextStream &out, QTextStream &err) {
         err << e.what() << '\n';
         return 1;
     }
-    return usage(err);
+    return Usage(err);
 }
 
-int runPhoneCheck(const QStringList &args, QTextStream &out, QTextStream &err) {
+int RunPhoneCheck(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.size() != 1)
-        return usage(err);
+        return Usage(err);
     const bool plausible = CheckCustomerPhone(args.at(0));
     out << (plausible ? "plausible" : "implausible") << '\n';
     return plausible ? 0 : 1;
 }
 
-int runRequestKey(const QStringList &args, QTextStream &out, QTextStream &err) {
+int RunRequestKey(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.size() != 1)
-        return usage(err);
+        return Usage(err);
     const QDate date = QDate::fromString(args.at(0), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid())
-        return usage(err);
+        return Usage(err);
     out << RequestKey(date, Config::loadDefault()) << '\n';
     return 0;
 }

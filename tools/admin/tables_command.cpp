@@ -42,12 +42,12 @@ private:
     QString name_;
 };
 
-QString tablePath(const TableDef &def) { return Paths::fdbDir() + QLatin1Char('/') + def.fileName; }
+QString TablePath(const TableDef &def) { return Paths::FdbDir() + QLatin1Char('/') + def.fileName; }
 
 // Empty when the table is sound; otherwise the reason. Sets rows and columns.
-QString checkTable(const TableDef &def, qint64 *rows, int *columns) {
-    const QString path = tablePath(def);
-    const TableFileCheck file = inspectTableFile(path);
+QString CheckTable(const TableDef &def, qint64 *rows, int *columns) {
+    const QString path = TablePath(def);
+    const TableFileCheck file = InspectTableFile(path);
     if (file.state != TableFileState::Usable)
         return file.reason;
     FileConnection conn(path);
@@ -71,12 +71,12 @@ QString checkTable(const TableDef &def, qint64 *rows, int *columns) {
     return QString();
 }
 
-int check(QTextStream &out) {
+int CheckTables(QTextStream &out) {
     int rc = 0;
-    for (const TableDef &def : tableDefs()) {
+    for (const TableDef &def : TableDefs()) {
         qint64 rows = 0;
         int columns = 0;
-        const QString error = checkTable(def, &rows, &columns);
+        const QString error = CheckTable(def, &rows, &columns);
         if (error.isEmpty()) {
             out << def.name << " rows=" << rows << " columns=" << columns << " ok\n";
         } else {
@@ -87,9 +87,9 @@ int check(QTextStream &out) {
     return rc;
 }
 
-int dump(const TableDef &def, QTextStream &out, QTextStream &err) {
-    const QString path = tablePath(def);
-    const TableFileCheck file = inspectTableFile(path);
+int Dump(const TableDef &def, QTextStream &out, QTextStream &err) {
+    const QString path = TablePath(def);
+    const TableFileCheck file = InspectTableFile(path);
     if (file.state != TableFileState::Usable) {
         err << def.name << " error: " << file.reason << '\n';
         return 1;
@@ -121,16 +121,16 @@ int dump(const TableDef &def, QTextStream &out, QTextStream &err) {
 
 } // namespace
 
-int runTables(const QStringList &args, QTextStream &out, QTextStream &err) {
+int RunTables(const QStringList &args, QTextStream &out, QTextStream &err) {
     const QString sub = args.value(0);
     if (sub == QLatin1String("check") && args.size() == 1)
-        return check(out);
+        return CheckTables(out);
     if (sub == QLatin1String("dump") && args.size() == 2) {
-        if (const TableDef *def = findTable(args.at(1)))
-            return dump(*def, out, err);
+        if (const TableDef *def = FindTable(args.at(1)))
+            return Dump(*def, out, err);
     }
     if (sub == QLatin1String("backup") && args.size() == 1)
         return BackupTables(Clock().today()) ? 0 : 1;
-    err << adminUsage();
+    err << AdminUsage();
     return 2;
 }

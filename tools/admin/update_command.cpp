@@ -22,12 +22,12 @@
 
 namespace {
 
-int usage(QTextStream &err) {
-    err << adminUsage();
+int Usage(QTextStream &err) {
+    err << AdminUsage();
     return 2;
 }
 
-bool readAll(const QString &path, QByteArray &bytes, qint64 cap, QTextStream &err) {
+bool ReadAll(const QString &path, QByteArray &bytes, qint64 cap, QTextStream &err) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         err << "cannot read " << path << '\n';
@@ -41,7 +41,7 @@ bool readAll(const QString &path, QByteArray &bytes, qint64 cap, QTextStream &er
     return true;
 }
 
-bool writeAll(const QString &path, const QByteArray &bytes, QTextStream &err) {
+bool WriteAll(const QString &path, const QByteArray &bytes, QTextStream &err) {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         err << "cannot write " << path << '\n';
@@ -51,7 +51,7 @@ bool writeAll(const QString &path, const QByteArray &bytes, QTextStream &err) {
 }
 
 // A key given as a file holding it, or as the text itself.
-QByteArray readKey(const QString &fileOrText, int bytes) {
+QByteArray ReadKey(const QString &fileOrText, int bytes) {
     QFile f(fileOrText);
     if (QFileInfo(fileOrText).isFile() && f.open(QIODevice::ReadOnly))
         return update::DecodeKey(QString::fromLatin1(f.read(4096)), bytes);
@@ -60,7 +60,7 @@ QByteArray readKey(const QString &fileOrText, int bytes) {
 
 // Writes a new file that only its owner may read; an existing file (or a link) is never
 // replaced, and a file whose permissions cannot be made private is removed again.
-bool writeNewPrivate(const QString &path, const QByteArray &bytes, QTextStream &err) {
+bool WriteNewPrivate(const QString &path, const QByteArray &bytes, QTextStream &err) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -83,9 +83,9 @@ bool writeNewPrivate(const QString &path, const QByteArray &bytes, QTextStream &
 }
 
 // update keygen <secret-key-file> <public-key-file>
-int keygen(const QStringList &args, QTextStream &out, QTextStream &err) {
+int Keygen(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.size() != 2)
-        return usage(err);
+        return Usage(err);
     for (const QString &file : args) {
         if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
             err << file << " exists; an existing key is never overwritten\n";
@@ -97,16 +97,16 @@ int keygen(const QStringList &args, QTextStream &out, QTextStream &err) {
         err << "libsodium could not be initialised\n";
         return 1;
     }
-    if (!writeNewPrivate(args.at(0), keys.secretKey.toBase64() + '\n', err))
+    if (!WriteNewPrivate(args.at(0), keys.secretKey.toBase64() + '\n', err))
         return 1;
-    if (!writeAll(args.at(1), keys.publicKey.toBase64() + '\n', err))
+    if (!WriteAll(args.at(1), keys.publicKey.toBase64() + '\n', err))
         return 1;
     out << "update_public_key=" << keys.publicKey.toBase64() << '\n';
     return 0;
 }
 
 // update sign <archive> <secret-key-file> [<version>] [--sequence N] [--valid-days N]
-int sign(const QStringList &given, QTextStream &out, QTextStream &err) {
+int Sign(const QStringList &given, QTextStream &out, QTextStream &err) {
     QStringList args;
     qint64 sequence = QDateTime::currentSecsSinceEpoch();
     int validDays = 30;
@@ -129,7 +129,7 @@ int sign(const QStringList &given, QTextStream &out, QTextStream &err) {
         }
     }
     if (args.size() != 2 && args.size() != 3)
-        return usage(err);
+        return Usage(err);
     const QFileInfo archive(args.at(0));
     QString version = args.size() == 3 ? args.at(2) : QString();
     if (version.isEmpty())
@@ -138,7 +138,7 @@ int sign(const QStringList &given, QTextStream &out, QTextStream &err) {
         err << "give the version (the archive is not named quenbypc-<version>.tar.gz)\n";
         return 2;
     }
-    const QByteArray secretKey = readKey(args.at(1), 64);
+    const QByteArray secretKey = ReadKey(args.at(1), 64);
     if (secretKey.isEmpty()) {
         err << "cannot read the secret key " << args.at(1) << " (64 bytes, base64 or hex)\n";
         return 1;
@@ -176,22 +176,22 @@ int sign(const QStringList &given, QTextStream &out, QTextStream &err) {
     const QDir dir = archive.absoluteDir();
     const QString descriptionFile = dir.filePath(QStringLiteral("quenbypc.inf"));
     const QString signatureFile = descriptionFile + QStringLiteral(".sig");
-    if (signature.isEmpty() || !writeAll(descriptionFile, description, err) ||
-        !writeAll(signatureFile, update::EncodeSignature(signature), err))
+    if (signature.isEmpty() || !WriteAll(descriptionFile, description, err) ||
+        !WriteAll(signatureFile, update::EncodeSignature(signature), err))
         return 1;
     out << descriptionFile << '\n' << signatureFile << '\n';
     return 0;
 }
 
 // update verify <description> <signature> <public-key>
-int verify(const QStringList &args, QTextStream &out, QTextStream &err) {
+int Verify(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.size() != 3)
-        return usage(err);
+        return Usage(err);
     QByteArray description, signatureFile;
-    if (!readAll(args.at(0), description, update::kMaxDescriptionBytes, err) ||
-        !readAll(args.at(1), signatureFile, update::kMaxSignatureBytes, err))
+    if (!ReadAll(args.at(0), description, update::kMaxDescriptionBytes, err) ||
+        !ReadAll(args.at(1), signatureFile, update::kMaxSignatureBytes, err))
         return 1;
-    const QByteArray publicKey = readKey(args.at(2), 32);
+    const QByteArray publicKey = ReadKey(args.at(2), 32);
     if (publicKey.isEmpty()) {
         err << "cannot read the public key " << args.at(2) << " (32 bytes, base64 or hex)\n";
         return 1;
@@ -213,16 +213,16 @@ int verify(const QStringList &args, QTextStream &out, QTextStream &err) {
 
 } // namespace
 
-int runUpdate(const QStringList &args, QTextStream &out, QTextStream &err) {
+int RunUpdate(const QStringList &args, QTextStream &out, QTextStream &err) {
     if (args.isEmpty())
-        return usage(err);
+        return Usage(err);
     const QString sub = args.first();
     const QStringList rest = args.mid(1);
     if (sub == QLatin1String("keygen"))
-        return keygen(rest, out, err);
+        return Keygen(rest, out, err);
     if (sub == QLatin1String("sign"))
-        return sign(rest, out, err);
+        return Sign(rest, out, err);
     if (sub == QLatin1String("verify"))
-        return verify(rest, out, err);
-    return usage(err);
+        return Verify(rest, out, err);
+    return Usage(err);
 }

@@ -48,7 +48,7 @@ public:
     }
 };
 
-bool addCustomers(LocalTables &tables) {
+bool AddCustomers(LocalTables &tables) {
     struct Customer {
         int no;
         const char *tel1, *tel2, *addr1, *addr2, *memo;
@@ -72,7 +72,7 @@ bool addCustomers(LocalTables &tables) {
 }
 
 // Waits for the signal (at most 30 s); false on the time-out.
-template <typename Signal> bool waitFor(DeliveryHistoryDialog &dialog, Signal signal) {
+template <typename Signal> bool WaitFor(DeliveryHistoryDialog &dialog, Signal signal) {
     QEventLoop loop;
     QTimer::singleShot(30000, &loop, [&loop] { loop.exit(1); });
     QObject::connect(&dialog, signal, &loop, [&loop] { loop.exit(0); });
@@ -95,7 +95,7 @@ int main(int argc, char **argv) {
     FixedFile file;
     Clock clock;
     LocalTables tables;
-    if (!addCustomers(tables)) {
+    if (!AddCustomers(tables)) {
         std::fprintf(stderr, "could not make the customers\n");
         return 1;
     }
@@ -126,7 +126,7 @@ int main(int argc, char **argv) {
     session.detailView1 = true;
     DeliveryHistoryDialog history(tables.database(), web, clock, session, out.path(), file);
     history.show();
-    if (history.completedSearchRunning() && !waitFor(history, &DeliveryHistoryDialog::completedSearchEnded)) {
+    if (history.completedSearchRunning() && !WaitFor(history, &DeliveryHistoryDialog::completedSearchEnded)) {
         std::fprintf(stderr, "the completed search did not end\n");
         return 1;
     }
@@ -136,7 +136,7 @@ int main(int argc, char **argv) {
         exported();
     }
     history.btn_search2Click();
-    if (history.depositSearchRunning() && !waitFor(history, &DeliveryHistoryDialog::depositSearchEnded)) {
+    if (history.depositSearchRunning() && !WaitFor(history, &DeliveryHistoryDialog::depositSearchEnded)) {
         std::fprintf(stderr, "the deposit search did not end\n");
         return 1;
     }
