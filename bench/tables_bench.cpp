@@ -60,7 +60,7 @@ struct Fixture {
     }
 };
 
-Fixture &fixture(qint64 members, qint64 calls) {
+Fixture &SharedFixture(qint64 members, qint64 calls) {
     static std::map<std::pair<qint64, qint64>, std::unique_ptr<Fixture>> built;
     auto &slot = built[{members, calls}];
     if (!slot)
@@ -72,7 +72,7 @@ Fixture &fixture(qint64 members, qint64 calls) {
 // The program's own intake (RecordIncomingCall) of a known caller: the lookup over the
 // five numbers and the call row, with the statements it keeps for the run.
 void BM_CallIntake(benchmark::State &state) {
-    Fixture &fx = fixture(state.range(0), state.range(1));
+    Fixture &fx = SharedFixture(state.range(0), state.range(1));
     LocalTables dmf;
     const QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Clock::korea());
     qint64 i = 0;
@@ -90,7 +90,7 @@ void BM_CallIntake(benchmark::State &state) {
 }
 
 void BM_OpenTables(benchmark::State &state) {
-    fixture(state.range(0), state.range(1));
+    SharedFixture(state.range(0), state.range(1));
     for (auto _ : state) {
         LocalTables dmf;
         benchmark::DoNotOptimize(dmf.isOpen());

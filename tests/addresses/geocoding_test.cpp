@@ -10,7 +10,7 @@ using namespace geocoding;
 
 namespace {
 
-QByteArray reply(const QString &count, const QString &item) {
+QByteArray ReplyOf(const QString &count, const QString &item) {
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><channel><title>t</title><totalCount>") +
             count + QStringLiteral("</totalCount>") + item + QStringLiteral("</channel>"))
         .toUtf8();
@@ -43,7 +43,7 @@ TEST(Geocoding, QueryEncoding) {
 
 TEST(Geocoding, ReadsTheReply) {
     const GeocodeReading found = ReadGeocodeReply(
-        reply(QStringLiteral("2"), Item(QStringLiteral(" 127.0365123456789012 "), QStringLiteral("37.5006"),
+        ReplyOf(QStringLiteral("2"), Item(QStringLiteral(" 127.0365123456789012 "), QStringLiteral("37.5006"),
                                         QStringLiteral("테헤란로 152|역삼동 737")) +
                                        Item(QStringLiteral("126.9"), QStringLiteral("37.4"), QStringLiteral("x 1"))));
     ASSERT_TRUE(found.parsed);
@@ -56,7 +56,7 @@ TEST(Geocoding, ReadsTheReply) {
     EXPECT_EQ(found.hit->buildingNo, QStringLiteral("152"));
 
     const GeocodeReading noRoad = ReadGeocodeReply(
-        reply(QStringLiteral("1"), Item(QStringLiteral("127.03"), QStringLiteral("37.50"), QString())));
+        ReplyOf(QStringLiteral("1"), Item(QStringLiteral("127.03"), QStringLiteral("37.50"), QString())));
     ASSERT_TRUE(noRoad.hit.has_value());
     EXPECT_EQ(noRoad.hit->roadName, QStringLiteral("x"));
     EXPECT_EQ(noRoad.hit->buildingNo, QStringLiteral("x"));
@@ -67,11 +67,11 @@ TEST(Geocoding, ReadsTheReply) {
         bool parsed;
     };
     const Case misses[] = {
-        {"totalCount 0", reply(QStringLiteral("0"), QString()), true},
-        {"totalCount not a number", reply(QStringLiteral("many"), Item("127", "37.5", "a 1")), true},
-        {"count without item", reply(QStringLiteral("1"), QString()), true},
-        {"lat missing", reply(QStringLiteral("1"), QStringLiteral("<item><lng>127.0</lng></item>")), true},
-        {"near the grid origin", reply(QStringLiteral("1"), Item("123.2", "33.0", "a 1")), true},
+        {"totalCount 0", ReplyOf(QStringLiteral("0"), QString()), true},
+        {"totalCount not a number", ReplyOf(QStringLiteral("many"), Item("127", "37.5", "a 1")), true},
+        {"count without item", ReplyOf(QStringLiteral("1"), QString()), true},
+        {"lat missing", ReplyOf(QStringLiteral("1"), QStringLiteral("<item><lng>127.0</lng></item>")), true},
+        {"near the grid origin", ReplyOf(QStringLiteral("1"), Item("123.2", "33.0", "a 1")), true},
         {"html page", QByteArray("<html><body><p>error</body></html>"), false},
         {"truncated", QByteArray("<channel><totalCount>1</totalCount><item><lng>127"), false},
         {"empty", QByteArray(), false},

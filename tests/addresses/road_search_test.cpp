@@ -26,7 +26,7 @@ struct Juso {
     QString road1, road2, jibun, zip = QStringLiteral("13529");
 };
 
-QByteArray reply(const QList<Juso> &list) {
+QByteArray ReplyOf(const QList<Juso> &list) {
     QByteArray out;
     QXmlStreamWriter w(&out);
     w.writeStartDocument();
@@ -76,7 +76,7 @@ TEST(RoadAddressReply, FieldsByWordCount) {
          {"충북", "청주시 상당구", "낭성면", "호정1길", "12", "충북", "청주시 상당구", "낭성면", "호정리", "123", "(호정리)"}},
     };
     for (const Case &c : cases) {
-        const QStringList results = ParseRoadAddressReply(reply({c.juso}));
+        const QStringList results = ParseRoadAddressReply(ReplyOf({c.juso}));
         ASSERT_EQ(results.size(), 1) << c.name;
         const QStringList f = RoadResultFields(results.first());
         ASSERT_EQ(f.size(), kRoadResultFields);
@@ -93,17 +93,17 @@ TEST(RoadAddressReply, FailuresKeepWhatCameBefore) {
     EXPECT_TRUE(ParseRoadAddressReply(QByteArray()).isEmpty());
     Juso noZip = kTower;
     noZip.zip = QString();
-    EXPECT_EQ(ParseRoadAddressReply(reply({kPangyo, noZip, kSejong})).size(), 1);
+    EXPECT_EQ(ParseRoadAddressReply(ReplyOf({kPangyo, noZip, kSejong})).size(), 1);
     const Juso shortLot{QStringLiteral("경기도 성남시 분당구 판교역로 235"), QStringLiteral(" (삼평동)"), QStringLiteral("경기도 성남시")};
-    EXPECT_EQ(ParseRoadAddressReply(reply({kSejong, shortLot, kPangyo})).size(), 1);
+    EXPECT_EQ(ParseRoadAddressReply(ReplyOf({kSejong, shortLot, kPangyo})).size(), 1);
     QList<Juso> many;
     for (int i = 0; i < 130; ++i)
         many << kPangyo;
-    EXPECT_EQ(ParseRoadAddressReply(reply(many)).size(), kRoadResultLimit);
+    EXPECT_EQ(ParseRoadAddressReply(ReplyOf(many)).size(), kRoadResultLimit);
 }
 
 TEST(RoadAddressApply, FillsTheLotFormAndRefusesIncompleteRows) {
-    const auto pangyo = RoadAddressToApply(RoadResultFields(ParseRoadAddressReply(reply({kPangyo})).first()));
+    const auto pangyo = RoadAddressToApply(RoadResultFields(ParseRoadAddressReply(ReplyOf({kPangyo})).first()));
     ASSERT_TRUE(pangyo);
     EXPECT_EQ(pangyo->addr1, QStringLiteral("경기 성남시 분당구 삼평동"));
     EXPECT_EQ(pangyo->addr2, QStringLiteral("681"));
@@ -111,17 +111,17 @@ TEST(RoadAddressApply, FillsTheLotFormAndRefusesIncompleteRows) {
     EXPECT_EQ(pangyo->roadNo, QStringLiteral("235"));
     EXPECT_EQ(pangyo->searchText, QStringLiteral("판교역로 235"));
 
-    const auto tower = RoadAddressToApply(RoadResultFields(ParseRoadAddressReply(reply({kTower})).first()));
+    const auto tower = RoadAddressToApply(RoadResultFields(ParseRoadAddressReply(ReplyOf({kTower})).first()));
     ASSERT_TRUE(tower);
     EXPECT_EQ(tower->addr1, QStringLiteral("서울 강남구 역삼동"));
     EXPECT_EQ(tower->addr3, QStringLiteral("강남파이낸스센터 "));
 
-    const auto sejong = RoadAddressToApply(RoadResultFields(ParseRoadAddressReply(reply({kSejong})).first()));
+    const auto sejong = RoadAddressToApply(RoadResultFields(ParseRoadAddressReply(ReplyOf({kSejong})).first()));
     ASSERT_TRUE(sejong);
     EXPECT_EQ(sejong->addr1, QStringLiteral("세종 보람동"));
     EXPECT_EQ(sejong->roadName, QStringLiteral("한누리대로"));
 
-    QStringList fields = RoadResultFields(ParseRoadAddressReply(reply({kPangyo})).first());
+    QStringList fields = RoadResultFields(ParseRoadAddressReply(ReplyOf({kPangyo})).first());
     fields[9].clear(); // a district is required outside 세종
     EXPECT_FALSE(RoadAddressToApply(fields));
     EXPECT_FALSE(RoadAddressToApply(QStringList(kRoadResultFields)));
@@ -215,7 +215,7 @@ TEST_F(RoadSearchPanelTest, EveryControlIsNamed) {
 }
 
 TEST_F(RoadSearchPanelTest, OneResultFillsTheFormWithoutTheList) {
-    service.body = reply({kPangyo});
+    service.body = ReplyOf({kPangyo});
     target.fields[OrderField::SearchJuso1] = QStringLiteral("판교역로 235");
     panel.setStoreScope(QStringLiteral("경기"), QStringLiteral("성남시"), false);
     EXPECT_EQ(searchAndWait([&] { panel.btn_new_searchClick(); }), 1);
@@ -235,7 +235,7 @@ TEST_F(RoadSearchPanelTest, OneResultFillsTheFormWithoutTheList) {
 }
 
 TEST_F(RoadSearchPanelTest, SeveralResultsShowTheListAndTheButtonWaits) {
-    service.body = reply({kTower, kTower});
+    service.body = ReplyOf({kTower, kTower});
     service.delayMs = 200;
     target.fields[OrderField::SearchJuso1] = QStringLiteral("테헤란로");
     auto *button = panel.findChild<QPushButton *>(QStringLiteral("btn_search_juso2"));

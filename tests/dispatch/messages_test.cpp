@@ -18,7 +18,7 @@ QDateTime Korean(int y, int mo, int d, int h, int mi, int s = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Clock::korea());
 }
 
-M::FeeRequest feeRequest(const QString &x, const QString &y) {
+M::FeeRequest MakeFeeRequest(const QString &x, const QString &y) {
     M::FeeRequest r;
     r.storeid = "S100";
     r.terminalid = "S100-pc";
@@ -43,9 +43,9 @@ TEST(DispatchMessages, EveryBuilderGivesTheExactLine) {
         {"server time", M::ServerTimeRequest("S100"), "TD3000|S100\n"},
         {"address request", M::AddressRequest("S100", "S100-pc", QStringLiteral("역삼동"), "|||", "1&2"),
          QStringLiteral("TD1006|S100|S100-pc|역삼동|x|12|quenby\n")},
-        {"fee request", M::FeeRequestLine(feeRequest("312345.5", "545678")),
+        {"fee request", M::FeeRequestLine(MakeFeeRequest("312345.5", "545678")),
          QStringLiteral("TD7004|S100|240305140709|23000|1234.5|14:37|역삼동|x|101-2|312345.5|545678|S100-pc\n")},
-        {"fee request without position", M::FeeRequestLine(feeRequest("3123", "")),
+        {"fee request without position", M::FeeRequestLine(MakeFeeRequest("3123", "")),
          QStringLiteral("TD7004|S100|240305140709|23000|0|14:37|역삼동|x|101-2|3123|0|S100-pc\n")},
         {"precheck of a new request", M::Precheck("S100", "", "a", "b", "c", "1", "2"),
          "TD1000|S100| |a|b|c|1|2\n"},

@@ -21,7 +21,7 @@
 namespace {
 
 // Clicks "확인" and waits for the check to end; true when the window accepted.
-bool confirm(FirstStartDialog &dialog) {
+bool ConfirmFirstStart(FirstStartDialog &dialog) {
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btn_ok")), Qt::LeftButton);
     WaitUntil([&] { return !dialog.isChecking(); }, FirstStartDialog::kAnswerTimeoutMs + 5000);
     return dialog.result() == QDialog::Accepted;
@@ -48,7 +48,7 @@ TEST(FirstStartEndToEnd, FromAnEmptyWorkingFolderThroughTheWindowToTheLogin) {
 
         // A file that is not there.
         file->setText(QDir::temp().filePath(QStringLiteral("no-such-quenbypc.conf")));
-        EXPECT_FALSE(confirm(dialog));
+        EXPECT_FALSE(ConfirmFirstStart(dialog));
         EXPECT_TRUE(dialog.statusText().startsWith(QStringLiteral("설정 파일을 읽을 수 없습니다")))
             << dialog.statusText().toStdString();
         // A file that names no order server.
@@ -58,12 +58,12 @@ TEST(FirstStartEndToEnd, FromAnEmptyWorkingFolderThroughTheWindowToTheLogin) {
         stray.write("[tls]\nca_file=\n");
         stray.close();
         file->setText(stray.fileName());
-        EXPECT_FALSE(confirm(dialog));
+        EXPECT_FALSE(ConfirmFirstStart(dialog));
         EXPECT_TRUE(dialog.statusText().contains(QStringLiteral("주문 서버가 없습니다")));
         // A typed server that does not answer.
         dialog.findChild<QRadioButton *>(QStringLiteral("rdo_address"))->click();
         address->setText(QStringLiteral("127.0.0.1:%1").arg(closedPort));
-        EXPECT_FALSE(confirm(dialog));
+        EXPECT_FALSE(ConfirmFirstStart(dialog));
         EXPECT_TRUE(dialog.statusText().contains(QStringLiteral("응답하지 않습니다")))
             << dialog.statusText().toStdString();
         EXPECT_FALSE(QFile::exists(Paths::ConfigFile()));
@@ -71,7 +71,7 @@ TEST(FirstStartEndToEnd, FromAnEmptyWorkingFolderThroughTheWindowToTheLogin) {
         // The agency's file: checked against its order server, saved owner-only.
         dialog.findChild<QRadioButton *>(QStringLiteral("rdo_file"))->click();
         file->setText(sim.configFile);
-        ASSERT_TRUE(confirm(dialog)) << dialog.statusText().toStdString();
+        ASSERT_TRUE(ConfirmFirstStart(dialog)) << dialog.statusText().toStdString();
         ASSERT_TRUE(QFile::exists(Paths::ConfigFile()));
         const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                                           QFile::WriteOther | QFile::ExeOther;
