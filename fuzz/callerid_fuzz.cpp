@@ -18,10 +18,10 @@ namespace {
 void ModemLine(const QByteArray &line) {
     const std::optional<QString> number = ModemCallerId::numberOfReportLine(line);
     const std::optional<QString> kind = ModemCallerId::unknownReportKind(line);
-    fuzz::check(!(number && kind), "a report is no unknown kind");
+    fuzz::Check(!(number && kind), "a report is no unknown kind");
     ModemCallerId::numberOfRawMessage(line);
     if (number) {
-        fuzz::check(number->size() <= CallerIdSource::kNumberWidth, "a modem number fits the event");
+        fuzz::Check(number->size() <= CallerIdSource::kNumberWidth, "a modem number fits the event");
         ReadCallerIdEvent(CallerIdSource::makeCidMsg(0, *number), 0);
     }
 }
@@ -30,17 +30,17 @@ void SocketLine(const QByteArray &line) {
     const std::optional<SocketCallerId::Call> call = SocketCallerId::parseLine(line);
     if (!call)
         return;
-    fuzz::check(fuzz::AsciiDigits(call->number), "a socket number is ASCII digits");
-    fuzz::check(call->number.size() <= CallerIdSource::kNumberWidth, "a socket number fits the event");
-    fuzz::check(call->line >= 0 && call->line <= 9 && call->block >= 0, "line and block are in range");
+    fuzz::Check(fuzz::AsciiDigits(call->number), "a socket number is ASCII digits");
+    fuzz::Check(call->number.size() <= CallerIdSource::kNumberWidth, "a socket number fits the event");
+    fuzz::Check(call->line >= 0 && call->line <= 9 && call->block >= 0, "line and block are in range");
     const std::optional<CallerIdReport> report =
         ReadCallerIdEvent(CallerIdSource::makeCidMsg(call->line, call->number), call->block);
     if (call->number.size() > 8) {
-        fuzz::check(report.has_value(), "a long enough number is a call");
-        fuzz::check(report->number == call->number, "the event carries the number unchanged");
-        fuzz::check(report->line == QString::number(call->line + 1), "the event carries the line");
+        fuzz::Check(report.has_value(), "a long enough number is a call");
+        fuzz::Check(report->number == call->number, "the event carries the number unchanged");
+        fuzz::Check(report->line == QString::number(call->line + 1), "the event carries the line");
     } else {
-        fuzz::check(!report, "a short number is no call");
+        fuzz::Check(!report, "a short number is no call");
     }
 }
 

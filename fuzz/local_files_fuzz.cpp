@@ -24,7 +24,7 @@ QString g_dataDir;
 
 void WriteFile(const QString &path, const QByteArray &content) {
     QFile f(path);
-    fuzz::check(f.open(QIODevice::WriteOnly | QIODevice::Truncate), "a file in the test folder can be written");
+    fuzz::Check(f.open(QIODevice::WriteOnly | QIODevice::Truncate), "a file in the test folder can be written");
     f.write(content);
 }
 
@@ -37,21 +37,21 @@ void Description(const QByteArray &bytes) {
     const std::optional<update::UpdateDescription> d = update::ParseDescription(bytes);
     if (!d)
         return;
-    fuzz::check(update::IsVersionText(d->version), "a read version is a version");
+    fuzz::Check(update::IsVersionText(d->version), "a read version is a version");
     update::CompareVersions(d->version, QStringLiteral("1.0.0"));
     d->archiveUrl(QUrl(QStringLiteral("http://127.0.0.1/velmora/quenbypc/quenbypc.inf")));
     const std::optional<update::UpdateDescription> again = update::ParseDescription(update::FormatDescription(*d));
-    fuzz::check(again && again->version == d->version && again->url == d->url && again->size == d->size &&
+    fuzz::Check(again && again->version == d->version && again->url == d->url && again->size == d->size &&
                     again->sha256 == d->sha256,
                 "a description written back reads the same");
 }
 
 void Seed(const QByteArray &bytes) {
     for (const QString &statement : SplitSqlStatements(DecodeSeedText(bytes))) {
-        fuzz::check(!statement.trimmed().isEmpty(), "no blank statement");
+        fuzz::Check(!statement.trimmed().isEmpty(), "no blank statement");
         if (IsSetupInsert(statement)) {
             const QString head = statement.simplified().left(40).toUpper();
-            fuzz::check(head.startsWith(QLatin1String("INSERT")) || head.startsWith(QLatin1String("REPLACE")),
+            fuzz::Check(head.startsWith(QLatin1String("INSERT")) || head.startsWith(QLatin1String("REPLACE")),
                         "only inserts pass the seed's filter");
         }
     }
@@ -68,18 +68,18 @@ void Marker(const QByteArray &bytes) {
     WriteFile(dir.filePath(QStringLiteral("notes.txt")), "mine");
     WriteFile(dir.filePath(TableSwitchMarkerName()), bytes);
     RecoverTableSwitch(g_dataDir);
-    fuzz::check(ReadFile(dir.filePath(QStringLiteral("notes.txt"))) == "mine", "a file of the store's own is kept");
+    fuzz::Check(ReadFile(dir.filePath(QStringLiteral("notes.txt"))) == "mine", "a file of the store's own is kept");
     const QByteArray member = ReadFile(dir.filePath(QStringLiteral("SQLMTMember.bin")));
-    fuzz::check(member == "old" || member == "new", "the customer file is the old or the new one");
+    fuzz::Check(member == "old" || member == "new", "the customer file is the old or the new one");
 }
 
 void TableHeader(const QByteArray &bytes) {
     const QString path = QDir(g_dataDir).filePath(QStringLiteral("header.bin"));
     WriteFile(path, bytes);
     const TableFileCheck check = InspectTableFile(path);
-    fuzz::check(check.state != TableFileState::Missing, "a file that is there is not missing");
+    fuzz::Check(check.state != TableFileState::Missing, "a file that is there is not missing");
     if (bytes.size() < 128)
-        fuzz::check(check.state == TableFileState::Short, "a file under 128 bytes is short");
+        fuzz::Check(check.state == TableFileState::Short, "a file under 128 bytes is short");
 }
 
 } // namespace

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     switch (data[0] % 3) {
     case 0: {
         const geocoding::GeocodeReading reading = geocoding::ReadGeocodeReply(body);
-        fuzz::check(reading.parsed || !reading.hit, "no position from an unreadable reply");
+        fuzz::Check(reading.parsed || !reading.hit, "no position from an unreadable reply");
         break;
     }
     case 1: {

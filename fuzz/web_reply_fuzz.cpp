@@ -51,7 +51,7 @@ void ReadStore(const web::WebReply &reply) {
 void ReadList(const web::WebReply &reply) {
     const QList<DeliveryList::Row> rows =
         DeliveryList::ReadLoadReply(reply, [](const QString &) { return QString(); }, 29000000);
-    fuzz::check(rows.size() <= DeliveryList::kMaxRows, "the open list keeps its row bound");
+    fuzz::Check(rows.size() <= DeliveryList::kMaxRows, "the open list keeps its row bound");
 }
 
 void ReadZones(Reader reader, const web::WebReply &reply) {
@@ -87,13 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     case Completed: {
         history::CompletedPage page;
         if (history::ReadCompletedReply(body, (data[0] & 0x80) != 0, page) == history::ReadError::None)
-            fuzz::check(page.rows.size() <= history::kMaxRows, "the history keeps its row bound");
+            fuzz::Check(page.rows.size() <= history::kMaxRows, "the history keeps its row bound");
         return 0;
     }
     case Deposit: {
         QList<QStringList> rows;
         if (history::ReadDepositReply(body, rows) == history::ReadError::None)
-            fuzz::check(rows.size() <= history::kMaxRows, "the deposit list keeps its row bound");
+            fuzz::Check(rows.size() <= history::kMaxRows, "the deposit list keeps its row bound");
         return 0;
     }
     case SafeNumber:
