@@ -3,10 +3,6 @@
 #include "core/logs.h"
 #include "core/program_modules.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QPluginLoader>
-
 const char *const kWorkbookModuleFileName = "quenbypc-workbook.so";
 
 namespace {
@@ -16,43 +12,26 @@ struct WorkbookModule {
     WorkbookSheetFactory *factory = nullptr;
 };
 
-WorkbookModule &LoadWorkbookModule() {
+WorkbookModule &WorkbookModuleState() {
     static WorkbookModule module;
     return module;
 }
 
-// The module's factory, loaded on first use and kept for the run (the loader is never
-// unloaded); null, with a line in the log, where no candidate is a usable module.
+// The module's factory, loaded on first use and kept for the run; null, with a line in the
+// log, where no candidate is a usable module.
 WorkbookSheetFactory *LoadFactory() {
-    WorkbookModule &module = LoadWorkbookModule();
-    if (module.factory)
-        return module.factory;
-    const QStringList candidates = module.file.isEmpty()
-                                       ? ProgramModuleCandidates(QCoreApplication::applicationDirPath(),
-                                                                 QString::fromLatin1(kWorkbookModuleFileName))
-                                       : QStringList{module.file};
-    for (const QString &file : candidates) {
-        if (!QFileInfo(file).isFile())
-            continue;
-        QPluginLoader loader(file);
-        auto *factory = qobject_cast<WorkbookSheetFactory *>(loader.instance());
-        if (!factory) {
-            WriteInfoLog(
-                QStringLiteral("WorkbookWriter: workbook module not usable: %1 %2").arg(file, loader.errorString()));
-            continue;
-        }
-        module.factory = factory;
-        return factory;
-    }
-    WriteInfoLog(
-        QStringLiteral("WorkbookWriter: no workbook module among %1").arg(candidates.join(QStringLiteral(", "))));
-    return nullptr;
+    WorkbookModule &module = WorkbookModuleState();
+    if (!module.factory)
+        module.factory = LoadModule<WorkbookSheetFactory>(
+            ModuleFilesToTry(module.file, QString::fromLatin1(kWorkbookModuleFileName)),
+            QStringLiteral("WorkbookWriter"), QStringLiteral("workbook"));
+    return module.factory;
 }
 
 } // namespace
 
 void SetWorkbookModuleFile(const QString &file) {
-    WorkbookModule &module = LoadWorkbookModule();
+    WorkbookModule &module = WorkbookModuleState();
     if (module.file == file)
         return;
     module.file = file;
@@ -60,7 +39,7 @@ void SetWorkbookModuleFile(const QString &file) {
 }
 
 bool WorkbookModuleLoaded() {
-    return LoadWorkbookModule().factory != nullptr;
+    return WorkbookModuleState().factory != nullptr;
 }
 
 WorkbookWriter::WorkbookWriter(const QString &path, const QString &sheetName, QList<WorkbookColumn> columns) {

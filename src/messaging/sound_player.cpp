@@ -3,10 +3,7 @@
 #include "core/logs.h"
 #include "core/program_modules.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QPluginLoader>
 
 const char *const kSoundModuleFileName = "quenbypc-sound.so";
 
@@ -48,26 +45,12 @@ bool SoundModuleOutput::loadModule() {
     if (tried_)
         return output_ != nullptr;
     tried_ = true;
-    const QStringList candidates =
-        moduleFile_.isEmpty()
-            ? ProgramModuleCandidates(QCoreApplication::applicationDirPath(), QString::fromLatin1(kSoundModuleFileName))
-            : QStringList{moduleFile_};
-    for (const QString &file : candidates) {
-        if (!QFileInfo(file).isFile())
-            continue;
-        // The loader is not unloaded: the module's code stays for the rest of the run.
-        QPluginLoader loader(file);
-        auto *factory = qobject_cast<SoundOutputFactory *>(loader.instance());
-        if (!factory) {
-            WriteInfoLog(
-                QStringLiteral("PlayEventSound: sound module not usable: %1 %2").arg(file, loader.errorString()));
-            continue;
-        }
+    auto *factory =
+        LoadModule<SoundOutputFactory>(ModuleFilesToTry(moduleFile_, QString::fromLatin1(kSoundModuleFileName)),
+                                       QStringLiteral("PlayEventSound"), QStringLiteral("sound"));
+    if (factory)
         output_ = factory->createSoundOutput();
-        return output_ != nullptr;
-    }
-    WriteInfoLog(QStringLiteral("PlayEventSound: no sound module among %1").arg(candidates.join(QStringLiteral(", "))));
-    return false;
+    return output_ != nullptr;
 }
 
 void SoundModuleOutput::play(const QString &resource) {
