@@ -115,7 +115,8 @@ private:
 //
 // Given the tables it writes, only their files are locked for writing, in the order given,
 // and the other files not at all (each file locked costs the start and the commit a few
-// system calls; the call intake runs so on every call). The files it only reads are read
+// system calls; the call intake runs so on every call). Given none, it only begins: each file
+// is then locked by the first statement that writes it. The files it only reads are read
 // as of their first statement.
 class TablesTransaction {
 public:

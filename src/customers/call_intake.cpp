@@ -53,6 +53,46 @@ const QString &MainPhoneLookupStatement() {
     return statement;
 }
 
+namespace {
+
+// The caller's customer read into `call`; false when no customer has the number (or the
+// lookup could not run).
+bool FindCaller(LocalTables &tables, IncomingCall &call) {
+    const QString lookupTag = QStringLiteral("LoadMember: ");
+    QSqlQuery *found = tables.prepared(CallerLookupStatement(), lookupTag);
+    if (!found)
+        return false;
+    if (!OpenPreparedQuery(*found, lookupTag, {call.phone, call.phone, call.phone, call.phone, call.phone})) {
+        found->finish();
+        return false;
+    }
+    call.customerNo = found->value(0).toString();
+    call.addr1 = found->value(1).toString().trimmed();
+    call.addr2 = found->value(2).toString().trimmed();
+    call.addr3 = found->value(3).toString().trimmed();
+    call.newAddr1 = found->value(4).toString().trimmed();
+    call.newAddr2 = found->value(5).toString().trimmed();
+    call.x = WholeCoordinate(found->value(6));
+    call.y = WholeCoordinate(found->value(7));
+    call.memo = found->value(8).toString().trimmed();
+    found->finish();
+    return true;
+}
+
+void WriteCallRow(LocalTables &tables, const CallerIdReport &report, const IncomingCall &call, const QString &when) {
+    const QString telTag = QStringLiteral("SaveTelList:");
+    QSqlQuery *tel = tables.prepared(QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_BLOCK, TL_LINE, TL_ADDR1, "
+                                                    "TL_ADDR2, TL_ADDR3, TL_NEWADDR1, TL_NEWADDR2, TL_MAPX, TL_MAPY, "
+                                                    "TL_REGDATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                     telTag);
+    if (tel)
+        ExecPreparedQuery(*tel, telTag,
+                          {call.phone, report.block, report.line, call.addr1, call.addr2, call.addr3, call.newAddr1,
+                           call.newAddr2, call.x, call.y, when});
+}
+
+} // namespace
+
 std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const CallerIdReport &report,
                                                const QDateTime &now) {
     IncomingCall call;
@@ -62,27 +102,25 @@ std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const Caller
         return std::nullopt;
     const QString when = now.toString(kDateTimeFormat);
 
-    // The lookup, a new customer and the call row are written together, with the write
-    // lock of the two files held from the lookup on: two programs on the same files never
-    // give two callers the same new number.
+    {
+        // Most calls come from known customers. Their call writes the call list alone, so
+        // the customers are only read: their file is neither locked for writing nor
+        // committed, which spares every such call a statement and a dozen system calls.
+        TablesTransaction work(tables, {});
+        if (FindCaller(tables, call)) {
+            WriteCallRow(tables, report, call, when);
+            work.commit();
+            return call;
+        }
+    } // nothing was written: ended without a trace
+
+    // A new caller. The lookup, the new customer and the call row are written together,
+    // with the write lock of the two files held from the lookup on: two programs on the
+    // same files never give two callers the same new number, and a caller another program
+    // has just registered is found.
     TablesTransaction work(tables, {QStringLiteral("MEMBER"), QStringLiteral("TELLIST")});
     bool registered = false;
-    const QString lookupTag = QStringLiteral("LoadMember: ");
-    QSqlQuery *found = tables.prepared(CallerLookupStatement(), lookupTag);
-    if (found && OpenPreparedQuery(*found, lookupTag, {call.phone, call.phone, call.phone, call.phone, call.phone})) {
-        call.customerNo = found->value(0).toString();
-        call.addr1 = found->value(1).toString().trimmed();
-        call.addr2 = found->value(2).toString().trimmed();
-        call.addr3 = found->value(3).toString().trimmed();
-        call.newAddr1 = found->value(4).toString().trimmed();
-        call.newAddr2 = found->value(5).toString().trimmed();
-        call.x = WholeCoordinate(found->value(6));
-        call.y = WholeCoordinate(found->value(7));
-        call.memo = found->value(8).toString().trimmed();
-        found->finish();
-    } else {
-        if (found)
-            found->finish();
+    if (!FindCaller(tables, call)) {
         const QString maxTag = QStringLiteral("MaxMember: ");
         qlonglong next = 1;
         QSqlQuery *max = tables.prepared(QStringLiteral("SELECT COALESCE(MAX(M_NO), 0) FROM MEMBER"), maxTag);
@@ -97,16 +135,7 @@ std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const Caller
         if (registered)
             call.customerNo = QString::number(next);
     }
-
-    const QString telTag = QStringLiteral("SaveTelList:");
-    QSqlQuery *tel = tables.prepared(QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_BLOCK, TL_LINE, TL_ADDR1, "
-                                                    "TL_ADDR2, TL_ADDR3, TL_NEWADDR1, TL_NEWADDR2, TL_MAPX, TL_MAPY, "
-                                                    "TL_REGDATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                     telTag);
-    if (tel)
-        ExecPreparedQuery(*tel, telTag,
-                          {call.phone, report.block, report.line, call.addr1, call.addr2, call.addr3, call.newAddr1,
-                           call.newAddr2, call.x, call.y, when});
+    WriteCallRow(tables, report, call, when);
     // Work that could not be written leaves no new customer behind: the call must not
     // carry a number nobody has.
     if (!work.commit() && registered)

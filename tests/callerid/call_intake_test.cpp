@@ -9,6 +9,7 @@
 #include "customers/call_intake.h"
 #include "support/temp_home.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -170,6 +171,38 @@ TEST_F(CallIntakeTest, WorkThatCannotBeWrittenLeavesNeitherTheNewCustomerNorItsN
     ASSERT_TRUE(next);
     EXPECT_EQ(next->customerNo, "1");
     EXPECT_EQ(CountRows(tables, QStringLiteral("TELLIST")), 1);
+}
+
+// Another program writing the customers (an import, a long edit) holds their file's write
+// lock. A known caller's call only reads that file, so it is recorded at once; a new caller
+// is registered once the lock is free.
+TEST_F(CallIntakeTest, AKnownCallerIsRecordedWhileAnotherProgramWritesTheCustomers) {
+    ASSERT_TRUE(Exec(tables, QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_ADDR1) VALUES (3, '01022223333', "
+                                            "'서울 중구')")));
+    const QString other = QStringLiteral("other_program");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+        db.setDatabaseName(Paths::FdbDir() + QStringLiteral("/SQLMTMember.bin"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        QElapsedTimer waited;
+        waited.start();
+        const std::optional<IncomingCall> known =
+            RecordIncomingCall(tables, report(QStringLiteral("01022223333")), At(9, 0));
+        ASSERT_TRUE(known);
+        EXPECT_EQ(known->customerNo, "3");
+        EXPECT_EQ(known->addr1, "서울 중구");
+        EXPECT_LT(waited.elapsed(), 2000) << "the call waited for the customers' write lock";
+        EXPECT_EQ(RowOf(tables, QStringLiteral("SELECT TL_TEL, TL_ADDR1 FROM TELLIST")),
+                  (QStringList{QStringLiteral("01022223333"), QStringLiteral("서울 중구")}));
+        q.exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(other);
+    // With the lock free again a new caller is registered.
+    EXPECT_EQ(RecordIncomingCall(tables, report(QStringLiteral("01099998888")), At(9, 2))->customerNo, "4");
 }
 
 TEST_F(CallIntakeTest, TheKeptStatementsHoldNoFileOpenAndAreMadeAgainAfterAReload) {
