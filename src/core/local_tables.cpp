@@ -86,9 +86,10 @@ LocalTables::LocalTables(QObject *parent) : QObject(parent), connection_(NextCon
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
     if (!db.open())
         WriteInfoLog(QStringLiteral("LoadTables: ") + db.lastError().text());
-    // The logs are moved into the files at idle time instead of on the commit that passes
-    // a thousand pages (the engine's own rule), which put a checkpoint and its flush to
-    // disk on the way of a call now and then. Watching the commits replaces that rule.
+    // A log of a thousand pages is moved into its file at idle time instead of on the
+    // commit that passes that size (the engine's own rule), which put a checkpoint and its
+    // flushes to disk on the way of a call now and then. Watching the commits replaces
+    // that rule.
     engine_ = TableRows::directHandle(db);
     if (engine_)
         sqlite3_wal_hook(engine_, &LocalTables::onLogWritten, this);
@@ -122,6 +123,8 @@ int LocalTables::onLogWritten(void *self, sqlite3 *engine, const char *schema, i
             return SQLITE_OK;
         }
     }
+    if (pages < kIdleLogPages)
+        return SQLITE_OK; // appended to until it is long: see checkpointLogs()
     tables->unsavedLogs_.insert(schema);
     tables->idleCheckpoint_.start(); // restarted by every commit: it runs when they pause
     return SQLITE_OK;

@@ -6,8 +6,8 @@
 // Every committed change is written through at once (write-ahead log, synchronous
 // NORMAL): a crash or a killed process loses nothing that was committed. What the logs
 // hold is moved into the table files when the program is idle (a second after the last
-// commit), at once when a log passes 4,096 pages, and at SaveTables; never on the way of
-// a commit of ordinary size (see checkpointLogs()).
+// commit) once a log holds a thousand pages, at once when a log passes 4,096 pages, and
+// at SaveTables; never on the way of a commit of ordinary size (see checkpointLogs()).
 // A table file under 128 bytes is treated as missing and one that is not a readable
 // database is set aside under another name (never deleted, noted in the info log);
 // the table then starts empty. A file that another program holds locked is waited for
@@ -57,14 +57,20 @@ public:
     bool CreateTables();
     // Moves everything from the write-ahead logs into the table files.
     bool SaveTables();
-    // The idle step: moves what the logs written since the last step hold into the table
+    // The idle step: moves what the logs of kIdleLogPages or more hold into their table
     // files, as far as no reader of an older state holds it back (then it is tried again
-    // later). Runs by itself a second after the last commit; false when a file could not
-    // be written.
+    // later). Runs by itself a second after the last commit that left such a log; false
+    // when a file could not be written.
+    // Shorter logs stay as they are: the first commit after a log was moved writes the
+    // log's header anew and flushes it to disk, so moving the log after every call would
+    // put a flush on the way of every call. The engine's own rule is the same size, but
+    // moves the log on the commit that passes it.
     bool checkpointLogs();
-    // How long after the last commit the idle step runs, and the log size (pages) past
-    // which a commit moves its log at once, so that a log never grows without bound.
+    // How long after the last commit the idle step runs, the log size (pages) from which
+    // it moves a log, and the size past which a commit moves its log at once, so that a
+    // log never grows without bound.
     static constexpr int kIdleCheckpointMs = 1000;
+    static constexpr int kIdleLogPages = 1000;
     static constexpr int kLogPagesLimit = 4096;
     // Adds what files of older versions lack: MEMBER.M_ANSIM, MEMBER.M_SALENO,
     // AddrDetail.dcho, then every index a new file has (IDX_SALENO, the phone and call
@@ -97,7 +103,7 @@ private:
     // The engine's handle where its commits can be watched; nullptr leaves the engine's
     // own checkpoint (every thousand pages, on the commit) in charge.
     sqlite3 *engine_ = nullptr;
-    // The schemas whose logs hold pages not yet in their files.
+    // The schemas whose logs hold kIdleLogPages or more pages not yet in their files.
     std::set<std::string> unsavedLogs_;
     QTimer idleCheckpoint_;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> prepared_;

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -325,15 +326,25 @@ TEST(Tables, LogsAreMovedIntoTheFilesWhenIdleOrWhenLong) {
     const QString file = QStringLiteral("SQLMTTelList.bin");
     ASSERT_EQ(RowsInFileAlone(file, QStringLiteral("TELLIST")), 0);
 
-    // A commit is written to the log only; the idle step moves it into the file.
+    // A commit is written to the log only. A short log stays there when the program is
+    // idle: the next call's commit appends to it instead of writing and flushing a new
+    // log header.
     ASSERT_TRUE(Exec(dmf, QStringLiteral("INSERT INTO TELLIST (TL_TEL) VALUES ('0212345678')")));
     EXPECT_EQ(RowCount(dmf, QStringLiteral("TELLIST")), 1);
     EXPECT_EQ(RowsInFileAlone(file, QStringLiteral("TELLIST")), 0);
-    EXPECT_TRUE(WaitUntil([&] { return RowsInFileAlone(file, QStringLiteral("TELLIST")) == 1; }));
+    QTest::qWait(LocalTables::kIdleCheckpointMs + 500);
+    EXPECT_EQ(RowsInFileAlone(file, QStringLiteral("TELLIST")), 0);
+    EXPECT_GT(QFileInfo(Paths::FdbDir() + QLatin1Char('/') + file + QStringLiteral("-wal")).size(), 0);
+
+    // A log of a thousand pages is moved into the file when the program is idle.
+    const auto insertBytes = [&](const QString &tel, int bytes) {
+        return Exec(dmf, QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_ADDR1) VALUES (?, zeroblob(?))"), {tel, bytes});
+    };
+    ASSERT_TRUE(insertBytes(QStringLiteral("0298765432"), (LocalTables::kIdleLogPages + 16) * 4096));
+    EXPECT_EQ(RowsInFileAlone(file, QStringLiteral("TELLIST")), 0);
+    EXPECT_TRUE(WaitUntil([&] { return RowsInFileAlone(file, QStringLiteral("TELLIST")) == 2; }));
 
     // A commit that makes the log longer than its limit moves it at once, idle or not.
-    const int bytes = (LocalTables::kLogPagesLimit + 64) * 4096;
-    ASSERT_TRUE(Exec(dmf, QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_ADDR1) VALUES ('0298765432', zeroblob(?))"),
-                     {bytes}));
-    EXPECT_EQ(RowsInFileAlone(file, QStringLiteral("TELLIST")), 2);
+    ASSERT_TRUE(insertBytes(QStringLiteral("0311112222"), (LocalTables::kLogPagesLimit + 64) * 4096));
+    EXPECT_EQ(RowsInFileAlone(file, QStringLiteral("TELLIST")), 3);
 }
