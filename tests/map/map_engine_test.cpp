@@ -317,6 +317,9 @@ protected:
         OrderFormEndToEnd::SetUp();
     }
     void TearDown() override {
+        // Skipped (not root): neither the sim nor the window was started.
+        if (::geteuid() != 0)
+            return;
         OrderFormEndToEnd::TearDown();
         if (!disable_.isNull())
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", disable_);
