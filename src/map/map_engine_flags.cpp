@@ -4,8 +4,10 @@
 
 namespace {
 
+// What each spares is told in the header.
 const QList<QByteArray> kMapSwitches{QByteArrayLiteral("--no-unsandboxed-zygote"),
-                                     QByteArrayLiteral("--renderer-process-limit=1")};
+                                     QByteArrayLiteral("--renderer-process-limit=1"),
+                                     QByteArrayLiteral("--js-flags=--lite-mode")};
 
 // "--name" of "--name=value".
 QByteArray SwitchName(const QByteArray &flag) {

@@ -239,17 +239,28 @@ TEST_F(MapEngineTest, TheEngineRunsOnlyItsPageProcessesWithoutAnUnsandboxedTempl
         << engine.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(MapEngineTest, ThePageScriptsRunInTheLowMemoryMode) {
+    ASSERT_TRUE(WaitUntil([&] { return view().pageLoaded(); }, 30000));
+    // The script engine's low-memory mode makes no machine code, so it offers no WebAssembly:
+    // the page process was started with the map's switches.
+    EXPECT_EQ(Evaluate(view(), QStringLiteral("typeof WebAssembly")).toString(), QStringLiteral("undefined"));
+    EXPECT_EQ(Evaluate(view(), QStringLiteral("typeof L")).toString(), QStringLiteral("object"));
+}
+
 TEST(MapEngineFlags, TheMapsSwitchesAreAddedUnlessTheMachineGivesThem) {
     struct Case {
         const char *given;
         const char *flags;
     };
+    const char *all = "--no-unsandboxed-zygote --renderer-process-limit=1 --js-flags=--lite-mode";
     for (const Case c : {
-             Case{"", "--no-unsandboxed-zygote --renderer-process-limit=1"},
-             Case{"--no-sandbox", "--no-sandbox --no-unsandboxed-zygote --renderer-process-limit=1"},
-             Case{" --renderer-process-limit=3   --foo ", "--renderer-process-limit=3 --foo --no-unsandboxed-zygote"},
-             Case{"--no-unsandboxed-zygote --renderer-process-limit=1",
-                  "--no-unsandboxed-zygote --renderer-process-limit=1"},
+             Case{"", all},
+             Case{"--no-sandbox", "--no-sandbox --no-unsandboxed-zygote --renderer-process-limit=1 "
+                                  "--js-flags=--lite-mode"},
+             Case{" --renderer-process-limit=3   --foo ", "--renderer-process-limit=3 --foo --no-unsandboxed-zygote "
+                                                          "--js-flags=--lite-mode"},
+             Case{"--js-flags=--jitless", "--js-flags=--jitless --no-unsandboxed-zygote --renderer-process-limit=1"},
+             Case{all, all},
          }) {
         EXPECT_EQ(MapEngineFlags(c.given), QByteArray(c.flags)) << c.given;
         // Applied twice, nothing is added twice.
@@ -306,6 +317,9 @@ protected:
         OrderFormEndToEnd::SetUp();
     }
     void TearDown() override {
+        // Skipped (not root): neither the sim nor the window was started.
+        if (::geteuid() != 0)
+            return;
         OrderFormEndToEnd::TearDown();
         if (!disable_.isNull())
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", disable_);
