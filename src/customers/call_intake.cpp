@@ -105,7 +105,7 @@ std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const Caller
     {
         // Most calls come from known customers. Their call writes the call list alone, so
         // the customers are only read: their file is neither locked for writing nor
-        // committed, which spares every such call a statement and a dozen system calls.
+        // committed, and the call does not wait while another program writes customers.
         TablesTransaction work(tables, {});
         if (FindCaller(tables, call)) {
             WriteCallRow(tables, report, call, when);
