@@ -42,6 +42,10 @@ public:
 
     // The areas as the grid shows them, with both ticks.
     QList<ZoneArea> gridAreas() const;
+    // The areas' grid (grd_address_master1) and the save button, for whatever works the
+    // window as a store does.
+    QTableWidget &areaGrid() const { return *grid_; }
+    QPushButton &saveButton() const { return *save_; }
     bool busy() const;
     QString busyText() const;
     QString alertMarkup() const;

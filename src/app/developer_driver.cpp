@@ -6,6 +6,8 @@
 #include "app/stall_meter.h"
 #include "callerid/call_list_panel.h"
 #include "dispatch/dispatch_controller.h"
+#include "orders/address_form.h"
+#include "orders/delivery_list_panel.h"
 #include "orders/order_entry_panel.h"
 #include "orders/order_submission.h"
 #include "orders/pending_dispatches.h"
@@ -93,10 +95,8 @@ QJsonObject DeveloperDriver::stateJson() const {
     s.insert(QStringLiteral("lookup_pending"), entry.addressLookupPending());
     s.insert(QStringLiteral("submitting"), window_.submission().state() != OrderSubmission::State::Idle);
     s.insert(QStringLiteral("send_enabled"), entry.sendButtonEnabled());
-    const auto *fee = entry.findChild<QLineEdit *>(QStringLiteral("txt_delivery_price"));
-    s.insert(QStringLiteral("fee"), fee ? fee->text() : QString());
-    const auto *phone = entry.findChild<QLineEdit *>(QStringLiteral("txt_tel1"));
-    s.insert(QStringLiteral("phone"), phone ? phone->text() : QString());
+    s.insert(QStringLiteral("fee"), entry.addressForm().fee()->text());
+    s.insert(QStringLiteral("phone"), entry.addressForm().phone()->text());
     s.insert(QStringLiteral("undispatched"), static_cast<int>(window_.pendingDispatches().undispatched().size()));
     s.insert(QStringLiteral("calls_listed"), window_.callList().rowCount());
     if (const QMessageBox *box = OpenMessageBox())
@@ -115,33 +115,26 @@ QJsonObject DeveloperDriver::run(const QString &line) {
         auto *login = VisibleTopLevel<LoginDialog>();
         if (!login || login->isBusy())
             return Answer(false, QStringLiteral("no login window ready"));
-        auto *pass = login->findChild<QLineEdit *>(QStringLiteral("txt_pass"));
-        if (!pass)
-            return Answer(false, QStringLiteral("no password field"));
-        if (f.size() > 2) {
-            if (auto *id = login->findChild<QLineEdit *>(QStringLiteral("txt_id")))
-                id->setText(f.value(2));
-        }
-        pass->setText(f.value(1));
-        return Answer(Press(login->findChild<QPushButton *>(QStringLiteral("btn_login"))),
-                      QStringLiteral("login button not available"));
+        if (f.size() > 2)
+            login->idField().setText(f.value(2));
+        login->passwordField().setText(f.value(1));
+        return Answer(Press(&login->loginButton()), QStringLiteral("login button not available"));
     }
     if (command == QLatin1String("import")) {
         auto *import = VisibleTopLevel<AddressImportDialog>();
         if (!import || import->busy())
             return Answer(false, QStringLiteral("no import window ready"));
-        auto *grid = import->findChild<QTableWidget *>(QStringLiteral("grd_address_master1"));
+        QTableWidget &grid = import->areaGrid();
         bool found = false;
-        for (int r = 0; grid && r < grid->rowCount(); ++r)
-            if (QTableWidgetItem *dong = grid->item(r, AddressImportDialog::ColDong);
+        for (int r = 0; r < grid.rowCount(); ++r)
+            if (QTableWidgetItem *dong = grid.item(r, AddressImportDialog::ColDong);
                 dong && dong->text() == f.value(1)) {
-                grid->item(r, AddressImportDialog::ColChosen)->setCheckState(Qt::Checked);
+                grid.item(r, AddressImportDialog::ColChosen)->setCheckState(Qt::Checked);
                 found = true;
             }
         if (!found)
             return Answer(false, QStringLiteral("no such area"));
-        return Answer(Press(import->findChild<QPushButton *>(QStringLiteral("btn_save"))),
-                      QStringLiteral("save button not available"));
+        return Answer(Press(&import->saveButton()), QStringLiteral("save button not available"));
     }
     OrderEntryPanel &entry = window_.orderEntry();
     if (command == QLatin1String("order")) {
@@ -149,13 +142,9 @@ QJsonObject DeveloperDriver::run(const QString &line) {
             return Answer(false, QStringLiteral("order needs phone, price, area address and lot"));
         if (entry.lock() != OrderEntryPanel::Lock::None)
             return Answer(false, QStringLiteral("the order entry is locked"));
-        auto *phone = entry.findChild<QLineEdit *>(QStringLiteral("txt_tel1"));
-        auto *price = entry.findChild<QLineEdit *>(QStringLiteral("txt_price1"));
-        if (!phone || !price)
-            return Answer(false, QStringLiteral("no phone or amount field"));
         entry.ClearOrderEntry();
-        phone->setText(f.value(1));
-        price->setText(f.value(2));
+        entry.addressForm().phone()->setText(f.value(1));
+        entry.amountField().setText(f.value(2));
         entry.takeAreaAddress(f.value(3));
         entry.setFieldText(OrderField::Addr2, f.value(4));
         entry.setFieldText(OrderField::Addr3, f.value(5));
@@ -163,8 +152,7 @@ QJsonObject DeveloperDriver::run(const QString &line) {
         return Answer(true);
     }
     if (command == QLatin1String("send"))
-        return Answer(Press(entry.findChild<QPushButton *>(QStringLiteral("btn_ordersend"))),
-                      QStringLiteral("send button not available"));
+        return Answer(Press(&entry.sendButton()), QStringLiteral("send button not available"));
     if (command == QLatin1String("dismiss")) {
         QMessageBox *box = OpenMessageBox();
         if (!box)
@@ -184,7 +172,7 @@ QJsonObject DeveloperDriver::run(const QString &line) {
         return o;
     }
     if (command == QLatin1String("resend"))
-        return Answer(Press(window_.findChild<QPushButton *>(QStringLiteral("btn_resend_undispatched"))),
+        return Answer(Press(&window_.deliveryList().resendButton()),
                       QStringLiteral("resend button not available"));
     if (command == QLatin1String("clear")) {
         if (entry.lock() != OrderEntryPanel::Lock::None)

@@ -51,6 +51,11 @@ public:
     // True while the opening checks or a login attempt are under way.
     bool isBusy() const { return busy_; }
     bool rememberAvailable() const { return rememberAvailable_; }
+    // The store id and password fields and the login button, for whatever works the window
+    // as a store does.
+    QLineEdit &idField() const { return *txt_id; }
+    QLineEdit &passwordField() const { return *txt_pass; }
+    QPushButton &loginButton() const { return *btn_login; }
 
     // The opening steps; run once, by the first show.
     QCoro::Task<> runOpening();

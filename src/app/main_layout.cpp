@@ -3,6 +3,7 @@
 #include "app/deposit_balance_label.h"
 #include "core/paths.h"
 #include "messaging/delivery_labels.h"
+#include "orders/delivery_list_panel.h"
 
 #include <QDir>
 #include <QEvent>
@@ -320,7 +321,9 @@ void MainLayout::applyDefaultSplit() {
     window_.centralWidget()->layout()->activate();
     const int total = listSplit_->height() - listSplit_->handleWidth();
     int listWanted = listRegion_->sizeHint().height();
-    if (const auto *grid = listRegion_->findChild<QTableView *>(QStringLiteral("grd_delivery_temp"))) {
+    // The region holds the list panel once the program's services have placed it there.
+    const auto *panel = listRegion_->findChild<DeliveryListPanel *>(QString(), Qt::FindDirectChildrenOnly);
+    if (const QTableView *grid = panel ? panel->grid() : nullptr) {
         const int rowHeight = grid->verticalHeader()->defaultSectionSize();
         const int listChrome = listRegion_->sizeHint().height() - grid->sizeHint().height() +
                                grid->horizontalHeader()->sizeHint().height() + 2 * grid->frameWidth();

@@ -29,6 +29,7 @@
 class AddressBookPanel;
 class CallListPanel;
 class DeliveryDetailDialog;
+class DeliveryListPanel;
 class DepositWarning;
 class DispatchController;
 class GeoConverter;
@@ -60,6 +61,7 @@ public:
     OrderEntryPanel &orderEntry() { return services_.orderEntry(); }
     OrderSubmission &submission() { return services_.submission(); }
     PendingDispatches &pendingDispatches() { return services_.pendingDispatches(); }
+    DeliveryListPanel &deliveryList() { return services_.list(); }
     AddressBookPanel &addressBook() { return services_.addressBook(); }
     // The order detail window, created once and reused.
     DeliveryDetailDialog &orderDetail() { return services_.detail(); }

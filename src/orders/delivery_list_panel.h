@@ -42,6 +42,8 @@ public:
 
     DeliveryListModel &model() { return *model_; }
     QTableView *grid() const { return grd_delivery_temp; }
+    // "미전송 다시 전송": sends again the requests the dispatch link did not take.
+    QPushButton &resendButton() const { return *btn_resend_undispatched; }
 
     void setWebClient(web::WebClient *client) { web_ = client; }
     void setTables(QSqlDatabase db) { db_ = std::move(db); }

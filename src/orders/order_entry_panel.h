@@ -120,6 +120,10 @@ public:
 
     // --- the order form the address panels fill ---
     AddressForm &addressForm() { return *form_; }
+    // The order's amount (txt_price1) and the send button (btn_ordersend), for whatever
+    // works the form as a store does.
+    QLineEdit &amountField() const { return *txt_price1; }
+    QPushButton &sendButton() const { return *btn_ordersend; }
     bool sendButtonEnabled() const override;
     bool submissionRunning() const override;
     bool orderWait() const override;
