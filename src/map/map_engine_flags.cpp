@@ -1,5 +1,7 @@
 #include "map/map_engine_flags.h"
 
+#include "map/map_engine_check.h"
+
 #include <QList>
 
 namespace {
@@ -17,18 +19,22 @@ QByteArray SwitchName(const QByteArray &flag) {
 
 } // namespace
 
-QByteArray MapEngineFlags(const QByteArray &given) {
+QByteArray MapEngineFlags(const QByteArray &given, bool sandboxOff) {
     QList<QByteArray> flags = given.simplified().split(' ');
     flags.removeAll(QByteArray());
     QList<QByteArray> names;
     for (const QByteArray &flag : flags)
         names << SwitchName(flag);
-    for (const QByteArray &flag : kMapSwitches)
+    QList<QByteArray> wanted = kMapSwitches;
+    if (sandboxOff)
+        wanted << QByteArrayLiteral("--no-zygote");
+    for (const QByteArray &flag : std::as_const(wanted))
         if (!names.contains(SwitchName(flag)))
             flags << flag;
     return flags.join(' ');
 }
 
 void UseMapEngineFlags() {
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", MapEngineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")));
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            MapEngineFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"), CurrentMapEngineFacts().sandboxDisabled));
 }

@@ -14,13 +14,18 @@
 // on, also the reaper it leaves as the first process of its namespace) and the page process.
 // Most of their resident memory is the engine's library mapped in each of them, which no
 // switch spares.
+// Where the sandbox is off already (QTWEBENGINE_DISABLE_SANDBOX or --no-sandbox, as a run as
+// root must have it), the template process serves the sandbox alone, and the page process is
+// started on its own instead:
+//   --no-zygote                  no template process (about 22 MB resident less)
 // The renderer sandbox stays as it is. A switch the machine already gives in
 // QTWEBENGINE_CHROMIUM_FLAGS (with or without a value) is left as given there.
 
 #include <QByteArray>
 
-// `given` with the map's switches added.
-QByteArray MapEngineFlags(const QByteArray &given);
+// `given` with the map's switches added; `sandboxOff` tells that the engine runs without its
+// renderer sandbox.
+QByteArray MapEngineFlags(const QByteArray &given, bool sandboxOff);
 
 // Puts MapEngineFlags into QTWEBENGINE_CHROMIUM_FLAGS; the engine reads them once, when its
 // first profile is made, so this runs before that.

@@ -235,7 +235,11 @@ TEST_F(MapEngineTest, TheEngineRunsOnlyItsPageProcessesWithoutAnUnsandboxedTempl
         << engine.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(engine.filter(QStringLiteral("--no-zygote-sandbox")).isEmpty())
         << engine.join(QLatin1Char('\n')).toStdString();
-    EXPECT_FALSE(engine.filter(QStringLiteral("--type=zygote")).isEmpty())
+    // The sandboxed template process is there while the sandbox is; without the sandbox the page
+    // process is started on its own.
+    EXPECT_EQ(engine.filter(QStringLiteral("--type=zygote")).isEmpty(), CurrentMapEngineFacts().sandboxDisabled)
+        << engine.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(engine.filter(QStringLiteral("--type=renderer")).isEmpty())
         << engine.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -250,21 +254,26 @@ TEST_F(MapEngineTest, ThePageScriptsRunInTheLowMemoryMode) {
 TEST(MapEngineFlags, TheMapsSwitchesAreAddedUnlessTheMachineGivesThem) {
     struct Case {
         const char *given;
+        bool sandboxOff;
         const char *flags;
     };
     const char *all = "--no-unsandboxed-zygote --renderer-process-limit=1 --js-flags=--lite-mode";
     for (const Case c : {
-             Case{"", all},
-             Case{"--no-sandbox", "--no-sandbox --no-unsandboxed-zygote --renderer-process-limit=1 "
-                                  "--js-flags=--lite-mode"},
-             Case{" --renderer-process-limit=3   --foo ", "--renderer-process-limit=3 --foo --no-unsandboxed-zygote "
-                                                          "--js-flags=--lite-mode"},
-             Case{"--js-flags=--jitless", "--js-flags=--jitless --no-unsandboxed-zygote --renderer-process-limit=1"},
-             Case{all, all},
+             Case{"", false, all},
+             // Without the sandbox, the template process it needs is spared too.
+             Case{"", true, "--no-unsandboxed-zygote --renderer-process-limit=1 --js-flags=--lite-mode --no-zygote"},
+             Case{"--no-sandbox", true,
+                  "--no-sandbox --no-unsandboxed-zygote --renderer-process-limit=1 --js-flags=--lite-mode "
+                  "--no-zygote"},
+             Case{" --renderer-process-limit=3   --foo ", false,
+                  "--renderer-process-limit=3 --foo --no-unsandboxed-zygote --js-flags=--lite-mode"},
+             Case{"--js-flags=--jitless", false,
+                  "--js-flags=--jitless --no-unsandboxed-zygote --renderer-process-limit=1"},
+             Case{all, false, all},
          }) {
-        EXPECT_EQ(MapEngineFlags(c.given), QByteArray(c.flags)) << c.given;
+        EXPECT_EQ(MapEngineFlags(c.given, c.sandboxOff), QByteArray(c.flags)) << c.given;
         // Applied twice, nothing is added twice.
-        EXPECT_EQ(MapEngineFlags(MapEngineFlags(c.given)), QByteArray(c.flags)) << c.given;
+        EXPECT_EQ(MapEngineFlags(MapEngineFlags(c.given, c.sandboxOff), c.sandboxOff), QByteArray(c.flags)) << c.given;
     }
 }
 
