@@ -190,20 +190,42 @@ TablesTransaction::TablesTransaction(LocalTables &tables, std::initializer_list<
     open_ = begin && ExecPreparedQuery(*begin, tag);
     if (!open_)
         return;
-    // A statement that writes a table begins the write of its file, taking the file's write
-    // lock (waited for like any statement) even when it changes no row.
     for (const QString &table : writtenTables) {
-        const TableDef *def = FindTable(table);
-        QSqlQuery *lock =
-            def ? tables_.prepared(QStringLiteral("DELETE FROM %1.%2 WHERE 0").arg(def->schema, def->name), tag)
-                : nullptr;
-        if (!lock || !ExecPreparedQuery(*lock, tag)) {
+        if (!lockTable(table, true)) {
             if (QSqlQuery *rollback = tables_.prepared(QStringLiteral("ROLLBACK"), tag))
                 ExecPreparedQuery(*rollback, tag);
             open_ = false;
             return;
         }
     }
+}
+
+bool TablesTransaction::lockTable(const QString &table, bool logFailure) {
+    // A statement that writes a table begins the write of its file, taking the file's write
+    // lock (waited for like any statement that starts the file's work) even when it changes
+    // no row.
+    const QString tag = QStringLiteral("Transaction: ");
+    const TableDef *def = FindTable(table);
+    QSqlQuery *lock =
+        def ? tables_.prepared(QStringLiteral("DELETE FROM %1.%2 WHERE 0").arg(def->schema, def->name), tag) : nullptr;
+    if (!lock)
+        return false;
+    if (logFailure)
+        return ExecPreparedQuery(*lock, tag);
+    lock->finish();
+    return lock->exec();
+}
+
+bool TablesTransaction::tryWriteLocks(std::initializer_list<QString> writtenTables) {
+    if (!open_)
+        return false;
+    // A file this transaction has read is not waited for: the engine gives its lock at once
+    // or refuses it (busy, or written since it was read). A refusal is this call's answer,
+    // not a fault to log; the work then starts again the usual way, which logs a real fault.
+    for (const QString &table : writtenTables)
+        if (!lockTable(table, false))
+            return false;
+    return true;
 }
 
 TablesTransaction::~TablesTransaction() {

@@ -135,7 +135,18 @@ public:
     // False when the work could not be written: it is then rolled back whole (and logged).
     bool commit();
 
+    // Takes the write lock of the given tables' files now, in the order given. A file this
+    // transaction has read is locked at once or not at all: only when nobody holds its lock
+    // and nobody has written it since it was read, so what was read still holds under the
+    // lock. A file it has not read is waited for as any statement waits. False when a lock
+    // was refused, and when no transaction is open: the transaction must then end without
+    // writing (roll back).
+    bool tryWriteLocks(std::initializer_list<QString> writtenTables);
+
 private:
+    // Runs the statement that takes a table's write lock; false when it failed.
+    bool lockTable(const QString &table, bool logFailure);
+
     LocalTables &tables_;
     bool open_ = false;
 };

@@ -91,6 +91,37 @@ void WriteCallRow(LocalTables &tables, const CallerIdReport &report, const Incom
                            call.newAddr2, call.x, call.y, when});
 }
 
+// The call row written and the work committed.
+void RecordAndCommit(LocalTables &tables, TablesTransaction &work, const CallerIdReport &report,
+                     const IncomingCall &call, const QString &when) {
+    WriteCallRow(tables, report, call, when);
+    work.commit();
+}
+
+// A caller nobody has, looked up under the customers' write lock: registered as a new
+// customer with the next number, and the call row written, together.
+void RegisterAndRecord(LocalTables &tables, TablesTransaction &work, const CallerIdReport &report,
+                       IncomingCall &call, const QString &when) {
+    const QString maxTag = QStringLiteral("MaxMember: ");
+    qlonglong next = 1;
+    QSqlQuery *max = tables.prepared(QStringLiteral("SELECT COALESCE(MAX(M_NO), 0) FROM MEMBER"), maxTag);
+    if (max && OpenPreparedQuery(*max, maxTag))
+        next = max->value(0).toLongLong() + 1;
+    if (max)
+        max->finish();
+    const QString saveTag = QStringLiteral("SaveMember:");
+    QSqlQuery *insert =
+        tables.prepared(QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_REGDATE) VALUES (?, ?, ?)"), saveTag);
+    const bool registered = insert && ExecPreparedQuery(*insert, saveTag, {next, call.phone, when});
+    if (registered)
+        call.customerNo = QString::number(next);
+    WriteCallRow(tables, report, call, when);
+    // Work that could not be written leaves no new customer behind: the call must not
+    // carry a number nobody has.
+    if (!work.commit() && registered)
+        call.customerNo.clear();
+}
+
 } // namespace
 
 std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const CallerIdReport &report,
@@ -101,6 +132,7 @@ std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const Caller
     if (call.phone == QLatin1String("0"))
         return std::nullopt;
     const QString when = now.toString(kDateTimeFormat);
+    const std::initializer_list<QString> newCallerTables{QStringLiteral("MEMBER"), QStringLiteral("TELLIST")};
 
     {
         // Most calls come from known customers. Their call writes the call list alone, so
@@ -112,34 +144,24 @@ std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const Caller
             work.commit();
             return call;
         }
+        // A new caller. Where nobody has written the customers since the lookup and nobody
+        // is writing them, their file is locked here and the lookup holds: the caller is
+        // registered at once.
+        if (work.tryWriteLocks(newCallerTables)) {
+            RegisterAndRecord(tables, work, report, call, when);
+            return call;
+        }
     } // nothing was written: ended without a trace
 
-    // A new caller. The lookup, the new customer and the call row are written together,
-    // with the write lock of the two files held from the lookup on: two programs on the
-    // same files never give two callers the same new number, and a caller another program
-    // has just registered is found.
-    TablesTransaction work(tables, {QStringLiteral("MEMBER"), QStringLiteral("TELLIST")});
-    bool registered = false;
-    if (!FindCaller(tables, call)) {
-        const QString maxTag = QStringLiteral("MaxMember: ");
-        qlonglong next = 1;
-        QSqlQuery *max = tables.prepared(QStringLiteral("SELECT COALESCE(MAX(M_NO), 0) FROM MEMBER"), maxTag);
-        if (max && OpenPreparedQuery(*max, maxTag))
-            next = max->value(0).toLongLong() + 1;
-        if (max)
-            max->finish();
-        const QString saveTag = QStringLiteral("SaveMember:");
-        QSqlQuery *insert =
-            tables.prepared(QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_REGDATE) VALUES (?, ?, ?)"), saveTag);
-        registered = insert && ExecPreparedQuery(*insert, saveTag, {next, call.phone, when});
-        if (registered)
-            call.customerNo = QString::number(next);
-    }
-    WriteCallRow(tables, report, call, when);
-    // Work that could not be written leaves no new customer behind: the call must not
-    // carry a number nobody has.
-    if (!work.commit() && registered)
-        call.customerNo.clear();
+    // Another program wrote or is writing the customers. The lookup, the new customer and
+    // the call row are written together, with the write lock of the two files held from the
+    // lookup on: two programs on the same files never give two callers the same new number,
+    // and a caller another program has just registered is found.
+    TablesTransaction work(tables, newCallerTables);
+    if (FindCaller(tables, call))
+        RecordAndCommit(tables, work, report, call, when);
+    else
+        RegisterAndRecord(tables, work, report, call, when);
     return call;
 }
 

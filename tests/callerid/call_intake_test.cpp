@@ -18,7 +18,11 @@
 #include <QSqlRecord>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -203,6 +207,43 @@ TEST_F(CallIntakeTest, AKnownCallerIsRecordedWhileAnotherProgramWritesTheCustome
     QSqlDatabase::removeDatabase(other);
     // With the lock free again a new caller is registered.
     EXPECT_EQ(RecordIncomingCall(tables, report(QStringLiteral("01099998888")), At(9, 2))->customerNo, "4");
+}
+
+// Another program is registering the same caller when the call comes: its customer is not
+// yet written when the call looks the number up, and the customers' file is locked. The
+// call waits for that program, looks again and finds its customer: one customer, not two.
+TEST_F(CallIntakeTest, ACallerAnotherProgramIsRegisteringIsFoundNotRegisteredTwice) {
+    std::promise<bool> locked;
+    std::thread other([&locked] {
+        const QString name = QStringLiteral("registering_program");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(Paths::FdbDir() + QStringLiteral("/SQLMTMember.bin"));
+            QSqlQuery q(db);
+            const bool ready = db.open() && q.exec(QStringLiteral("BEGIN IMMEDIATE")) &&
+                               q.exec(QStringLiteral("INSERT INTO MEMBER (M_NO, M_TEL1, M_ADDR1) VALUES "
+                                                     "(7, '01077778888', '서울 종로구')"));
+            locked.set_value(ready);
+            QThread::msleep(300);
+            q.exec(QStringLiteral("COMMIT"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    const bool ready = locked.get_future().get();
+    const std::optional<IncomingCall> call =
+        ready ? RecordIncomingCall(tables, report(QStringLiteral("01077778888")), At(9, 0)) : std::nullopt;
+    other.join();
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->customerNo, "7");
+    EXPECT_EQ(call->addr1, "서울 종로구");
+    EXPECT_EQ(CountRows(tables, QStringLiteral("MEMBER")), 1);
+    EXPECT_EQ(RowOf(tables, QStringLiteral("SELECT TL_TEL, TL_ADDR1 FROM TELLIST")),
+              (QStringList{QStringLiteral("01077778888"), QStringLiteral("서울 종로구")}));
+    // With nobody else writing, the next new caller is registered after it.
+    EXPECT_EQ(RecordIncomingCall(tables, report(QStringLiteral("01099998888")), At(9, 2))->customerNo, "8");
 }
 
 TEST_F(CallIntakeTest, TheKeptStatementsHoldNoFileOpenAndAreMadeAgainAfterAReload) {
