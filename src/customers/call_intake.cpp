@@ -140,8 +140,7 @@ std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const Caller
         // committed, and the call does not wait while another program writes customers.
         TablesTransaction work(tables, {});
         if (FindCaller(tables, call)) {
-            WriteCallRow(tables, report, call, when);
-            work.commit();
+            RecordAndCommit(tables, work, report, call, when);
             return call;
         }
         // A new caller. Where nobody has written the customers since the lookup and nobody
@@ -153,9 +152,9 @@ std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const Caller
         }
     } // nothing was written: ended without a trace
 
-    // Another program wrote or is writing the customers. The lookup, the new customer and
-    // the call row are written together, with the write lock of the two files held from the
-    // lookup on: two programs on the same files never give two callers the same new number,
+    // The locks were refused (another program wrote or is writing the customers) or could
+    // not be taken. The lookup, the new customer and the call row are written together, with
+    // the write lock of the two files held from the lookup on: two programs on the same files never give two callers the same new number,
     // and a caller another program has just registered is found.
     TablesTransaction work(tables, newCallerTables);
     if (FindCaller(tables, call))
