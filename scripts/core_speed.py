@@ -8,8 +8,8 @@ time to other guests; the guest sees no sign of it (no steal time is reported). 
 benchmark then measures one figure or a much larger one depending on the core it lands
 on. This prints one line per core usable by this process, "cpu N speed S (T ms)" with S
 the core's speed relative to the quickest (1.00) and T the time of the work on it, the
-quickest first: the best of seven short
-runs on each, taken in turn so that a passing load meets every core.
+quickest first: the best of seven short runs on each, taken in turn so that a passing load
+meets every core.
 """
 
 import os

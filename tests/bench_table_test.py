@@ -30,7 +30,7 @@ def run(name, real_ms, cpu_ms=None, **extra):
 
 
 class BenchTable(unittest.TestCase):
-    def table(self, runs, status="0"):
+    def table(self, runs):
         """The table's lines for the runs of demo_bench, one list of results a run."""
         with tempfile.TemporaryDirectory() as out:
             doc = Path(out) / "performance.md"
@@ -38,7 +38,7 @@ class BenchTable(unittest.TestCase):
             names = ["demo_bench.json"] if len(runs) == 1 else [f"demo_bench.{i + 1}.json" for i in range(len(runs))]
             for name, results in zip(names, runs):
                 (Path(out) / name).write_text(json.dumps({"benchmarks": results}), encoding="utf-8")
-            (Path(out) / "demo_bench.status").write_text(status)
+            (Path(out) / "demo_bench.status").write_text("0")
             done = subprocess.run([sys.executable, str(SCRIPT), str(doc), out, "demo_bench"],
                                   capture_output=True, text=True, check=False)
         rows = {}
