@@ -1,7 +1,8 @@
 // The map from the option on at login to the page loaded and the store marked, against
 // agency-sim's map page: the time (the browser engine's start included) and the memory the
 // engine adds (the program and the engine's processes together, resident and proportional
-// set sizes). Each run is a fresh process, since the engine starts once per process; the
+// set sizes, and how much of the resident memory is the engine's library itself, mapped
+// in each of its processes). Each run is a fresh process, since the engine starts once per process; the
 // benchmark starts itself again in its child mode for every iteration.
 
 #include "addresses/geo_conv.h"
@@ -61,14 +62,33 @@ QList<int> ProcessTree() {
     return tree;
 }
 
+// The resident kB of a process's mappings of the library whose file name starts with
+// `library`.
+qint64 LibraryRssKb(int pid, const QByteArray &library) {
+    QFile f(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    qint64 kb = 0;
+    bool inLibrary = false;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.value(0).contains('-') && !fields.value(0).endsWith(':'))
+            inLibrary = fields.size() > 5 && fields.last().mid(fields.last().lastIndexOf('/') + 1).startsWith(library);
+        else if (inLibrary && fields.value(0) == "Rss:")
+            kb += fields.value(1).toLongLong();
+    }
+    return kb;
+}
+
 struct Memory {
-    qint64 rssKb = 0, pssKb = 0;
+    qint64 rssKb = 0, pssKb = 0, engineLibraryKb = 0;
 };
 Memory TreeMemory() {
     Memory m;
     for (int pid : ProcessTree()) {
         m.rssKb += ProcKb(QStringLiteral("/proc/%1/status").arg(pid), "VmRSS:");
         m.pssKb += ProcKb(QStringLiteral("/proc/%1/smaps_rollup").arg(pid), "Pss:");
+        m.engineLibraryKb += LibraryRssKb(pid, "libQt6WebEngineCore.so");
     }
     return m;
 }
@@ -125,8 +145,8 @@ int RunChild(const QUrl &page) {
     if (!done)
         return 2;
     const Memory after = TreeMemory();
-    printf("map-bench %.1f %lld %lld %lld\n", ms, after.rssKb - before.rssKb, after.pssKb - before.pssKb,
-           after.rssKb);
+    printf("map-bench %.1f %lld %lld %lld %lld\n", ms, after.rssKb - before.rssKb, after.pssKb - before.pssKb,
+           after.rssKb, after.engineLibraryKb - before.engineLibraryKb);
     fflush(stdout);
     return 0;
 }
@@ -141,7 +161,7 @@ void BM_MapOnToStoreMarked(benchmark::State &state) {
         return;
     }
     const QString page = QStringLiteral("http://127.0.0.1:%1/api/daum/dmap.html").arg(sim.httpPort);
-    double ms = 0, rssMb = 0, pssMb = 0, totalMb = 0;
+    double ms = 0, rssMb = 0, pssMb = 0, totalMb = 0, libraryMb = 0;
     int runs = 0;
     for (auto _ : state) {
         QProcess child;
@@ -163,6 +183,7 @@ void BM_MapOnToStoreMarked(benchmark::State &state) {
             rssMb += f.value(2).toDouble() / 1024.0;
             pssMb += f.value(3).toDouble() / 1024.0;
             totalMb += f.value(4).toDouble() / 1024.0;
+            libraryMb += f.value(5).toDouble() / 1024.0;
             ++runs;
         }
     }
@@ -175,6 +196,9 @@ void BM_MapOnToStoreMarked(benchmark::State &state) {
     state.counters["engine_added_rss_MB"] = rssMb / runs;
     state.counters["engine_added_pss_MB"] = pssMb / runs;
     state.counters["total_rss_MB"] = totalMb / runs;
+    // Of engine_added_rss_MB, the engine's library's own pages, counted once in each process
+    // that maps it (the program and the page process).
+    state.counters["engine_library_rss_MB"] = libraryMb / runs;
 }
 BENCHMARK(BM_MapOnToStoreMarked)->Iterations(5)->Unit(benchmark::kMillisecond);
 

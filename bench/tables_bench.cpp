@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/local_query.h"
 #include "core/local_tables.h"
+#include "core/table_rows.h"
 #include "customers/call_intake.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <memory>
@@ -93,6 +95,69 @@ void BM_CallIntake(benchmark::State &state) {
     }
 }
 
+// The same lookup and call row as BM_CallIntake on the same connection and files, run by
+// the SQL engine alone: the statements prepared once with the engine's own interface, the
+// number bound as text, no Qt in between. What the engine needs for a call is the floor
+// under the program's own intake.
+class EngineStatement {
+public:
+    EngineStatement(sqlite3 *engine, const QString &sql) {
+        if (sqlite3_prepare_v3(engine, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
+            SQLITE_OK)
+            qFatal("cannot prepare %s: %s", qPrintable(sql), sqlite3_errmsg(engine));
+    }
+    ~EngineStatement() { sqlite3_finalize(stmt_); }
+    EngineStatement(const EngineStatement &) = delete;
+    EngineStatement &operator=(const EngineStatement &) = delete;
+
+    // Binds `texts` to the markers in order, runs the statement to its first row or its end
+    // and resets it; true when it gave a row.
+    bool run(std::initializer_list<QByteArrayView> texts = {}) {
+        int marker = 1;
+        for (QByteArrayView text : texts)
+            sqlite3_bind_text(stmt_, marker++, text.data(), int(text.size()), SQLITE_STATIC);
+        const int rc = sqlite3_step(stmt_);
+        sqlite3_reset(stmt_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            qFatal("statement failed: %s", sqlite3_errstr(rc));
+        return rc == SQLITE_ROW;
+    }
+
+private:
+    sqlite3_stmt *stmt_ = nullptr;
+};
+
+void BM_CallIntakeEngineAlone(benchmark::State &state) {
+    Fixture &fx = SharedFixture(state.range(0), state.range(1));
+    LocalTables dmf;
+    sqlite3 *engine = TableRows::directHandle(dmf.database());
+    if (!engine) {
+        state.SkipWithError("the tables' engine cannot be reached straight");
+        return;
+    }
+    EngineStatement begin(engine, QStringLiteral("BEGIN"));
+    EngineStatement lookup(engine, CallerLookupStatement());
+    EngineStatement callRow(engine, CallRowStatement());
+    EngineStatement commit(engine, QStringLiteral("COMMIT"));
+    const QByteArray when("2026-03-01 12:00:00");
+    qint64 i = 0;
+    for (auto _ : state) {
+        const qint64 member = (i * 7919) % fx.members + 1;
+        ++i;
+        const QByteArray phone = QByteArray::number(member).rightJustified(8, '0').prepend("010");
+        begin.run();
+        if (!lookup.run({phone, phone, phone, phone, phone})) {
+            state.SkipWithError("the caller was not found");
+            break;
+        }
+        callRow.run({phone, "1", "1", "경기 수원시 팔달구 인계동", "12-3", "101동 1203호", "", "", "308000", "515000", when});
+        commit.run();
+        state.PauseTiming();
+        dmf.checkpointLogs();
+        state.ResumeTiming();
+    }
+}
+
 void BM_OpenTables(benchmark::State &state) {
     SharedFixture(state.range(0), state.range(1));
     for (auto _ : state) {
@@ -104,6 +169,7 @@ void BM_OpenTables(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_CallIntake)->Args({200000, 1000000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CallIntakeEngineAlone)->Args({200000, 1000000})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenTables)->Args({20000, 100000})->Args({200000, 1000000})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {

@@ -46,6 +46,13 @@ const QString &CallerLookupStatement() {
     return statement;
 }
 
+const QString &CallRowStatement() {
+    static const QString statement =
+        QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_BLOCK, TL_LINE, TL_ADDR1, TL_ADDR2, TL_ADDR3, TL_NEWADDR1, "
+                       "TL_NEWADDR2, TL_MAPX, TL_MAPY, TL_REGDATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    return statement;
+}
+
 const QString &MainPhoneLookupStatement() {
     static const QString statement = QStringLiteral(
         "SELECT M_NO, M_ADDR1, M_ADDR2, M_ADDR3, M_MAPX, M_MAPY, M_BIGO FROM MEMBER WHERE M_TEL1 = ? COLLATE NOCASE "
@@ -81,10 +88,7 @@ bool FindCaller(LocalTables &tables, IncomingCall &call) {
 
 void WriteCallRow(LocalTables &tables, const CallerIdReport &report, const IncomingCall &call, const QString &when) {
     const QString telTag = QStringLiteral("SaveTelList:");
-    QSqlQuery *tel = tables.prepared(QStringLiteral("INSERT INTO TELLIST (TL_TEL, TL_BLOCK, TL_LINE, TL_ADDR1, "
-                                                    "TL_ADDR2, TL_ADDR3, TL_NEWADDR1, TL_NEWADDR2, TL_MAPX, TL_MAPY, "
-                                                    "TL_REGDATE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                     telTag);
+    QSqlQuery *tel = tables.prepared(CallRowStatement(), telTag);
     if (tel)
         ExecPreparedQuery(*tel, telTag,
                           {call.phone, report.block, report.line, call.addr1, call.addr2, call.addr3, call.newAddr1,
@@ -154,8 +158,9 @@ std::optional<IncomingCall> RecordIncomingCall(LocalTables &tables, const Caller
 
     // The locks were refused (another program wrote or is writing the customers) or could
     // not be taken. The lookup, the new customer and the call row are written together, with
-    // the write lock of the two files held from the lookup on: two programs on the same files never give two callers the same new number,
-    // and a caller another program has just registered is found.
+    // the write lock of the two files held from the lookup on: two programs on the same
+    // files never give two callers the same new number, and a caller another program has
+    // just registered is found.
     TablesTransaction work(tables, newCallerTables);
     if (FindCaller(tables, call))
         RecordAndCommit(tables, work, report, call, when);

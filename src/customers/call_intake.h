@@ -76,3 +76,7 @@ std::optional<KnownCustomer> FindCustomerByMainPhone(LocalTables &tables, const 
 // to each marker), for the test that keeps them on the phone indexes.
 const QString &CallerLookupStatement();
 const QString &MainPhoneLookupStatement();
+// The call row's insert (TL_TEL, TL_BLOCK, TL_LINE, TL_ADDR1 ... TL_ADDR3, TL_NEWADDR1,
+// TL_NEWADDR2, TL_MAPX, TL_MAPY, TL_REGDATE bound in that order), for the benchmark that
+// runs the intake's statements on the engine alone.
+const QString &CallRowStatement();
