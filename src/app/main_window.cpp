@@ -391,6 +391,7 @@ void MainWindow::resizeEvent(QResizeEvent *event) {
 }
 
 void MainWindow::Timer1Timer() {
+    ReportStartupStage(QStringLiteral("timer"));
     loginTimer_.stop();
     if (loginStarted_)
         return;

@@ -3,6 +3,7 @@
 // loader reporting every file it opens. The libraries of later work stay unloaded.
 
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -24,7 +25,13 @@ TEST(ProgramStart, TheLoginWindowComesWithoutTheLibrariesOfLaterWork) {
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(QUENBYPC_PROGRAM), {});
     ASSERT_TRUE(program.waitForFinished(60000));
-    ASSERT_TRUE(program.readAllStandardOutput().contains("startup-probe login"));
+    // The probe's stages, which the start-up benchmark times, come in the order of the
+    // start: the login timer armed, its time up, the login window shown.
+    QList<QByteArray> stages;
+    for (const QByteArray &line : program.readAllStandardOutput().split('\n'))
+        if (line.startsWith("startup-probe "))
+            stages << line.split(' ').value(1);
+    ASSERT_EQ(stages, (QList<QByteArray>{"armed", "timer", "login"}));
     const QByteArray loaded = program.readAllStandardError();
     // The loader's report is there: the widgets library is in it.
     ASSERT_TRUE(loaded.contains("libQt6Widgets.so")) << loaded.left(2000).toStdString();
