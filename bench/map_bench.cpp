@@ -2,8 +2,8 @@
 // agency-sim's map page: the time (the browser engine's start included) and the memory the
 // engine adds (the program and the engine's processes together, resident and proportional
 // set sizes, and how much of the resident memory is the engine's library itself, mapped
-// in each of its processes). Each run is a fresh process, since the engine starts once per process; the
-// benchmark starts itself again in its child mode for every iteration.
+// in each of its processes). Each run is a fresh process, since the engine starts once per
+// process; the benchmark starts itself again in its child mode for every iteration.
 
 #include "addresses/geo_conv.h"
 #include "addresses/map_panel.h"
